@@ -1,0 +1,250 @@
+#include "win/paths.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string HostCwd() {
+  std::vector<char> buf(4096);
+  if (getcwd(buf.data(), buf.size())) return buf.data();
+  return "/";
+}
+
+// The current folder is the host working folder, seen as a Windows path.
+std::string CurrentDir() { return WindowsPathOf(HostCwd()); }
+
+// Splits on "\" and drops empty parts.
+std::vector<std::string> Components(std::string_view s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find('\\', i);
+    if (j == std::string_view::npos) j = s.size();
+    if (j > i) out.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+// Windows drops trailing dots and blanks from each name.
+std::string StripTrailingDotsBlanks(const std::string& c) {
+  if (c == "." || c == "..") return c;
+  size_t n = c.size();
+  while (n > 0 && (c[n - 1] == '.' || c[n - 1] == ' ')) --n;
+  return c.substr(0, n);
+}
+
+}  // namespace
+
+std::string PrefixDir() {
+  std::string p;
+  if (const char* e = std::getenv("KITRA_PREFIX"); e && *e) {
+    p = e;
+  } else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+    p = std::string(x) + "/kitra";
+  } else {
+    const char* h = std::getenv("HOME");
+    p = std::string(h && *h ? h : "/tmp") + "/.local/share/kitra";
+  }
+  if (!p.empty() && p[0] != '/') p = HostCwd() + "/" + p;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+std::string DriveCDir() { return PrefixDir() + "/drive_c"; }
+
+std::string UserName() {
+  if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+  if (const char* u = std::getenv("USER"); u && *u) return u;
+  return "user";
+}
+
+bool IsDriveRoot(std::string_view path) {
+  if (path.size() == 2) return IsLetter(path[0]) && path[1] == ':';
+  if (path.size() == 3) return IsLetter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  return false;
+}
+
+std::string FullPathName(std::string_view input, DWORD* error) {
+  auto fail = [&](DWORD e) {
+    if (error) *error = e;
+    SetLastError(e);
+    return std::string();
+  };
+  if (input.empty()) return fail(ERROR_INVALID_NAME);
+  std::string p(input);
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') return fail(ERROR_BAD_PATHNAME);  // no network paths
+
+  std::string cwd = CurrentDir();
+  char drive;
+  std::string rest;
+  if (p.size() >= 2 && IsLetter(p[0]) && p[1] == ':') {
+    drive = char(std::toupper(static_cast<unsigned char>(p[0])));
+    rest = p.substr(2);
+    if (rest.empty() || rest[0] != '\\') {
+      // Drive-relative: the current folder when it is on that drive, else the drive's root.
+      std::string base = (!cwd.empty() && cwd[0] == drive) ? cwd.substr(2) : std::string("\\");
+      rest = base + "\\" + rest;
+    }
+  } else if (p[0] == '\\') {
+    drive = cwd.empty() ? 'C' : cwd[0];
+    rest = p;
+  } else {
+    drive = cwd.empty() ? 'C' : cwd[0];
+    rest = cwd.substr(2) + "\\" + p;
+  }
+  bool trailing = !p.empty() && p.back() == '\\';
+
+  std::vector<std::string> parts;
+  for (const std::string& raw : Components(rest)) {
+    std::string c = StripTrailingDotsBlanks(raw);
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (parts.empty()) return fail(ERROR_ACCESS_DENIED);  // would leave the drive
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(c);
+  }
+  std::string out(1, drive);
+  out += ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '\\';
+    out += parts[i];
+  }
+  if (trailing && !parts.empty()) out += '\\';
+  if (error) *error = 0;
+  return out;
+}
+
+MappedPath MapPath(std::string_view path) {
+  MappedPath m;
+  DWORD err = 0;
+  std::string full = FullPathName(path, &err);
+  if (full.empty()) {
+    m.error = err;
+    return m;
+  }
+  std::string host;
+  if (full[0] == 'C')
+    host = DriveCDir();
+  else if (full[0] == 'Z')
+    host = "";
+  else {
+    m.error = ERROR_PATH_NOT_FOUND;
+    SetLastError(m.error);
+    return m;
+  }
+  bool trailing = full.size() > 3 && full.back() == '\\';
+  bool lookup = true;  // stop looking once a folder is missing
+  for (const std::string& c : Components(std::string_view(full).substr(3))) {
+    std::string candidate = host + "/" + c;
+    if (lookup) {
+      struct stat st;
+      if (lstat(candidate.c_str(), &st) != 0) {
+        std::string found;
+        if (DIR* d = opendir(host.empty() ? "/" : host.c_str())) {
+          while (struct dirent* e = readdir(d)) {
+            if (EqualNoCase(e->d_name, c)) {
+              found = e->d_name;
+              break;
+            }
+          }
+          closedir(d);
+        } else {
+          lookup = false;
+        }
+        if (!found.empty())
+          candidate = host + "/" + found;
+        else
+          lookup = false;
+      }
+    }
+    host = candidate;
+  }
+  if (host.empty()) host = "/";
+  if (trailing) host += '/';
+  m.ok = true;
+  m.host = host;
+  return m;
+}
+
+std::string HostPath(std::string_view path) {
+  MappedPath m = MapPath(path);
+  return m.ok ? m.host : std::string();
+}
+
+std::string WindowsPathOf(std::string_view hostPath) {
+  std::string h(hostPath);
+  if (h.empty() || h[0] != '/') h = HostCwd() + "/" + h;
+  std::error_code ec;
+  std::string norm = std::filesystem::path(h).lexically_normal().string();
+  std::string drive = std::filesystem::path(DriveCDir()).lexically_normal().string();
+  std::string canonDrive = std::filesystem::weakly_canonical(drive, ec).string();
+  std::string canonH = std::filesystem::weakly_canonical(norm, ec).string();
+  auto under = [](const std::string& p, const std::string& root, std::string* rest) {
+    if (root.empty()) return false;
+    if (p == root) {
+      *rest = "";
+      return true;
+    }
+    if (p.size() > root.size() && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/') {
+      *rest = p.substr(root.size() + 1);
+      return true;
+    }
+    return false;
+  };
+  std::string rest;
+  std::string out;
+  if (under(norm, drive, &rest) || (!canonDrive.empty() && under(canonH, canonDrive, &rest)))
+    out = "C:\\" + rest;
+  else
+    out = "Z:\\" + (norm.size() > 1 ? norm.substr(1) : std::string());
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  while (out.size() > 3 && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+std::string GetCurrentDirectory() { return CurrentDir(); }
+
+BOOL SetCurrentDirectory(std::string_view path) {
+  std::string full = FullPathName(path);
+  if (full.empty()) return FALSE;
+  MappedPath m = MapPath(full);
+  if (!m.ok) return FALSE;
+  struct stat st;
+  if (stat(m.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (chdir(m.host.c_str()) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace win

@@ -1,0 +1,31 @@
+// A fresh machine prefix for one test: a temporary folder set as KITRA_PREFIX, scripted message
+// boxes, removed again at the end.
+#pragma once
+#include <string>
+
+namespace testing_support {
+
+class TempPrefix {
+ public:
+  // init: also create the folders and registry values of a new machine (win::InitMachine).
+  explicit TempPrefix(bool init = true);
+  ~TempPrefix();
+  TempPrefix(const TempPrefix&) = delete;
+  TempPrefix& operator=(const TempPrefix&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  // Host path of a Windows path inside drive C: ("C:\x" -> <prefix>/drive_c/x), no lookup.
+  std::string host(const std::string& windowsPath) const;
+  // Writes a host file (folders created).
+  void writeHostFile(const std::string& hostPath, const std::string& data) const;
+
+ private:
+  std::string dir_;
+  std::string oldPrefix_;
+  bool hadOldPrefix_ = false;
+};
+
+// Host path of a built file under the build tree.
+std::string BuildPath(const std::string& relative);
+
+}  // namespace testing_support

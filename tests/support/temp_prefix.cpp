@@ -1,0 +1,53 @@
+#include "testing/temp_prefix.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "win/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempPrefix::TempPrefix(bool init) {
+  if (const char* old = std::getenv("KITRA_PREFIX")) {
+    hadOldPrefix_ = true;
+    oldPrefix_ = old;
+  }
+  std::string tmpl = (fs::temp_directory_path() / "kitra-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  setenv("KITRA_PREFIX", dir_.c_str(), 1);
+  setenv("KITRA_MSGBOX", "script", 1);
+  if (init) win::InitMachine();
+}
+
+TempPrefix::~TempPrefix() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+  if (hadOldPrefix_)
+    setenv("KITRA_PREFIX", oldPrefix_.c_str(), 1);
+  else
+    unsetenv("KITRA_PREFIX");
+}
+
+std::string TempPrefix::host(const std::string& windowsPath) const {
+  std::string p = windowsPath;
+  if (p.size() >= 2 && (p[0] == 'C' || p[0] == 'c') && p[1] == ':') p = p.substr(2);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (!p.empty() && p[0] == '/') p = p.substr(1);
+  return dir_ + "/drive_c/" + p;
+}
+
+void TempPrefix::writeHostFile(const std::string& hostPath, const std::string& data) const {
+  fs::create_directories(fs::path(hostPath).parent_path());
+  std::ofstream out(hostPath, std::ios::binary);
+  out << data;
+}
+
+std::string BuildPath(const std::string& relative) { return std::string(KITRA_BUILD_DIR) + "/" + relative; }
+
+}  // namespace testing_support

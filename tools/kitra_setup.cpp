@@ -1,0 +1,141 @@
+// kitra-setup: creates a machine prefix and installs the suite into it.
+//
+//   kitra-setup [--prefix DIR] [--sample] [--show] [--build DIR] [--source DIR]
+//
+// Creates the folders and registry roots of a new machine, installs the built deliverables under
+// their Windows file names, registers them as their own registration code does, and with --sample
+// installs the sample installation (files below sample/drive_c, registry files sample/registry/*.reg).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "win/files.h"
+#include "win/paths.h"
+#include "win/registry.h"
+#include "win/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Deliverable {
+  const char* built;    // path below the build folder
+  const char* folder;   // Windows folder it is installed in
+  const char* name;     // Windows file name
+};
+
+constexpr const char* kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns";
+
+const Deliverable kDeliverables[] = {
+    {"common/libKZMCommonLib.so", kAddIns, "KZMCommonLib.dll"},
+};
+
+std::string ExeDir() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : p.parent_path().string();
+}
+
+bool CopyHost(const fs::path& from, const std::string& windowsFolder, const std::string& name) {
+  std::string folderHost = win::HostPath(windowsFolder);
+  std::error_code ec;
+  fs::create_directories(folderHost, ec);
+  std::string target = win::HostPath(windowsFolder + "\\" + name);
+  fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::cerr << "kitra-setup: cannot install " << from << ": " << ec.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// Copies a host tree into drive C:, folder by folder (names kept as they are).
+void CopyTree(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (const auto& e : fs::recursive_directory_iterator(from, ec)) {
+    fs::path rel = fs::relative(e.path(), from, ec);
+    if (e.path().filename() == ".keep") continue;
+    if (e.is_directory())
+      fs::create_directories(to / rel, ec);
+    else
+      fs::copy_file(e.path(), to / rel, fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+void Show() {
+  std::cout << "Machine prefix: " << win::PrefixDir() << "\n\nFiles installed in drive C:\n";
+  std::error_code ec;
+  fs::path root = win::DriveCDir();
+  for (const char* top : {"Program Files", "users"}) {
+    for (const auto& e : fs::recursive_directory_iterator(root / top, ec)) {
+      if (e.is_regular_file())
+        std::cout << "  " << win::WindowsPathOf(e.path().string()) << "  (" << e.file_size() << " bytes)\n";
+    }
+  }
+  std::cout << "\nRegistry (HKEY_LOCAL_MACHINE\\Software\\KZM):\n"
+            << win::RegExportText(win::HKEY_LOCAL_MACHINE, "Software\\KZM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string prefix, build, source;
+  bool sample = false, show = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--prefix" && i + 1 < argc)
+      prefix = argv[++i];
+    else if (a == "--build" && i + 1 < argc)
+      build = argv[++i];
+    else if (a == "--source" && i + 1 < argc)
+      source = argv[++i];
+    else if (a == "--sample")
+      sample = true;
+    else if (a == "--show")
+      show = true;
+    else {
+      std::cerr << "usage: kitra-setup [--prefix DIR] [--sample] [--show] [--build DIR] [--source DIR]\n";
+      return 2;
+    }
+  }
+  if (!prefix.empty()) setenv("KITRA_PREFIX", fs::absolute(prefix).c_str(), 1);
+  if (build.empty()) build = fs::path(ExeDir()).parent_path().string();
+  if (source.empty()) source = KITRA_SOURCE_DIR;
+
+  win::InitMachine();
+  int failures = 0;
+  for (const Deliverable& d : kDeliverables) {
+    fs::path from = fs::path(build) / d.built;
+    if (!fs::exists(from)) {
+      std::cerr << "kitra-setup: not built: " << from << "\n";
+      ++failures;
+      continue;
+    }
+    if (!CopyHost(from, d.folder, d.name)) ++failures;
+  }
+  if (sample) {
+    fs::path files = fs::path(source) / "sample" / "drive_c";
+    if (fs::exists(files)) CopyTree(files, win::DriveCDir());
+    std::error_code ec;
+    fs::path reg = fs::path(source) / "sample" / "registry";
+    std::vector<fs::path> regFiles;
+    for (const auto& e : fs::directory_iterator(reg, ec))
+      if (e.path().extension() == ".reg") regFiles.push_back(e.path());
+    std::sort(regFiles.begin(), regFiles.end());
+    for (const fs::path& f : regFiles) {
+      std::string error;
+      if (!win::RegImportFile(f.string(), &error)) {
+        std::cerr << "kitra-setup: " << f << ": " << error << "\n";
+        ++failures;
+      }
+    }
+  }
+  if (show) Show();
+  return failures == 0 ? 0 : 1;
+}
