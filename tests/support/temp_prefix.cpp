@@ -19,6 +19,8 @@ TempPrefix::TempPrefix(bool init) {
   std::string tmpl = (fs::temp_directory_path() / "kitra-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = tmpl;
+  std::error_code ec;
+  oldCwd_ = fs::current_path(ec).string();
   setenv("KITRA_PREFIX", dir_.c_str(), 1);
   setenv("KITRA_MSGBOX", "script", 1);
   if (init) win::InitMachine();
@@ -26,6 +28,7 @@ TempPrefix::TempPrefix(bool init) {
 
 TempPrefix::~TempPrefix() {
   std::error_code ec;
+  if (!oldCwd_.empty()) fs::current_path(oldCwd_, ec);
   fs::remove_all(dir_, ec);
   if (hadOldPrefix_)
     setenv("KITRA_PREFIX", oldPrefix_.c_str(), 1);

@@ -7,6 +7,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -41,8 +43,8 @@ bool WildMatch(const char* p, const char* s) {
       return WildMatch(p, s);
     }
     if (!*s) {
-      // Trailing "?" and "." may match nothing ("*." matches names without extension).
-      while (*p == '?' || *p == '.') ++p;
+      // Trailing "?" may match nothing.
+      while (*p == '?') ++p;
       return *p == 0;
     }
     if (*p != '?' && Lower(*p) != Lower(*s)) return false;
@@ -54,6 +56,11 @@ bool WildMatch(const char* p, const char* s) {
 
 bool MatchPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
+  // "name." asks for names without an extension.
+  if (pattern.size() > 1 && pattern.back() == '.' && pattern != "..") {
+    if (name == "." || name == "..") return WildMatch(pattern.substr(0, pattern.size() - 1).c_str(), "");
+    return name.find('.') == std::string::npos && WildMatch(pattern.substr(0, pattern.size() - 1).c_str(), name.c_str());
+  }
   if (WildMatch(pattern.c_str(), name.c_str())) return true;
   // A name without a dot matches a pattern that wants "name.*".
   if (name.find('.') == std::string::npos) return WildMatch(pattern.c_str(), (name + ".").c_str());
@@ -187,7 +194,11 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     return out;
   }
   std::string folder = ParentOf(full);
-  std::string spec = LastComponent(full);
+  // The name part as given: trailing dots of a pattern mean something ("*." is names without extension).
+  std::string raw(pattern);
+  size_t cut = raw.find_last_of("\\/:");
+  std::string spec = cut == std::string::npos ? raw : raw.substr(cut + 1);
+  if (spec.find_first_of("*?") == std::string::npos) spec = LastComponent(full);
   MappedPath fm = MapPath(folder);
   struct stat fst;
   if (!fm.ok || stat(fm.host.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
@@ -213,6 +224,12 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     std::vector<std::string> names;
     while (struct dirent* e = readdir(d)) names.emplace_back(e->d_name);
     closedir(d);
+    // In name order ignoring case, as an NTFS folder lists them.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                          [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) <
+                                                                      std::toupper(static_cast<unsigned char>(y)); });
+    });
     // "." and ".." first, as a directory search gives them.
     for (const char* dot : {".", ".."}) {
       if (!root && wild && MatchPattern(spec, dot)) add(dot);

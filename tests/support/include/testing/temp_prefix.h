@@ -22,6 +22,7 @@ class TempPrefix {
  private:
   std::string dir_;
   std::string oldPrefix_;
+  std::string oldCwd_;
   bool hadOldPrefix_ = false;
 };
 

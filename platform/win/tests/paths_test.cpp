@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/temp_prefix.h"
+#include "win/files.h"
+#include "win/paths.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempPrefix;
+
+TEST(FullPathName, NormalisesWindowsPaths) {
+  TempPrefix prefix;
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"c:/Program Files/x", "C:\\Program Files\\x"},
+      {"C:\\a\\\\b\\.\\c\\..\\d", "C:\\a\\b\\d"},
+      {"C:\\a\\b\\", "C:\\a\\b\\"},
+      {"C:\\", "C:\\"},
+      {"C:", "C:\\"},
+      {"z:\\etc\\hosts", "Z:\\etc\\hosts"},
+      {"C:\\dir\\file. ", "C:\\dir\\file"},
+      {"C:\\a\\..\\..\\..\\x", ""},
+      {"C:\\..", ""},
+      {"\\\\server\\share\\x", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(win::FullPathName(c.in), c.out) << c.in;
+}
+
+TEST(MapPath, DrivesAndCaseInsensitiveLookup) {
+  TempPrefix prefix;
+  prefix.writeHostFile(prefix.host("C:\\Program Files\\Common Files\\KZM\\AddIns\\Images\\Logo.BMP"), "x");
+  EXPECT_EQ(win::HostPath("C:\\PROGRAM FILES\\common files\\kzm\\addins\\images\\logo.bmp"),
+            prefix.dir() + "/drive_c/Program Files/Common Files/KZM/AddIns/Images/Logo.BMP");
+  // A missing tail keeps the given names after the last existing folder.
+  EXPECT_EQ(win::HostPath("c:\\program files\\New Folder\\Sub"), prefix.dir() + "/drive_c/Program Files/New Folder/Sub");
+  EXPECT_EQ(win::HostPath("Z:\\etc"), "/etc");
+  EXPECT_EQ(win::HostPath("Z:\\"), "/");
+  EXPECT_EQ(win::HostPath("D:\\x"), "");
+  EXPECT_EQ(win::GetLastError(), win::DWORD(win::ERROR_PATH_NOT_FOUND));
+}
+
+TEST(MapPath, NeverLeavesThePrefix) {
+  TempPrefix prefix;
+  for (const char* p : {"C:\\..\\registry.db", "C:\\users\\..\\..\\registry.db", "C:/../../etc/passwd", "..\\..\\.."}) {
+    win::SetCurrentDirectory("C:\\");
+    std::string host = win::HostPath(p);
+    EXPECT_TRUE(host.empty()) << p << " -> " << host;
+  }
+}
+
+TEST(CurrentDirectory, RelativePathsFollowTheHostWorkingFolder) {
+  TempPrefix prefix;
+  fs::create_directories(prefix.host("C:\\work\\sub"));
+  fs::path old = fs::current_path();
+  ASSERT_TRUE(win::SetCurrentDirectory("C:\\WORK"));
+  EXPECT_EQ(win::GetCurrentDirectory(), "C:\\work");
+  EXPECT_EQ(win::FullPathName("sub\\f.txt"), "C:\\work\\sub\\f.txt");
+  EXPECT_EQ(win::FullPathName("\\top.txt"), "C:\\top.txt");
+  EXPECT_EQ(win::FullPathName("c:rel"), "C:\\work\\rel");
+  fs::current_path("/tmp");
+  EXPECT_EQ(win::GetCurrentDirectory(), "Z:\\tmp");
+  EXPECT_EQ(win::HostPath("x.txt"), "/tmp/x.txt");
+  fs::current_path(old);
+}
+
+TEST(WindowsPathOf, MapsBack) {
+  TempPrefix prefix;
+  EXPECT_EQ(win::WindowsPathOf(prefix.dir() + "/drive_c/users"), "C:\\users");
+  EXPECT_EQ(win::WindowsPathOf(prefix.dir() + "/drive_c"), "C:\\");
+  EXPECT_EQ(win::WindowsPathOf("/usr/lib"), "Z:\\usr\\lib");
+}
