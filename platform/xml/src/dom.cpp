@@ -1,0 +1,869 @@
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+#include "internal.h"
+#include "vb/error.h"
+#include "win/files.h"
+#include "win/types.h"
+
+namespace xml {
+namespace detail {
+
+namespace {
+
+void Silent(void*, const char*, ...) {}
+void SilentStructured(void*, xmlErrorPtr) {}
+
+constexpr long kErrorFail = -2147467259;           // E_FAIL
+constexpr long kErrorNotFound = -2146697210;       // the resource cannot be found
+constexpr long kErrorParse = -1072896760;          // not well-formed
+
+bool IsBlank(const xmlChar* s) {
+  if (!s) return true;
+  for (; *s; ++s)
+    if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
+  return true;
+}
+
+void StripBlankText(xmlNodePtr parent) {
+  xmlNodePtr child = parent->children;
+  while (child) {
+    xmlNodePtr next = child->next;
+    if (child->type == XML_TEXT_NODE && IsBlank(child->content) &&
+        (parent->type != XML_ELEMENT_NODE || xmlNodeGetSpacePreserve(parent) != 1)) {
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    } else if (child->type == XML_ELEMENT_NODE) {
+      StripBlankText(child);
+    }
+    child = next;
+  }
+}
+
+// The text of an XML declaration at the start of the source ("version=... encoding=..."), if any.
+bool DeclarationText(std::string_view src, std::string* out) {
+  if (src.size() >= 3 && static_cast<unsigned char>(src[0]) == 0xEF &&
+      static_cast<unsigned char>(src[1]) == 0xBB && static_cast<unsigned char>(src[2]) == 0xBF)
+    src.remove_prefix(3);
+  if (src.size() < 6 || src.substr(0, 5) != "<?xml") return false;
+  char c = src[5];
+  if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  size_t end = src.find("?>");
+  if (end == std::string_view::npos) return false;
+  std::string_view body = src.substr(5, end - 5);
+  size_t b = body.find_first_not_of(" \t\r\n");
+  size_t e = body.find_last_not_of(" \t\r\n");
+  *out = b == std::string_view::npos ? std::string() : std::string(body.substr(b, e - b + 1));
+  return true;
+}
+
+void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+  child->parent = parent;
+  if (ref) {
+    child->next = ref;
+    child->prev = ref->prev;
+    if (ref->prev)
+      ref->prev->next = child;
+    else
+      parent->children = child;
+    ref->prev = child;
+  } else {
+    child->next = nullptr;
+    child->prev = parent->last;
+    if (parent->last)
+      parent->last->next = child;
+    else
+      parent->children = child;
+    parent->last = child;
+  }
+  if (child->doc != parent->doc) xmlSetTreeDoc(child, parent->doc);
+}
+
+bool IsContainer(xmlNodePtr n) {
+  return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE ||
+         n->type == XML_HTML_DOCUMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE;
+}
+
+bool IsDocument(xmlNodePtr n) { return n->type == XML_DOCUMENT_NODE || n->type == XML_HTML_DOCUMENT_NODE; }
+
+void CollectText(xmlNodePtr n, std::string* out) {
+  for (xmlNodePtr c = n->children; c; c = c->next) {
+    switch (c->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        if (c->content) out->append(reinterpret_cast<const char*>(c->content));
+        break;
+      case XML_ELEMENT_NODE:
+      case XML_ENTITY_REF_NODE:
+        CollectText(c, out);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SetAttrValue(xmlAttrPtr attr, std::string_view value) {
+  if (attr->children) xmlFreeNodeList(attr->children);
+  std::string v(value);
+  xmlNodePtr text = xmlNewDocText(attr->doc, X(v));
+  text->parent = reinterpret_cast<xmlNodePtr>(attr);
+  attr->children = attr->last = text;
+}
+
+xmlAttrPtr FindAttr(xmlNodePtr element, std::string_view name) {
+  for (xmlAttrPtr a = element->properties; a; a = a->next)
+    if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == name) return a;
+  return nullptr;
+}
+
+void FillParseError(ParseError* pe, xmlParserCtxtPtr ctxt, const std::string& url) {
+  *pe = ParseError{};
+  pe->url = url;
+  pe->errorCode = kErrorParse;
+  const xmlError* err = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr;
+  if (err && err->message) {
+    std::string m = err->message;
+    while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
+    pe->reason = m + "\r\n";
+    pe->line = err->line;
+    pe->linepos = err->int2;
+  } else {
+    pe->reason = "The document is not well-formed.\r\n";
+  }
+  if (ctxt && ctxt->input) pe->filepos = static_cast<long>(ctxt->input->consumed + (ctxt->input->cur - ctxt->input->base));
+}
+
+bool Parse(DocState& st, std::string_view source, bool fromString, const std::string& url) {
+  InitLibrary();
+  xmlSetGenericErrorFunc(nullptr, Silent);
+  xmlSetStructuredErrorFunc(nullptr, SilentStructured);
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) Fail("Out of memory.");
+  int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
+                XML_PARSE_BIG_LINES;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
+                                    url.empty() ? nullptr : url.c_str(), fromString ? "UTF-8" : nullptr,
+                                    options);
+  bool ok = doc && ctxt->wellFormed;
+  if (ok && st.prohibitDTD && doc->intSubset) ok = false;
+  if (!ok) {
+    FillParseError(&st.parseError, ctxt, url);
+    if (doc && st.prohibitDTD && doc->intSubset && ctxt->wellFormed) st.parseError.reason = "DTD is prohibited.\r\n";
+    if (doc) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    st.Replace(xmlNewDoc(BAD_CAST "1.0"));
+    return false;
+  }
+  xmlFreeParserCtxt(ctxt);
+  if (!st.preserveWhiteSpace) StripBlankText(reinterpret_cast<xmlNodePtr>(doc));
+  std::string decl;
+  bool hasDecl = DeclarationText(source, &decl);
+  if (!hasDecl && !fromString && doc->encoding) {
+    // A source in an encoding we did not read as bytes (UTF-16): keep what the parser saw.
+    decl = "version=\"" + ToString(doc->version ? doc->version : BAD_CAST "1.0") + "\" encoding=\"" +
+           ToString(doc->encoding) + "\"";
+    hasDecl = true;
+  }
+  if (hasDecl) {
+    xmlNodePtr pi = xmlNewDocPI(doc, BAD_CAST "xml", X(decl));
+    LinkBefore(reinterpret_cast<xmlNodePtr>(doc), pi, doc->children);
+  }
+  st.Replace(doc);
+  st.parseError = ParseError{};
+  st.url = url;
+  return true;
+}
+
+std::string UrlToPath(std::string_view path) {
+  std::string p(path);
+  std::string lower = p.substr(0, 8);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.rfind("file:///", 0) == 0) {
+    p = p.substr(8);
+  } else if (lower.rfind("file://", 0) == 0) {
+    p = p.substr(7);
+  } else {
+    return p;
+  }
+  std::string out;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == '%' && i + 2 < p.size() && std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(p[i + 2]))) {
+      out += static_cast<char>(std::stoi(p.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += p[i] == '/' ? '\\' : p[i];
+    }
+  }
+  return out;
+}
+
+std::string DeclaredEncoding(xmlDocPtr doc) {
+  for (xmlNodePtr c = doc->children; c; c = c->next) {
+    if (c->type != XML_PI_NODE || ToString(c->name) != "xml") continue;
+    std::string body = ToString(c->content);
+    size_t p = body.find("encoding");
+    if (p == std::string::npos) return {};
+    p = body.find_first_of("\"'", p);
+    if (p == std::string::npos) return {};
+    size_t e = body.find(body[p], p + 1);
+    if (e == std::string::npos) return {};
+    return body.substr(p + 1, e - p - 1);
+  }
+  return {};
+}
+
+int WriteToString(void* context, const char* buffer, int len) {
+  static_cast<std::string*>(context)->append(buffer, static_cast<size_t>(len));
+  return len;
+}
+
+// UTF-8 text in another encoding; characters it cannot hold become character references.
+bool Encode(const std::string& utf8, const std::string& encoding, std::string* out) {
+  std::string upper = encoding;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (upper.empty() || upper == "UTF-8" || upper == "UTF8") {
+    *out = utf8;
+    return true;
+  }
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.c_str());
+  if (!handler) return false;
+  out->clear();
+  xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(WriteToString, nullptr, out, handler);
+  if (!buf) return false;
+  xmlOutputBufferWrite(buf, static_cast<int>(utf8.size()), utf8.data());
+  return xmlOutputBufferClose(buf) >= 0;
+}
+
+}  // namespace
+
+void InitLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+[[noreturn]] void Fail(const std::string& description) { vb::Raise(kErrorFail, "DOMDocument", description); }
+
+std::string ToString(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
+
+std::string QualifiedName(xmlNodePtr node) {
+  std::string name = ToString(node->name);
+  if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns && node->ns->prefix)
+    return ToString(node->ns->prefix) + ":" + name;
+  return name;
+}
+
+DocState::DocState() {
+  InitLibrary();
+  doc = xmlNewDoc(BAD_CAST "1.0");
+  if (!doc) Fail("Out of memory.");
+}
+
+DocState::~DocState() {
+  for (xmlNodePtr n : floating) {
+    if (n->parent) continue;
+    if (n->type == XML_ATTRIBUTE_NODE)
+      xmlFreeProp(reinterpret_cast<xmlAttrPtr>(n));
+    else
+      xmlFreeNode(n);
+  }
+  for (xmlDocPtr d : retired) xmlFreeDoc(d);
+  if (doc) xmlFreeDoc(doc);
+}
+
+void DocState::Replace(xmlDocPtr fresh) {
+  if (doc) retired.push_back(doc);
+  doc = fresh;
+}
+
+Node DocState::Wrap(xmlNodePtr node) { return WrapIn(shared_from_this(), node); }
+
+Node DocState::WrapIn(const std::shared_ptr<DocState>& state, xmlNodePtr node) {
+  if (!node) return Node();
+  if (node == reinterpret_cast<xmlNodePtr>(state->doc)) return Node(state, nullptr);
+  return Node(state, node);
+}
+
+}  // namespace detail
+
+using detail::DocState;
+using detail::Fail;
+using detail::QualifiedName;
+using detail::ToString;
+using detail::X;
+
+namespace {
+
+xmlNodePtr N(void* p) { return static_cast<xmlNodePtr>(p); }
+
+}  // namespace
+
+// Node --------------------------------------------------------------------------------------------
+
+bool operator==(const Node& a, const Node& b) {
+  if (!a.state_ || !b.state_) return !a.state_ && !b.state_;
+  return a.raw() == b.raw();
+}
+
+void* Node::raw() const {
+  if (!state_) vb::Raise(91, "DOMDocument", "Object variable or With block variable not set");
+  return node_ ? node_ : static_cast<void*>(state_->doc);
+}
+
+NodeType Node::nodeType() const {
+  if (!state_) return NodeType::Null;
+  switch (N(raw())->type) {
+    case XML_ELEMENT_NODE: return NodeType::Element;
+    case XML_ATTRIBUTE_NODE: return NodeType::Attribute;
+    case XML_TEXT_NODE: return NodeType::Text;
+    case XML_CDATA_SECTION_NODE: return NodeType::CDataSection;
+    case XML_ENTITY_REF_NODE: return NodeType::EntityReference;
+    case XML_ENTITY_NODE:
+    case XML_ENTITY_DECL: return NodeType::Entity;
+    case XML_PI_NODE: return NodeType::ProcessingInstruction;
+    case XML_COMMENT_NODE: return NodeType::Comment;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return NodeType::Document;
+    case XML_DOCUMENT_TYPE_NODE:
+    case XML_DTD_NODE: return NodeType::DocumentType;
+    case XML_DOCUMENT_FRAG_NODE: return NodeType::DocumentFragment;
+    case XML_NOTATION_NODE: return NodeType::Notation;
+    default: return NodeType::Null;
+  }
+}
+
+std::string Node::nodeTypeString() const {
+  switch (nodeType()) {
+    case NodeType::Element: return "element";
+    case NodeType::Attribute: return "attribute";
+    case NodeType::Text: return "text";
+    case NodeType::CDataSection: return "cdatasection";
+    case NodeType::EntityReference: return "entityreference";
+    case NodeType::Entity: return "entity";
+    case NodeType::ProcessingInstruction: return "processinginstruction";
+    case NodeType::Comment: return "comment";
+    case NodeType::Document: return "document";
+    case NodeType::DocumentType: return "documenttype";
+    case NodeType::DocumentFragment: return "documentfragment";
+    case NodeType::Notation: return "notation";
+    default: return "";
+  }
+}
+
+std::string Node::nodeName() const {
+  xmlNodePtr n = N(raw());
+  switch (n->type) {
+    case XML_TEXT_NODE: return "#text";
+    case XML_CDATA_SECTION_NODE: return "#cdata-section";
+    case XML_COMMENT_NODE: return "#comment";
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return "#document";
+    case XML_DOCUMENT_FRAG_NODE: return "#document-fragment";
+    default: return QualifiedName(n);
+  }
+}
+
+std::string Node::baseName() const {
+  xmlNodePtr n = N(raw());
+  if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) {
+    std::string name = ToString(n->name);
+    size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+  }
+  if (n->type == XML_PI_NODE || n->type == XML_ENTITY_REF_NODE) return ToString(n->name);
+  return "";
+}
+
+std::optional<std::string> Node::nodeValue() const {
+  xmlNodePtr n = N(raw());
+  switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: return ToString(n->content);
+    case XML_ATTRIBUTE_NODE: {
+      xmlChar* v = xmlNodeGetContent(n);
+      std::string s = ToString(v);
+      xmlFree(v);
+      return s;
+    }
+    default: return std::nullopt;
+  }
+}
+
+void Node::setNodeValue(std::string_view value) {
+  xmlNodePtr n = N(raw());
+  std::string v(value);
+  switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      xmlNodeSetContent(n, X(v));  // raw for these node types
+      break;
+    case XML_ATTRIBUTE_NODE: detail::SetAttrValue(reinterpret_cast<xmlAttrPtr>(n), value); break;
+    default: Fail("This operation can not be performed with a Node of type " + nodeTypeString() + ".");
+  }
+}
+
+std::string Node::text() const {
+  xmlNodePtr n = N(raw());
+  if (detail::IsContainer(n) || n->type == XML_ENTITY_REF_NODE) {
+    std::string out;
+    detail::CollectText(n, &out);
+    return out;
+  }
+  return nodeValue().value_or("");
+}
+
+void Node::setText(std::string_view text) {
+  xmlNodePtr n = N(raw());
+  if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE) {
+    while (xmlNodePtr c = n->children) {
+      xmlUnlinkNode(c);
+      state_->Float(c);
+    }
+    std::string v(text);
+    if (!v.empty()) detail::LinkBefore(n, xmlNewDocText(n->doc, X(v)), nullptr);
+    return;
+  }
+  if (detail::IsDocument(n)) Fail("This operation can not be performed with a Node of type document.");
+  setNodeValue(text);
+}
+
+std::string Node::xml() const {
+  xmlNodePtr n = N(raw());
+  if (detail::IsDocument(n)) return detail::SerializeDocument(reinterpret_cast<xmlDocPtr>(n));
+  return detail::SerializeNode(n);
+}
+
+Node Node::parentNode() const {
+  xmlNodePtr n = N(raw());
+  if (n->type == XML_ATTRIBUTE_NODE || detail::IsDocument(n)) return Node();
+  return DocState::WrapIn(state_, n->parent);
+}
+
+Node Node::firstChild() const {
+  xmlNodePtr n = N(raw());
+  if (!detail::IsContainer(n)) return Node();
+  return DocState::WrapIn(state_, n->children);
+}
+
+Node Node::lastChild() const {
+  xmlNodePtr n = N(raw());
+  if (!detail::IsContainer(n)) return Node();
+  return DocState::WrapIn(state_, n->last);
+}
+
+Node Node::previousSibling() const {
+  xmlNodePtr n = N(raw());
+  if (n->type == XML_ATTRIBUTE_NODE || detail::IsDocument(n)) return Node();
+  return DocState::WrapIn(state_, n->prev);
+}
+
+Node Node::nextSibling() const {
+  xmlNodePtr n = N(raw());
+  if (n->type == XML_ATTRIBUTE_NODE || detail::IsDocument(n)) return Node();
+  return DocState::WrapIn(state_, n->next);
+}
+
+NodeList Node::childNodes() const {
+  xmlNodePtr n = N(raw());
+  std::vector<Node> out;
+  if (detail::IsContainer(n))
+    for (xmlNodePtr c = n->children; c; c = c->next) out.push_back(DocState::WrapIn(state_, c));
+  return NodeList(std::move(out));
+}
+
+bool Node::hasChildNodes() const {
+  xmlNodePtr n = N(raw());
+  return detail::IsContainer(n) && n->children;
+}
+
+NamedNodeMap Node::attributes() const {
+  xmlNodePtr n = N(raw());
+  NamedNodeMap map;
+  if (n->type == XML_ELEMENT_NODE)
+    for (xmlAttrPtr a = n->properties; a; a = a->next)
+      map.items_.push_back(DocState::WrapIn(state_, reinterpret_cast<xmlNodePtr>(a)));
+  return map;
+}
+
+Document Node::ownerDocument() const {
+  raw();
+  return Document(state_);
+}
+
+namespace {
+
+// The node to insert into parent: the node itself, or a copy when it belongs to another document.
+xmlNodePtr Adopt(const std::shared_ptr<DocState>& state, xmlNodePtr parent, const Node& child, void* childRaw,
+                 bool sameState) {
+  xmlNodePtr c = N(childRaw);
+  if (detail::IsDocument(c) || c->type == XML_ATTRIBUTE_NODE)
+    Fail("This operation can not be performed with a Node of type " + child.nodeTypeString() + ".");
+  if (!sameState || c->doc != parent->doc) {
+    xmlNodePtr copy = xmlDocCopyNode(c, parent->doc, 1);
+    if (!copy) Fail("Out of memory.");
+    state->Float(copy);
+    return copy;
+  }
+  for (xmlNodePtr p = parent; p; p = p->parent)
+    if (p == c) Fail("This operation can not be performed because the node is an ancestor of the parent.");
+  return c;
+}
+
+void CheckDocumentChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr replacing) {
+  if (!detail::IsDocument(parent)) return;
+  if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+    Fail("This operation can not be performed with a Node of type text.");
+  if (child->type == XML_ELEMENT_NODE) {
+    for (xmlNodePtr c = parent->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE && c != child && c != replacing)
+        Fail("Only one top level element is allowed in an XML document.");
+  }
+}
+
+}  // namespace
+
+Node Node::insertBefore(const Node& child, const Node& refChild) {
+  xmlNodePtr parent = N(raw());
+  if (!detail::IsContainer(parent))
+    Fail("This operation can not be performed with a Node of type " + nodeTypeString() + ".");
+  void* childRaw = child.raw();
+  xmlNodePtr ref = nullptr;
+  if (refChild) {
+    ref = N(refChild.raw());
+    if (ref->parent != parent || refChild.state_ != state_) Fail("The parameter node is not a child of this node.");
+  }
+  xmlNodePtr c = Adopt(state_, parent, child, childRaw, child.state_ == state_);
+  if (c == ref) return DocState::WrapIn(state_, c);
+  if (c->type == XML_DOCUMENT_FRAG_NODE) {
+    while (xmlNodePtr k = c->children) {
+      CheckDocumentChild(parent, k, nullptr);
+      xmlUnlinkNode(k);
+      detail::LinkBefore(parent, k, ref);
+    }
+    return DocState::WrapIn(state_, c);
+  }
+  CheckDocumentChild(parent, c, nullptr);
+  xmlUnlinkNode(c);
+  state_->floating.erase(c);
+  detail::LinkBefore(parent, c, ref);
+  return DocState::WrapIn(state_, c);
+}
+
+Node Node::appendChild(const Node& child) { return insertBefore(child, Node()); }
+
+Node Node::removeChild(const Node& child) {
+  xmlNodePtr parent = N(raw());
+  xmlNodePtr c = N(child.raw());
+  if (child.state_ != state_ || c->parent != parent || c->type == XML_ATTRIBUTE_NODE)
+    Fail("The parameter node is not a child of this node.");
+  xmlUnlinkNode(c);
+  state_->Float(c);
+  return child;
+}
+
+Node Node::replaceChild(const Node& newChild, const Node& oldChild) {
+  xmlNodePtr parent = N(raw());
+  xmlNodePtr old = N(oldChild.raw());
+  if (oldChild.state_ != state_ || old->parent != parent) Fail("The parameter node is not a child of this node.");
+  if (newChild == oldChild) return oldChild;
+  xmlNodePtr c = N(newChild.raw());
+  if (newChild.state_ == state_ && c->doc == parent->doc) CheckDocumentChild(parent, c, old);
+  Node inserted = insertBefore(newChild, oldChild);
+  (void)inserted;
+  removeChild(oldChild);
+  return oldChild;
+}
+
+Node Node::cloneNode(bool deep) const {
+  xmlNodePtr n = N(raw());
+  if (detail::IsDocument(n)) {
+    Document copy(state_->language);
+    xmlDocPtr d = xmlCopyDoc(reinterpret_cast<xmlDocPtr>(n), deep ? 1 : 0);
+    if (!d) Fail("Out of memory.");
+    copy.state_->Replace(d);
+    copy.state_->preserveWhiteSpace = state_->preserveWhiteSpace;
+    copy.state_->selectionNamespaces = state_->selectionNamespaces;
+    return copy;
+  }
+  xmlNodePtr c = n->type == XML_ATTRIBUTE_NODE
+                     ? reinterpret_cast<xmlNodePtr>(xmlCopyProp(nullptr, reinterpret_cast<xmlAttrPtr>(n)))
+                     : xmlDocCopyNode(n, n->doc, deep ? 1 : 2);
+  if (!c) Fail("Out of memory.");
+  state_->Float(c);
+  return DocState::WrapIn(state_, c);
+}
+
+NodeList Node::selectNodes(std::string_view query, const Variables& variables) const {
+  xmlNodePtr n = N(raw());
+  std::string expression =
+      state_->language == SelectionLanguage::XPath ? std::string(query) : TranslatePattern(query);
+  std::vector<Node> out;
+  for (xmlNodePtr r : detail::EvaluateXPath(n->doc ? n->doc : state_->doc, n, expression, variables,
+                                            state_->selectionNamespaces))
+    out.push_back(DocState::WrapIn(state_, r));
+  return NodeList(std::move(out));
+}
+
+Node Node::selectSingleNode(std::string_view query, const Variables& variables) const {
+  NodeList list = selectNodes(query, variables);
+  return list.item(0);
+}
+
+std::string Node::tagName() const {
+  xmlNodePtr n = N(raw());
+  if (n->type != XML_ELEMENT_NODE) Fail("Object doesn't support this property or method");
+  return QualifiedName(n);
+}
+
+std::optional<std::string> Node::getAttribute(std::string_view name) const {
+  xmlNodePtr n = N(raw());
+  if (n->type != XML_ELEMENT_NODE) Fail("Object doesn't support this property or method");
+  xmlAttrPtr a = detail::FindAttr(n, name);
+  if (!a) return std::nullopt;
+  xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+  std::string s = ToString(v);
+  xmlFree(v);
+  return s;
+}
+
+void Node::setAttribute(std::string_view name, std::string_view value) {
+  xmlNodePtr n = N(raw());
+  if (n->type != XML_ELEMENT_NODE) Fail("Object doesn't support this property or method");
+  std::string nm(name);
+  if (nm.empty() || xmlValidateName(X(nm), 0) != 0) Fail("This name may not contain the '" + nm + "' character.");
+  if (xmlAttrPtr a = detail::FindAttr(n, name)) {
+    detail::SetAttrValue(a, value);
+    return;
+  }
+  xmlAttrPtr a = xmlNewProp(n, X(nm), nullptr);
+  if (!a) Fail("Out of memory.");
+  detail::SetAttrValue(a, value);
+}
+
+void Node::removeAttribute(std::string_view name) {
+  xmlNodePtr n = N(raw());
+  if (n->type != XML_ELEMENT_NODE) Fail("Object doesn't support this property or method");
+  if (xmlAttrPtr a = detail::FindAttr(n, name)) {
+    xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(a));
+    state_->Float(reinterpret_cast<xmlNodePtr>(a));
+  }
+}
+
+Node Node::getAttributeNode(std::string_view name) const {
+  xmlNodePtr n = N(raw());
+  if (n->type != XML_ELEMENT_NODE) Fail("Object doesn't support this property or method");
+  return DocState::WrapIn(state_, reinterpret_cast<xmlNodePtr>(detail::FindAttr(n, name)));
+}
+
+namespace {
+void CollectElements(const std::shared_ptr<DocState>& st, xmlNodePtr n, std::string_view name,
+                     std::vector<Node>* out) {
+  for (xmlNodePtr c = n->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (name == "*" || QualifiedName(c) == name) out->push_back(DocState::WrapIn(st, c));
+    CollectElements(st, c, name, out);
+  }
+}
+}  // namespace
+
+NodeList Node::getElementsByTagName(std::string_view name) const {
+  xmlNodePtr n = N(raw());
+  if (!detail::IsContainer(n)) Fail("Object doesn't support this property or method");
+  std::vector<Node> out;
+  CollectElements(state_, n, name, &out);
+  return NodeList(std::move(out));
+}
+
+// Lists ------------------------------------------------------------------------------------------
+
+Node NodeList::item(long index) const {
+  if (index < 0 || index >= length()) return Node();
+  return nodes_[static_cast<size_t>(index)];
+}
+
+Node NamedNodeMap::item(long index) const {
+  if (index < 0 || index >= length()) return Node();
+  return items_[static_cast<size_t>(index)];
+}
+
+Node NamedNodeMap::getNamedItem(std::string_view name) const {
+  for (const Node& n : items_)
+    if (n.nodeName() == name) return n;
+  return Node();
+}
+
+// Document ---------------------------------------------------------------------------------------
+
+Document::Document(SelectionLanguage language) : Node(std::make_shared<DocState>(), nullptr) {
+  state_->language = language;
+}
+
+Document::Document(std::shared_ptr<DocState> state) : Node(std::move(state), nullptr) {}
+
+bool Document::load(std::string_view path) {
+  std::string p = detail::UrlToPath(path);
+  std::string data;
+  if (p.empty() || !win::ReadFileBytes(p, &data)) {
+    state_->Replace(xmlNewDoc(BAD_CAST "1.0"));
+    state_->parseError = ParseError{};
+    state_->parseError.errorCode = detail::kErrorNotFound;
+    state_->parseError.reason = "The system cannot locate the object specified.\r\n";
+    state_->parseError.url = std::string(path);
+    state_->url = std::string(path);
+    return false;
+  }
+  bool ok = detail::Parse(*state_, data, false, std::string(path));
+  state_->url = std::string(path);
+  return ok;
+}
+
+bool Document::loadXML(std::string_view text) {
+  bool ok = detail::Parse(*state_, text, true, std::string());
+  state_->url.clear();
+  return ok;
+}
+
+void Document::save(std::string_view path) const {
+  std::string text = detail::SerializeDocument(state_->doc);
+  std::string encoding = detail::DeclaredEncoding(state_->doc);
+  std::string bytes;
+  if (!detail::Encode(text, encoding, &bytes)) Fail("Unsupported encoding: " + encoding);
+  std::string p = detail::UrlToPath(path);
+  if (p.empty() || !win::WriteFileBytes(p, bytes)) {
+    win::DWORD err = win::GetLastError();
+    if (err == 0) err = win::ERROR_PATH_NOT_FOUND;
+    std::string desc = win::FormatMessageText(err);
+    while (!desc.empty() && (desc.back() == '\n' || desc.back() == '\r')) desc.pop_back();
+    vb::Raise(static_cast<long>(0x80070000u | (err & 0xFFFFu)), "DOMDocument", desc);
+  }
+}
+
+bool Document::async() const { return state_->async; }
+void Document::setAsync(bool value) { state_->async = value; }
+bool Document::preserveWhiteSpace() const { return state_->preserveWhiteSpace; }
+void Document::setPreserveWhiteSpace(bool value) { state_->preserveWhiteSpace = value; }
+bool Document::validateOnParse() const { return state_->validateOnParse; }
+void Document::setValidateOnParse(bool value) { state_->validateOnParse = value; }
+bool Document::resolveExternals() const { return state_->resolveExternals; }
+void Document::setResolveExternals(bool value) { state_->resolveExternals = value; }
+std::string Document::url() const { return state_->url; }
+const ParseError& Document::parseError() const { return state_->parseError; }
+SelectionLanguage Document::selectionLanguage() const { return state_->language; }
+
+namespace {
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+bool TruthText(std::string_view v) { return EqualsNoCase(v, "true") || v == "-1" || v == "1"; }
+}  // namespace
+
+void Document::setProperty(std::string_view name, std::string_view value) {
+  if (EqualsNoCase(name, "SelectionLanguage")) {
+    if (EqualsNoCase(value, "XPath"))
+      state_->language = SelectionLanguage::XPath;
+    else if (EqualsNoCase(value, "XSLPattern"))
+      state_->language = SelectionLanguage::XSLPattern;
+    else
+      Fail("Invalid property value: " + std::string(value));
+  } else if (EqualsNoCase(name, "SelectionNamespaces")) {
+    state_->selectionNamespaces = std::string(value);
+  } else if (EqualsNoCase(name, "ProhibitDTD")) {
+    state_->prohibitDTD = TruthText(value);
+  } else if (EqualsNoCase(name, "NewParser") || EqualsNoCase(name, "ServerHTTPRequest") ||
+             EqualsNoCase(name, "AllowDocumentFunction") || EqualsNoCase(name, "AllowXsltScript")) {
+    // kept without effect
+  } else {
+    Fail("Property name is invalid.");
+  }
+}
+
+std::string Document::getProperty(std::string_view name) const {
+  if (EqualsNoCase(name, "SelectionLanguage"))
+    return state_->language == SelectionLanguage::XPath ? "XPath" : "XSLPattern";
+  if (EqualsNoCase(name, "SelectionNamespaces")) return state_->selectionNamespaces;
+  if (EqualsNoCase(name, "ProhibitDTD")) return state_->prohibitDTD ? "True" : "False";
+  Fail("Property name is invalid.");
+}
+
+Node Document::documentElement() const { return DocState::WrapIn(state_, xmlDocGetRootElement(state_->doc)); }
+
+void Document::setDocumentElement(const Node& element) {
+  if (element.nodeType() != NodeType::Element) Fail("This operation can not be performed with a Node of this type.");
+  Node current = documentElement();
+  if (current)
+    replaceChild(element, current);
+  else
+    appendChild(element);
+}
+
+namespace {
+void CheckName(const std::string& name) {
+  if (name.empty() || xmlValidateName(X(name), 0) != 0)
+    Fail("This name may not contain the '" + name + "' character.");
+}
+}  // namespace
+
+Node Document::createElement(std::string_view tagName) {
+  std::string name(tagName);
+  CheckName(name);
+  xmlNodePtr n = xmlNewDocNode(state_->doc, nullptr, X(name), nullptr);
+  if (!n) Fail("Out of memory.");
+  state_->Float(n);
+  return DocState::WrapIn(state_, n);
+}
+
+Node Document::createTextNode(std::string_view data) {
+  std::string d(data);
+  xmlNodePtr n = xmlNewDocText(state_->doc, X(d));
+  state_->Float(n);
+  return DocState::WrapIn(state_, n);
+}
+
+Node Document::createCDATASection(std::string_view data) {
+  std::string d(data);
+  xmlNodePtr n = xmlNewCDataBlock(state_->doc, X(d), static_cast<int>(d.size()));
+  state_->Float(n);
+  return DocState::WrapIn(state_, n);
+}
+
+Node Document::createComment(std::string_view data) {
+  std::string d(data);
+  xmlNodePtr n = xmlNewDocComment(state_->doc, X(d));
+  state_->Float(n);
+  return DocState::WrapIn(state_, n);
+}
+
+Node Document::createProcessingInstruction(std::string_view target, std::string_view data) {
+  std::string t(target), d(data);
+  CheckName(t);
+  xmlNodePtr n = xmlNewDocPI(state_->doc, X(t), X(d));
+  state_->Float(n);
+  return DocState::WrapIn(state_, n);
+}
+
+Node Document::createAttribute(std::string_view name) {
+  std::string nm(name);
+  CheckName(nm);
+  xmlAttrPtr a = xmlNewDocProp(state_->doc, X(nm), nullptr);
+  if (!a) Fail("Out of memory.");
+  detail::SetAttrValue(a, "");
+  xmlNodePtr n = reinterpret_cast<xmlNodePtr>(a);
+  state_->Float(n);
+  return DocState::WrapIn(state_, n);
+}
+
+}  // namespace xml

@@ -1,0 +1,60 @@
+// Internals shared by the DOM sources.
+#pragma once
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "xml/dom.h"
+
+namespace xml::detail {
+
+void InitLibrary();
+
+// One document object: the libxml2 document in force, documents replaced by a later load (nodes of
+// them may still be held), and nodes that are not linked into any tree (created, removed). All of
+// them are freed with the state.
+struct DocState : std::enable_shared_from_this<DocState> {
+  DocState();
+  ~DocState();
+  DocState(const DocState&) = delete;
+  DocState& operator=(const DocState&) = delete;
+
+  xmlDocPtr doc = nullptr;
+  std::vector<xmlDocPtr> retired;
+  std::unordered_set<xmlNodePtr> floating;
+
+  SelectionLanguage language = SelectionLanguage::XSLPattern;
+  bool async = true;
+  bool preserveWhiteSpace = false;
+  bool validateOnParse = true;
+  bool resolveExternals = false;
+  bool prohibitDTD = false;
+  std::string selectionNamespaces;
+  std::string url;
+  ParseError parseError;
+
+  void Replace(xmlDocPtr fresh);
+  void Float(xmlNodePtr node) { floating.insert(node); }
+  Node Wrap(xmlNodePtr node);
+  static Node WrapIn(const std::shared_ptr<DocState>& state, xmlNodePtr node);
+};
+
+// Raises the DOM's own failure (E_FAIL with a description).
+[[noreturn]] void Fail(const std::string& description);
+
+std::string ToString(const xmlChar* s);
+inline const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+std::string QualifiedName(xmlNodePtr node);
+std::string SerializeNode(xmlNodePtr node);
+std::string SerializeDocument(xmlDocPtr doc);
+
+// Evaluates an XPath 1.0 expression with the node as context; the node set in document order.
+std::vector<xmlNodePtr> EvaluateXPath(xmlDocPtr doc, xmlNodePtr context, const std::string& expression,
+                                      const Variables& variables, const std::string& namespaces);
+
+}  // namespace xml::detail

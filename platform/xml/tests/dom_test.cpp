@@ -1,0 +1,285 @@
+#include "xml/dom.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_prefix.h"
+#include "vb/error.h"
+#include "win/files.h"
+
+namespace {
+
+using xml::Document;
+using xml::Node;
+using xml::NodeType;
+
+TEST(XmlDom, LoadXmlBuildsTreeWithoutBlankTextNodes) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<Captions>\n  <Web>\n    <QuickTour> http://x/ </QuickTour>\n  </Web>\n</Captions>"));
+  Node root = doc.documentElement();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root.nodeName(), "Captions");
+  EXPECT_EQ(root.childNodes().length(), 1);
+  Node web = root.firstChild();
+  EXPECT_EQ(web.nodeName(), "Web");
+  EXPECT_EQ(web.childNodes().length(), 1);
+  // Text with content keeps its blanks.
+  EXPECT_EQ(web.firstChild().text(), " http://x/ ");
+  EXPECT_EQ(web.parentNode(), root);
+  EXPECT_EQ(root.parentNode(), doc);
+  EXPECT_TRUE(doc.parentNode().isNothing());
+}
+
+TEST(XmlDom, PreserveWhiteSpaceKeepsBlankNodes) {
+  Document doc;
+  doc.setPreserveWhiteSpace(true);
+  ASSERT_TRUE(doc.loadXML("<a> <b/> </a>"));
+  EXPECT_EQ(doc.documentElement().childNodes().length(), 3);
+
+  Document byAttribute;
+  ASSERT_TRUE(byAttribute.loadXML("<a><p xml:space=\"preserve\"> </p><q> </q></a>"));
+  EXPECT_EQ(byAttribute.documentElement().firstChild().childNodes().length(), 1);
+  EXPECT_EQ(byAttribute.documentElement().lastChild().childNodes().length(), 0);
+}
+
+TEST(XmlDom, TextJoinsDescendantsWithCData) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<a>one<b>two</b><![CDATA[<three>]]><!--not--><?pi not?></a>"));
+  EXPECT_EQ(doc.documentElement().text(), "onetwo<three>");
+  EXPECT_EQ(doc.text(), "onetwo<three>");
+  Node cdata = doc.documentElement().childNodes().item(2);
+  EXPECT_EQ(cdata.nodeType(), NodeType::CDataSection);
+  EXPECT_EQ(cdata.nodeName(), "#cdata-section");
+}
+
+TEST(XmlDom, SetTextReplacesChildrenWithOneTextNode) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<a>x<b>y</b><c/></a>"));
+  Node a = doc.documentElement();
+  Node b = a.childNodes().item(1);
+  a.setText("R&D <new>");
+  EXPECT_EQ(a.childNodes().length(), 1);
+  EXPECT_EQ(a.firstChild().nodeType(), NodeType::Text);
+  EXPECT_EQ(a.text(), "R&D <new>");
+  EXPECT_EQ(a.xml(), "<a>R&amp;D &lt;new&gt;</a>");
+  // A handle to a replaced child stays usable.
+  EXPECT_EQ(b.text(), "y");
+  EXPECT_TRUE(b.parentNode().isNothing());
+}
+
+TEST(XmlDom, XmlDeclarationIsAProcessingInstruction) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"1\"/>"));
+  EXPECT_EQ(doc.firstChild().nodeType(), NodeType::ProcessingInstruction);
+  EXPECT_EQ(doc.firstChild().nodeName(), "xml");
+  EXPECT_EQ(doc.documentElement().nodeName(), "r");
+  EXPECT_EQ(doc.xml(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"1\"/>\r\n");
+}
+
+TEST(XmlDom, LoadFailsQuietlyAndKeepsTheParseError) {
+  testing_support::TempPrefix prefix;
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<old/>"));
+  EXPECT_FALSE(doc.load("C:\\missing\\file.xml"));
+  EXPECT_TRUE(doc.documentElement().isNothing());
+  EXPECT_NE(doc.parseError().errorCode, 0);
+  EXPECT_FALSE(doc.parseError().reason.empty());
+
+  prefix.writeHostFile(prefix.host("C:\\data\\bad.xml"), "<a><b></a>");
+  EXPECT_FALSE(doc.load("C:\\data\\bad.xml"));
+  EXPECT_NE(doc.parseError().errorCode, 0);
+  EXPECT_EQ(doc.parseError().line, 1);
+  EXPECT_TRUE(doc.documentElement().isNothing());
+
+  EXPECT_FALSE(doc.loadXML(""));
+  EXPECT_FALSE(doc.loadXML("<a/><b/>"));
+  EXPECT_TRUE(doc.loadXML("<ok/>"));
+  EXPECT_EQ(doc.parseError().errorCode, 0);
+}
+
+TEST(XmlDom, LoadReadsWindowsPathsCaseInsensitively) {
+  testing_support::TempPrefix prefix;
+  prefix.writeHostFile(prefix.host("C:\\Data\\Caps.xml"), "<Captions><AboutDialog><Warning>W</Warning></AboutDialog></Captions>");
+  Document doc;
+  ASSERT_TRUE(doc.load("c:\\DATA\\caps.XML"));
+  EXPECT_EQ(doc.documentElement().text(), "W");
+  EXPECT_EQ(doc.url(), "c:\\DATA\\caps.XML");
+}
+
+TEST(XmlDom, DoesNotResolveExternalEntities) {
+  testing_support::TempPrefix prefix;
+  prefix.writeHostFile(prefix.host("C:\\secret.txt"), "SECRET");
+  std::string secretHost = prefix.host("C:\\secret.txt");
+  Document doc;
+  doc.loadXML("<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secretHost + "\">]><a>&e;</a>");
+  if (doc.documentElement()) {
+    EXPECT_EQ(doc.documentElement().text().find("SECRET"), std::string::npos);
+  }
+}
+
+TEST(XmlDom, SaveAndReloadRoundTrip) {
+  testing_support::TempPrefix prefix;
+  Document doc;
+  Node root = doc.createElement("KZMTickmarks");
+  doc.appendChild(root);
+  Node tick = doc.createElement("KZMTickmark");
+  root.appendChild(tick);
+  Node cap = doc.createElement("Caption");
+  cap.appendChild(doc.createCDATASection("a ]]> b & \"c\""));
+  tick.appendChild(cap);
+  tick.setAttribute("Name", "x\"y<z>&\tline\nnext");
+  doc.save("C:\\users\\out.xml");
+
+  Document again;
+  ASSERT_TRUE(again.load("C:\\users\\out.xml")) << again.parseError().reason;
+  Node t = again.documentElement().firstChild();
+  EXPECT_EQ(t.getAttribute("Name").value_or("?"), "x\"y<z>&\tline\nnext");
+  EXPECT_EQ(t.firstChild().text(), "a ]]> b & \"c\"");
+  EXPECT_FALSE(t.getAttribute("Missing").has_value());
+}
+
+TEST(XmlDom, SaveHonoursDeclaredEncoding) {
+  testing_support::TempPrefix prefix;
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xC3\xA9</a>"));
+  doc.save("C:\\latin.xml");
+  std::string bytes;
+  ASSERT_TRUE(win::ReadFileBytes("C:\\latin.xml", &bytes));
+  EXPECT_NE(bytes.find("caf\xE9"), std::string::npos);
+  Document again;
+  ASSERT_TRUE(again.load("C:\\latin.xml"));
+  EXPECT_EQ(again.documentElement().text(), "caf\xC3\xA9");
+}
+
+TEST(XmlDom, SaveToMissingFolderRaises) {
+  testing_support::TempPrefix prefix;
+  Document doc;
+  doc.loadXML("<a/>");
+  EXPECT_THROW(doc.save("C:\\no\\such\\folder\\a.xml"), vb::Error);
+}
+
+TEST(XmlDom, AttributesAndElementsByTagName) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<r><t id='1' k='a'><t id='2'/></t><u/><t id='3'/></r>"));
+  xml::NodeList ts = doc.getElementsByTagName("t");
+  ASSERT_EQ(ts.length(), 3);
+  EXPECT_EQ(ts.item(0).getAttribute("id").value_or(""), "1");
+  EXPECT_EQ(ts.item(1).getAttribute("id").value_or(""), "2");
+  EXPECT_EQ(ts.item(2).getAttribute("id").value_or(""), "3");
+  EXPECT_TRUE(ts.item(3).isNothing());
+  EXPECT_TRUE(ts.item(-1).isNothing());
+  EXPECT_EQ(doc.getElementsByTagName("*").length(), 5);
+  xml::NamedNodeMap attrs = ts.item(0).attributes();
+  ASSERT_EQ(attrs.length(), 2);
+  EXPECT_EQ(attrs.item(1).nodeName(), "k");
+  EXPECT_EQ(attrs.getNamedItem("k").text(), "a");
+  EXPECT_TRUE(attrs.item(1).parentNode().isNothing());
+  ts.item(0).setAttribute("k", "b&c");
+  EXPECT_EQ(attrs.getNamedItem("k").text(), "b&c");
+  ts.item(0).removeAttribute("k");
+  EXPECT_EQ(ts.item(0).attributes().length(), 1);
+  EXPECT_EQ(attrs.item(1).text(), "b&c");  // the removed attribute handle still reads
+}
+
+TEST(XmlDom, NothingRaisesObjectNotSet) {
+  Node nothing;
+  try {
+    nothing.text();
+    FAIL();
+  } catch (const vb::Error& e) {
+    EXPECT_EQ(e.number(), 91);
+  }
+  Document doc;
+  doc.loadXML("<a/>");
+  EXPECT_THROW(doc.selectSingleNode("b").nodeName(), vb::Error);
+}
+
+TEST(XmlDom, TreeEditsAndTheirFailures) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<r><a/><b/></r>"));
+  Node r = doc.documentElement();
+  Node a = r.firstChild();
+  Node b = r.lastChild();
+  // Moving a node within the tree.
+  r.appendChild(a);
+  EXPECT_EQ(r.xml(), "<r><b/><a/></r>");
+  r.insertBefore(a, b);
+  EXPECT_EQ(r.xml(), "<r><a/><b/></r>");
+  // Adjacent text nodes stay separate nodes.
+  r.appendChild(doc.createTextNode("x"));
+  r.appendChild(doc.createTextNode("y"));
+  EXPECT_EQ(r.childNodes().length(), 4);
+  EXPECT_EQ(r.text(), "xy");
+  r.removeChild(b);
+  EXPECT_EQ(r.xml(), "<r><a/>xy</r>");
+  EXPECT_THROW(r.removeChild(b), vb::Error);
+  EXPECT_THROW(a.appendChild(r), vb::Error);                     // ancestor
+  EXPECT_THROW(doc.appendChild(doc.createElement("second")), vb::Error);
+  EXPECT_THROW(doc.createElement("bad name"), vb::Error);
+  r.replaceChild(b, a);
+  EXPECT_EQ(r.xml(), "<r><b/>xy</r>");
+  Node clone = r.cloneNode(true);
+  EXPECT_EQ(clone.xml(), r.xml());
+  EXPECT_TRUE(clone.parentNode().isNothing());
+  EXPECT_EQ(r.cloneNode(false).xml(), "<r/>");
+}
+
+TEST(XmlDom, NodesOfAnotherDocumentAreCopied) {
+  Node kept;
+  Document target;
+  {
+    Document source;
+    source.loadXML("<s><item n='1'>t</item></s>");
+    Node item = source.documentElement().firstChild();
+    target.appendChild(target.createElement("t"));
+    kept = target.documentElement().appendChild(item);
+    EXPECT_EQ(source.documentElement().childNodes().length(), 1);
+  }
+  EXPECT_EQ(kept.xml(), "<item n=\"1\">t</item>");
+  EXPECT_EQ(target.xml(), "<t><item n=\"1\">t</item></t>\r\n");
+}
+
+TEST(XmlDom, HandlesOutliveReloadAndDocumentHandle) {
+  Node old;
+  {
+    Document doc;
+    doc.loadXML("<first><x>1</x></first>");
+    old = doc.documentElement().firstChild();
+    doc.loadXML("<second/>");
+    EXPECT_EQ(doc.documentElement().nodeName(), "second");
+  }
+  EXPECT_EQ(old.text(), "1");
+  EXPECT_EQ(old.ownerDocument().documentElement().nodeName(), "second");
+}
+
+TEST(XmlDom, PropertiesAndSelectionLanguage) {
+  Document doc;
+  EXPECT_EQ(doc.getProperty("SelectionLanguage"), "XSLPattern");
+  doc.setProperty("SelectionLanguage", "XPath");
+  EXPECT_EQ(doc.selectionLanguage(), xml::SelectionLanguage::XPath);
+  EXPECT_THROW(doc.setProperty("SelectionLanguage", "Nonsense"), vb::Error);
+  EXPECT_THROW(doc.setProperty("NoSuchProperty", "1"), vb::Error);
+  EXPECT_TRUE(doc.async());
+  doc.setAsync(false);
+  EXPECT_FALSE(doc.async());
+  doc.setProperty("ProhibitDTD", "True");
+  EXPECT_FALSE(doc.loadXML("<!DOCTYPE a><a/>"));
+  EXPECT_TRUE(doc.loadXML("<a/>"));
+}
+
+TEST(XmlDom, NodeValuesAndNames) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<p:a xmlns:p='urn:x' p:k='v'><!--c--><?t d?>txt</p:a>"));
+  Node a = doc.documentElement();
+  EXPECT_EQ(a.nodeName(), "p:a");
+  EXPECT_EQ(a.baseName(), "a");
+  EXPECT_FALSE(a.nodeValue().has_value());
+  EXPECT_EQ(a.getAttribute("p:k").value_or(""), "v");
+  EXPECT_EQ(a.childNodes().item(0).nodeName(), "#comment");
+  EXPECT_EQ(a.childNodes().item(1).nodeName(), "t");
+  EXPECT_EQ(a.childNodes().item(1).nodeValue().value_or(""), "d");
+  EXPECT_EQ(a.childNodes().item(2).nodeTypeString(), "text");
+  EXPECT_EQ(a.xml(), "<p:a xmlns:p=\"urn:x\" p:k=\"v\"><!--c--><?t d?>txt</p:a>");
+  EXPECT_EQ(doc.nodeName(), "#document");
+}
+
+}  // namespace
