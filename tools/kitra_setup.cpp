@@ -7,6 +7,7 @@
 // installs the sample installation (files below sample/drive_c, registry files sample/registry/*.reg).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
