@@ -3,8 +3,10 @@
 // Every box goes through MsgBox. With a presenter installed (platform/ui installs a Qt one when a
 // display is available) the user answers; otherwise the scripted answerer replies: the first line of
 // <prefix>/msgbox/answers whose text part occurs in the box's prompt (or a line without a text part)
-// is consumed and gives the answer; with no such line the default button answers. Every box shown is
-// appended to the transcript <prefix>/msgbox/transcript.log, whatever answered it.
+// and whose answer is one of the box's buttons is consumed and gives the answer; with no such line
+// the default button answers. Answer lines are "<Yes|No|OK|...>[<TAB><text part>]" with "\\", "\n",
+// "\r", "\t", "\0" escapes. Every box shown is appended to the transcript
+// <prefix>/msgbox/transcript.log, whatever answered it.
 #pragma once
 #include <functional>
 #include <string>

@@ -1,0 +1,386 @@
+// Message boxes: the presenter hook, the scripted answerer and the transcript.
+//
+// Both files live in <prefix>/msgbox/ and hold one record per line, fields separated by a tab, each
+// field escaped ("\\" for a backslash, "\n", "\r", "\t", "\0"), so any text survives:
+//   answers         <result name>[<TAB><text part>]
+//   transcript.log  <process><TAB><title><TAB><text><TAB><buttons><TAB><answer name>
+// Every access holds flock() on the file, so several processes append and consume safely.
+#include "win/msgbox.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "win/paths.h"
+
+namespace win {
+
+namespace {
+
+std::mutex g_mutex;
+MsgBoxPresenter g_presenter;
+std::string g_appTitle;
+bool g_appTitleSet = false;
+
+std::string MsgBoxDir() { return PrefixDir() + "/msgbox"; }
+std::string AnswersPath() { return MsgBoxDir() + "/answers"; }
+std::string TranscriptPath() { return MsgBoxDir() + "/transcript.log"; }
+
+void EnsureDir(const std::string& dir) {
+  // Create each missing component; the prefix itself may not exist yet in a bare test.
+  for (std::size_t i = 1; i <= dir.size(); ++i) {
+    if (i == dir.size() || dir[i] == '/') {
+      std::string part = dir.substr(0, i);
+      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return;
+    }
+  }
+}
+
+// An open, flock()ed file; unlocked and closed on destruction.
+class LockedFile {
+ public:
+  LockedFile(const std::string& path, int flags) {
+    EnsureDir(MsgBoxDir());
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~LockedFile() {
+    if (fd_ >= 0) {
+      ::flock(fd_, LOCK_UN);
+      ::close(fd_);
+    }
+  }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+
+  std::string readAll() const {
+    std::string data;
+    if (::lseek(fd_, 0, SEEK_SET) < 0) return data;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      data.append(buf, static_cast<std::size_t>(n));
+    }
+    return data;
+  }
+
+  bool writeAll(std::string_view data) const {
+    while (!data.empty()) {
+      ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  bool replaceAll(std::string_view data) const {
+    if (::ftruncate(fd_, 0) != 0) return false;
+    if (::lseek(fd_, 0, SEEK_SET) < 0) return false;
+    return writeAll(data);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\\' || i + 1 == text.size()) {
+      out += c;
+      continue;
+    }
+    char e = text[++i];
+    switch (e) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case '0': out += '\0'; break;
+      default: out += e;  // "\\" and anything unknown: the character itself
+    }
+  }
+  return out;
+}
+
+// Splits one line into its tab-separated fields (unescaped).
+std::vector<std::string> SplitFields(std::string_view line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    fields.push_back(Unescape(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start)));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view data) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    std::size_t nl = data.find('\n', start);
+    if (nl == std::string_view::npos) nl = data.size();
+    std::string_view line = data.substr(start, nl - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = nl + 1;
+  }
+  return lines;
+}
+
+bool Offers(int buttons, int result) {
+  for (int r : ButtonResults(buttons))
+    if (r == result) return true;
+  return false;
+}
+
+// Consumes the first answer line that fits the box: its text part occurs in the prompt (or it has
+// none) and its result is one of the box's buttons. 0 when no line fits.
+int ConsumeScriptedAnswer(const MsgBoxRequest& req) {
+  LockedFile file(AnswersPath(), O_RDWR | O_CREAT);
+  if (!file.ok()) return 0;
+  std::string data = file.readAll();
+  std::vector<std::string_view> lines = SplitLines(data);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    std::vector<std::string> fields = SplitFields(lines[i]);
+    int result = ResultFromName(fields[0]);
+    if (result == 0 || !Offers(req.buttons, result)) continue;
+    if (fields.size() > 1 && !fields[1].empty() && req.prompt.find(fields[1]) == std::string::npos) continue;
+    std::string rest;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      if (j == i) continue;
+      rest.append(lines[j]);
+      rest += '\n';
+    }
+    file.replaceAll(rest);
+    return result;
+  }
+  return 0;
+}
+
+std::string ProcessName() { return AppTitle() + "[" + std::to_string(::getpid()) + "]"; }
+
+void AppendTranscript(const MsgBoxRequest& req, int answer) {
+  std::string name = ResultName(answer);
+  if (name.empty()) name = std::to_string(answer);
+  std::string line = Escape(ProcessName()) + '\t' + Escape(req.title) + '\t' + Escape(req.prompt) + '\t' +
+                     std::to_string(req.buttons) + '\t' + Escape(name) + '\n';
+  LockedFile file(TranscriptPath(), O_WRONLY | O_CREAT | O_APPEND);
+  if (file.ok()) file.writeAll(line);
+}
+
+bool ScriptForced() {
+  const char* mode = std::getenv("KITRA_MSGBOX");
+  return mode && std::string_view(mode) == "script";
+}
+
+// A presenter's answer that the box cannot give (closed window, unknown value): Cancel when the box
+// has it, OK for a box with only OK, else the default button.
+int SanitizeAnswer(int buttons, int answer) {
+  if (Offers(buttons, answer)) return answer;
+  if (Offers(buttons, vbCancel)) return vbCancel;
+  return DefaultButtonResult(buttons);
+}
+
+std::string ProgramFileTitle() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<std::size_t>(n));
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+}  // namespace
+
+std::vector<int> ButtonResults(int buttons) {
+  switch (buttons & 0xF) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+  }
+}
+
+int DefaultButtonResult(int buttons) {
+  std::vector<int> results = ButtonResults(buttons);
+  // vbDefaultButton1..4 in bits 8-9; a default beyond the buttons falls back to the first, as
+  // Windows does.
+  std::size_t index = static_cast<std::size_t>((buttons >> 8) & 0x3);
+  return index < results.size() ? results[index] : results[0];
+}
+
+std::string ResultName(int result) {
+  switch (result) {
+    case vbOK: return "OK";
+    case vbCancel: return "Cancel";
+    case vbAbort: return "Abort";
+    case vbRetry: return "Retry";
+    case vbIgnore: return "Ignore";
+    case vbYes: return "Yes";
+    case vbNo: return "No";
+    default: return {};
+  }
+}
+
+int ResultFromName(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.empty()) return 0;
+  int number = 0;
+  auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (ec == std::errc() && ptr == name.data() + name.size()) return ResultName(number).empty() ? 0 : number;
+  for (int r = vbOK; r <= vbNo; ++r) {
+    std::string n = ResultName(r);
+    if (n.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < n.size() && same; ++i) {
+      char a = n[i], b = name[i];
+      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+      same = a == b;
+    }
+    if (same) return r;
+  }
+  return 0;
+}
+
+void SetMsgBoxPresenter(MsgBoxPresenter presenter) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_presenter = std::move(presenter);
+}
+
+void SetAppTitle(std::string_view title) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_appTitle = std::string(title);
+  g_appTitleSet = true;
+}
+
+std::string AppTitle() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_appTitleSet) {
+    g_appTitle = ProgramFileTitle();
+    g_appTitleSet = true;
+  }
+  return g_appTitle;
+}
+
+int MsgBox(std::string_view prompt, int buttons, std::string_view title, std::string_view helpFile,
+           int context) {
+  MsgBoxRequest req;
+  req.prompt = std::string(prompt);
+  req.buttons = buttons;
+  req.title = title.empty() ? AppTitle() : std::string(title);
+  req.helpFile = std::string(helpFile);
+  req.context = context;
+
+  MsgBoxPresenter presenter;
+  if (!ScriptForced()) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    presenter = g_presenter;
+  }
+  int answer = 0;
+  if (presenter) {
+    // Called without the lock: a presenter runs a modal loop in which other boxes may be shown.
+    answer = SanitizeAnswer(buttons, presenter(req));
+  } else {
+    answer = ConsumeScriptedAnswer(req);
+    if (answer == 0) answer = DefaultButtonResult(buttons);
+  }
+  AppendTranscript(req, answer);
+  return answer;
+}
+
+void ScriptMsgBoxAnswer(int result, std::string_view textPart) {
+  std::string name = ResultName(result);
+  if (name.empty()) name = std::to_string(result);
+  std::string line = Escape(name);
+  if (!textPart.empty()) line += '\t' + Escape(textPart);
+  line += '\n';
+  LockedFile file(AnswersPath(), O_RDWR | O_CREAT);
+  if (!file.ok()) return;
+  // Keep the file line-structured even if someone left it without a final newline.
+  std::string data = file.readAll();
+  if (!data.empty() && data.back() != '\n') line.insert(line.begin(), '\n');
+  file.replaceAll(data + line);
+}
+
+void ClearMsgBoxScript() {
+  LockedFile file(AnswersPath(), O_RDWR | O_CREAT);
+  if (file.ok()) file.replaceAll({});
+}
+
+std::vector<MsgBoxRecord> ReadMsgBoxTranscript() {
+  std::vector<MsgBoxRecord> records;
+  struct stat st {};
+  if (::stat(TranscriptPath().c_str(), &st) != 0) return records;
+  LockedFile file(TranscriptPath(), O_RDONLY);
+  if (!file.ok()) return records;
+  std::string data = file.readAll();
+  for (std::string_view line : SplitLines(data)) {
+    if (line.empty()) continue;
+    std::vector<std::string> f = SplitFields(line);
+    if (f.size() < 5) continue;
+    MsgBoxRecord r;
+    r.process = std::move(f[0]);
+    r.title = std::move(f[1]);
+    r.text = std::move(f[2]);
+    auto [p, ec] = std::from_chars(f[3].data(), f[3].data() + f[3].size(), r.buttons);
+    (void)p;
+    if (ec != std::errc()) r.buttons = 0;
+    r.answer = ResultFromName(f[4]);
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+void ClearMsgBoxTranscript() {
+  LockedFile file(TranscriptPath(), O_RDWR | O_CREAT);
+  if (file.ok()) file.replaceAll({});
+}
+
+}  // namespace win
