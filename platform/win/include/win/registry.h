@@ -89,6 +89,7 @@ std::string RootKeyName(HKEY root);
 bool SplitRegistryPath(std::string_view fullPath, HKEY* root, std::string* subKey);
 
 // Convenience on top of the calls above, for platform code and tests ---------------------------
+// "root" may be a predefined root or an open key; each call is one transaction.
 struct RegValue {
   std::string name;
   DWORD type = REG_NONE;

@@ -1,0 +1,552 @@
+// SQLite store of the registry. One database per prefix (<prefix>/registry.db) in WAL mode; every
+// change runs in one BEGIN IMMEDIATE transaction so that several processes can write at once.
+//
+// keys(id, parent, name, fold): one row per key; the roots HKLM (1), HKCU (2) and HKU (3) have no
+// parent. vals(id, key, name, fold, type, data): one row per value; the row id gives the creation
+// order. "fold" is the upper-cased name: it makes names unique ignoring case and orders sub-keys.
+#include "registry_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "win/paths.h"
+
+namespace win::regstore {
+namespace {
+
+constexpr std::int64_t kMachineId = 1;
+constexpr std::int64_t kUserId = 2;
+constexpr std::int64_t kUsersId = 3;
+
+struct StoreError {
+  int sqliteCode;
+};
+
+class Store {
+ public:
+  ~Store() { Close(); }
+
+  // Opens the store of the current prefix, reopening it when the prefix, the file or the process
+  // (after fork) changed.
+  void Open() {
+    std::string path = RegistryStorePath();
+    if (db_ && pid_ != getpid()) {
+      // A connection inherited through fork() belongs to the parent: leave it alone.
+      stmts_.clear();
+      db_ = nullptr;
+    }
+    if (db_) {
+      struct stat st {};
+      if (path == path_ && stat(path.c_str(), &st) == 0 && st.st_ino == ino_ && st.st_dev == dev_) return;
+      Close();
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      throw StoreError{rc};
+    }
+    db_ = db;
+    pid_ = getpid();
+    path_ = path;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 30000);
+    try {
+      ExecRetry("PRAGMA journal_mode=WAL");
+      Exec("PRAGMA synchronous=NORMAL");
+      Exec("PRAGMA foreign_keys=ON");
+      ExecRetry("BEGIN IMMEDIATE");
+      try {
+        Exec(
+            "CREATE TABLE IF NOT EXISTS keys("
+            " id INTEGER PRIMARY KEY,"
+            " parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,"
+            " name TEXT NOT NULL,"
+            " fold TEXT NOT NULL,"
+            " UNIQUE(parent, fold))");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS vals("
+            " id INTEGER PRIMARY KEY,"
+            " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+            " name TEXT NOT NULL,"
+            " fold TEXT NOT NULL,"
+            " type INTEGER NOT NULL,"
+            " data BLOB NOT NULL,"
+            " UNIQUE(key, fold))");
+        Exec(
+            "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
+            " (1, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
+            " (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
+            " (3, NULL, 'HKEY_USERS', 'HKEY_USERS')");
+        Exec("PRAGMA user_version=1");
+        Exec("COMMIT");
+      } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+      }
+    } catch (...) {
+      Close();
+      throw;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+      ino_ = st.st_ino;
+      dev_ = st.st_dev;
+    }
+  }
+
+  void Close() {
+    for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
+    stmts_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+  }
+
+  void Exec(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw StoreError{rc};
+  }
+
+  // For statements that take a lock before the busy handler can help (the WAL switch, and BEGIN
+  // IMMEDIATE when the timeout ran out during a long writer).
+  void ExecRetry(const char* sql) {
+    for (int attempt = 0;; ++attempt) {
+      int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) return;
+      if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) throw StoreError{rc};
+      if (attempt >= 200) throw StoreError{rc};
+      usleep(10000);
+    }
+  }
+
+  // A prepared statement from the cache; a fresh one when the cached one is still in use.
+  sqlite3_stmt* Prepare(const char* sql, bool* owned) {
+    *owned = false;
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end() && !sqlite3_stmt_busy(it->second)) return it->second;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) throw StoreError{rc};
+    if (it == stmts_.end())
+      stmts_.emplace(sql, st);
+    else
+      *owned = true;
+    return st;
+  }
+
+  sqlite3* db() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  pid_t pid_ = 0;
+  std::string path_;
+  ino_t ino_ = 0;
+  dev_t dev_ = 0;
+  std::unordered_map<const char*, sqlite3_stmt*> stmts_;
+};
+
+std::mutex g_mutex;
+Store& TheStore() {
+  static Store* store = new Store;  // never destroyed: other statics may use the registry at exit
+  return *store;
+}
+
+class Stmt {
+ public:
+  explicit Stmt(const char* sql) : st_(TheStore().Prepare(sql, &owned_)) {}
+  ~Stmt() {
+    if (owned_) {
+      sqlite3_finalize(st_);
+    } else {
+      sqlite3_reset(st_);
+      sqlite3_clear_bindings(st_);
+    }
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& Bind(int i, std::int64_t v) {
+    Check(sqlite3_bind_int64(st_, i, v));
+    return *this;
+  }
+  Stmt& BindText(int i, std::string_view v) {
+    Check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Stmt& BindBlob(int i, std::string_view v) {
+    Check(sqlite3_bind_blob(st_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True when a row is ready.
+  bool Step() {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw StoreError{rc};
+  }
+  void Run() {
+    while (Step()) {
+    }
+  }
+  std::int64_t Int(int col) const { return sqlite3_column_int64(st_, col); }
+  std::string Bytes(int col) const {
+    const void* p = sqlite3_column_blob(st_, col);
+    int n = sqlite3_column_bytes(st_, col);
+    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+  }
+
+ private:
+  static void Check(int rc) {
+    if (rc != SQLITE_OK) throw StoreError{rc};
+  }
+  bool owned_ = false;
+  sqlite3_stmt* st_;
+};
+
+// --- keys by id --------------------------------------------------------------------------------
+
+std::optional<std::int64_t> Child(std::int64_t parent, std::string_view name) {
+  Stmt s("SELECT id FROM keys WHERE parent=?1 AND fold=?2");
+  s.Bind(1, parent).BindText(2, Fold(name));
+  if (s.Step()) return s.Int(0);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Find(std::int64_t rootId, const Path& p) {
+  std::int64_t id = rootId;
+  for (const auto& c : p) {
+    auto next = Child(id, c);
+    if (!next) return std::nullopt;
+    id = *next;
+  }
+  return id;
+}
+
+// Number of leading components of p that exist below rootId.
+size_t ExistingDepth(std::int64_t rootId, const Path& p) {
+  std::int64_t id = rootId;
+  size_t depth = 0;
+  for (const auto& c : p) {
+    auto next = Child(id, c);
+    if (!next) break;
+    id = *next;
+    ++depth;
+  }
+  return depth;
+}
+
+std::int64_t Ensure(std::int64_t rootId, const Path& p, bool* created) {
+  std::int64_t id = rootId;
+  if (created) *created = false;
+  for (const auto& c : p) {
+    auto next = Child(id, c);
+    if (next) {
+      id = *next;
+      continue;
+    }
+    Stmt s("INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+    s.Bind(1, id).BindText(2, c).BindText(3, Fold(c));
+    s.Run();
+    id = sqlite3_last_insert_rowid(TheStore().db());
+    if (created) *created = true;
+  }
+  return id;
+}
+
+std::vector<std::pair<std::string, std::string>> ChildNames(std::int64_t id) {  // (fold, name)
+  Stmt s("SELECT fold, name FROM keys WHERE parent=?1 ORDER BY fold");
+  s.Bind(1, id);
+  std::vector<std::pair<std::string, std::string>> out;
+  while (s.Step()) out.emplace_back(s.Bytes(0), s.Bytes(1));
+  return out;
+}
+
+std::vector<Value> KeyValues(std::int64_t id) {
+  Stmt s("SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id");
+  s.Bind(1, id);
+  std::vector<Value> out;
+  while (s.Step()) out.push_back(Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)});
+  return out;
+}
+
+void DeleteKeyId(std::int64_t id) {
+  // Values and sub-keys go with it (ON DELETE CASCADE).
+  Stmt s("DELETE FROM keys WHERE id=?1");
+  s.Bind(1, id);
+  s.Run();
+}
+
+// --- predefined roots and their views ------------------------------------------------------------
+
+struct View {
+  std::int64_t rootId;
+  Path path;
+};
+
+const Path& ClassesPath() {
+  static const Path p{"Software", "Classes"};
+  return p;
+}
+
+// Where a key of a predefined root lives, in read priority order.
+std::vector<View> Views(HKEY root, const Path& p) {
+  switch (root) {
+    case HKEY_LOCAL_MACHINE:
+      return {View{kMachineId, p}};
+    case HKEY_CURRENT_USER:
+      return {View{kUserId, p}};
+    case HKEY_USERS:
+      return {View{kUsersId, p}};
+    case HKEY_CURRENT_CONFIG:
+      return {View{kMachineId, Join({"System", "CurrentControlSet", "Hardware Profiles", "Current"}, p)}};
+    case HKEY_CLASSES_ROOT:
+      return {View{kUserId, Join(ClassesPath(), p)}, View{kMachineId, Join(ClassesPath(), p)}};
+    default:
+      return {};
+  }
+}
+
+// Ids of the key in each view where it exists, in priority order.
+std::vector<std::int64_t> Resolve(HKEY root, const Path& p) {
+  std::vector<std::int64_t> ids;
+  for (const auto& v : Views(root, p))
+    if (auto id = Find(v.rootId, v.path)) ids.push_back(*id);
+  return ids;
+}
+
+// The key that a new key p goes into: in the merged view the user's when the user's part of the path
+// reaches deeper than the machine's, else the machine's.
+std::int64_t CreateIn(HKEY root, const Path& p, bool* created) {
+  auto views = Views(root, p);
+  if (views.empty()) throw StoreError{SQLITE_MISUSE};
+  size_t pick = 0;
+  if (views.size() == 2) {  // HKCR: [user, machine]
+    size_t user = ExistingDepth(views[0].rootId, views[0].path);
+    size_t machine = ExistingDepth(views[1].rootId, views[1].path);
+    pick = (user > machine && user > ClassesPath().size()) ? 0 : 1;
+  }
+  return Ensure(views[pick].rootId, views[pick].path, created);
+}
+
+}  // namespace
+
+// --- names and paths ---------------------------------------------------------------------------------
+
+Path SplitPath(std::string_view subKey) {
+  Path out;
+  size_t i = 0;
+  while (i <= subKey.size()) {
+    size_t j = subKey.find('\\', i);
+    if (j == std::string_view::npos) j = subKey.size();
+    if (j > i) out.emplace_back(subKey.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+Path Join(const Path& a, const Path& b) {
+  Path out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+std::string Fold(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool IsKnownRoot(HKEY root) {
+  return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE || root == HKEY_USERS ||
+         root == HKEY_CURRENT_CONFIG;
+}
+
+// --- transactions ----------------------------------------------------------------------------------
+
+LONG Run(bool write, const std::function<LONG()>& fn) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Store& store = TheStore();
+  try {
+    store.Open();
+  } catch (const StoreError&) {
+    return ERROR_CANTOPEN;
+  }
+  try {
+    if (write)
+      store.ExecRetry("BEGIN IMMEDIATE");
+    else
+      store.ExecRetry("BEGIN");
+  } catch (const StoreError&) {
+    return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+  }
+  LONG rc;
+  try {
+    rc = fn();
+    if (rc != ERROR_SUCCESS) {
+      sqlite3_exec(store.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+      return rc;
+    }
+    store.ExecRetry("COMMIT");
+    return ERROR_SUCCESS;
+  } catch (const StoreError&) {
+    rc = write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+  } catch (const std::bad_alloc&) {
+    rc = ERROR_OUTOFMEMORY;
+  }
+  if (!sqlite3_get_autocommit(store.db())) sqlite3_exec(store.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
+
+// --- operations -------------------------------------------------------------------------------------
+
+bool KeyExists(HKEY root, const Path& p) {
+  if (!IsKnownRoot(root)) return false;
+  return p.empty() || !Resolve(root, p).empty();
+}
+
+Path StoredPath(HKEY root, const Path& p) {
+  auto views = Views(root, p);
+  for (const auto& v : views) {
+    std::int64_t id = v.rootId;
+    Path names;
+    bool found = true;
+    for (const auto& c : v.path) {
+      Stmt s("SELECT id, name FROM keys WHERE parent=?1 AND fold=?2");
+      s.Bind(1, id).BindText(2, Fold(c));
+      if (!s.Step()) {
+        found = false;
+        break;
+      }
+      id = s.Int(0);
+      names.push_back(s.Bytes(1));
+    }
+    if (found) return Path(names.end() - static_cast<std::ptrdiff_t>(p.size()), names.end());
+  }
+  return p;
+}
+
+void CreateKey(HKEY root, const Path& p, bool* created) {
+  *created = false;
+  if (KeyExists(root, p)) return;
+  CreateIn(root, p, created);
+}
+
+std::optional<Value> GetValue(HKEY root, const Path& p, std::string_view name) {
+  std::string fold = Fold(name);
+  for (std::int64_t id : Resolve(root, p)) {
+    Stmt s("SELECT name, type, data FROM vals WHERE key=?1 AND fold=?2");
+    s.Bind(1, id).BindText(2, fold);
+    if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
+  }
+  return std::nullopt;
+}
+
+void SetValue(HKEY root, const Path& p, std::string_view name, DWORD type, std::string_view data) {
+  auto ids = Resolve(root, p);
+  std::int64_t id = ids.empty() ? CreateIn(root, p, nullptr) : ids.front();
+  Stmt s(
+      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+      " ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
+  s.Bind(1, id).BindText(2, name).BindText(3, Fold(name)).Bind(4, type).BindBlob(5, data);
+  s.Run();
+}
+
+bool DeleteValue(HKEY root, const Path& p, std::string_view name) {
+  bool any = false;
+  std::string fold = Fold(name);
+  for (std::int64_t id : Resolve(root, p)) {
+    Stmt s("DELETE FROM vals WHERE key=?1 AND fold=?2");
+    s.Bind(1, id).BindText(2, fold);
+    s.Run();
+    if (sqlite3_changes(TheStore().db()) > 0) any = true;
+  }
+  return any;
+}
+
+std::vector<std::string> SubKeys(HKEY root, const Path& p) {
+  auto ids = Resolve(root, p);
+  std::vector<std::string> out;
+  if (ids.size() == 1) {
+    for (auto& [fold, name] : ChildNames(ids[0])) out.push_back(std::move(name));
+    return out;
+  }
+  std::map<std::string, std::string> merged;
+  for (std::int64_t id : ids)
+    for (auto& [fold, name] : ChildNames(id)) merged.emplace(std::move(fold), std::move(name));
+  for (auto& [fold, name] : merged) out.push_back(std::move(name));
+  return out;
+}
+
+std::optional<std::string> SubKeyAt(HKEY root, const Path& p, DWORD index) {
+  auto ids = Resolve(root, p);
+  if (ids.size() == 1) {
+    Stmt s("SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
+    s.Bind(1, ids[0]).Bind(2, index);
+    if (s.Step()) return s.Bytes(0);
+    return std::nullopt;
+  }
+  auto all = SubKeys(root, p);
+  if (index < all.size()) return all[index];
+  return std::nullopt;
+}
+
+std::vector<Value> Values(HKEY root, const Path& p) {
+  auto ids = Resolve(root, p);
+  if (ids.size() == 1) return KeyValues(ids[0]);
+  std::vector<Value> out;
+  std::set<std::string> seen;
+  for (std::int64_t id : ids)
+    for (auto& v : KeyValues(id))
+      if (seen.insert(Fold(v.name)).second) out.push_back(std::move(v));
+  return out;
+}
+
+std::optional<Value> ValueAt(HKEY root, const Path& p, DWORD index) {
+  auto ids = Resolve(root, p);
+  if (ids.size() == 1) {
+    Stmt s("SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2");
+    s.Bind(1, ids[0]).Bind(2, index);
+    if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
+    return std::nullopt;
+  }
+  auto all = Values(root, p);
+  if (index < all.size()) return all[index];
+  return std::nullopt;
+}
+
+LONG DeleteKey(HKEY root, const Path& p, bool tree) {
+  if (p.empty()) return ERROR_ACCESS_DENIED;
+  auto ids = Resolve(root, p);
+  if (ids.empty()) return ERROR_FILE_NOT_FOUND;
+  if (!tree) {
+    for (std::int64_t id : ids)
+      if (!ChildNames(id).empty()) return ERROR_ACCESS_DENIED;
+  }
+  for (std::int64_t id : ids) DeleteKeyId(id);
+  return ERROR_SUCCESS;
+}
+
+void ClearKey(HKEY root, const Path& p) {
+  for (std::int64_t id : Resolve(root, p)) {
+    Stmt k("DELETE FROM keys WHERE parent=?1");
+    k.Bind(1, id);
+    k.Run();
+    Stmt v("DELETE FROM vals WHERE key=?1");
+    v.Bind(1, id);
+    v.Run();
+  }
+}
+
+}  // namespace win::regstore
