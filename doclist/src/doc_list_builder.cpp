@@ -1,0 +1,168 @@
+// Building the answer of a new-document list request.
+#include "doclist/doc_list_builder.h"
+
+#include <exception>
+#include <string>
+
+#include "vb/error.h"
+#include "vb/strings.h"
+#include "win/msgbox.h"
+
+namespace doclist {
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string TrimWhite(std::string_view text) {
+  constexpr std::string_view kWhite = " \t\r\n\v\f";
+  size_t first = text.find_first_not_of(kWhite);
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(kWhite);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool TextLess(std::string_view a, std::string_view b) {
+  // char_traits<char> compares as unsigned char, so UTF-8 keeps the order of code points.
+  return a.compare(b) < 0;
+}
+
+std::string EscapeAttribute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      // A reader normalises these to blanks in an attribute; references keep them.
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string CDataSection(std::string_view text) {
+  std::string out = "<![CDATA[";
+  size_t pos = 0;
+  for (size_t hit; (hit = text.find("]]>", pos)) != std::string_view::npos; pos = hit + 2) {
+    out.append(text.substr(pos, hit + 2 - pos));
+    out += "]]><![CDATA[";
+  }
+  out.append(text.substr(pos));
+  out += "]]>";
+  return out;
+}
+
+std::string NewDocumentElement(std::string_view uniqueId, bool templateIsOlder, std::string_view path) {
+  std::string out = "<NewDocument ESUniqueID=\"";
+  out += EscapeAttribute(uniqueId);
+  out += "\" TemplateIsOlder=\"";
+  out += templateIsOlder ? "y" : "n";
+  out += "\">";
+  out += CDataSection(path);
+  out += "</NewDocument>";
+  return out;
+}
+
+bool CDocListBuilder::CreateDomDocument(xml::Document* doc) {
+  try {
+    *doc = xml::Document();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CDocListBuilder::NewDomDocument(xml::Document* doc) {
+  if (CreateDomDocument(doc)) return true;
+  win::MsgBox(kDomErrorText, win::vbOKOnly | win::vbExclamation, kLibraryName);
+  return false;
+}
+
+std::string CDocListBuilder::BuildNewDocList(std::string_view xmlIn) {
+  std::string answer = "<Records>";
+  xml::Document dom;
+  if (!NewDomDocument(&dom)) return {};
+  if (dom.loadXML(xmlIn)) {
+    // Records are addressed by position in the parser's default language, which counts from 0.
+    constexpr const char* kRecords = "Records/KZMRollForwardInfo";
+    for (long i = 0;; ++i) {
+      long count = 0;
+      try {
+        count = dom.selectNodes(kRecords).length();
+      } catch (const vb::Error&) {
+        break;
+      }
+      if (i >= count) break;
+      xml::Node record;
+      try {
+        record = dom.selectSingleNode(std::string(kRecords) + "[" + std::to_string(i) + "]");
+      } catch (const vb::Error&) {
+      }
+      answer += BuildRecord(record);
+    }
+  }
+  answer += "</Records>";
+  return answer;
+}
+
+namespace {
+
+// The text of the record's first child element of that name; found tells whether there is one.
+std::string ChildText(const xml::Node& record, const char* name, bool* found = nullptr) {
+  xml::Node child = record ? record.selectSingleNode(name) : xml::Node();
+  if (found) *found = static_cast<bool>(child);
+  return child ? child.text() : std::string();
+}
+
+}  // namespace
+
+std::string CDocListBuilder::BuildRecord(const xml::Node& record) {
+  std::string newPath;
+  bool older = false;
+  std::string uniqueId;
+  try {
+    uniqueId = ChildText(record, "ESUniqueID");
+  } catch (const std::exception&) {
+  }
+  try {
+    bool hasBook = false;
+    std::string acronym = ChildText(record, "BookName", &hasBook);
+    if (hasBook) {
+      if (acronym.compare(0, 5, "VRAX_") == 0) acronym.erase(0, 5);
+      std::string installedVersion;
+      std::string folder = FindProductInstall(acronym, installedVersion);
+      if (!folder.empty()) {
+        if (folder.back() != '\\') folder += '\\';
+        std::string requestVersion = TrimWhite(ChildText(record, "ProductVersion"));
+        std::string templateId = ChildText(record, "TemplateID");
+        if (!templateId.empty()) {
+          std::string contentVersion;
+          newPath = ResolveNewDocument(templateId, folder, contentVersion, acronym);
+          if (!newPath.empty()) older = TextLess(TrimWhite(contentVersion), requestVersion);
+        }
+        if (newPath.empty()) {
+          newPath = FindTemplateFile(ChildText(record, "TemplateFile"), folder, true);
+          if (newPath.empty()) newPath = FindTemplateFile(ChildText(record, "TemplateTitle"), folder, false);
+          // A template that was not found is not older than anything.
+          older = !newPath.empty() && TextLess(vb::Left(installedVersion, 4), vb::Left(requestVersion, 4));
+        }
+        if (!newPath.empty()) newPath = folder + newPath;
+      }
+    }
+  } catch (const std::exception&) {
+    // The parser failed in the middle of the record: it is answered as one without a template.
+    newPath.clear();
+    older = false;
+  }
+  return NewDocumentElement(uniqueId, older, newPath);
+}
+
+}  // namespace doclist
