@@ -1,0 +1,396 @@
+#include <QDBusServiceWatcher>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+#include <cctype>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "com/apartment.h"
+#include "com/com.h"
+#include "com/server.h"
+#include "runtime.h"
+#include "win/files.h"
+#include "win/library.h"
+#include "win/paths.h"
+#include "win/registry.h"
+
+namespace com {
+namespace {
+
+using detail::ClsidHex;
+using detail::Rt;
+using detail::Runtime;
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string ReadDefault(const std::string& key) {
+  std::string v;
+  if (!win::RegReadString(win::HKEY_CLASSES_ROOT, key, "", &v)) return {};
+  return v;
+}
+
+bool ProcessAlive(qint64 pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return false;
+  std::size_t p = line.rfind(')');
+  return p != std::string::npos && p + 2 < line.size() && line[p + 2] != 'Z' && line[p + 2] != 'X';
+}
+
+int StartTimeoutMs() {
+  if (const char* t = std::getenv("KITRA_COM_START_TIMEOUT_MS")) {
+    int v = std::atoi(t);
+    if (v > 0) return v;
+  }
+  return 30000;
+}
+
+// Starts the registered program of a class with "/Embedding" and waits, serving calls, until
+// the class object's name has an owner, the program has ended, or the start time-out passed.
+bool StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName) {
+  std::string program;
+  std::vector<std::string> args;
+  detail::SplitCommandLine(commandLine, &program, &args);
+  win::MappedPath mp = win::MapPath(program);
+  if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return false;
+  QStringList qargs;
+  for (const std::string& a : args) qargs << QString::fromStdString(a);
+  qargs << QStringLiteral("/Embedding");
+  qint64 pid = 0;
+  if (!QProcess::startDetached(QString::fromStdString(mp.host), qargs, QString(), &pid)) return false;
+
+  QEventLoop loop;
+  QDBusServiceWatcher w(QString::fromStdString(busName), rt.conn, QDBusServiceWatcher::WatchForRegistration);
+  QObject::connect(&w, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  clock.start();
+  const int timeout = StartTimeoutMs();
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (rt.nameHasOwner(busName) || !ProcessAlive(pid) || clock.elapsed() > timeout) loop.quit();
+  });
+  poll.start();
+  if (!rt.nameHasOwner(busName)) {
+    ++rt.depth;
+    loop.exec();
+    --rt.depth;
+    rt.afterNested();
+  }
+  return rt.nameHasOwner(busName);
+}
+
+Object CreateInproc(Runtime& rt, const std::string& clsid, const std::string& path) {
+  win::HMODULE h = win::LoadLibrary(path);
+  if (!h) RaiseError(err::CantCreateObject);
+  auto fn = reinterpret_cast<DllGetClassObjectFn>(win::GetProcAddress(h, "DllGetClassObject"));
+  void* out = nullptr;
+  HRESULT hr = fn ? fn(clsid.c_str(), "{00000001-0000-0000-C000-000000000046}", &out) : CLASS_E_CLASSNOTAVAILABLE;
+  if (hr < 0 || !out) {
+    win::FreeLibrary(h);
+    RaiseError(err::CantCreateObject);
+  }
+  bool known = false;
+  for (void* l : rt.libraries) known = known || l == h;
+  if (known) win::FreeLibrary(h);  // one load per library is enough
+  else rt.libraries.push_back(h);
+  Object o = static_cast<ClassFactory*>(out)->CreateInstance();
+  if (o.IsNothing()) RaiseError(err::CantCreateObject);
+  return o;
+}
+
+Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& commandLine) {
+  if (!rt.ensureBus()) RaiseError(err::CantCreateObject);
+  const std::string hex = ClsidHex(clsid);
+  const std::string name = rt.scoped("C" + hex);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (!rt.nameHasOwner(name) && !StartServer(rt, commandLine, name)) {
+      if (rt.nameHasOwner(name)) continue;  // another client's start won
+      RaiseError(err::CantCreateObject);
+    }
+    bool transport = false;
+    QByteArray bytes = rt.call(name, "/com/class/" + hex, "CreateInstance", {}, &transport);
+    if (transport) continue;  // the server ended or revoked on the way: look again
+    wire::Reader r(bytes);
+    std::uint8_t status = r.u8();
+    if (status == 2) continue;
+    if (status == 1) {
+      std::int32_t number = r.i32();
+      std::string source = r.str(), description = r.str(), helpFile = r.str();
+      std::int32_t context = r.i32();
+      throw vb::Error(number, source, description, helpFile, context);
+    }
+    // the reply names the serving process: read the object as coming from it
+    Object o = rt.readObject(r, name);
+    if (o.IsNothing()) RaiseError(err::CantCreateObject);
+    return o;
+  }
+  RaiseError(err::CantCreateObject);
+}
+
+}  // namespace
+
+// Class IDs -----------------------------------------------------------------------------------
+bool NormalizeClsid(std::string_view text, std::string* clsid) {
+  std::string h = ClsidHex(std::string(text));
+  std::string t(text);
+  for (char c : t)
+    if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == '-' || c == '{' || c == '}')) return false;
+  if (h.size() != 32) return false;
+  *clsid = "{" + h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
+           h.substr(20) + "}";
+  return true;
+}
+
+bool CLSIDFromProgID(std::string_view progId, std::string* clsid) {
+  std::string p(progId);
+  for (int hop = 0; hop < 4 && !p.empty(); ++hop) {
+    std::string c = ReadDefault(p + "\\CLSID");
+    if (!c.empty()) return NormalizeClsid(c, clsid);
+    p = ReadDefault(p + "\\CurVer");
+  }
+  return false;
+}
+
+bool ProgIDFromCLSID(std::string_view clsid, std::string* progId) {
+  std::string c;
+  if (!NormalizeClsid(clsid, &c)) return false;
+  std::string p = ReadDefault("CLSID\\" + c + "\\ProgID");
+  if (p.empty()) return false;
+  *progId = p;
+  return true;
+}
+
+// Creation ------------------------------------------------------------------------------------
+Object CreateObjectFromClsid(std::string_view clsidText) {
+  Runtime& rt = Rt();
+  std::string clsid;
+  if (!NormalizeClsid(clsidText, &clsid)) RaiseError(err::CantCreateObject);
+  const std::string key = "CLSID\\" + clsid;
+  std::string inproc;
+  if (win::RegReadString(win::HKEY_CLASSES_ROOT, key + "\\InprocServer32", "", &inproc) && !inproc.empty())
+    return CreateInproc(rt, clsid, inproc);
+  std::string local;
+  if (win::RegReadString(win::HKEY_CLASSES_ROOT, key + "\\LocalServer32", "", &local) && !local.empty())
+    return CreateLocal(rt, clsid, local);
+  RaiseError(err::CantCreateObject);
+}
+
+Object CreateObject(std::string_view progIdOrClsid) {
+  std::string clsid;
+  if (!progIdOrClsid.empty() && progIdOrClsid.front() == '{') return CreateObjectFromClsid(progIdOrClsid);
+  if (!CLSIDFromProgID(progIdOrClsid, &clsid)) RaiseError(err::CantCreateObject);
+  return CreateObjectFromClsid(clsid);
+}
+
+Object GetObject(std::string_view path, std::string_view progId) {
+  if (!path.empty()) RaiseError(err::FileOrClassNotFound);
+  std::string clsid;
+  if (!CLSIDFromProgID(progId, &clsid)) RaiseError(err::CantCreateObject);
+  Object o = GetActiveObject(clsid);
+  if (o.IsNothing()) RaiseError(err::CantCreateObject);
+  return o;
+}
+
+// Running objects -----------------------------------------------------------------------------
+long RegisterActiveObject(const Object& object, std::string_view clsidText, int flags) {
+  Runtime& rt = Rt();
+  std::string clsid;
+  if (object.IsNothing() || !NormalizeClsid(clsidText, &clsid)) RaiseError(err::InvalidProcedureCall);
+  bool first = true;
+  for (auto& [cookie, e] : rt.rot) first = first && e.clsid != clsid;
+  if (first) rt.requestName(rt.scoped("R" + ClsidHex(clsid)), true);
+  long cookie = rt.nextCookie++;
+  detail::RotEntry e;
+  e.clsid = clsid;
+  if (flags == ACTIVEOBJECT_WEAK) {
+    e.weak = object.ptr();
+  } else {
+    e.strong = object.ptr();
+    ++rt.locks;
+  }
+  rt.rot[cookie] = std::move(e);
+  return cookie;
+}
+
+void RevokeActiveObject(long cookie) {
+  Runtime& rt = Rt();
+  auto it = rt.rot.find(cookie);
+  if (it == rt.rot.end()) return;
+  std::string clsid = it->second.clsid;
+  bool strong = static_cast<bool>(it->second.strong);
+  std::shared_ptr<Dispatch> keep = std::move(it->second.strong);
+  rt.rot.erase(it);
+  bool last = true;
+  for (auto& [c, e] : rt.rot) last = last && e.clsid != clsid;
+  if (last) rt.releaseName(rt.scoped("R" + ClsidHex(clsid)));
+  keep.reset();
+  if (strong) ReleaseLifetimeLock();
+}
+
+Object GetActiveObject(std::string_view clsidText) {
+  Runtime& rt = Rt();
+  std::string clsid;
+  if (!NormalizeClsid(clsidText, &clsid)) return Object();
+  for (auto& [cookie, e] : rt.rot) {
+    if (e.clsid != clsid) continue;
+    Object o = e.strong ? Object(e.strong) : Object(e.weak.lock());
+    if (!o.IsNothing()) return o;
+  }
+  if (!rt.ensureBus()) return Object();
+  std::string name = rt.scoped("R" + ClsidHex(clsid));
+  if (!rt.nameHasOwner(name)) return Object();
+  bool transport = false;
+  QByteArray bytes = rt.call(name, "/com/rot/" + ClsidHex(clsid), "GetActiveObject", {}, &transport);
+  if (transport) return Object();
+  wire::Reader r(bytes);
+  if (r.u8() != 0) return Object();
+  return rt.readObject(r, name);
+}
+
+// Class objects -------------------------------------------------------------------------------
+long RegisterClassObject(const ClassInfo& info) {
+  Runtime& rt = Rt();
+  std::string clsid;
+  if (!NormalizeClsid(info.clsid, &clsid) || !rt.ensureBus()) return 0;
+  detail::ClassObject co;
+  co.info = info;
+  co.hex = ClsidHex(clsid);
+  co.busName = rt.scoped("C" + co.hex);
+  if (!rt.requestName(co.busName, false)) return 0;
+  long cookie = rt.nextCookie++;
+  rt.classObjects[cookie] = std::move(co);
+  return cookie;
+}
+
+void RevokeClassObject(long cookie) {
+  Runtime& rt = Rt();
+  auto it = rt.classObjects.find(cookie);
+  if (it == rt.classObjects.end()) return;
+  if (!it->second.revoked) rt.releaseName(it->second.busName);
+  rt.classObjects.erase(it);
+}
+
+ServerSwitch ParseServerSwitch(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) continue;
+    std::string w = Lower(a.substr(1));
+    if (w == "embedding" || w == "automation") return ServerSwitch::Embedding;
+    if (w == "regserver" || w == "register") return ServerSwitch::Regserver;
+    if (w == "unregserver" || w == "unregister") return ServerSwitch::Unregserver;
+  }
+  return ServerSwitch::None;
+}
+
+int ServerMain(int argc, char** argv, const std::vector<ClassInfo>& classes, const std::function<int()>& normalStart) {
+  switch (ParseServerSwitch(argc, argv)) {
+    case ServerSwitch::Regserver: {
+      std::string path = win::GetModuleFileName();
+      for (const ClassInfo& c : classes) RegisterLocalServerClass(c, path);
+      return 0;
+    }
+    case ServerSwitch::Unregserver:
+      for (const ClassInfo& c : classes) UnregisterClass(c);
+      return 0;
+    case ServerSwitch::Embedding:
+      SetStartedForCom(true);
+      for (const ClassInfo& c : classes) RegisterClassObject(c);
+      return RunMessageLoop();
+    case ServerSwitch::None:
+      break;
+  }
+  for (const ClassInfo& c : classes) RegisterClassObject(c);
+  if (normalStart) return normalStart();
+  SetStartedForCom(true);
+  return RunMessageLoop();
+}
+
+// In-process servers --------------------------------------------------------------------------
+namespace {
+class Factory : public ClassFactory {
+ public:
+  Factory(std::function<Object()> create, long* locks) : create_(std::move(create)), locks_(locks) {}
+  Object CreateInstance() override {
+    if (!create_) RaiseError(err::CantCreateObject);
+    return create_();
+  }
+  void LockServer(bool lock) override { *locks_ += lock ? 1 : -1; }
+
+ private:
+  std::function<Object()> create_;
+  long* locks_;
+};
+long g_serverLocks = 0;
+}  // namespace
+
+HRESULT InprocModule::GetClassObject(const char* clsidText, void** out) {
+  if (!out) return E_FAIL;
+  *out = nullptr;
+  std::string clsid;
+  if (!clsidText || !NormalizeClsid(clsidText, &clsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  for (std::size_t i = 0; i < classes_.size(); ++i) {
+    std::string c;
+    if (!NormalizeClsid(classes_[i].clsid, &c) || c != clsid) continue;
+    if (factories_.size() < classes_.size()) factories_.resize(classes_.size());
+    if (!factories_[i]) factories_[i] = std::make_unique<Factory>(classes_[i].create, &g_serverLocks);
+    *out = factories_[i].get();
+    return S_OK;
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT InprocModule::CanUnloadNow() const { return ModuleObjectCount() == 0 && g_serverLocks == 0 ? S_OK : S_FALSE; }
+
+HRESULT InprocModule::RegisterServer(const void* addressInLibrary) const {
+  std::string path = ModuleWindowsPath(addressInLibrary);
+  if (path.empty()) return SELFREG_E_CLASS;
+  for (const ClassInfo& c : classes_) {
+    HRESULT hr = RegisterInprocServerClass(c, path);
+    if (hr != S_OK) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT InprocModule::UnregisterServer() const {
+  HRESULT result = S_OK;
+  for (const ClassInfo& c : classes_) {
+    HRESULT hr = UnregisterClass(c);
+    if (hr != S_OK) result = hr;
+  }
+  return result;
+}
+
+std::string ModuleWindowsPath(const void* addressInLibrary) {
+  Dl_info info{};
+  if (!dladdr(addressInLibrary, &info) || !info.dli_fname) return {};
+  char* real = realpath(info.dli_fname, nullptr);
+  if (!real) return {};
+  std::string p = real;
+  std::free(real);
+  return win::WindowsPathOf(p);
+}
+
+void FreeUnusedLibraries() {
+  Runtime& rt = Rt();
+  for (auto it = rt.libraries.begin(); it != rt.libraries.end();) {
+    auto fn = reinterpret_cast<DllCanUnloadNowFn>(win::GetProcAddress(*it, "DllCanUnloadNow"));
+    if (fn && fn() == S_OK) {
+      win::FreeLibrary(*it);
+      it = rt.libraries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace com

@@ -1,0 +1,776 @@
+#include "runtime.h"
+
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QTimer>
+#include <QVariant>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <unistd.h>
+
+#include "com/apartment.h"
+#include "com/bus.h"
+#include "win/paths.h"
+
+namespace com {
+namespace detail {
+namespace {
+
+constexpr char kProperty[] = "kitra.com.runtime";
+
+std::string ProgramName() {
+  std::ifstream f("/proc/self/comm");
+  std::string n;
+  std::getline(f, n);
+  return n.empty() ? "kitra" : n;
+}
+
+std::uint64_t Fnv1a(const std::string& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool IsTransportError(const QString& name) {
+  return name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+         name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+         name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
+         name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
+         name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+         name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+         name == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
+}
+
+void WriteError(wire::Writer& w, const vb::Error& e) {
+  w.u8(1);
+  w.i32(static_cast<std::int32_t>(e.number()));
+  w.str(e.source());
+  w.str(e.description());
+  w.str(e.helpFile());
+  w.i32(static_cast<std::int32_t>(e.helpContext()));
+}
+
+[[noreturn]] void ThrowError(wire::Reader& r) {
+  std::int32_t number = r.i32();
+  std::string source = r.str();
+  std::string description = r.str();
+  std::string helpFile = r.str();
+  std::int32_t context = r.i32();
+  vb::Error e(number, source, description, helpFile, context);
+  e.setDescription(description);  // keep an empty description empty
+  throw e;
+}
+
+}  // namespace
+
+// Runtime -------------------------------------------------------------------------------------
+Runtime::Runtime() = default;
+
+Runtime& Rt() {
+  static Runtime* cached = nullptr;
+  if (cached) return *cached;
+  QApplication* app = com::Application();
+  QVariant v = app->property(kProperty);
+  if (v.isValid()) {
+    cached = reinterpret_cast<Runtime*>(static_cast<std::uintptr_t>(v.toULongLong()));
+  } else {
+    cached = new Runtime;
+    app->setProperty(kProperty, QVariant(static_cast<qulonglong>(reinterpret_cast<std::uintptr_t>(cached))));
+  }
+  return *cached;
+}
+
+bool Runtime::ensureBus() {
+  if (busTried) return busOk;
+  busTried = true;
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
+  conn = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("kitra-com"));
+  if (!conn.isConnected()) return false;
+  unique = conn.baseService().toStdString();
+  busObject = new BusObject(this);
+  conn.registerVirtualObject(QStringLiteral("/com"), busObject, QDBusConnection::SubPath);
+  watcher = new QDBusServiceWatcher(QString(), conn, QDBusServiceWatcher::WatchForUnregistration);
+  QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered,
+                   [this](const QString& s) { peerGone(s.toStdString()); });
+  busOk = true;
+  static Runtime* self = this;
+  std::atexit([] { self->exiting = true; });
+  return true;
+}
+
+std::string Runtime::scoped(const std::string& suffix) const {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(Fnv1a(win::PrefixDir())));
+  return std::string("org.kitra.P") + buf + "." + suffix;
+}
+
+bool Runtime::nameHasOwner(const std::string& name) {
+  if (!ensureBus()) return false;
+  QDBusReply<bool> r = conn.interface()->isServiceRegistered(QString::fromStdString(name));
+  return r.isValid() && r.value();
+}
+
+bool Runtime::requestName(const std::string& name, bool queue) {
+  if (!ensureBus()) return false;
+  QDBusReply<QDBusConnectionInterface::RegisterServiceReply> r = conn.interface()->registerService(
+      QString::fromStdString(name),
+      queue ? QDBusConnectionInterface::QueueService : QDBusConnectionInterface::DontQueueService,
+      QDBusConnectionInterface::DontAllowReplacement);
+  return r.isValid() && r.value() == QDBusConnectionInterface::ServiceRegistered;
+}
+
+void Runtime::releaseName(const std::string& name) {
+  if (busOk) conn.interface()->unregisterService(QString::fromStdString(name));
+}
+
+QByteArray Runtime::call(const std::string& dest, const std::string& path, const char* member,
+                         const QByteArray& payload, bool* transportFailed) {
+  if (transportFailed) *transportFailed = false;
+  auto fail = [&]() -> QByteArray {
+    if (transportFailed) {
+      *transportFailed = true;
+      return {};
+    }
+    RaiseError(err::ServerUnavailable);
+  };
+  if (!ensureBus() || peerDead(dest)) return fail();
+  QDBusMessage m = QDBusMessage::createMethodCall(QString::fromStdString(dest), QString::fromStdString(path),
+                                                  QString::fromLatin1(kInterface), QString::fromLatin1(member));
+  m.setAutoStartService(false);
+  m << payload;
+  QDBusPendingCall pc = conn.asyncCall(m, std::numeric_limits<int>::max());
+  if (!pc.isFinished()) {
+    QDBusPendingCallWatcher watch(pc);
+    QEventLoop loop;
+    QObject::connect(&watch, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    ++depth;
+    if (!pc.isFinished()) loop.exec();
+    --depth;
+    afterNested();
+  }
+  QDBusMessage reply = pc.reply();
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    QString en = reply.errorName();
+    if (en == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        en == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        en == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+      if (!dest.empty() && dest[0] == ':') deadPeers.insert(dest);
+    }
+    (void)IsTransportError(en);
+    return fail();
+  }
+  return reply.arguments().value(0).toByteArray();
+}
+
+void Runtime::post(const std::string& dest, const std::string& path, const char* member, const QByteArray& payload) {
+  if (exiting || !ensureBus() || peerDead(dest)) return;
+  QDBusMessage m = QDBusMessage::createMethodCall(QString::fromStdString(dest), QString::fromStdString(path),
+                                                  QString::fromLatin1(kInterface), QString::fromLatin1(member));
+  m.setAutoStartService(false);
+  m << payload;
+  conn.send(m);  // sent without expecting a reply
+}
+
+// Marshalling --------------------------------------------------------------------------------
+void Runtime::writeVariant(wire::Writer& w, const Variant& v, const std::string& dest) {
+  std::uint16_t t = v.IsArray() ? static_cast<std::uint16_t>(vbArray) : v.Type();
+  w.u16(t);
+  switch (t) {
+    case vbEmpty: case vbNull: break;
+    case vbBoolean: case vbByte: case vbInteger: case vbLong: case vbCurrency: case vbError:
+      w.i64(v.RawInt());
+      break;
+    case vbSingle: case vbDouble: case vbDate: w.f64(v.RawDouble()); break;
+    case vbString: w.str(v.StringRef()); break;
+    case vbObject: writeObject(w, v.ObjectRef(), dest); break;
+    case vbArray: {
+      const SafeArray& a = v.ArrayRef();
+      w.u16(a.elementType());
+      w.u32(static_cast<std::uint32_t>(a.bounds().size()));
+      for (const SafeArray::Bound& b : a.bounds()) {
+        w.i32(b.lower);
+        w.u32(b.count);
+      }
+      w.u32(static_cast<std::uint32_t>(a.data().size()));
+      for (const Variant& e : a.data()) writeVariant(w, e, dest);
+      break;
+    }
+    default: RaiseError(err::TypeMismatch);
+  }
+}
+
+Variant Runtime::readVariant(wire::Reader& r, const std::string& from) {
+  std::uint16_t t = r.u16();
+  switch (t) {
+    case vbEmpty: return Variant();
+    case vbNull: return Variant::Null();
+    case vbBoolean: return Variant(r.i64() != 0);
+    case vbByte: return Variant(static_cast<std::uint8_t>(r.i64()));
+    case vbInteger: return Variant(static_cast<std::int16_t>(r.i64()));
+    case vbLong: return Variant(static_cast<int>(r.i64()));
+    case vbCurrency: return Variant(Currency{r.i64()});
+    case vbError: return Variant::Error(static_cast<std::int32_t>(r.i64()));
+    case vbSingle: return Variant(static_cast<float>(r.f64()));
+    case vbDouble: return Variant(r.f64());
+    case vbDate: return Variant(Date{r.f64()});
+    case vbString: return Variant(r.str());
+    case vbObject: return Variant(readObject(r, from));
+    case vbArray: {
+      VarType et = static_cast<VarType>(r.u16());
+      std::uint32_t dims = r.u32();
+      if (dims > 64) throw wire::Malformed();
+      std::vector<SafeArray::Bound> bounds;
+      for (std::uint32_t i = 0; i < dims; ++i) {
+        std::int32_t lo = r.i32();
+        std::uint32_t n = r.u32();
+        bounds.push_back({lo, n});
+      }
+      std::uint32_t count = r.u32();
+      SafeArray a(vbEmpty, {});
+      std::vector<Variant> items;
+      for (std::uint32_t i = 0; i < count; ++i) items.push_back(readVariant(r, from));
+      SafeArray out(et, bounds);
+      if (out.data().size() != items.size()) throw wire::Malformed();
+      out.data() = std::move(items);
+      return Variant(std::move(out));
+    }
+    default: throw wire::Malformed();
+  }
+}
+
+std::uint64_t Runtime::exportObject(const std::shared_ptr<Dispatch>& object) {
+  auto it = exportIds.find(object.get());
+  if (it != exportIds.end()) return it->second;
+  std::uint64_t id = nextExport++;
+  exports[id].object = object;
+  exportIds[object.get()] = id;
+  return id;
+}
+
+void Runtime::writeObject(wire::Writer& w, const Object& o, const std::string& dest) {
+  if (o.IsNothing()) {
+    w.u8(0);
+    return;
+  }
+  w.u8(1);
+  if (auto* p = dynamic_cast<Proxy*>(o.get())) {
+    w.str(p->owner());
+    w.u64(p->id());
+    w.str(p->TypeName());
+    if (p->owner() != dest) {
+      // the recipient gets a reference of its own from the owner
+      wire::Writer a;
+      a.u64(p->id());
+      a.i64(1);
+      a.str(dest);
+      post(p->owner(), "/com", "AddRef", a.bytes());
+    }
+    return;
+  }
+  std::uint64_t id = exportObject(o.ptr());
+  exports[id].clients[dest] += 1;
+  watchPeer(dest);
+  w.str(unique);
+  w.u64(id);
+  w.str(o->TypeName());
+}
+
+Object Runtime::readObject(wire::Reader& r, const std::string& from) {
+  (void)from;
+  if (!r.u8()) return Object();
+  std::string owner = r.str();
+  std::uint64_t id = r.u64();
+  std::string typeName = r.str();
+  if (owner == unique) {
+    auto it = exports.find(id);
+    return it == exports.end() ? Object() : Object(it->second.object);
+  }
+  auto key = std::make_pair(owner, id);
+  auto it = proxies.find(key);
+  if (it != proxies.end()) {
+    if (std::shared_ptr<Proxy> p = it->second.lock()) {
+      p->refs += 1;
+      return Object(std::shared_ptr<Dispatch>(p));
+    }
+  }
+  auto p = std::make_shared<Proxy>(owner, id, typeName);
+  p->refs = 1;
+  proxies[key] = p;
+  watchPeer(owner);
+  return Object(std::shared_ptr<Dispatch>(p));
+}
+
+void Runtime::watchPeer(const std::string& name) {
+  if (name.empty() || name == unique || !watched.insert(name).second) return;
+  watcher->addWatchedService(QString::fromStdString(name));
+  // the peer may have gone before the watch was set
+  QDBusPendingCall pc = conn.interface()->asyncCall(QStringLiteral("NameHasOwner"), QString::fromStdString(name));
+  auto* w = new QDBusPendingCallWatcher(pc);
+  QObject::connect(w, &QDBusPendingCallWatcher::finished, [this, name, w]() {
+    QDBusPendingReply<bool> reply = *w;
+    if (reply.isValid() && !reply.value()) peerGone(name);
+    w->deleteLater();
+  });
+}
+
+void Runtime::peerGone(const std::string& name) {
+  deadPeers.insert(name);
+  watched.erase(name);
+  if (watcher) watcher->removeWatchedService(QString::fromStdString(name));
+  std::vector<std::shared_ptr<Dispatch>> dropped;
+  for (auto it = exports.begin(); it != exports.end();) {
+    if (it->second.clients.erase(name) && it->second.clients.empty()) {
+      dropped.push_back(it->second.object);
+      exportIds.erase(it->second.object.get());
+      it = exports.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  dropped.clear();  // terminate code runs here
+  lifetimeCheck();
+}
+
+void Runtime::dropClientRefs(std::uint64_t id, const std::string& client, long n) {
+  auto it = exports.find(id);
+  if (it == exports.end()) return;
+  long& c = it->second.clients[client];
+  c -= n;
+  if (c <= 0) it->second.clients.erase(client);
+  if (it->second.clients.empty()) {
+    std::shared_ptr<Dispatch> keep = it->second.object;
+    exportIds.erase(keep.get());
+    exports.erase(it);
+    keep.reset();  // terminate code runs here
+    lifetimeCheck();
+  }
+}
+
+void Runtime::releaseRemote(const std::string& owner, std::uint64_t id, long refs) {
+  auto it = proxies.find({owner, id});
+  if (it != proxies.end() && it->second.expired()) proxies.erase(it);
+  if (exiting || refs <= 0 || peerDead(owner)) return;
+  wire::Writer w;
+  w.u64(id);
+  w.i64(refs);
+  post(owner, "/com", "Release", w.bytes());
+}
+
+// Serving ------------------------------------------------------------------------------------
+bool BusObject::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
+  rt_->serve(message);
+  return true;
+}
+
+QString BusObject::introspect(const QString& path) const {
+  QString iface = QStringLiteral("<interface name=\"%1\">").arg(QLatin1String(kInterface));
+  auto method = [](const char* name, bool reply) {
+    QString s = QStringLiteral("<method name=\"%1\"><arg name=\"request\" type=\"ay\" direction=\"in\"/>").arg(QLatin1String(name));
+    if (reply) s += QStringLiteral("<arg name=\"reply\" type=\"ay\" direction=\"out\"/>");
+    else s += QStringLiteral("<annotation name=\"org.freedesktop.DBus.Method.NoReply\" value=\"true\"/>");
+    return s + QStringLiteral("</method>");
+  };
+  if (path.startsWith(QLatin1String("/com/o/"))) {
+    iface += method("Invoke", true) + method("GetIDOfName", true);
+  } else if (path.startsWith(QLatin1String("/com/class/"))) {
+    iface += method("CreateInstance", true);
+  } else if (path.startsWith(QLatin1String("/com/rot/"))) {
+    iface += method("GetActiveObject", true);
+  } else if (path.startsWith(QLatin1String("/com/post/"))) {
+    iface += method("Post", false);
+  } else {
+    iface += method("AddRef", false) + method("Release", false);
+  }
+  return iface + QStringLiteral("</interface>");
+}
+
+void Runtime::serve(const QDBusMessage& message) {
+  const std::string path = message.path().toStdString();
+  const QString member = message.member();
+  const std::string from = message.service().toStdString();
+  const QByteArray payload = message.arguments().value(0).toByteArray();
+  auto reply = [&](const QByteArray& bytes) {
+    if (!message.isReplyRequired()) return;
+    conn.send(message.createReply(QVariant(bytes)));
+  };
+  try {
+    wire::Reader r(payload);
+    if (path == "/com") {
+      if (member == QLatin1String("Release")) {
+        std::uint64_t id = r.u64();
+        long n = static_cast<long>(r.i64());
+        dropClientRefs(id, from, n);
+      } else if (member == QLatin1String("AddRef")) {
+        std::uint64_t id = r.u64();
+        long n = static_cast<long>(r.i64());
+        std::string forClient = r.str();
+        auto it = exports.find(id);
+        if (it != exports.end()) {
+          it->second.clients[forClient] += n;
+          watchPeer(forClient);
+        }
+      }
+      return;
+    }
+    if (path.rfind("/com/post/", 0) == 0) {
+      auto it = postHandlers.find(path);
+      if (it != postHandlers.end()) {
+        auto handler = it->second;
+        handler(payload);
+      }
+      return;
+    }
+    if (path.rfind("/com/o/", 0) == 0) {
+      std::uint64_t id = std::stoull(path.substr(7));
+      auto it = exports.find(id);
+      wire::Writer w;
+      if (it == exports.end()) {
+        WriteError(w, vb::Error(err::RPC_E_DISCONNECTED, {},
+                                "Automation error\r\nThe object invoked has disconnected from its clients."));
+        reply(w.bytes());
+        return;
+      }
+      std::shared_ptr<Dispatch> object = it->second.object;
+      if (member == QLatin1String("GetIDOfName")) {
+        DispId d = object->GetIDOfName(r.str());
+        w.u8(0);
+        w.i32(d);
+        reply(w.bytes());
+        return;
+      }
+      DispId dispid = r.i32();
+      std::string name = r.str();
+      unsigned kind = r.u32();
+      std::uint32_t argc = r.u32();
+      if (argc > 10000) throw wire::Malformed();
+      std::vector<Variant> values;
+      std::vector<bool> byRef;
+      std::vector<std::string> names;
+      for (std::uint32_t i = 0; i < argc; ++i) {
+        byRef.push_back(r.u8() != 0);
+        names.push_back(r.str());
+        values.push_back(readVariant(r, from));
+      }
+      Args args(std::move(values), byRef, std::move(names));
+      try {
+        Variant result = name.empty() ? object->Invoke(dispid, kind, args) : object->InvokeName(name, kind, args);
+        w.u8(0);
+        writeVariant(w, result, from);
+        std::uint32_t n = 0;
+        for (bool b : byRef) n += b ? 1 : 0;
+        w.u32(n);
+        for (std::uint32_t i = 0; i < argc; ++i) {
+          if (!byRef[i]) continue;
+          w.u32(i);
+          writeVariant(w, args.Original(i), from);
+        }
+      } catch (const vb::Error& e) {
+        w = wire::Writer();
+        WriteError(w, e);
+      } catch (const wire::Malformed&) {
+        throw;
+      } catch (const std::exception& e) {
+        w = wire::Writer();
+        WriteError(w, vb::Error(err::E_FAIL, {}, std::string("Automation error\r\n") + e.what()));
+      }
+      reply(w.bytes());
+      return;
+    }
+    if (path.rfind("/com/class/", 0) == 0) {
+      std::string hex = path.substr(11);
+      wire::Writer w;
+      ClassObject* co = nullptr;
+      for (auto& [cookie, c] : classObjects)
+        if (c.hex == hex && !c.revoked) co = &c;
+      if (!co) {
+        w.u8(2);  // not served here (any more): the client looks again
+        reply(w.bytes());
+        return;
+      }
+      everServed = true;
+      std::function<Object()> create = co->info.create;
+      if (co->info.instancing == Instancing::SingleUse) {
+        co->revoked = true;
+        releaseName(co->busName);
+      }
+      try {
+        Object o = create ? create() : Object();
+        if (o.IsNothing()) RaiseError(err::CantCreateObject);
+        w.u8(0);
+        writeObject(w, o, from);
+      } catch (const vb::Error& e) {
+        w = wire::Writer();
+        WriteError(w, e);
+      }
+      reply(w.bytes());
+      lifetimeCheck();
+      return;
+    }
+    if (path.rfind("/com/rot/", 0) == 0) {
+      std::string hex = path.substr(9);
+      wire::Writer w;
+      Object found;
+      for (auto& [cookie, e] : rot) {
+        if (ClsidHex(e.clsid) != hex) continue;
+        found = e.strong ? Object(e.strong) : Object(e.weak.lock());
+        if (!found.IsNothing()) break;
+      }
+      w.u8(0);
+      writeObject(w, found, from);
+      reply(w.bytes());
+      return;
+    }
+  } catch (const std::exception&) {
+    if (message.isReplyRequired())
+      conn.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("malformed request")));
+  }
+}
+
+// Lifetime -----------------------------------------------------------------------------------
+long Runtime::externalRefs() const {
+  long n = 0;
+  for (const auto& [id, e] : exports)
+    for (const auto& [client, c] : e.clients) n += c;
+  return n;
+}
+
+void Runtime::lifetimeCheck() {
+  if (!startedForCom || endScheduled || externalRefs() > 0 || locks > 0) return;
+  endScheduled = true;
+  QTimer::singleShot(0, [this] {
+    endScheduled = false;
+    tryEnd();
+  });
+}
+
+void Runtime::tryEnd() {
+  if (!startedForCom || externalRefs() > 0 || locks > 0) return;
+  if (depth > 0) {
+    endPending = true;
+    return;
+  }
+  // no new creations from here on; serve what is already on its way
+  for (auto& [cookie, c] : classObjects)
+    if (!c.revoked) releaseName(c.busName);
+  DoEvents();
+  if (externalRefs() > 0 || locks > 0 || depth > 0) {
+    for (auto& [cookie, c] : classObjects)
+      if (!c.revoked) requestName(c.busName, false);
+    return;
+  }
+  if (topLoop) topLoop->exit(0);
+  else QCoreApplication::exit(0);
+}
+
+void Runtime::afterNested() {
+  if (endPending && depth == 0) {
+    endPending = false;
+    lifetimeCheck();
+  }
+}
+
+// Proxy ------------------------------------------------------------------------------------
+Proxy::~Proxy() { Rt().releaseRemote(owner_, id_, refs); }
+
+DispId Proxy::GetIDOfName(std::string_view name) {
+  Runtime& rt = Rt();
+  wire::Writer w;
+  w.str(std::string(name));
+  QByteArray bytes = rt.call(owner_, "/com/o/" + std::to_string(id_), "GetIDOfName", w.bytes());
+  wire::Reader r(bytes);
+  if (r.u8() != 0) ThrowError(r);
+  return r.i32();
+}
+
+Variant Proxy::Invoke(DispId id, unsigned kind, Args& args) { return call(id, {}, kind, args); }
+Variant Proxy::InvokeName(std::string_view name, unsigned kind, Args& args) {
+  return call(DISPID_UNKNOWN, name.empty() ? std::string_view("\0", 1) : name, kind, args);
+}
+
+Variant Proxy::call(DispId id, std::string_view name, unsigned kind, Args& args) {
+  Runtime& rt = Rt();
+  if (rt.peerDead(owner_)) RaiseError(err::ServerUnavailable);
+  std::shared_ptr<Dispatch> self = shared_from_this();  // alive until the reply is read
+  wire::Writer w;
+  w.i32(id);
+  w.str(std::string(name));
+  w.u32(kind);
+  w.u32(static_cast<std::uint32_t>(args.size()));
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    w.u8(args.IsByRef(i) ? 1 : 0);
+    w.str(args.NameOf(i));
+    rt.writeVariant(w, args[i], owner_);
+  }
+  QByteArray bytes = rt.call(owner_, "/com/o/" + std::to_string(id_), "Invoke", w.bytes());
+  try {
+    wire::Reader r(bytes);
+    if (r.u8() != 0) ThrowError(r);
+    Variant result = rt.readVariant(r, owner_);
+    std::uint32_t n = r.u32();
+    for (std::uint32_t k = 0; k < n; ++k) {
+      std::uint32_t i = r.u32();
+      Variant v = rt.readVariant(r, owner_);
+      if (i < args.size() && args.IsByRef(i)) args[i] = std::move(v);
+    }
+    return result;
+  } catch (const wire::Malformed&) {
+    RaiseError(err::AutomationError);
+  }
+}
+
+// Helpers -----------------------------------------------------------------------------------
+void SplitCommandLine(const std::string& line, std::string* program, std::vector<std::string>* args) {
+  program->clear();
+  args->clear();
+  std::vector<std::string> parts;
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (any || !cur.empty()) parts.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+    }
+  }
+  if (any || !cur.empty()) parts.push_back(cur);
+  if (parts.empty()) return;
+  // an unquoted program path may hold blanks: take the longest leading run that names a file
+  std::size_t take = 1;
+  if (!line.empty() && line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != '"') {
+    std::string candidate;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      candidate += (k ? " " : "") + parts[k];
+      win::MappedPath m = win::MapPath(candidate);
+      if (m.ok && access(m.host.c_str(), X_OK) == 0) take = k + 1;
+    }
+  }
+  for (std::size_t k = 0; k < take; ++k) *program += (k ? " " : "") + parts[k];
+  for (std::size_t k = take; k < parts.size(); ++k) args->push_back(parts[k]);
+}
+
+std::string ClsidHex(const std::string& clsid) {
+  std::string h;
+  for (char c : clsid)
+    if (std::isxdigit(static_cast<unsigned char>(c))) h += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return h;
+}
+
+}  // namespace detail
+
+// Apartment ----------------------------------------------------------------------------------
+using detail::Rt;
+
+QApplication* Application() {
+  if (QCoreApplication* existing = QCoreApplication::instance()) return static_cast<QApplication*>(existing);
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static std::string name = detail::ProgramName();
+  static int argc = 1;
+  static char* argv[] = {name.data(), nullptr};
+  auto* app = new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  return app;
+}
+
+void DoEvents() {
+  Rt();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int RunMessageLoop() {
+  detail::Runtime& rt = Rt();
+  rt.ensureBus();
+  QEventLoop loop;
+  QEventLoop* outer = rt.topLoop;
+  rt.topLoop = &loop;
+  if (rt.depth == 0) rt.lifetimeCheck();
+  int code = loop.exec();
+  rt.topLoop = outer;
+  return code;
+}
+
+void QuitMessageLoop(int code) {
+  detail::Runtime& rt = Rt();
+  if (rt.topLoop) rt.topLoop->exit(code);
+  else QCoreApplication::exit(code);
+}
+
+void RunModalLoop(const std::function<bool()>& done) {
+  detail::Runtime& rt = Rt();
+  ++rt.depth;
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  --rt.depth;
+  rt.afterNested();
+}
+
+void WakeModalLoops() {
+  if (QCoreApplication* app = QCoreApplication::instance()) QCoreApplication::postEvent(app, new QEvent(QEvent::User));
+}
+
+int LoopDepth() { return Rt().depth; }
+
+void EndProcess(int exitCode) {
+  std::fflush(nullptr);
+  _exit(exitCode);
+}
+
+void AddLifetimeLock() { ++Rt().locks; }
+void ReleaseLifetimeLock() {
+  detail::Runtime& rt = Rt();
+  if (rt.locks > 0) --rt.locks;
+  rt.lifetimeCheck();
+}
+
+void SetStartedForCom(bool on) {
+  detail::Runtime& rt = Rt();
+  rt.startedForCom = on;
+  if (on) {
+    // a server that nobody ever asks for an object goes away after a while
+    QTimer::singleShot(60000, [] {
+      detail::Runtime& r = Rt();
+      if (!r.everServed) r.lifetimeCheck();
+    });
+  }
+}
+bool StartedForCom() { return Rt().startedForCom; }
+long ExternalReferenceCount() { return Rt().externalRefs(); }
+
+// Bus access for the platform -----------------------------------------------------------------
+namespace bus {
+bool Available() { return Rt().ensureBus(); }
+QDBusConnection Connection() {
+  Rt().ensureBus();
+  return Rt().conn;
+}
+std::string UniqueName() { return Rt().ensureBus() ? Rt().unique : std::string(); }
+std::string ScopedName(const std::string& suffix) { return Rt().scoped(suffix); }
+void SetPostHandler(const std::string& path, std::function<void(const QByteArray&)> handler) {
+  Rt().ensureBus();
+  Rt().postHandlers["/com/post/" + path] = std::move(handler);
+}
+void RemovePostHandler(const std::string& path) { Rt().postHandlers.erase("/com/post/" + path); }
+bool Post(const std::string& destination, const std::string& path, const QByteArray& payload) {
+  detail::Runtime& rt = Rt();
+  if (!rt.ensureBus() || destination.empty() || rt.peerDead(destination)) return false;
+  rt.post(destination, "/com/post/" + path, "Post", payload);
+  return true;
+}
+}  // namespace bus
+
+}  // namespace com

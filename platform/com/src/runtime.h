@@ -1,0 +1,145 @@
+// The process-wide COM runtime state. There is one per process even when several modules (the
+// program and in-process server libraries) carry their own copy of this code: the first copy
+// publishes its instance on the QApplication, the others use that one.
+#pragma once
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QEventLoop>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "com/dispatch.h"
+#include "com/server.h"
+#include "wire.h"
+
+class QDBusServiceWatcher;
+
+namespace com::detail {
+
+constexpr const char* kInterface = "org.kitra.Com";
+
+class Runtime;
+
+class BusObject : public QDBusVirtualObject {
+ public:
+  explicit BusObject(Runtime* rt) : rt_(rt) {}
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+  QString introspect(const QString& path) const override;
+
+ private:
+  Runtime* rt_;
+};
+
+// A reference to an object of another process.
+class Proxy : public Dispatch {
+ public:
+  Proxy(std::string owner, std::uint64_t id, std::string typeName)
+      : owner_(std::move(owner)), id_(id), typeName_(std::move(typeName)) {}
+  ~Proxy() override;
+  DispId GetIDOfName(std::string_view name) override;
+  Variant Invoke(DispId id, unsigned kind, Args& args) override;
+  Variant InvokeName(std::string_view name, unsigned kind, Args& args) override;
+  std::string TypeName() override { return typeName_; }
+
+  const std::string& owner() const { return owner_; }
+  std::uint64_t id() const { return id_; }
+  long refs = 0;  // references received from the owner, released together
+
+ private:
+  Variant call(DispId id, std::string_view name, unsigned kind, Args& args);
+  std::string owner_;
+  std::uint64_t id_;
+  std::string typeName_;
+};
+
+struct Export {
+  std::shared_ptr<Dispatch> object;
+  std::map<std::string, long> clients;  // unique bus name -> references held
+};
+
+struct ClassObject {
+  ClassInfo info;
+  std::string busName;
+  std::string hex;
+  bool revoked = false;
+};
+
+struct RotEntry {
+  std::string clsid;
+  std::shared_ptr<Dispatch> strong;
+  std::weak_ptr<Dispatch> weak;
+};
+
+class Runtime {
+ public:
+  Runtime();
+
+  // bus
+  bool ensureBus();
+  QDBusConnection conn{QString()};
+  std::string unique;
+  std::string scoped(const std::string& suffix) const;
+  bool nameHasOwner(const std::string& name);
+  bool requestName(const std::string& name, bool queue);
+  void releaseName(const std::string& name);
+  // A call to another process that waits (serving incoming calls) for its reply. Transport
+  // failures raise 462 (or set *transportFailed when given, without raising).
+  QByteArray call(const std::string& dest, const std::string& path, const char* member,
+                  const QByteArray& payload, bool* transportFailed = nullptr);
+  void post(const std::string& dest, const std::string& path, const char* member, const QByteArray& payload);
+  void serve(const QDBusMessage& message);
+
+  // marshalling
+  void writeVariant(wire::Writer& w, const Variant& v, const std::string& dest);
+  Variant readVariant(wire::Reader& r, const std::string& from);
+  void writeObject(wire::Writer& w, const Object& o, const std::string& dest);
+  Object readObject(wire::Reader& r, const std::string& from);
+  std::uint64_t exportObject(const std::shared_ptr<Dispatch>& object);
+  void watchPeer(const std::string& name);
+  void peerGone(const std::string& name);
+  void releaseRemote(const std::string& owner, std::uint64_t id, long refs);
+  void dropClientRefs(std::uint64_t id, const std::string& client, long n);
+  bool peerDead(const std::string& name) const { return deadPeers.count(name) != 0; }
+
+  // lifetime
+  long externalRefs() const;
+  void lifetimeCheck();
+  void tryEnd();
+  void afterNested();
+
+  QDBusServiceWatcher* watcher = nullptr;
+  BusObject* busObject = nullptr;
+  bool busTried = false, busOk = false, exiting = false;
+  std::unordered_map<std::uint64_t, Export> exports;
+  std::unordered_map<const Dispatch*, std::uint64_t> exportIds;
+  std::uint64_t nextExport = 1;
+  std::map<std::pair<std::string, std::uint64_t>, std::weak_ptr<Proxy>> proxies;
+  std::set<std::string> deadPeers, watched;
+  std::map<long, ClassObject> classObjects;
+  std::map<long, RotEntry> rot;
+  long nextCookie = 1;
+  std::map<std::string, std::function<void(const QByteArray&)>> postHandlers;
+  std::vector<void*> libraries;
+
+  int depth = 0;
+  int locks = 0;
+  bool startedForCom = false, everServed = false, endPending = false, endScheduled = false;
+  QEventLoop* topLoop = nullptr;
+};
+
+Runtime& Rt();
+
+// Windows command line of a LocalServer32 entry split into program and arguments.
+void SplitCommandLine(const std::string& line, std::string* program, std::vector<std::string>* args);
+// "{3561154C-DACA-...}" -> "3561154CDACA..." (for bus names and paths).
+std::string ClsidHex(const std::string& clsid);
+
+}  // namespace com::detail

@@ -1,0 +1,73 @@
+// Byte encoding of call requests, replies and Variants on the bus (carried as D-Bus "ay").
+#pragma once
+#include <QByteArray>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace com::wire {
+
+class Writer {
+ public:
+  void u8(std::uint8_t v) { buf_.append(static_cast<char>(v)); }
+  void u16(std::uint16_t v) { raw(&v, 2); }
+  void u32(std::uint32_t v) { raw(&v, 4); }
+  void i32(std::int32_t v) { raw(&v, 4); }
+  void i64(std::int64_t v) { raw(&v, 8); }
+  void u64(std::uint64_t v) { raw(&v, 8); }
+  void f64(double v) { raw(&v, 8); }
+  void str(const std::string& s) {
+    u32(static_cast<std::uint32_t>(s.size()));
+    buf_.append(s.data(), static_cast<qsizetype>(s.size()));
+  }
+  const QByteArray& bytes() const { return buf_; }
+
+ private:
+  void raw(const void* p, int n) { buf_.append(static_cast<const char*>(p), n); }
+  QByteArray buf_;
+};
+
+struct Malformed : std::runtime_error {
+  Malformed() : std::runtime_error("malformed message") {}
+};
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& b) : buf_(b) {}
+  std::uint8_t u8() {
+    need(1);
+    return static_cast<std::uint8_t>(buf_[pos_++]);
+  }
+  std::uint16_t u16() { return get<std::uint16_t>(); }
+  std::uint32_t u32() { return get<std::uint32_t>(); }
+  std::int32_t i32() { return get<std::int32_t>(); }
+  std::int64_t i64() { return get<std::int64_t>(); }
+  std::uint64_t u64() { return get<std::uint64_t>(); }
+  double f64() { return get<double>(); }
+  std::string str() {
+    std::uint32_t n = u32();
+    need(n);
+    std::string s(buf_.constData() + pos_, n);
+    pos_ += n;
+    return s;
+  }
+  bool atEnd() const { return pos_ >= static_cast<std::size_t>(buf_.size()); }
+
+ private:
+  template <typename T>
+  T get() {
+    need(sizeof(T));
+    T v;
+    std::memcpy(&v, buf_.constData() + pos_, sizeof(T));
+    pos_ += sizeof(T);
+    return v;
+  }
+  void need(std::size_t n) {
+    if (pos_ + n > static_cast<std::size_t>(buf_.size())) throw Malformed();
+  }
+  const QByteArray& buf_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace com::wire

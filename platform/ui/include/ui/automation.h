@@ -1,0 +1,82 @@
+// Automation of forms for tests: read captions and properties, set values, press buttons and close
+// windows, in this process or in another one, without waiting on a real modal loop.
+//
+//   ui::automation::WhenShown("frmTreeSearch", [](ui::automation::FormDriver& f) {
+//     f.SetText("Text1", "Audit");
+//     f.Press("cmdFind");   // the form hides itself; its modal Show returns
+//   });
+//
+// Across processes a driver reaches the form's process through the session bus: each process with
+// loaded forms publishes one automation object in the running-object table under
+// AutomationClsid(its process id). A driver of another process's window raises 462 when that
+// process cannot be reached.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "com/variant.h"
+#include "ui/windows.h"
+
+namespace ui {
+class Form;
+}
+
+namespace ui::automation {
+
+class FormDriver {
+ public:
+  // A loaded form of this process.
+  explicit FormDriver(Form& form);
+  // Any process's form by its window handle.
+  static FormDriver ForWindow(HWND hwnd);
+  // The first loaded form of this process with that name (any case) or caption; raises 91 when none.
+  static FormDriver Find(std::string_view nameOrCaption);
+
+  HWND hwnd() const { return hwnd_; }
+  bool IsLoaded() const;
+  bool IsVisible() const;
+  std::string Name() const;
+  std::string Caption() const;
+  std::vector<std::string> ControlNames() const;
+
+  com::Variant Get(std::string_view control, std::string_view property) const;
+  void Set(std::string_view control, std::string_view property, const com::Variant& value);
+  // The form's own properties (Caption, Icon, Enabled, Visible, hWnd).
+  com::Variant GetForm(std::string_view property) const;
+
+  std::string Caption(std::string_view control) const { return Get(control, "Caption").ToString(); }
+  std::string Text(std::string_view control) const { return Get(control, "Text").ToString(); }
+  void SetText(std::string_view control, std::string_view text) { Set(control, "Text", std::string(text)); }
+  // A user's click; raises when the control is disabled or hidden.
+  void Press(std::string_view control);
+  // A user's choice in a list control.
+  void Choose(std::string_view control, long listIndex) { Set(control, "ListIndex", static_cast<int>(listIndex)); }
+  // The user closes the window (QueryUnload with vbFormControlMenu; the form may refuse).
+  void Close();
+
+ private:
+  FormDriver() = default;
+  struct Target;
+  std::shared_ptr<Target> target_;
+  HWND hwnd_ = 0;
+};
+
+// Scripts for forms about to be shown: the next time a form of that name (any case) is shown, the
+// script runs inside its Show (modal or not), after the form became visible; scripts are used once
+// and in the order given. A modal form that the script leaves open stays open until the script's
+// actions close it, so a script normally ends by pressing a button that hides or unloads the form.
+void WhenShown(std::string formName, std::function<void(FormDriver&)> script);
+void ClearScripts();
+// Scripts not used yet.
+std::size_t PendingScripts();
+
+// The class ID under which a process publishes its automation object.
+std::string AutomationClsid(int processId);
+// Publishes this process's automation object now (forms do it when the first one loads); false when
+// no bus is available.
+bool PublishAutomation();
+
+}  // namespace ui::automation

@@ -1,0 +1,580 @@
+#include "ui/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+#include "controls_internal.h"
+#include "ui/app.h"
+#include "ui/forms.h"
+#include "vb/error.h"
+#include "win/paths.h"
+
+namespace ui {
+
+thread_local int g_qtCallbackDepth = 0;
+
+// Pictures ----------------------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_pictureMutex;
+std::map<std::int32_t, std::weak_ptr<Picture::Impl>>& PictureTable() {
+  static std::map<std::int32_t, std::weak_ptr<Picture::Impl>> table;
+  return table;
+}
+std::int32_t g_nextHandle = 0x00010004;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+}  // namespace
+
+Picture::Impl::~Impl() {
+  std::lock_guard<std::mutex> lock(g_pictureMutex);
+  PictureTable().erase(handle);
+}
+
+int Picture::type() const { return d_ ? d_->type : None; }
+std::int32_t Picture::handle() const { return d_ ? d_->handle : 0; }
+int Picture::width() const { return d_ ? d_->size.width() : 0; }
+int Picture::height() const { return d_ ? d_->size.height() : 0; }
+const std::string& Picture::path() const {
+  static const std::string empty;
+  return d_ ? d_->path : empty;
+}
+
+Picture LoadPicture(std::string_view pathIn) {
+  std::string path(pathIn);
+  if (path.empty()) return Picture();
+  Application();  // pixmaps need the GUI application
+  win::MappedPath mapped = win::MapPath(path);
+  QString host = QString::fromStdString(mapped.host);
+  QFileInfo info(host);
+  if (!mapped.ok || !info.isFile()) vb::Raise(53, "LoadPicture", "File not found");
+  std::string ext = Lower(info.suffix().toStdString());
+  auto impl = std::make_shared<Picture::Impl>();
+  impl->path = win::FullPathName(path);
+  if (impl->path.empty()) impl->path = path;
+  if (ext == "ico" || ext == "cur") {
+    QImageReader reader(host, "ico");
+    QImage first = reader.read();
+    if (first.isNull()) vb::Raise(481, "LoadPicture", "Invalid picture");
+    impl->type = Picture::Icon;
+    impl->icon = QIcon(host);
+    impl->pixmap = QPixmap::fromImage(first);
+    impl->size = first.size();
+  } else {
+    QImageReader reader(host);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull()) vb::Raise(481, "LoadPicture", "Invalid picture");
+    impl->type = Picture::Bitmap;
+    impl->pixmap = QPixmap::fromImage(image);
+    impl->icon = QIcon(impl->pixmap);
+    impl->size = image.size();
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_pictureMutex);
+    impl->handle = g_nextHandle;
+    g_nextHandle += 4;
+    PictureTable()[impl->handle] = impl;
+  }
+  return Picture(impl);
+}
+
+Picture PictureFromHandle(std::int32_t handle) {
+  std::lock_guard<std::mutex> lock(g_pictureMutex);
+  auto it = PictureTable().find(handle);
+  if (it == PictureTable().end()) return Picture();
+  return Picture(it->second.lock());
+}
+
+std::string KindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label: return "Label";
+    case ControlKind::CommandButton: return "CommandButton";
+    case ControlKind::TextBox: return "TextBox";
+    case ControlKind::Frame: return "Frame";
+    case ControlKind::PictureBox: return "PictureBox";
+    case ControlKind::Image: return "Image";
+    case ControlKind::CheckBox: return "CheckBox";
+    case ControlKind::OptionButton: return "OptionButton";
+    case ControlKind::ComboBox: return "ComboBox";
+    case ControlKind::ListBox: return "ListBox";
+  }
+  return "Control";
+}
+
+// Controls ----------------------------------------------------------------------------------------
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+bool HasCaption(ControlKind k) {
+  return k == ControlKind::Label || k == ControlKind::CommandButton || k == ControlKind::Frame ||
+         k == ControlKind::CheckBox || k == ControlKind::OptionButton;
+}
+bool HasText(ControlKind k) {
+  return k == ControlKind::TextBox || k == ControlKind::ComboBox || k == ControlKind::ListBox;
+}
+bool HasValue(ControlKind k) {
+  return k == ControlKind::CheckBox || k == ControlKind::OptionButton || k == ControlKind::CommandButton;
+}
+bool HasPicture(ControlKind k) {
+  return k == ControlKind::PictureBox || k == ControlKind::Image || k == ControlKind::CommandButton;
+}
+bool IsList(ControlKind k) { return k == ControlKind::ComboBox || k == ControlKind::ListBox; }
+
+[[noreturn]] void NoSuchMember(std::string_view property) {
+  vb::Raise(438, "Control", "Object doesn't support this property or method: " + std::string(property));
+}
+
+}  // namespace
+
+Control::Control(Form* form, ControlKind kind, std::string name, Control* container)
+    : form_(form), kind_(kind), name_(std::move(name)), container_(container) {}
+
+Control::~Control() = default;
+
+void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
+  QWidget* w = nullptr;
+  switch (c.kind_) {
+    case ControlKind::Label: w = new QLabel(parent); break;
+    case ControlKind::CommandButton: {
+      auto* b = new QPushButton(parent);
+      QObject::connect(b, &QPushButton::clicked, b, [&c] {
+        CallbackScope scope;
+        if (!c.syncing_) c.FireClick();
+      });
+      w = b;
+      break;
+    }
+    case ControlKind::TextBox:
+      if (c.multiLine_) {
+        auto* t = new QPlainTextEdit(parent);
+        QObject::connect(t, &QPlainTextEdit::textChanged, t, [&c, t] {
+        CallbackScope scope;
+          if (c.syncing_) return;
+          c.text_ = t->toPlainText().toStdString();
+          c.changed();
+        });
+        w = t;
+      } else {
+        auto* t = new QLineEdit(parent);
+        QObject::connect(t, &QLineEdit::textEdited, t, [&c, t](const QString& s) {
+        CallbackScope scope;
+          (void)t;
+          if (c.syncing_) return;
+          c.text_ = s.toStdString();
+          c.changed();
+        });
+        w = t;
+      }
+      break;
+    case ControlKind::Frame: w = new QGroupBox(parent); break;
+    case ControlKind::PictureBox:
+    case ControlKind::Image: {
+      auto* l = new QLabel(parent);
+      l->setScaledContents(c.kind_ == ControlKind::Image);
+      w = l;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* b = new QCheckBox(parent);
+      QObject::connect(b, &QCheckBox::clicked, b, [&c, b] {
+        CallbackScope scope;
+        if (c.syncing_) return;
+        c.value_ = b->isChecked() ? 1 : 0;
+        c.FireClick();
+      });
+      w = b;
+      break;
+    }
+    case ControlKind::OptionButton: {
+      auto* b = new QRadioButton(parent);
+      QObject::connect(b, &QRadioButton::clicked, b, [&c] {
+        CallbackScope scope;
+        if (c.syncing_) return;
+        c.Let("Value", true);
+      });
+      w = b;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* b = new QComboBox(parent);
+      b->setEditable(true);
+      QObject::connect(b, QOverload<int>::of(&QComboBox::activated), b, [&c](int index) {
+        CallbackScope scope;
+        if (c.syncing_) return;
+        c.SetListIndex(index);
+      });
+      QObject::connect(b, &QComboBox::editTextChanged, b, [&c](const QString& s) {
+        CallbackScope scope;
+        if (c.syncing_) return;
+        c.text_ = s.toStdString();
+        c.changed();
+      });
+      w = b;
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto* l = new QListWidget(parent);
+      QObject::connect(l, &QListWidget::currentRowChanged, l, [&c](int row) {
+        CallbackScope scope;
+        if (c.syncing_) return;
+        c.SetListIndex(row);
+      });
+      QObject::connect(l, &QListWidget::itemDoubleClicked, l, [&c] {
+        CallbackScope scope;
+        if (c.onDblClick_) c.onDblClick_();
+      });
+      w = l;
+      break;
+    }
+  }
+  w->setObjectName(Q(c.name_));
+  c.widget_ = w;
+  c.sync();
+  ApplyGeometry(c);
+}
+
+void ControlAccess::DropWidget(Control& c) { c.widget_ = nullptr; }
+
+void Control::sync() {
+  if (!widget_) return;
+  syncing_ = true;
+  QString caption = Q(caption_);
+  switch (kind_) {
+    case ControlKind::Label: static_cast<QLabel*>(widget_)->setText(caption); break;
+    case ControlKind::CommandButton: {
+      auto* b = static_cast<QPushButton*>(widget_);
+      b->setText(caption);
+      b->setDefault(default_);
+      if (picture_) b->setIcon(picture_.impl()->icon);
+      break;
+    }
+    case ControlKind::TextBox:
+      if (auto* t = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (t->toPlainText() != Q(text_)) t->setPlainText(Q(text_));
+        t->setReadOnly(locked_);
+      } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+        if (e->text() != Q(text_)) e->setText(Q(text_));
+        e->setReadOnly(locked_);
+      }
+      break;
+    case ControlKind::Frame: static_cast<QGroupBox*>(widget_)->setTitle(caption); break;
+    case ControlKind::PictureBox:
+    case ControlKind::Image: {
+      auto* l = static_cast<QLabel*>(widget_);
+      if (picture_)
+        l->setPixmap(picture_.impl()->pixmap);
+      else
+        l->clear();
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* b = static_cast<QCheckBox*>(widget_);
+      b->setText(caption);
+      b->setTristate(value_ == 2);
+      b->setCheckState(value_ == 1 ? Qt::Checked : value_ == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+      break;
+    }
+    case ControlKind::OptionButton: {
+      auto* b = static_cast<QRadioButton*>(widget_);
+      b->setText(caption);
+      b->setAutoExclusive(false);
+      b->setChecked(value_ != 0);
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* b = static_cast<QComboBox*>(widget_);
+      b->clear();
+      for (const auto& item : items_) b->addItem(Q(item));
+      b->setCurrentIndex(static_cast<int>(listIndex_));
+      b->setEditText(Q(text_));
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto* l = static_cast<QListWidget*>(widget_);
+      l->clear();
+      for (const auto& item : items_) l->addItem(Q(item));
+      l->setCurrentRow(static_cast<int>(listIndex_));
+      break;
+    }
+  }
+  widget_->setEnabled(enabled_);
+  widget_->setToolTip(Q(toolTip_));
+  widget_->setVisible(visible_);
+  syncing_ = false;
+}
+
+void Control::changed() {
+  if (onChange_) onChange_();
+}
+
+bool Control::HasProperty(std::string_view property) const {
+  std::string p = Lower(property);
+  if (p == "name" || p == "enabled" || p == "visible" || p == "tag" || p == "left" || p == "top" ||
+      p == "width" || p == "height" || p == "tooltiptext")
+    return true;
+  if (p == "caption") return HasCaption(kind_);
+  if (p == "text") return HasText(kind_);
+  if (p == "value") return HasValue(kind_);
+  if (p == "picture") return HasPicture(kind_);
+  if (p == "listindex" || p == "listcount") return IsList(kind_);
+  if (p == "multiline" || p == "locked") return kind_ == ControlKind::TextBox;
+  if (p == "default" || p == "cancel") return kind_ == ControlKind::CommandButton;
+  return false;
+}
+
+std::vector<std::string> Control::PropertyNames() const {
+  std::vector<std::string> out;
+  for (const char* p : {"Name", "Caption", "Text", "Value", "Enabled", "Visible", "Tag", "Picture", "Left", "Top",
+                        "Width", "Height", "ToolTipText", "ListIndex", "ListCount", "MultiLine", "Locked", "Default",
+                        "Cancel"})
+    if (HasProperty(p)) out.push_back(p);
+  return out;
+}
+
+com::Variant Control::Get(std::string_view property) const {
+  if (!HasProperty(property)) NoSuchMember(property);
+  std::string p = Lower(property);
+  if (p == "name") return name_;
+  if (p == "caption") return caption_;
+  if (p == "text") return Text();
+  if (p == "value") {
+    if (kind_ == ControlKind::CheckBox) return static_cast<std::int16_t>(value_);
+    return value_ != 0;
+  }
+  if (p == "enabled") return enabled_;
+  if (p == "visible") return visible_;
+  if (p == "tag") return tag_;
+  if (p == "tooltiptext") return toolTip_;
+  if (p == "picture") return static_cast<int>(picture_.handle());
+  if (p == "listindex") return static_cast<int>(listIndex_);
+  if (p == "listcount") return static_cast<int>(items_.size());
+  if (p == "multiline") return multiLine_;
+  if (p == "locked") return locked_;
+  if (p == "default") return default_;
+  if (p == "cancel") return cancel_;
+  QRect r = widget_ ? widget_->geometry() : QRect();
+  if (p == "left") return r.x();
+  if (p == "top") return r.y();
+  if (p == "width") return r.width();
+  return r.height();
+}
+
+void Control::Let(std::string_view property, const com::Variant& value) {
+  if (!HasProperty(property)) NoSuchMember(property);
+  std::string p = Lower(property);
+  if (p == "name" || p == "listcount" || p == "multiline" || (p == "text" && kind_ == ControlKind::ListBox))
+    vb::Raise(383, "Control", "'" + std::string(property) + "' property is read-only");
+  if (p == "caption") {
+    SetCaption(value.ToString());
+  } else if (p == "text") {
+    SetText(value.ToString());
+  } else if (p == "value") {
+    if (kind_ == ControlKind::CommandButton) {
+      if (value.ToBool()) FireClick();
+    } else if (kind_ == ControlKind::CheckBox) {
+      int v = value.ToInteger();
+      if (v < 0 || v > 2) vb::Raise(380, "Control", "Invalid property value");
+      bool fire = v != value_;
+      value_ = v;
+      sync();
+      if (fire) FireClick();
+    } else {
+      bool on = value.ToBool();
+      bool fire = on && value_ == 0;
+      value_ = on ? 1 : 0;
+      if (on) {
+        // Option buttons of one container exclude each other.
+        for (Control* other : form_->Controls())
+          if (other != this && other->kind_ == ControlKind::OptionButton && other->container_ == container_ &&
+              other->value_ != 0) {
+            other->value_ = 0;
+            other->sync();
+          }
+      }
+      sync();
+      if (fire) FireClick();
+    }
+  } else if (p == "enabled") {
+    SetEnabled(value.ToBool());
+  } else if (p == "visible") {
+    SetVisible(value.ToBool());
+  } else if (p == "tag") {
+    tag_ = value.ToString();
+  } else if (p == "tooltiptext") {
+    toolTip_ = value.ToString();
+    sync();
+  } else if (p == "picture") {
+    if (value.IsNothing() || value.IsEmpty()) {
+      SetPicture(Picture());
+    } else {
+      std::int32_t handle = value.ToLong();
+      Picture pic = handle ? PictureFromHandle(handle) : Picture();
+      if (handle && !pic) vb::Raise(380, "Control", "Invalid property value");
+      SetPicture(pic);
+    }
+  } else if (p == "listindex") {
+    long index = value.ToLong();
+    if (index < -1 || index >= static_cast<long>(items_.size())) vb::Raise(380, "Control", "Invalid property value");
+    SetListIndex(index);
+  } else if (p == "locked") {
+    locked_ = value.ToBool();
+    sync();
+  } else if (p == "default") {
+    default_ = value.ToBool();
+    if (default_)
+      for (Control* other : form_->Controls())
+        if (other != this && other->default_) {
+          other->default_ = false;
+          other->sync();
+        }
+    sync();
+  } else if (p == "cancel") {
+    cancel_ = value.ToBool();
+  } else {
+    QRect r = widget_ ? widget_->geometry() : QRect();
+    int v = value.ToLong();
+    if (p == "left") Move(v, r.y(), r.width(), r.height());
+    else if (p == "top") Move(r.x(), v, r.width(), r.height());
+    else if (p == "width") Move(r.x(), r.y(), v, r.height());
+    else Move(r.x(), r.y(), r.width(), v);
+  }
+}
+
+std::string Control::Caption() const {
+  if (!HasCaption(kind_)) NoSuchMember("Caption");
+  return caption_;
+}
+
+void Control::SetCaption(std::string_view caption) {
+  if (!HasCaption(kind_)) NoSuchMember("Caption");
+  caption_ = std::string(caption);
+  sync();
+}
+
+std::string Control::Text() const {
+  if (!HasText(kind_)) NoSuchMember("Text");
+  if (kind_ == ControlKind::ListBox) return listIndex_ >= 0 ? items_[static_cast<size_t>(listIndex_)] : std::string();
+  return text_;
+}
+
+void Control::SetText(std::string_view text) {
+  if (!HasText(kind_) || kind_ == ControlKind::ListBox) NoSuchMember("Text");
+  std::string t(text);
+  if (t == text_) return;
+  text_ = std::move(t);
+  sync();
+  changed();
+}
+
+void Control::SetEnabled(bool on) {
+  enabled_ = on;
+  sync();
+}
+
+void Control::SetVisible(bool on) {
+  visible_ = on;
+  sync();
+}
+
+void Control::SetPicture(const Picture& picture) {
+  if (!HasPicture(kind_)) NoSuchMember("Picture");
+  picture_ = picture;
+  sync();
+}
+
+void Control::Move(int left, int top, int width, int height) {
+  geometry_ = {left, top, width, height};
+  if (widget_) ControlAccess::ApplyGeometry(*this);
+}
+
+void Control::AddItem(std::string_view item) {
+  if (!IsList(kind_)) NoSuchMember("AddItem");
+  items_.emplace_back(item);
+  sync();
+}
+
+void Control::Clear() {
+  if (!IsList(kind_)) NoSuchMember("Clear");
+  items_.clear();
+  listIndex_ = -1;
+  if (kind_ == ControlKind::ComboBox) text_.clear();
+  sync();
+}
+
+std::string Control::List(long index) const {
+  if (!IsList(kind_)) NoSuchMember("List");
+  if (index < 0 || index >= static_cast<long>(items_.size())) return {};
+  return items_[static_cast<size_t>(index)];
+}
+
+void Control::SetListIndex(long index) {
+  if (!IsList(kind_)) NoSuchMember("ListIndex");
+  if (index < -1 || index >= static_cast<long>(items_.size())) vb::Raise(380, "Control", "Invalid property value");
+  if (index == listIndex_) return;
+  listIndex_ = index;
+  if (kind_ == ControlKind::ComboBox) text_ = index >= 0 ? items_[static_cast<size_t>(index)] : std::string();
+  sync();
+  FireClick();
+}
+
+void Control::Press() {
+  bool shown = visible_ && (!widget_ || !form_->IsLoaded() || widget_->isVisibleTo(form_->widget()));
+  if (!enabled_ || !shown || !form_->Enabled())
+    vb::Raise(5, "Control", "The control " + name_ + " cannot be pressed now (disabled or hidden).");
+  switch (kind_) {
+    case ControlKind::CheckBox: Let("Value", static_cast<std::int16_t>(value_ == 1 ? 0 : 1)); break;
+    case ControlKind::OptionButton:
+      if (value_ == 0)
+        Let("Value", true);
+      else
+        FireClick();
+      break;
+    default: FireClick();
+  }
+}
+
+void Control::FireClick() {
+  if (onClick_) {
+    auto handler = onClick_;  // the handler may replace itself
+    handler();
+  }
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void ControlAccess::ApplyGeometry(Control& c) {
+  if (!c.widget_) return;
+  const auto& g = c.geometry_;
+  QSize hint = c.widget_->sizeHint();
+  int w = g.width > 0 ? g.width : hint.width();
+  int h = g.height > 0 ? g.height : hint.height();
+  c.widget_->setGeometry(g.left >= 0 ? g.left : c.widget_->x(), g.top >= 0 ? g.top : c.widget_->y(), w, h);
+}
+
+}  // namespace ui
