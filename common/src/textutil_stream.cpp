@@ -1,0 +1,107 @@
+#include "kzmcommon/textstream.h"
+
+namespace kzmcommon {
+namespace {
+constexpr std::size_t kChunk = 64 * 1024;
+}
+
+bool TextReader::Open(std::string_view path) {
+  Close();
+  h_ = win::CreateFile(path, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, win::OPEN_EXISTING);
+  return IsOpen();
+}
+
+void TextReader::Close() {
+  if (IsOpen()) win::CloseHandle(h_);
+  h_ = win::INVALID_HANDLE_VALUE;
+  buf_.clear();
+  pos_ = 0;
+  eof_ = failed_ = false;
+}
+
+bool TextReader::Fill() {
+  if (eof_ || failed_ || !IsOpen()) return false;
+  buf_.resize(kChunk);
+  win::DWORD got = 0;
+  if (!win::ReadFile(h_, buf_.data(), kChunk, &got)) failed_ = true;
+  buf_.resize(got);
+  pos_ = 0;
+  if (got == 0) eof_ = true;
+  return got != 0;
+}
+
+int TextReader::RawByte() {
+  if (pos_ == buf_.size() && !Fill()) return -1;
+  return static_cast<unsigned char>(buf_[pos_++]);
+}
+
+int TextReader::GetChar() {
+  int c = RawByte();
+  if (c == '\r') {
+    if (pos_ == buf_.size()) Fill();
+    if (pos_ < buf_.size() && buf_[pos_] == '\n') {
+      ++pos_;
+      return '\n';
+    }
+  }
+  return c;
+}
+
+bool TextReader::GetLine(std::string* line, std::size_t max) {
+  line->clear();
+  while (line->size() + 1 < max) {
+    int c = GetChar();
+    if (c < 0) break;
+    line->push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !line->empty();
+}
+
+bool TextReader::AtEnd() {
+  if (pos_ < buf_.size()) return false;
+  return !Fill();
+}
+
+bool TextReader::Rewind() {
+  if (!IsOpen()) return false;
+  buf_.clear();
+  pos_ = 0;
+  eof_ = failed_ = false;
+  return win::SetFilePointer(h_, 0, win::FILE_BEGIN) == 0;
+}
+
+bool TextWriter::Create(std::string_view path) {
+  Close();
+  failed_ = false;
+  h_ = win::CreateFile(path, win::GENERIC_WRITE, 0, win::CREATE_ALWAYS);
+  return IsOpen();
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (!IsOpen() || failed_) return;
+  for (char c : text) {
+    if (c == '\n') buf_.push_back('\r');
+    buf_.push_back(c);
+  }
+  if (buf_.size() >= kChunk) Flush();
+}
+
+void TextWriter::Flush() {
+  if (buf_.empty() || failed_) return;
+  win::DWORD written = 0;
+  if (!win::WriteFile(h_, buf_.data(), static_cast<win::DWORD>(buf_.size()), &written) || written != buf_.size())
+    failed_ = true;
+  buf_.clear();
+}
+
+bool TextWriter::Close() {
+  if (!IsOpen()) return !failed_;
+  Flush();
+  if (!win::CloseHandle(h_)) failed_ = true;
+  h_ = win::INVALID_HANDLE_VALUE;
+  buf_.clear();
+  return !failed_;
+}
+
+}  // namespace kzmcommon
