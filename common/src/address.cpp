@@ -120,13 +120,15 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // The address-word test on the upper-cased, punctuation-blanked copy.
 bool WordOccurs(const std::string& text, std::string_view word) {
-  std::string before = " " + std::string(word);
+  std::string before(1, ' ');
+  before.append(word);
   std::size_t pos = text.find(before);
   if (pos != std::string::npos) {
     std::size_t after = pos + before.size();
     if (after == text.size() || IsBlankOrTab(text[after])) return true;
   }
-  std::string afterForm = std::string(word) + " ";
+  std::string afterForm(word);
+  afterForm.push_back(' ');
   pos = text.find(afterForm);
   return pos != std::string::npos && (pos == 0 || IsBlankOrTab(text[pos - 1]));
 }

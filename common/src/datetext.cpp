@@ -167,9 +167,13 @@ extern "C" int KZMAPI WSPrintF(char* buffer, const char* format, std::int32_t fi
     ++f;
     std::int32_t raw = used < 2 ? args[used] : 0;
     ++used;
-    std::string spec = "%" + flags;
-    if (width >= 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
+    std::string spec(1, '%');
+    spec.append(flags);
+    if (width >= 0) spec.append(std::to_string(width));
+    if (precision >= 0) {
+      spec.push_back('.');
+      spec.append(std::to_string(precision));
+    }
     char piece[2 * kPrintLimit + 64];
     int len;
     if (conv == 'c') {
