@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "win/files.h"
+#include "win/library.h"
 #include "win/paths.h"
 #include "win/registry.h"
 #include "win/shell.h"
@@ -31,10 +33,27 @@ struct Deliverable {
 };
 
 constexpr const char* kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns";
+constexpr const char* kAddInsCom = "C:\\Program Files\\Common Files\\KZM\\AddIns\\Com";
 
 const Deliverable kDeliverables[] = {
     {"common/libKZMCommonLib.so", kAddIns, "KZMCommonLib.dll"},
+    {"doclist/libKZMKitraUtility.so", kAddInsCom, "KZMKitraUtility.dll"},
 };
+
+// In-process servers, registered by their own DllRegisterServer once installed (folder, name).
+const Deliverable kInprocServers[] = {
+    {nullptr, kAddInsCom, "KZMKitraUtility.dll"},
+};
+
+bool RegisterInprocServer(const Deliverable& d) {
+  std::string path = std::string(d.folder) + "\\" + d.name;
+  win::HMODULE module = win::LoadLibrary(path);
+  auto fn = module ? reinterpret_cast<std::int32_t (*)()>(win::GetProcAddress(module, "DllRegisterServer")) : nullptr;
+  std::int32_t hr = fn ? fn() : -1;
+  if (module) win::FreeLibrary(module);
+  if (hr != 0) std::cerr << "kitra-setup: cannot register " << path << " (" << hr << ")\n";
+  return hr == 0;
+}
 
 std::string ExeDir() {
   std::error_code ec;
@@ -120,6 +139,8 @@ int main(int argc, char** argv) {
     }
     if (!CopyHost(from, d.folder, d.name)) ++failures;
   }
+  for (const Deliverable& d : kInprocServers)
+    if (!RegisterInprocServer(d)) ++failures;
   if (sample) {
     fs::path files = fs::path(source) / "sample" / "drive_c";
     if (fs::exists(files)) CopyTree(files, win::DriveCDir());
