@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 
+#include "win/locks.h"
 #include "win/paths.h"
 #include "win/shell.h"
 
@@ -499,7 +500,7 @@ std::string GetModuleFileName() {
 
 // Handles --------------------------------------------------------------------------------------
 
-HANDLE CreateFile(std::string_view path, DWORD access, DWORD /*shareMode*/, DWORD disposition, DWORD attributes) {
+HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD disposition, DWORD attributes) {
   MappedPath m = MapPath(path);
   if (!m.ok) {
     SetLastError(m.error);
@@ -549,9 +550,23 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD /*shareMode*/, DWOR
     return INVALID_HANDLE_VALUE;
   }
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  int fd = open(host.c_str(), flags, mode);
+  bool truncate = (flags & O_TRUNC) != 0;  // share modes are tested before the file is emptied
+  int fd = open(host.c_str(), flags & ~O_TRUNC, mode);
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  // Share modes and byte-range locks: locks.cpp.
+  if (DWORD shareError = filelocks::OnOpen(fd, access, shareMode)) {
+    close(fd);
+    SetLastError(shareError);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncate && ftruncate(fd, 0) != 0) {
+    DWORD e = ErrorFromErrno(errno);
+    filelocks::OnClose(fd);
+    close(fd);
+    SetLastError(e);
     return INVALID_HANDLE_VALUE;
   }
   std::lock_guard<std::mutex> lock(g_handleMutex);
@@ -566,6 +581,7 @@ BOOL ReadFile(HANDLE h, void* buffer, DWORD toRead, DWORD* readOut) {
   int fd = FdOf(h);
   if (readOut) *readOut = 0;
   if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  if (DWORD lockError = filelocks::CheckTransfer(fd, toRead, false)) return Fail(lockError);  // locks.cpp
   DWORD total = 0;
   while (total < toRead) {
     ssize_t n = read(fd, static_cast<char*>(buffer) + total, toRead - total);
@@ -585,6 +601,7 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD toWrite, DWORD* writtenOut) {
   int fd = FdOf(h);
   if (writtenOut) *writtenOut = 0;
   if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  if (DWORD lockError = filelocks::CheckTransfer(fd, toWrite, true)) return Fail(lockError);  // locks.cpp
   DWORD total = 0;
   while (total < toWrite) {
     ssize_t n = write(fd, static_cast<const char*>(buffer) + total, toWrite - total);
@@ -669,6 +686,7 @@ BOOL CloseHandle(HANDLE h) {
     fd = it->second.fd;
     g_handles.erase(it);
   }
+  filelocks::OnClose(fd);  // locks.cpp
   if (close(fd) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }

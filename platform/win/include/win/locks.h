@@ -1,0 +1,47 @@
+// Byte-range locks and share modes of Win32 file handles.
+//
+// Locks and share modes belong to the handle, as on Windows, and vanish when it is closed or its
+// process ends: they are open-file-description locks of the host. An exclusive lock denies every
+// other handle (of any process, this one included) reading and writing the range; a shared lock
+// denies everybody writing it. ReadFile and WriteFile over a range that another handle has locked
+// fail with ERROR_LOCK_VIOLATION (33). CreateFile fails with ERROR_SHARING_VIOLATION (32) when the
+// access it asks for is denied by the share mode of a handle already open on the file, or when its
+// own share mode denies the access of such a handle. The share state is kept as locks on a reserved
+// range far beyond any real data (from 2^62), so it is seen by every process.
+#pragma once
+#include <cstdint>
+
+#include "win/files.h"
+#include "win/types.h"
+
+namespace win {
+
+constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x1;
+constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
+
+// Exclusive lock that fails at once (ERROR_LOCK_VIOLATION) when any part of the range is locked,
+// also by this handle. Ranges past the end of the file may be locked.
+BOOL LockFile(HANDLE h, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
+// Removes a lock taken with exactly this offset and length (ERROR_NOT_LOCKED otherwise).
+BOOL UnlockFile(HANDLE h, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
+// LockFileEx with the offset and length as numbers (no overlapped structure): shared unless
+// LOCKFILE_EXCLUSIVE_LOCK, waiting unless LOCKFILE_FAIL_IMMEDIATELY. A request that overlaps a
+// lock of this handle that it could never get fails with ERROR_LOCK_VIOLATION instead of waiting.
+BOOL LockFileEx(HANDLE h, DWORD flags, QWORD offset, QWORD bytes);
+BOOL UnlockFileEx(HANDLE h, QWORD offset, QWORD bytes);
+
+// Hooks of the file layer (platform code only) -------------------------------------------------
+namespace filelocks {
+
+// After the host file of a new handle is open and before it is truncated or used: registers the
+// descriptor and takes its share state. Returns 0, or ERROR_SHARING_VIOLATION (the caller then
+// closes the descriptor and fails the open with it).
+DWORD OnOpen(int fd, DWORD access, DWORD shareMode);
+// Before a read or write of length bytes at the descriptor's current position: 0, or
+// ERROR_LOCK_VIOLATION when another handle's lock forbids it.
+DWORD CheckTransfer(int fd, QWORD length, bool write);
+// Before the descriptor is closed: forgets its locks and share state.
+void OnClose(int fd);
+
+}  // namespace filelocks
+}  // namespace win

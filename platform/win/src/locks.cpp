@@ -1,0 +1,256 @@
+#include "win/locks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+// The share state lives at kShareBase and above; byte-range locks are kept below it.
+constexpr std::int64_t kShareBase = std::int64_t{1} << 62;
+constexpr std::int64_t kHasRead = kShareBase + 0;
+constexpr std::int64_t kHasWrite = kShareBase + 1;
+constexpr std::int64_t kDenyRead = kShareBase + 2;
+constexpr std::int64_t kDenyWrite = kShareBase + 3;
+constexpr std::int64_t kOpenMutex = kShareBase + 4;
+
+constexpr DWORD kGenericAll = 0x10000000u;
+constexpr DWORD kFileReadData = 0x1;
+constexpr DWORD kFileWriteData = 0x2;
+constexpr DWORD kFileAppendData = 0x4;
+
+struct Range {
+  QWORD offset = 0;
+  QWORD length = 0;
+  bool exclusive = false;
+};
+
+struct FdState {
+  int lockFd = -1;      // the descriptor whose open file description carries this handle's locks
+  int companion = -1;   // own descriptor when the handle's is not open for reading and writing
+  std::vector<Range> ranges;
+};
+
+std::mutex g_mutex;
+std::map<int, FdState> g_states;
+
+// The host range of a Windows range: clipped below the share state.
+bool HostRange(QWORD offset, QWORD length, std::int64_t* start, std::int64_t* len) {
+  if (offset >= static_cast<QWORD>(kShareBase) || length == 0) return false;
+  QWORD end = offset + length;
+  if (end < offset || end > static_cast<QWORD>(kShareBase)) end = static_cast<QWORD>(kShareBase);
+  *start = static_cast<std::int64_t>(offset);
+  *len = static_cast<std::int64_t>(end - offset);
+  return true;
+}
+
+bool Overlaps(const Range& r, QWORD offset, QWORD length) {
+  QWORD rEnd = r.offset + r.length < r.offset ? ~QWORD{0} : r.offset + r.length;
+  QWORD end = offset + length < offset ? ~QWORD{0} : offset + length;
+  return r.offset < end && offset < rEnd;
+}
+
+int SetLock(int fd, short type, std::int64_t start, std::int64_t len, bool wait) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  fl.l_pid = 0;
+  int r;
+  do {
+    r = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
+// True when another open file description holds a lock that conflicts with a lock of this type.
+bool Conflicts(int fd, short type, std::int64_t start, std::int64_t len) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  fl.l_pid = 0;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+// Registers a descriptor (holding g_mutex): its lock descriptor is the descriptor itself when it is
+// open for reading and writing, else a second descriptor of the same file.
+FdState& StateFor(int fd) {
+  auto it = g_states.find(fd);
+  if (it != g_states.end()) return it->second;
+  FdState st;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+    st.lockFd = fd;
+  } else {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int c = open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (c < 0) c = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (c < 0) c = open(self.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    st.companion = c;
+    st.lockFd = c >= 0 ? c : fd;
+  }
+  return g_states.emplace(fd, std::move(st)).first->second;
+}
+
+DWORD LockError(int err) {
+  if (err == EAGAIN || err == EACCES || err == EDEADLK) return ERROR_LOCK_VIOLATION;
+  if (err == EBADF) return ERROR_ACCESS_DENIED;
+  return ErrorFromErrno(err);
+}
+
+BOOL Fail(DWORD code) {
+  SetLastError(code);
+  return FALSE;
+}
+
+BOOL DoLock(HANDLE h, DWORD flags, QWORD offset, QWORD bytes) {
+  int fd = HostDescriptor(h);
+  if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  bool exclusive = (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0;
+  bool wait = (flags & LOCKFILE_FAIL_IMMEDIATELY) == 0;
+  std::unique_lock<std::mutex> guard(g_mutex);
+  FdState& st = StateFor(fd);
+  for (const Range& r : st.ranges)
+    if (Overlaps(r, offset, bytes) && (exclusive || r.exclusive)) return Fail(ERROR_LOCK_VIOLATION);
+  std::int64_t start, len;
+  if (HostRange(offset, bytes, &start, &len)) {
+    int lockFd = st.lockFd;
+    int err;
+    if (wait) {
+      guard.unlock();  // others may need the table while this one waits
+      err = SetLock(lockFd, exclusive ? F_WRLCK : F_RDLCK, start, len, true);
+      guard.lock();
+      auto it = g_states.find(fd);
+      if (it == g_states.end()) return Fail(ERROR_INVALID_HANDLE);
+      if (err == 0) it->second.ranges.push_back({offset, bytes, exclusive});
+    } else {
+      err = SetLock(lockFd, exclusive ? F_WRLCK : F_RDLCK, start, len, false);
+      if (err == 0) st.ranges.push_back({offset, bytes, exclusive});
+    }
+    if (err != 0) return Fail(LockError(err));
+  } else {
+    st.ranges.push_back({offset, bytes, exclusive});
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL DoUnlock(HANDLE h, QWORD offset, QWORD bytes) {
+  int fd = HostDescriptor(h);
+  if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  std::lock_guard<std::mutex> guard(g_mutex);
+  auto it = g_states.find(fd);
+  if (it == g_states.end()) return Fail(ERROR_NOT_LOCKED);
+  FdState& st = it->second;
+  size_t i = 0;
+  while (i < st.ranges.size() && !(st.ranges[i].offset == offset && st.ranges[i].length == bytes)) ++i;
+  if (i == st.ranges.size()) return Fail(ERROR_NOT_LOCKED);
+  st.ranges.erase(st.ranges.begin() + static_cast<std::ptrdiff_t>(i));
+  std::int64_t start, len;
+  if (HostRange(offset, bytes, &start, &len)) {
+    int err = SetLock(st.lockFd, F_UNLCK, start, len, false);
+    if (err != 0) return Fail(LockError(err));
+    // Locks of one description merge; give back what other locks of this handle still cover.
+    for (const Range& r : st.ranges) {
+      std::int64_t rs, rl;
+      if (Overlaps(r, offset, bytes) && HostRange(r.offset, r.length, &rs, &rl))
+        SetLock(st.lockFd, r.exclusive ? F_WRLCK : F_RDLCK, rs, rl, false);
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+QWORD Join(DWORD low, DWORD high) { return (static_cast<QWORD>(high) << 32) | low; }
+
+}  // namespace
+
+BOOL LockFile(HANDLE h, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh) {
+  return DoLock(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, Join(offsetLow, offsetHigh),
+                Join(bytesLow, bytesHigh));
+}
+
+BOOL UnlockFile(HANDLE h, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh) {
+  return DoUnlock(h, Join(offsetLow, offsetHigh), Join(bytesLow, bytesHigh));
+}
+
+BOOL LockFileEx(HANDLE h, DWORD flags, QWORD offset, QWORD bytes) { return DoLock(h, flags, offset, bytes); }
+
+BOOL UnlockFileEx(HANDLE h, QWORD offset, QWORD bytes) { return DoUnlock(h, offset, bytes); }
+
+namespace filelocks {
+
+DWORD OnOpen(int fd, DWORD access, DWORD shareMode) {
+  if (fd < 0) return 0;
+  bool read = (access & (GENERIC_READ | kGenericAll | kFileReadData)) != 0;
+  bool write = (access & (GENERIC_WRITE | kGenericAll | kFileWriteData | kFileAppendData)) != 0;
+  bool denyRead = (shareMode & FILE_SHARE_READ) == 0;
+  bool denyWrite = (shareMode & FILE_SHARE_WRITE) == 0;
+
+  std::lock_guard<std::mutex> guard(g_mutex);
+  auto old = g_states.find(fd);  // a reused descriptor number starts afresh
+  if (old != g_states.end()) {
+    if (old->second.companion >= 0) close(old->second.companion);
+    g_states.erase(old);
+  }
+  FdState& st = StateFor(fd);
+  int lfd = st.lockFd;
+  // Opens of one file are serialised across processes while they test and take their marks.
+  bool serialised = SetLock(lfd, F_WRLCK, kOpenMutex, 1, true) == 0;
+  DWORD result = 0;
+  if ((read && Conflicts(lfd, F_WRLCK, kDenyRead, 1)) || (write && Conflicts(lfd, F_WRLCK, kDenyWrite, 1)) ||
+      (denyRead && Conflicts(lfd, F_WRLCK, kHasRead, 1)) || (denyWrite && Conflicts(lfd, F_WRLCK, kHasWrite, 1))) {
+    result = ERROR_SHARING_VIOLATION;
+  } else {
+    if (read) SetLock(lfd, F_RDLCK, kHasRead, 1, false);
+    if (write) SetLock(lfd, F_RDLCK, kHasWrite, 1, false);
+    if (denyRead) SetLock(lfd, F_RDLCK, kDenyRead, 1, false);
+    if (denyWrite) SetLock(lfd, F_RDLCK, kDenyWrite, 1, false);
+  }
+  if (serialised) SetLock(lfd, F_UNLCK, kOpenMutex, 1, false);
+  if (result != 0) {
+    if (st.companion >= 0) close(st.companion);
+    g_states.erase(fd);
+  }
+  return result;
+}
+
+DWORD CheckTransfer(int fd, QWORD length, bool write) {
+  if (fd < 0 || length == 0) return 0;
+  off_t pos = lseek(fd, 0, SEEK_CUR);
+  if (pos < 0) return 0;
+  std::int64_t start, len;
+  if (!HostRange(static_cast<QWORD>(pos), length, &start, &len)) return 0;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  int lfd = fd;
+  auto it = g_states.find(fd);
+  if (it != g_states.end()) {
+    lfd = it->second.lockFd;
+    if (write)
+      for (const Range& r : it->second.ranges)
+        if (!r.exclusive && Overlaps(r, static_cast<QWORD>(pos), length)) return ERROR_LOCK_VIOLATION;
+  }
+  return Conflicts(lfd, write ? F_WRLCK : F_RDLCK, start, len) ? ERROR_LOCK_VIOLATION : 0;
+}
+
+void OnClose(int fd) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  auto it = g_states.find(fd);
+  if (it == g_states.end()) return;
+  if (it->second.companion >= 0) close(it->second.companion);
+  g_states.erase(it);
+}
+
+}  // namespace filelocks
+}  // namespace win
