@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +46,16 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+}  // namespace
+
+namespace {
+Picture Register(std::shared_ptr<Picture::Impl> impl) {
+  std::lock_guard<std::mutex> lock(g_pictureMutex);
+  impl->handle = g_nextHandle;
+  g_nextHandle += 4;
+  PictureTable()[impl->handle] = impl;
+  return Picture(impl);
+}
 }  // namespace
 
 Picture::Impl::~Impl() {
@@ -91,13 +102,23 @@ Picture LoadPicture(std::string_view pathIn) {
     impl->icon = QIcon(impl->pixmap);
     impl->size = image.size();
   }
-  {
-    std::lock_guard<std::mutex> lock(g_pictureMutex);
-    impl->handle = g_nextHandle;
-    g_nextHandle += 4;
-    PictureTable()[impl->handle] = impl;
-  }
-  return Picture(impl);
+  return Register(impl);
+}
+
+Picture DrawnPicture(int width, int height, std::string_view text) {
+  Application();
+  QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  image.fill(QColor(0x1f, 0x3a, 0x5f));
+  QPainter painter(&image);
+  painter.setPen(Qt::white);
+  painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  painter.end();
+  auto impl = std::make_shared<Picture::Impl>();
+  impl->type = Picture::Bitmap;
+  impl->pixmap = QPixmap::fromImage(image);
+  impl->icon = QIcon(impl->pixmap);
+  impl->size = image.size();
+  return Register(impl);
 }
 
 Picture PictureFromHandle(std::int32_t handle) {

@@ -33,6 +33,9 @@ struct CallbackScope {
 };
 
 class Form;
+// True while the form object exists.
+bool FormIsLive(const Form* form);
+
 namespace automation_detail {
 // Runs the scripts waiting for this form (ui/automation.h WhenShown).
 void RunScripts(Form& form);

@@ -316,6 +316,10 @@ class WidgetPublisher : public QObject, public WindowActions {
   void Close() override {
     if (widget_) widget_->close();
   }
+  void SetOwner(HWND owner) {
+    owner_ = owner;
+    refresh();
+  }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -364,6 +368,17 @@ HWND PublishWidget(QWidget* widget, std::string className, HWND owner) {
   auto* p = new WidgetPublisher(widget, std::move(className), owner);
   widget->setProperty("kitra.hwnd", static_cast<qulonglong>(p->hwnd()));
   return p->hwnd();
+}
+
+bool SetWidgetOwner(QWidget* widget, HWND owner) {
+  if (!widget) return false;
+  for (QObject* child : widget->children()) {
+    if (auto* p = dynamic_cast<WidgetPublisher*>(child)) {
+      p->SetOwner(owner);
+      return true;
+    }
+  }
+  return false;
 }
 
 HWND WidgetHandle(const QWidget* widget) {

@@ -46,6 +46,9 @@ class Picture {
 // Raises 53 (File not found) for a missing file and 481 (Invalid picture) for one that is no picture.
 Picture LoadPicture(std::string_view path);
 Picture PictureFromHandle(std::int32_t handle);
+// A picture stored with a form rather than loaded from a file: a bitmap of that size with the text
+// drawn on a plain background.
+Picture DrawnPicture(int width, int height, std::string_view text);
 
 enum class ControlKind {
   Label,

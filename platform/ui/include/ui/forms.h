@@ -115,9 +115,8 @@ class Form {
   friend struct FormAccess;
   struct Impl;
   void ensureWidget();
-  void activated(bool active);
+  void activated(bool active, bool fireDeactivate = true);
   void userClose();
-  void updateRecord();
 
   std::string name_;
   std::string caption_;
@@ -147,5 +146,10 @@ std::intptr_t SendMessage(HWND hwnd, unsigned message, std::uintptr_t wParam, st
 // GetWindowLong(hwnd, GWL_HWNDPARENT): the owner link (any process's window).
 constexpr int GWL_HWNDPARENT = -8;
 std::int32_t GetWindowLong(HWND hwnd, int index);
+
+// Installs the Qt message box as the presenter of win::MsgBox when a display is available (not
+// under the offscreen or minimal platform); idempotent. Forms call it when they load; programs that
+// show boxes before any form call it at start. While a box is open the pointer is the default one.
+bool InstallMsgBoxPresenter();
 
 }  // namespace ui

@@ -112,6 +112,9 @@ class WindowRecord {
 // Actions from outside act on the widget: raise, stays-on-top hint, showNormal/showMinimized/hide,
 // setGeometry, close() (which sends the widget its close event). Returns the handle.
 HWND PublishWidget(QWidget* widget, std::string className, HWND owner = 0);
+// Changes the owner link of a published widget (forms shown with another owner); false when the
+// widget is not published.
+bool SetWidgetOwner(QWidget* widget, HWND owner);
 // The handle of a published widget (0 when not published).
 HWND WidgetHandle(const QWidget* widget);
 

@@ -1,0 +1,168 @@
+// The help viewer: a record of every call, and a help window of the calling process.
+#include "ui/htmlhelp.h"
+
+#include <QGuiApplication>
+#include <QTextBrowser>
+#include <QPointer>
+
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+
+#include "ui/app.h"
+#include "win/files.h"
+#include "win/msgbox.h"
+#include "win/paths.h"
+#include "win/sysinfo.h"
+
+namespace ui {
+
+namespace {
+
+std::string LogPath() { return win::PrefixDir() + "/help/calls.log"; }
+
+// Tabs, line ends and backslashes of a field are escaped so that one call is one line.
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char n = s[++i];
+      out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+void Record(const HelpCall& call) {
+  std::string dir = win::PrefixDir() + "/help";
+  win::CreateDirectory(win::WindowsPathOf(win::PrefixDir()));
+  win::CreateDirectory(win::WindowsPathOf(dir));
+  std::ostringstream line;
+  line << Escape(call.process) << '\t' << call.command << '\t' << call.data << '\t' << call.caller << '\t'
+       << call.result << '\t' << Escape(call.file) << '\n';
+  win::AppendFileBytes(win::WindowsPathOf(LogPath()), line.str());
+}
+
+struct HelpWindow {
+  QPointer<QTextBrowser> widget;
+  HWND hwnd = 0;
+};
+std::map<std::string, HelpWindow>& Windows() {
+  static std::map<std::string, HelpWindow> windows;
+  return windows;
+}
+
+std::string CommandText(unsigned command, std::uintptr_t data) {
+  switch (command) {
+    case HH_DISPLAY_TOPIC: return "Default topic";
+    case HH_DISPLAY_TOC: return "Contents";
+    case HH_DISPLAY_INDEX: return "Index";
+    case HH_HELP_CONTEXT: return "Topic of help context " + std::to_string(data);
+    default: return "Command " + std::to_string(command);
+  }
+}
+
+HWND Open(const std::string& file, unsigned command, std::uintptr_t data) {
+  win::DWORD attributes = win::GetFileAttributes(file);
+  if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  std::string full = win::GetLongPathName(file);  // the stored spelling
+  if (full.empty()) return 0;
+  Application();
+  std::string key = full;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  HelpWindow& w = Windows()[key];
+  if (!w.widget) {
+    w.widget = new QTextBrowser();
+    w.widget->setAttribute(Qt::WA_DeleteOnClose);
+    std::string name = full.substr(full.find_last_of('\\') + 1);
+    w.widget->setWindowTitle(QString::fromStdString(name));
+    w.widget->resize(480, 360);
+    w.hwnd = PublishWidget(w.widget, "KitraHelp", 0);
+  }
+  QString html = "<h3>" + QString::fromStdString(full).toHtmlEscaped() + "</h3><p>" +
+                 QString::fromStdString(CommandText(command, data)).toHtmlEscaped() + "</p>";
+  w.widget->setHtml(html);
+  w.widget->show();
+  if (QGuiApplication::platformName() != "offscreen") w.widget->raise();
+  return w.hwnd;
+}
+
+}  // namespace
+
+HWND HtmlHelpA(HWND caller, const char* file, unsigned command, std::uintptr_t data) {
+  HelpCall call;
+  call.process = win::AppTitle() + "[" + std::to_string(getpid()) + "]";
+  call.command = command;
+  call.file = file ? file : "";
+  call.data = data;
+  call.caller = caller;
+  try {
+    if (command == HH_CLOSE_ALL) {
+      for (auto& [key, w] : Windows())
+        if (w.widget) w.widget->close();
+      Windows().clear();
+    } else if (command == HH_DISPLAY_TOPIC || command == HH_DISPLAY_TOC || command == HH_DISPLAY_INDEX ||
+               command == HH_HELP_CONTEXT) {
+      if (file && *file) call.result = Open(file, command, data);
+    }
+  } catch (...) {
+    call.result = 0;
+  }
+  try {
+    Record(call);
+  } catch (...) {
+  }
+  return call.result;
+}
+
+std::vector<HelpCall> ReadHelpCalls() {
+  std::vector<HelpCall> out;
+  std::string data;
+  if (!win::ReadFileBytes(win::WindowsPathOf(LogPath()), &data)) return out;
+  std::istringstream in(data);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    size_t pos = 0;
+    for (size_t tab; (tab = line.find('\t', pos)) != std::string::npos; pos = tab + 1) f.push_back(line.substr(pos, tab - pos));
+    f.push_back(line.substr(pos));
+    if (f.size() < 6) continue;
+    HelpCall c;
+    c.process = Unescape(f[0]);
+    c.command = static_cast<unsigned>(std::stoul(f[1]));
+    c.data = static_cast<std::uintptr_t>(std::stoull(f[2]));
+    c.caller = static_cast<HWND>(std::stoul(f[3]));
+    c.result = static_cast<HWND>(std::stoul(f[4]));
+    c.file = Unescape(f[5]);
+    out.push_back(c);
+  }
+  return out;
+}
+
+void ClearHelpCalls() { win::DeleteFile(win::WindowsPathOf(LogPath())); }
+
+std::vector<HWND> OpenHelpWindows() {
+  std::vector<HWND> out;
+  for (auto& [key, w] : Windows())
+    if (w.widget) out.push_back(w.hwnd);
+  return out;
+}
+
+}  // namespace ui
