@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
@@ -66,6 +67,7 @@ bool StartServer(Runtime& rt, const std::string& commandLine, const std::string&
   for (const std::string& a : args) qargs << QString::fromStdString(a);
   qargs << QStringLiteral("/Embedding");
   qint64 pid = 0;
+  if (std::getenv("KITRA_COM_DEBUG")) std::fprintf(stderr, "com: starting %s for %s\n", mp.host.c_str(), busName.c_str());
   if (!QProcess::startDetached(QString::fromStdString(mp.host), qargs, QString(), &pid)) return false;
 
   QEventLoop loop;

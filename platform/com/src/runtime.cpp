@@ -403,6 +403,23 @@ void Runtime::serve(const QDBusMessage& message) {
     if (!message.isReplyRequired()) return;
     conn.send(message.createReply(QVariant(bytes)));
   };
+  if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
+    if (member == QLatin1String("Introspect") && message.isReplyRequired()) {
+      QString xml = QStringLiteral(
+          "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
+          "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>"
+          "<interface name=\"org.freedesktop.DBus.Introspectable\"><method name=\"Introspect\">"
+          "<arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method></interface>");
+      xml += busObject->introspect(message.path()) + QStringLiteral("</node>");
+      conn.send(message.createReply(QVariant(xml)));
+    }
+    return;
+  }
+  if (message.interface() != QLatin1String(kInterface) && !message.interface().isEmpty()) {
+    if (message.isReplyRequired())
+      conn.send(message.createErrorReply(QDBusError::UnknownInterface, message.interface()));
+    return;
+  }
   try {
     wire::Reader r(payload);
     if (path == "/com") {
@@ -448,6 +465,7 @@ void Runtime::serve(const QDBusMessage& message) {
         reply(w.bytes());
         return;
       }
+      if (member != QLatin1String("Invoke")) throw wire::Malformed();
       DispId dispid = r.i32();
       std::string name = r.str();
       unsigned kind = r.u32();
@@ -486,7 +504,7 @@ void Runtime::serve(const QDBusMessage& message) {
       reply(w.bytes());
       return;
     }
-    if (path.rfind("/com/class/", 0) == 0) {
+    if (path.rfind("/com/class/", 0) == 0 && member == QLatin1String("CreateInstance")) {
       std::string hex = path.substr(11);
       wire::Writer w;
       ClassObject* co = nullptr;
@@ -516,7 +534,7 @@ void Runtime::serve(const QDBusMessage& message) {
       lifetimeCheck();
       return;
     }
-    if (path.rfind("/com/rot/", 0) == 0) {
+    if (path.rfind("/com/rot/", 0) == 0 && member == QLatin1String("GetActiveObject")) {
       std::string hex = path.substr(9);
       wire::Writer w;
       Object found;
@@ -699,7 +717,6 @@ int RunMessageLoop() {
   QEventLoop loop;
   QEventLoop* outer = rt.topLoop;
   rt.topLoop = &loop;
-  if (rt.depth == 0) rt.lifetimeCheck();
   int code = loop.exec();
   rt.topLoop = outer;
   return code;
@@ -740,6 +757,14 @@ void ReleaseLifetimeLock() {
 void SetStartedForCom(bool on) {
   detail::Runtime& rt = Rt();
   rt.startedForCom = on;
+  if (on && rt.ensureBus()) {
+    // a server whose bus has gone has no clients any more
+    auto* watchdog = new QTimer(QCoreApplication::instance());
+    QObject::connect(watchdog, &QTimer::timeout, [] {
+      if (!Rt().conn.isConnected()) EndProcess(0);
+    });
+    watchdog->start(1000);
+  }
   if (on) {
     // a server that nobody ever asks for an object goes away after a while
     QTimer::singleShot(60000, [] {

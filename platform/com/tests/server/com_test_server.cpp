@@ -1,0 +1,183 @@
+// Test server of the COM runtime's conformance tests.
+//
+//   com_test_server --register | --unregister     registration of the three test classes, each
+//                                                 with its own command line (--classes NAME)
+//   com_test_server --classes NAME /Embedding      serves one class (multi, single, forwarder)
+//   com_test_server /Regserver | /Unregserver | /Embedding   ServerMain with all three classes
+//   com_test_server --client PROGID FILE           creates PROGID, writes the server's Pid to FILE,
+//                                                 then serves until killed
+//   com_test_server --prev-instance FILE           writes App.PrevInstance (0/1) to FILE, waits
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "com/apartment.h"
+#include "com/com.h"
+#include "com/server.h"
+#include "ui/app.h"
+#include "ui/windows.h"
+#include "win/files.h"
+#include "win/paths.h"
+
+namespace {
+
+constexpr const char* kMultiClsid = "{6F1E0001-0000-4000-8000-00000000C0A1}";
+constexpr const char* kSingleClsid = "{6F1E0002-0000-4000-8000-00000000C0A2}";
+constexpr const char* kForwarderClsid = "{6F1E0003-0000-4000-8000-00000000C0A3}";
+
+class TestObject : public com::DispatchBase {
+ public:
+  TestObject(std::string typeName, std::string clsid) : DispatchBase(std::move(typeName)), clsid_(std::move(clsid)) {
+    AddMethod("Pid", [](com::Args&) { return com::Variant(static_cast<int>(getpid())); });
+    AddMethod("Add", [](com::Args& a) { return com::Variant(a[0].ToLong() + a[1].ToLong() + a[2].ToLong()); },
+              {"A", "B", "C"});
+    AddMethod("Echo", [](com::Args& a) { return a[0]; });
+    AddMethod("Bump", [](com::Args& a) {
+      a[0] = com::Variant(a[0].ToString() + "!");
+      a[1] = com::Variant(a[1].ToLong() + 1);
+      return com::Variant("done");
+    });
+    AddMethod("Fail", [](com::Args& a) -> com::Variant {
+      throw vb::Error(a[0].ToLong(), a.String(1), a.String(2), a.String(3), a.Long(4));
+    });
+    AddMethod("CallBack", [](com::Args& a) {
+      return com::Invoke(a[0].ToObject(), a[1].ToString(), com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET,
+                         {com::Arg(a[2])});
+    });
+    AddMethod("Hold", [this](com::Args& a) {
+      held_ = a[0].ToObject();
+      return com::Variant();
+    });
+    AddMethod("CallHeld", [this](com::Args& a) {
+      std::vector<com::Arg> rest;
+      for (std::size_t i = 1; i < a.size(); ++i) rest.emplace_back(a[i]);
+      return com::Invoke(held_, a[0].ToString(), com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, rest);
+    });
+    AddMethod("DropHeld", [this](com::Args&) {
+      held_.Reset();
+      return com::Variant();
+    });
+    AddMethod("Create", [](com::Args& a) { return com::Variant(com::CreateObject(a[0].ToString())); });
+    AddMethod("Quit", [](com::Args&) -> com::Variant { ui::EndProcess(0); });
+    AddMethod("Pump", [](com::Args& a) {
+      bool done = false;
+      QTimer::singleShot(a[0].ToLong(), [&done] {
+        done = true;
+        ui::WakeModalLoops();
+      });
+      ui::RunModalLoop([&done] { return done; });
+      return com::Variant();
+    });
+    AddMethod("MakeWindow", [this](com::Args& a) {
+      window_ = new QWidget;
+      window_->setAttribute(Qt::WA_DeleteOnClose);
+      window_->setWindowTitle(QString::fromStdString(a[0].ToString()));
+      ui::HWND h = ui::PublishWidget(window_, "KitraTestWnd");
+      if (a.Bool(1)) window_->show();
+      return com::Variant(static_cast<int>(h));
+    });
+    AddMethod("DestroyWindow", [this](com::Args&) {
+      delete window_.data();
+      return com::Variant();
+    });
+    AddMethod("RegisterRunning", [this](com::Args&) {
+      rot_ = com::RegisterActiveObject(Me(), clsid_);
+      return com::Variant(static_cast<int>(rot_));
+    });
+    AddMethod("RevokeRunning", [this](com::Args&) {
+      com::RevokeActiveObject(rot_);
+      return com::Variant();
+    });
+    AddMethod("NewChild", [this](com::Args& a) {
+      auto c = std::make_shared<TestObject>("TestChild", clsid_);
+      c->marker_ = a.String(0);
+      return com::Variant(com::Object(c));
+    });
+    AddMethod("SetMarker", [this](com::Args& a) {
+      marker_ = a.String(0);
+      return com::Variant();
+    });
+    AddMethod("ExternalRefs", [](com::Args&) { return com::Variant(static_cast<int>(com::ExternalReferenceCount())); });
+    AddProperty(
+        "Value", [this](com::Args&) { return value_; }, [this](com::Args&, const com::Variant& v) { value_ = v; });
+    SetDefaultMember("Value");
+  }
+  ~TestObject() override {
+    if (!marker_.empty()) {
+      win::CreateDirectory("C:\\markers");
+      win::WriteFileBytes("C:\\markers\\" + marker_, "terminated");
+    }
+  }
+
+ private:
+  std::string clsid_;
+  com::Object held_;
+  com::Variant value_;
+  QPointer<QWidget> window_;
+  long rot_ = 0;
+  std::string marker_;
+};
+
+com::ClassInfo Info(const char* clsid, const char* progId, com::Instancing inst) {
+  com::ClassInfo c;
+  c.clsid = clsid;
+  c.progId = progId;
+  c.versionedProgId = std::string(progId) + ".1";
+  c.description = std::string(progId) + " Class";
+  c.instancing = inst;
+  std::string typeName = std::string(progId).substr(std::string(progId).find('.') + 1);
+  std::string id = clsid;
+  c.create = [typeName, id] { return com::Object(std::make_shared<TestObject>(typeName, id)); };
+  return c;
+}
+
+std::vector<std::pair<std::string, com::ClassInfo>> Classes() {
+  return {{"multi", Info(kMultiClsid, "KitraTest.Multi", com::Instancing::MultiUse)},
+          {"single", Info(kSingleClsid, "KitraTest.Single", com::Instancing::SingleUse)},
+          {"forwarder", Info(kForwarderClsid, "KitraTest.Forwarder", com::Instancing::SingleUse)}};
+}
+
+void WriteFile(const std::string& hostPath, const std::string& text) {
+  std::ofstream f(hostPath + ".tmp");
+  f << text;
+  f.close();
+  std::rename((hostPath + ".tmp").c_str(), hostPath.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ui::Application();
+  std::string self = win::GetModuleFileName();
+  if (argc >= 2 && std::strcmp(argv[1], "--register") == 0) {
+    for (auto& [name, info] : Classes()) com::RegisterLocalServerClass(info, self + " --classes " + name);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--unregister") == 0) {
+    for (auto& [name, info] : Classes()) com::UnregisterClass(info);
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "--client") == 0) {
+    com::Object o = com::CreateObject(argv[2]);
+    WriteFile(argv[3], o.Call("Pid").ToString());
+    return ui::RunMessageLoop();
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--prev-instance") == 0) {
+    WriteFile(argv[2], ui::PrevInstance() ? "1" : "0");
+    return ui::RunMessageLoop();
+  }
+  std::vector<com::ClassInfo> serve;
+  if (argc >= 3 && std::strcmp(argv[1], "--classes") == 0) {
+    for (auto& [name, info] : Classes())
+      if (name == argv[2]) serve.push_back(info);
+  } else {
+    for (auto& [name, info] : Classes()) serve.push_back(info);
+  }
+  return com::ServerMain(argc, argv, serve);
+}

@@ -1,0 +1,73 @@
+// Whole-suite tests with real processes: a private session bus, a fresh machine prefix, programs
+// started as child processes, the message-box transcript and the window directory.
+//
+//   e2e::Machine m;                                   // fresh prefix + private bus
+//   m.Install(testing_support::BuildPath("broker/Kitra"), "C:\\Program Files\\KZM\\Kitra.exe");
+//   ASSERT_EQ(0, m.Run("C:\\Program Files\\KZM\\Kitra.exe", {"/Regserver"}));
+//   e2e::Process p = m.Start("C:\\...\\Arborix.exe", {"/c:KZM"});
+//   ASSERT_TRUE(e2e::WaitForWindow(std::nullopt, "KZM's Kitra"));
+//   auto boxes = m.Transcript();
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/temp_prefix.h"
+#include "ui/windows.h"
+#include "win/msgbox.h"
+
+namespace e2e {
+
+// The test program's private dbus-daemon, started on first call (one per test program) and ended
+// when the program ends; DBUS_SESSION_BUS_ADDRESS points at it for this process and its children.
+const std::string& PrivateBus();
+
+// A child process started with an argument vector (no shell). The destructor kills it when it still
+// runs.
+class Process {
+ public:
+  Process() = default;
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  ~Process();
+  // program: a host path or a Windows path of the prefix.
+  static Process Start(const std::string& program, const std::vector<std::string>& args);
+  int pid() const { return pid_; }
+  bool Running();
+  // Waits (serving the UI thread) up to timeoutMs; true when the process has ended.
+  bool WaitForExit(int timeoutMs = 10000);
+  int ExitCode() const { return exitCode_; }
+  void Kill();  // SIGKILL and reap
+
+ private:
+  int pid_ = 0;
+  int exitCode_ = -1;
+  bool reaped_ = false;
+};
+
+// A fresh machine prefix on the private bus; scripted message boxes.
+class Machine {
+ public:
+  Machine();
+  const std::string& dir() const { return prefix_.dir(); }
+  testing_support::TempPrefix& prefix() { return prefix_; }
+  // Copies a built file into the prefix under a Windows path (folders created, executable bit kept).
+  std::string Install(const std::string& builtHostPath, const std::string& windowsPath);
+  Process Start(const std::string& program, const std::vector<std::string>& args = {});
+  // Runs a program to its end; its exit code, or -1 when it did not end within timeoutMs (then killed).
+  int Run(const std::string& program, const std::vector<std::string>& args = {}, int timeoutMs = 30000);
+  std::vector<win::MsgBoxRecord> Transcript() const { return win::ReadMsgBoxTranscript(); }
+
+ private:
+  testing_support::TempPrefix prefix_;
+};
+
+// Pumps the UI thread until cond() holds or timeoutMs passed; returns cond().
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// A top-level window of any process (caption exact); 0 when none appears within timeoutMs.
+ui::HWND WaitForWindow(std::optional<std::string> className, const std::string& caption, int timeoutMs = 10000);
+// Whether a process (any, not only children) runs.
+bool ProcessAlive(int pid);
+
+}  // namespace e2e
