@@ -240,7 +240,7 @@ std::string FormatWithDigits(double value, int digits) {
   while (digitsStr.size() > 1 && digitsStr.back() == '0') digitsStr.pop_back();
   int nd = static_cast<int>(digitsStr.size());
   std::string out;
-  if (exp >= digits || (exp < 0 && nd - exp - 1 > digits)) {
+  if (exp >= digits || exp < -5 || (exp < 0 && nd - exp - 1 > digits)) {
     out = digitsStr.substr(0, 1);
     if (nd > 1) out += "." + digitsStr.substr(1);
     out += exp < 0 ? "E-" : "E+";

@@ -1,0 +1,38 @@
+// In-process test server: one class, registered by its own DllRegisterServer.
+#include <memory>
+
+#include "com/com.h"
+#include "com/server.h"
+
+namespace {
+
+class Greeter : public com::DispatchBase {
+ public:
+  Greeter() : DispatchBase("Greeter") {
+    AddMethod("Hello", [](com::Args& a) { return com::Variant("hello " + a.String(0)); });
+    // this library's copy of the runtime reaches other processes through the process's one runtime
+    AddMethod("CreateRemote", [](com::Args& a) { return com::Variant(com::CreateObject(a.String(0))); });
+  }
+};
+
+com::InprocModule& Module() {
+  static com::InprocModule m({[] {
+    com::ClassInfo c;
+    c.clsid = "{6F1E0010-0000-4000-8000-00000000C0B0}";
+    c.progId = "KitraTest.Inproc";
+    c.versionedProgId = "KitraTest.Inproc.1";
+    c.description = "Inproc Class";
+    c.create = [] { return com::Object(std::make_shared<Greeter>()); };
+    return c;
+  }()});
+  return m;
+}
+
+}  // namespace
+
+extern "C" {
+com::HRESULT DllGetClassObject(const char* clsid, const char*, void** out) { return Module().GetClassObject(clsid, out); }
+com::HRESULT DllCanUnloadNow() { return Module().CanUnloadNow(); }
+com::HRESULT DllRegisterServer() { return Module().RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer)); }
+com::HRESULT DllUnregisterServer() { return Module().UnregisterServer(); }
+}
