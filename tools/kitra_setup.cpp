@@ -49,8 +49,7 @@ bool RegisterInprocServer(const Deliverable& d) {
   std::string path = std::string(d.folder) + "\\" + d.name;
   win::HMODULE module = win::LoadLibrary(path);
   auto fn = module ? reinterpret_cast<std::int32_t (*)()>(win::GetProcAddress(module, "DllRegisterServer")) : nullptr;
-  std::int32_t hr = fn ? fn() : -1;
-  if (module) win::FreeLibrary(module);
+  std::int32_t hr = fn ? fn() : -1;  // the library stays loaded until the program ends
   if (hr != 0) std::cerr << "kitra-setup: cannot register " << path << " (" << hr << ")\n";
   return hr == 0;
 }

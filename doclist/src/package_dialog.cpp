@@ -1,8 +1,91 @@
-// The package choice (provisional until the dialog lands).
+// CGetPackageDialog, and the builder's package question that shows it.
 #include "doclist/doc_list_builder.h"
+#include "doclist/get_package_dialog.h"
+#include "win/msgbox.h"
 
 namespace doclist {
 
-bool CDocListBuilder::AskForPackage(const std::string&, const xml::NodeList&, std::string*) { return false; }
+namespace {
+
+// Dialog units of the 8-point dialog font in pixels.
+int DluX(int x) { return x * 3 / 2; }
+int DluY(int y) { return y * 13 / 8; }
+
+void Place(ui::Control& c, int x, int y, int cx, int cy) { c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy)); }
+
+}  // namespace
+
+CGetPackageDialog::CGetPackageDialog() : ui::Form("CGetPackageDialog", "KZM's Kitra") {
+  SetClientSize(DluX(202), DluY(118));
+  Place(AddControl(ui::ControlKind::Label, "lblExist",
+                   "KZM's Ombrel documents exist in this engagement for the following Kitra title:"),
+        7, 7, 188, 17);
+  Place(AddControl(ui::ControlKind::Label, "lblTitle"), 7, 29, 188, 8);
+  Place(AddControl(ui::ControlKind::Label, "lblSelect",
+                   "Please select the type of Ombrel documents to be used in the new engagement for this title."),
+        7, 47, 188, 18);
+  m_cboPackages = &AddControl(ui::ControlKind::ComboBox, "cboPackages");
+  Place(*m_cboPackages, 7, 69, 188, 12);
+  ui::Control& ok = AddControl(ui::ControlKind::CommandButton, "cmdOK", "OK");
+  Place(ok, 75, 91, 50, 14);
+  ok.Let("Default", true);
+  ok.OnClick([this] { OnOK(); });
+  // No Cancel button is shown; the Escape key sends the Cancel command through this one.
+  ui::Control& cancel = AddControl(ui::ControlKind::CommandButton, "cmdCancel", "Cancel");
+  cancel.SetVisible(false);
+  cancel.Let("Cancel", true);
+  cancel.OnClick([this] { OnCancel(); });
+}
+
+int CGetPackageDialog::DoModal() {
+  m_nResult = IDCANCEL;
+  Show(ui::vbModal);
+  Unload();
+  return m_nResult;
+}
+
+void CGetPackageDialog::Form_Load() {
+  ui::Form::Form_Load();
+  DoDataExchange();
+  m_cboPackages->Clear();
+  if (m_pHeadings)
+    for (const xml::Node& heading : *m_pHeadings) m_cboPackages->AddItem(heading.text());
+  if (m_cboPackages->ListCount() > 0) m_cboPackages->SetListIndex(0);
+}
+
+void CGetPackageDialog::DoDataExchange() { (*this)["lblTitle"].SetCaption(m_strTitle); }
+
+void CGetPackageDialog::OnOK() {
+  // An entry is selected while the edit field shows it; text typed over it selects nothing.
+  long index = m_cboPackages->ListIndex();
+  if (index < 0 || m_cboPackages->Text() != m_cboPackages->List(index)) {
+    win::MsgBox("Please select a package", win::vbOKOnly | win::vbExclamation, kLibraryName);
+    return;
+  }
+  // The whole entry, however long, so that it matches the catalogue's package name.
+  m_strPackage = m_cboPackages->List(index);
+  EndDialog(IDOK);
+}
+
+void CGetPackageDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CGetPackageDialog::EndDialog(int result) {
+  m_nResult = result;
+  Hide();
+}
+
+bool CGetPackageDialog::Form_QueryUnload(int mode) {
+  if (mode == ui::vbFormControlMenu) m_nResult = IDCANCEL;  // closing the window is Cancel
+  return ui::Form::Form_QueryUnload(mode);
+}
+
+bool CDocListBuilder::AskForPackage(const std::string& title, const xml::NodeList& headings, std::string* package) {
+  CGetPackageDialog dialog;
+  dialog.m_strTitle = title;
+  dialog.m_pHeadings = &headings;
+  if (dialog.DoModal() != IDOK) return false;
+  *package = dialog.m_strPackage;
+  return true;
+}
 
 }  // namespace doclist

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -32,7 +33,8 @@ class Server : public doclist_test::Installation {
     module_ = win::LoadLibrary(kLibrary);
     ASSERT_NE(module_, nullptr);
   }
-  void TearDown() override { win::FreeLibrary(module_); }
+  // The library stays loaded, as COM keeps a server library loaded until the process ends: its copy
+  // of the registry layer keeps its store open for the life of the process.
 
   com::HRESULT Call(const char* entry) {
     auto fn = reinterpret_cast<com::DllRegisterServerFn>(win::GetProcAddress(module_, entry));
@@ -154,6 +156,23 @@ TEST_F(Server, CanUnloadOnlyWithoutLiveObjects) {
   EXPECT_EQ(canUnload(), com::S_FALSE);
   cf->LockServer(false);
   EXPECT_EQ(canUnload(), com::S_OK);
+}
+
+TEST_F(Server, TheClientPrintsTheAnswerForARequestFile) {
+  ASSERT_EQ(Call("DllRegisterServer"), com::S_OK);
+  const std::string request = prefix_.dir() + "/request.xml";
+  prefix_.writeHostFile(request,
+                        "<Records><KZMRollForwardInfo><ESUniqueID>x</ESUniqueID><BookName>SOLO</BookName>"
+                        "<TemplateID>co-1</TemplateID></KZMRollForwardInfo></Records>");
+  std::string command = testing_support::BuildPath("tools/doclist-client") + " '" + request + "' 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string printed;
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) printed.append(buf, n);
+  EXPECT_EQ(pclose(out), 0);
+  EXPECT_EQ(printed, "<Records><NewDocument ESUniqueID=\"x\" TemplateIsOlder=\"n\"><![CDATA[" + kSoloFolder +
+                         "CO-1 Engagement.dot]]></NewDocument></Records>\n");
 }
 
 TEST(ServerObject, DirectCallNeedsAnAnswerAddress) {
