@@ -304,10 +304,13 @@ int ServerMain(int argc, char** argv, const std::vector<ClassInfo>& classes, con
     case ServerSwitch::Unregserver:
       for (const ClassInfo& c : classes) UnregisterClass(c);
       return 0;
-    case ServerSwitch::Embedding:
+    case ServerSwitch::Embedding: {
       SetStartedForCom(true);
-      for (const ClassInfo& c : classes) RegisterClassObject(c);
+      bool any = false;
+      for (const ClassInfo& c : classes) any = RegisterClassObject(c) != 0 || any;
+      if (!any) return 0;  // another process serves these classes already (it won a race of starts)
       return RunMessageLoop();
+    }
     case ServerSwitch::None:
       break;
   }
