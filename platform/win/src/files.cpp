@@ -562,7 +562,8 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD di
     SetLastError(shareError);
     return INVALID_HANDLE_VALUE;
   }
-  if (truncate && ftruncate(fd, 0) != 0) {
+  struct stat opened;
+  if (truncate && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ftruncate(fd, 0) != 0) {
     DWORD e = ErrorFromErrno(errno);
     filelocks::OnClose(fd);
     close(fd);
