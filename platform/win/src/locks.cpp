@@ -1,6 +1,7 @@
 #include "win/locks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,7 +91,9 @@ FdState& StateFor(int fd) {
   if (it != g_states.end()) return it->second;
   FdState st;
   int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+  struct stat info;
+  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!regular || (flags >= 0 && (flags & O_ACCMODE) == O_RDWR)) {  // devices and pipes: their own
     st.lockFd = fd;
   } else {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
