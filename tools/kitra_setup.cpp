@@ -22,6 +22,8 @@
 #include "win/registry.h"
 #include "win/shell.h"
 
+#include "machine_facts.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,6 +39,7 @@ constexpr const char* kAddInsCom = "C:\\Program Files\\Common Files\\KZM\\AddIns
 
 const Deliverable kDeliverables[] = {
     {"common/libKZMCommonLib.so", kAddIns, "KZMCommonLib.dll"},
+    {"sysinfo/libKZMSys32.so", kAddIns, "KZMSys32.dll"},
     {"doclist/libKZMKitraUtility.so", kAddInsCom, "KZMKitraUtility.dll"},
 };
 
@@ -128,6 +131,7 @@ int main(int argc, char** argv) {
   if (source.empty()) source = KITRA_SOURCE_DIR;
 
   win::InitMachine();
+  WriteMachineFacts();
   int failures = 0;
   for (const Deliverable& d : kDeliverables) {
     fs::path from = fs::path(build) / d.built;
@@ -140,6 +144,9 @@ int main(int argc, char** argv) {
   }
   for (const Deliverable& d : kInprocServers)
     if (!RegisterInprocServer(d)) ++failures;
+  std::vector<ShippedFile> shipped;
+  for (const Deliverable& d : kDeliverables) shipped.push_back({d.folder, d.name});
+  if (!InstallSystemInfoFiles(shipped)) ++failures;
   if (sample) {
     fs::path files = fs::path(source) / "sample" / "drive_c";
     if (fs::exists(files)) CopyTree(files, win::DriveCDir());
