@@ -45,8 +45,7 @@ void WriteAppInfoToFile(const char* productFolder) {
   sysinfo::CSysInfo info;
   info.m_strProductPath = sysinfo::WithBackslash(Text(productFolder));
   info.m_strBrandCode = "KZM";
-  info.scanWindowFactory = sysinfo::ScanWindows();
-  info.PrepareFolders();
+  info.PrepareFolders();  // no window at all: not even the "Please wait" one
   info.BuildReport(true, false);
 }
 

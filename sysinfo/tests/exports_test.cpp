@@ -106,8 +106,11 @@ TEST_F(ExportsTest, AnEmptyBrandIsTheDefaultBrand) {
 
 TEST_F(ExportsTest, WriteAppInfoToFileWritesTheFullReportWithoutAWindow) {
   prefix.writeHostFile(prefix.host("C:\\Product\\KZMSysSupport.txt"), "Support\r\nUser %s, company %s\r\n");
+  bool waitShown = false;
+  ui::automation::WhenShown("CScanDlg", [&](ui::automation::FormDriver&) { waitShown = true; });
   auto fn = reinterpret_cast<WriteFn>(win::GetProcAddress(module, "WriteAppInfoToFile"));
   fn("C:\\Product");
+  EXPECT_FALSE(waitShown);  // not even the "Please wait" window
   std::string report = Read("C:\\Product\\KZMSysInfo.txt");
   EXPECT_EQ(report.rfind("Support\r\nKZMSys32 Version 1.0.0.1\r\nUser  , company  \r\n", 0), 0u) << report.substr(0, 200);
   EXPECT_NE(report.find(" [System Information]"), std::string::npos);
