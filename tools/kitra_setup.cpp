@@ -1,10 +1,14 @@
 // kitra-setup: creates a machine prefix and installs the suite into it.
 //
-//   kitra-setup [--prefix DIR] [--sample] [--show] [--build DIR] [--source DIR]
+//   kitra-setup [--prefix DIR] [--sample] [--hespa] [--show] [--build DIR] [--source DIR]
 //
 // Creates the folders and registry roots of a new machine, installs the built deliverables under
 // their Windows file names, registers them as their own registration code does, and with --sample
 // installs the sample installation (files below sample/drive_c, registry files sample/registry/*.reg).
+// With --hespa it also installs the stand-in for the local reference-library viewer (outside the
+// suite), which records the link requests it gets.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +45,32 @@ const Deliverable kDeliverables[] = {
     {"common/libKZMCommonLib.so", kAddIns, "KZMCommonLib.dll"},
     {"sysinfo/libKZMSys32.so", kAddIns, "KZMSys32.dll"},
     {"doclist/libKZMKitraUtility.so", kAddInsCom, "KZMKitraUtility.dll"},
+    {"linkopener/Tethrix", kAddIns, "Tethrix.exe"},
 };
+
+// Server programs, registered by running them with "/Regserver" once installed (folder, name).
+const Deliverable kServerPrograms[] = {
+    {nullptr, kAddIns, "Tethrix.exe"},
+};
+
+// The reference-library viewer's stand-in (--hespa).
+const Deliverable kHespaStandin = {"linkopener/libHespaStandin.so", "C:\\Program Files\\KZM\\Hespa", "Hespa40.dll"};
+
+extern "C" char** environ;
+
+bool RunRegserver(const Deliverable& d) {
+  std::string host = win::HostPath(std::string(d.folder) + "\\" + d.name);
+  std::string sw = "/Regserver";
+  char* argv[] = {host.data(), sw.data(), nullptr};
+  pid_t pid = 0;
+  int status = -1;
+  if (host.empty() || posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv, environ) != 0 ||
+      waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << "kitra-setup: cannot register " << d.folder << "\\" << d.name << "\n";
+    return false;
+  }
+  return true;
+}
 
 // In-process servers, registered by their own DllRegisterServer once installed (folder, name).
 const Deliverable kInprocServers[] = {
@@ -108,7 +137,7 @@ void Show() {
 
 int main(int argc, char** argv) {
   std::string prefix, build, source;
-  bool sample = false, show = false;
+  bool sample = false, show = false, hespa = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--prefix" && i + 1 < argc)
@@ -119,10 +148,12 @@ int main(int argc, char** argv) {
       source = argv[++i];
     else if (a == "--sample")
       sample = true;
+    else if (a == "--hespa")
+      hespa = true;
     else if (a == "--show")
       show = true;
     else {
-      std::cerr << "usage: kitra-setup [--prefix DIR] [--sample] [--show] [--build DIR] [--source DIR]\n";
+      std::cerr << "usage: kitra-setup [--prefix DIR] [--sample] [--hespa] [--show] [--build DIR] [--source DIR]\n";
       return 2;
     }
   }
@@ -144,6 +175,14 @@ int main(int argc, char** argv) {
   }
   for (const Deliverable& d : kInprocServers)
     if (!RegisterInprocServer(d)) ++failures;
+  for (const Deliverable& d : kServerPrograms)
+    if (!RunRegserver(d)) ++failures;
+  if (hespa) {
+    fs::path from = fs::path(build) / kHespaStandin.built;
+    if (!fs::exists(from) || !CopyHost(from, kHespaStandin.folder, kHespaStandin.name) ||
+        !RegisterInprocServer(kHespaStandin))
+      ++failures;
+  }
   std::vector<ShippedFile> shipped;
   for (const Deliverable& d : kDeliverables) shipped.push_back({d.folder, d.name});
   if (!InstallSystemInfoFiles(shipped)) ++failures;

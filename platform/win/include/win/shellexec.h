@@ -1,0 +1,48 @@
+// The shell's "open" of a web address or a document (ShellExecute with the verb "open").
+//
+// A target with a URL scheme ("http://host/x", "mailto:a@b") is handed over as it is; any other
+// target is a Windows path (relative ones taken from the directory given, else the current folder),
+// which must exist and is handed over as its host path. The host's opener (xdg-open) is started
+// with an argument vector {"xdg-open", target}, never through a shell; the call does not wait for it.
+//
+// Test hook: with KITRA_SHELL_OPEN_LOG=<host file> set, nothing is started and each request is
+// appended to that file instead (ReadShellOpenRequests reads it back). Under KITRA_MSGBOX=script
+// (tests) nothing is started either.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+
+// ShellExecute's results at or below 32 are errors.
+constexpr std::intptr_t SE_ERR_FNF = 2;            // file not found; also an empty or malformed target
+constexpr std::intptr_t SE_ERR_PNF = 3;            // path not found
+constexpr std::intptr_t SE_ERR_ACCESSDENIED = 5;
+constexpr std::intptr_t SE_ERR_NOASSOC = 31;       // no opener for the verb or the target
+
+// ShellExecute(owner, verb, file, parameters, directory, showCmd). verb: "open" (any case) or
+// empty, which means "open"; other verbs give SE_ERR_NOASSOC. Parameters are not passed to a
+// document or a web address (as on Windows) and are ignored. owner is a window handle (0 for none),
+// kept only in the record. Returns a value above 32 when the opener was started (or recorded).
+std::intptr_t ShellExecute(std::uint32_t owner, std::string_view verb, std::string_view file,
+                           std::string_view parameters, std::string_view directory, int showCmd);
+
+// Whether a text starts with a URL scheme ("http:", "file:"; a drive letter "C:" is no scheme).
+bool HasUrlScheme(std::string_view text);
+
+// What the test hook records for one request.
+struct ShellOpenRequest {
+  std::string verb;       // "open"
+  std::string file;       // as the caller gave it
+  std::string target;     // what the opener is given: the web address, or the document's host path
+  std::string directory;  // as the caller gave it
+  int showCmd = 0;
+  std::uint32_t owner = 0;
+  std::string process;    // program title and pid, "Tethrix[1234]"
+};
+// The records of a log file (default: the file KITRA_SHELL_OPEN_LOG names); empty when none.
+std::vector<ShellOpenRequest> ReadShellOpenRequests(std::string_view hostLogPath = {});
+
+}  // namespace win

@@ -1,0 +1,209 @@
+#include "win/shellexec.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "win/msgbox.h"
+#include "win/paths.h"
+#include "win/types.h"
+
+extern char** environ;
+
+namespace win {
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+bool HasControlCharacters(std::string_view s) {
+  for (unsigned char c : s)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char n = text[++i];
+    out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t tab = line.find('\t', start);
+    fields.push_back(Unescape(std::string_view(line).substr(start, tab == std::string::npos ? line.npos : tab - start)));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+std::string ProcessTitle() { return AppTitle() + "[" + std::to_string(::getpid()) + "]"; }
+
+// One line per request, appended under an exclusive lock so that processes do not interleave.
+void Record(const std::string& logPath, const ShellOpenRequest& r) {
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(logPath).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  std::string line = Escape(r.verb) + '\t' + Escape(r.file) + '\t' + Escape(r.target) + '\t' + Escape(r.directory) +
+                     '\t' + std::to_string(r.showCmd) + '\t' + std::to_string(r.owner) + '\t' + Escape(r.process) +
+                     '\n';
+  int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ::flock(fd, LOCK_EX);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+}
+
+bool StartOpener(const std::string& target) {
+  std::string program = "xdg-open";
+  std::string arg = target;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  // reap it whenever it ends; the caller does not wait
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+}  // namespace
+
+bool HasUrlScheme(std::string_view text) {
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;  // "C:" is a drive
+  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+std::intptr_t ShellExecute(std::uint32_t owner, std::string_view verb, std::string_view file,
+                           std::string_view parameters, std::string_view directory, int showCmd) {
+  (void)parameters;
+  if (!verb.empty() && !EqualNoCase(verb, "open")) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return SE_ERR_NOASSOC;
+  }
+  if (file.empty() || HasControlCharacters(file)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return SE_ERR_FNF;
+  }
+  std::string target;
+  if (HasUrlScheme(file)) {
+    target = std::string(file);
+  } else {
+    std::string full(file);
+    bool absolute = (full.size() >= 2 && full[1] == ':') || full[0] == '\\' || full[0] == '/';
+    if (!absolute && !directory.empty()) {
+      std::string dir(directory);
+      if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+      full = dir + full;
+    }
+    MappedPath m = MapPath(full);
+    struct stat st;
+    if (!m.ok) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return SE_ERR_PNF;
+    }
+    if (::stat(m.host.c_str(), &st) != 0) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return SE_ERR_FNF;
+    }
+    target = m.host;  // absolute: never taken for an option of the opener
+  }
+
+  if (const char* log = std::getenv("KITRA_SHELL_OPEN_LOG"); log && *log) {
+    ShellOpenRequest r;
+    r.verb = "open";
+    r.file = std::string(file);
+    r.target = target;
+    r.directory = std::string(directory);
+    r.showCmd = showCmd;
+    r.owner = owner;
+    r.process = ProcessTitle();
+    Record(log, r);
+    return 42;
+  }
+  const char* mode = std::getenv("KITRA_MSGBOX");
+  if (mode && std::string_view(mode) == "script") return 42;
+  if (!StartOpener(target)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return SE_ERR_NOASSOC;
+  }
+  return 42;
+}
+
+std::vector<ShellOpenRequest> ReadShellOpenRequests(std::string_view hostLogPath) {
+  std::string path(hostLogPath);
+  if (path.empty()) {
+    const char* log = std::getenv("KITRA_SHELL_OPEN_LOG");
+    if (!log) return {};
+    path = log;
+  }
+  std::vector<ShellOpenRequest> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f = SplitTabs(line);
+    if (f.size() < 7) continue;
+    ShellOpenRequest r;
+    r.verb = f[0];
+    r.file = f[1];
+    r.target = f[2];
+    r.directory = f[3];
+    r.showCmd = std::atoi(f[4].c_str());
+    r.owner = static_cast<std::uint32_t>(std::strtoul(f[5].c_str(), nullptr, 10));
+    r.process = f[6];
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace win
