@@ -1,4 +1,5 @@
 #include "win/sysinfo.h"
+#include "win/shellexec.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -468,14 +469,16 @@ BOOL FileTimeToLocalSystemTime(FileTime time, SystemTime* out) {
 }
 
 std::intptr_t ShellExecuteOpen(std::string_view file, std::string_view directory, int showCmd) {
-  std::string full = std::string(directory);
-  if (!full.empty() && full.back() != '\\') full += '\\';
-  full += file;
-  MappedPath m = MapPath(full);
-  struct stat st;
-  if (!m.ok || stat(m.host.c_str(), &st) != 0) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return 2;  // SE_ERR_FNF
+  if (!HasUrlScheme(file)) {
+    std::string full = std::string(directory);
+    if (!full.empty() && full.back() != '\\') full += '\\';
+    full += file;
+    MappedPath m = MapPath(full);
+    struct stat st;
+    if (!m.ok || stat(m.host.c_str(), &st) != 0) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return SE_ERR_FNF;
+    }
   }
   std::error_code ec;
   std::filesystem::create_directories(PrefixDir() + "/shell", ec);
@@ -484,21 +487,7 @@ std::intptr_t ShellExecuteOpen(std::string_view file, std::string_view directory
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
   }
-  const char* mode = std::getenv("KITRA_MSGBOX");
-  bool scripted = mode && std::string_view(mode) == "script";
-  bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (!scripted && display) {
-    std::string host = m.host;
-    char* argv[] = {const_cast<char*>("xdg-open"), host.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
-      std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-      }).detach();
-    }
-  }
-  return 42;
+  return ShellExecute(0, "open", file, "", directory, showCmd);
 }
 
 std::vector<ShellOpenRecord> ReadShellOpenLog() {
