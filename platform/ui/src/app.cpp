@@ -1,10 +1,16 @@
 #include "ui/app.h"
 
 #include "com/apartment.h"
+#include "ui/forms.h"
 
 namespace ui {
 
-QApplication* Application() { return com::Application(); }
+// The Qt message box answers every box of the process once the application exists on a display.
+QApplication* Application() {
+  QApplication* app = com::Application();
+  InstallMsgBoxPresenter();
+  return app;
+}
 void DoEvents() { com::DoEvents(); }
 int RunMessageLoop() { return com::RunMessageLoop(); }
 void QuitMessageLoop(int code) { com::QuitMessageLoop(code); }
