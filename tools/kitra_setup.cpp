@@ -46,12 +46,49 @@ const Deliverable kDeliverables[] = {
     {"sysinfo/libKZMSys32.so", kAddIns, "KZMSys32.dll"},
     {"doclist/libKZMKitraUtility.so", kAddInsCom, "KZMKitraUtility.dll"},
     {"linkopener/Tethrix", kAddIns, "Tethrix.exe"},
+    {"broker/Kitra", kAddIns, "Kitra.exe"},
+    {"broker/Arborix", kAddIns, "Arborix.exe"},
+    {"broker/KZMTSelector", kAddIns, "KZMTSelector.exe"},
 };
 
 // Server programs, registered by running them with "/Regserver" once installed (folder, name).
 const Deliverable kServerPrograms[] = {
     {nullptr, kAddIns, "Tethrix.exe"},
+    {nullptr, kAddIns, "Kitra.exe"},
+    {nullptr, kAddIns, "KZMTSelector.exe"},
 };
+
+// One argument of a desktop entry's Exec line: quoted, with the characters that are special inside
+// the quotes escaped, then escaped again as a string value of the file ("\\" for a backslash), and
+// "%" doubled.
+std::string DesktopExecArgument(const std::string& arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string out;
+  for (char c : quoted) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '%') out += "%%";
+    else out += c;
+  }
+  return out;
+}
+
+// The desktop entry of the launcher, as the desktop shortcut: <prefix>/applications/kitra-arborix.desktop.
+bool WriteLauncherDesktopEntry() {
+  std::string program = win::HostPath(std::string(kAddIns) + "\\Arborix.exe");
+  if (program.empty()) return false;
+  fs::path dir = fs::path(win::PrefixDir()) / "applications";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::string text = "[Desktop Entry]\nType=Application\nName=KZM's Kitra\nComment=Kitra Arborix\n"
+                     "Exec=env " + DesktopExecArgument("KITRA_PREFIX=" + win::PrefixDir()) + " " +
+                     DesktopExecArgument(program) + "\nTerminal=false\nCategories=Office;\n";
+  return win::WriteFileBytes(win::WindowsPathOf((dir / "kitra-arborix.desktop").string()), text);
+}
 
 // The reference-library viewer's stand-in (--hespa).
 const Deliverable kHespaStandin = {"linkopener/libHespaStandin.so", "C:\\Program Files\\KZM\\Hespa", "Hespa40.dll"};
@@ -177,6 +214,10 @@ int main(int argc, char** argv) {
     if (!RegisterInprocServer(d)) ++failures;
   for (const Deliverable& d : kServerPrograms)
     if (!RunRegserver(d)) ++failures;
+  if (!WriteLauncherDesktopEntry()) {
+    std::cerr << "kitra-setup: cannot write the launcher's desktop entry\n";
+    ++failures;
+  }
   if (hespa) {
     fs::path from = fs::path(build) / kHespaStandin.built;
     if (!fs::exists(from) || !CopyHost(from, kHespaStandin.folder, kHespaStandin.name) ||

@@ -744,6 +744,17 @@ int LoopDepth() { return Rt().depth; }
 
 void EndProcess(int exitCode) {
   std::fflush(nullptr);
+  // Messages already sent (replies, posted window actions, releases) leave the process first: a
+  // round trip to the bus daemon on the same connection comes back only after them.
+  if (QCoreApplication::instance()) {
+    detail::Runtime& rt = Rt();
+    if (rt.busOk && rt.conn.isConnected()) {
+      QDBusMessage ping = QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+      rt.conn.call(ping, QDBus::Block, 2000);
+    }
+  }
   _exit(exitCode);
 }
 

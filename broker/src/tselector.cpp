@@ -1,0 +1,266 @@
+#include "broker/tselector.h"
+
+#include "broker/launcher.h"
+#include "com/apartment.h"
+#include "shared/basKitraActiveXManager.h"
+#include "shared/branding.h"
+#include "shared/errorlog.h"
+#include "shared/files.h"
+#include "ui/app.h"
+#include "vb/error.h"
+#include "vb/fileio.h"
+#include "vb/strings.h"
+
+namespace tselector {
+namespace {
+
+std::string g_companyID = basBranding::kDefaultCompany;
+int g_selectionWaits = 0;
+bool g_endAfterWaits = false;
+
+// The end that a plain request put off until the selection request returned: once the reply of
+// that request has been sent.
+void ScheduleEnd() {
+  static ui::Timer* timer = nullptr;
+  if (!timer) {
+    timer = new ui::Timer;
+    timer->SetHandler([] { ui::EndProcess(0); });
+  }
+  timer->SetInterval(1);
+}
+
+}  // namespace
+
+// Hand-off file ----------------------------------------------------------------------------------
+bool ReadFirstField(const std::string& text, std::string* field) {
+  field->clear();
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i >= text.size()) return false;
+  if (text[i] == '"') {
+    std::size_t end = text.find('"', i + 1);
+    *field = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    return true;
+  }
+  std::size_t end = text.find_first_of(",\r\n", i);
+  *field = vb::RTrim(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
+  return true;
+}
+
+std::string DecodeHandOffText(const std::string& field) {
+  return vb::Replace(vb::Replace(field, "|", "\""), "\r\n", " ");
+}
+
+std::string NormalizeCompanyArgument(const std::string& argument) {
+  std::string id = vb::Trim(basBranding::TrimAtNull(argument));
+  if (id.empty()) return basBranding::kDefaultCompany;
+  return broker::CheckedCompanyID(id);
+}
+
+const std::string& CompanyID() { return g_companyID; }
+
+bool SelectionWaiting() { return g_selectionWaits > 0; }
+
+void EndAfterPlainRequest() {
+  if (g_selectionWaits > 0) {
+    g_endAfterWaits = true;
+    return;
+  }
+  ui::EndProcess(0);
+}
+
+// Wait window -----------------------------------------------------------------------------------
+TemplateTree::TemplateTree() : ui::Form("TemplateTree", "KZMTSelector") {
+  SetClientSize(31, 30);  // 465 x 450 twips
+  tmWait.SetInterval(0);
+  tmWait.SetHandler([this] { tmWait_Timer(); });
+}
+
+void TemplateTree::Form_Load() { tmWait.SetInterval(2000); }
+
+void TemplateTree::tmWait_Timer() {
+  tmWait.SetInterval(0);
+  ui::HWND hwnd = 0;
+  try {
+    hwnd = broker::FindMainWindow(g_companyID);
+  } catch (...) {
+    hwnd = 0;
+  }
+  if (hwnd == 0) {
+    Unload();
+    return;
+  }
+  tmWait.SetInterval(500);
+}
+
+TemplateTree& DefaultTemplateTree() {
+  static TemplateTree* form = new TemplateTree;
+  return *form;
+}
+
+// KZMTreeSelector -------------------------------------------------------------------------------
+KZMTreeSelector::KZMTreeSelector() : DispatchBase("KZMTreeSelector") {
+  g_companyID = basBranding::kDefaultCompany;
+  AddMethod("ShowTreeDirectly", [this](com::Args&) {
+    ShowTreeDirectly();
+    return com::Variant();
+  });
+  AddMethod(
+      "ShowTreeHvx",
+      [this](com::Args& a) {
+        std::string xml;
+        bool ok = ShowTreeHvx(xml);
+        if (a.size() > 0) a[0] = com::Variant(xml);
+        return com::Variant(ok);
+      },
+      {"strXML"});
+  AddMethod(
+      "ShowEngagementList",
+      [this](com::Args& a) {
+        std::string xml;
+        bool ok = ShowEngagementList(xml);
+        if (a.size() > 0) a[0] = com::Variant(xml);
+        return com::Variant(ok);
+      },
+      {"strXML"});
+  AddMethod("searchVQN", [this](com::Args&) {
+    searchVQN();
+    return com::Variant();
+  });
+  AddMethod("show_aboutDialog", [this](com::Args&) {
+    show_aboutDialog();
+    return com::Variant();
+  });
+  AddMethod("YRB_Help", [this](com::Args&) {
+    YRB_Help();
+    return com::Variant();
+  });
+  AddMethod("makeTopWindow", [this](com::Args&) {
+    makeTopWindow();
+    return com::Variant();
+  });
+  AddMethod(
+      "bGetMyDocPathVB",
+      [](com::Args& a) {
+        std::string path = a.IsMissing(0) ? std::string() : a[0].ToString();
+        std::optional<std::string> tail;
+        if (!a.IsMissing(1)) tail = a[1].ToString();
+        bool mkDirAll = a.IsMissing(2) ? false : a[2].ToBool();
+        bool ok = ErrorLogging::bGetMyDocPathVB(path, tail, mkDirAll);
+        if (a.size() > 0) a[0] = com::Variant(path);
+        return com::Variant(ok);
+      },
+      {"sPath", "vntAppend", "vntMkDirAll"});
+  AddMethod(
+      "ShowTreeForCompany",
+      [this](com::Args& a) {
+        ShowTreeForCompany(a.String(0));
+        return com::Variant();
+      },
+      {"sCompanyID"});
+}
+
+KZMTreeSelector::~KZMTreeSelector() {
+  try {
+    basKitraActiveXManager::ReleaseActXManager();
+  } catch (...) {
+  }
+}
+
+com::Object KZMTreeSelector::GetTree() {
+  if (ui::PrevInstance()) ui::EndProcess(0);
+  std::string caption = DefaultTemplateTree().Caption();
+  DefaultTemplateTree().Load();
+  return basKitraActiveXManager::GetTreeSelector(g_companyID, caption);
+}
+
+void KZMTreeSelector::ShowTreeDirectly() {
+  broker::RestoreMainWindowIfMinimised(g_companyID);
+  com::Object tree = GetTree();
+  std::string companyID = g_companyID;
+  tree.Call("ShowTreeForCompany", com::ByRef(companyID));
+  tree.Reset();
+  EndAfterPlainRequest();
+}
+
+void KZMTreeSelector::ShowTreeForCompany(const std::string& sCompanyID) {
+  g_companyID = NormalizeCompanyArgument(sCompanyID);
+  ShowTreeDirectly();
+}
+
+void KZMTreeSelector::Forward(const char* member) {
+  com::Object tree = GetTree();
+  tree.Call(member);
+  tree.Reset();
+  EndAfterPlainRequest();
+}
+
+void KZMTreeSelector::searchVQN() { Forward("searchVQN"); }
+void KZMTreeSelector::show_aboutDialog() { Forward("show_aboutDialog"); }
+void KZMTreeSelector::YRB_Help() { Forward("YRB_Help"); }
+void KZMTreeSelector::makeTopWindow() { Forward("makeTopWindow"); }
+
+bool KZMTreeSelector::SelectionRequest(const char* member, std::string& strXML) {
+  com::Object tree = GetTree();
+  tree.Call(member);
+  ++g_selectionWaits;
+  try {
+    TemplateTree wait;
+    wait.Show(ui::vbModal);
+  } catch (...) {
+    --g_selectionWaits;
+    throw;
+  }
+  --g_selectionWaits;
+  tree.Reset();
+  bool ok = ReadHandOffFile(strXML);
+  if (g_selectionWaits == 0 && g_endAfterWaits) ScheduleEnd();
+  return ok;
+}
+
+bool KZMTreeSelector::ShowTreeHvx(std::string& strXML) { return SelectionRequest("ShowTreeHvx", strXML); }
+bool KZMTreeSelector::ShowEngagementList(std::string& strXML) {
+  return SelectionRequest("ShowEngagementListHVX", strXML);
+}
+
+bool KZMTreeSelector::ReadHandOffFile(std::string& strXML) {
+  strXML.clear();
+  try {
+    if (!pathComputed_) {
+      std::string folder;
+      if (ErrorLogging::bGetMyDocPathVB(folder, std::string(ErrorLogging::kWorkFolderTail), true))
+        handOffPath_ = folder + kHandOffFileName;
+      pathComputed_ = true;
+    }
+    if (vb::Trim(handOffPath_).empty() || !basBranding::FileExists(handOffPath_)) return false;
+    int n = vb::FreeFile();
+    vb::Open(handOffPath_, vb::OpenMode::Input, n);
+    std::string text;
+    try {
+      text = vb::Input(static_cast<long>(vb::LOF(n)), n);
+    } catch (...) {
+      vb::Close(n);
+      throw;
+    }
+    vb::Close(n);
+    std::string field;
+    if (!ReadFirstField(text, &field) || field.empty()) return false;
+    strXML = DecodeHandOffText(field);
+    return true;
+  } catch (const vb::Error&) {
+    return false;
+  }
+}
+
+com::ClassInfo KZMTreeSelectorClass() {
+  com::ClassInfo c;
+  c.clsid = kKZMTreeSelectorClsid;
+  c.progId = kKZMTreeSelectorProgID;
+  c.versionedProgId = "KZMTSelector.KZMTreeSelector.1";
+  c.description = "KZMTSelector.KZMTreeSelector";
+  c.instancing = com::Instancing::MultiUse;
+  c.create = [] { return com::Object(std::make_shared<KZMTreeSelector>()); };
+  return c;
+}
+
+}  // namespace tselector
