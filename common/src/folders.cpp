@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kzmcommon/textutil.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
@@ -17,10 +18,7 @@ constexpr size_t kMaxPath = win::MAX_PATH;  // 260 characters with the terminati
 
 // Copies text into a caller's buffer that the interface sizes for `capacity` characters with NUL.
 void Put(char* buffer, const std::string& text, size_t capacity = kMaxPath) {
-  if (!buffer) return;
-  size_t n = std::min(text.size(), capacity - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
+  kzmcommon::CopyToBuffer(text, buffer, static_cast<long long>(capacity));
 }
 
 bool SpecialFolder(int csidl, std::string* out) {
