@@ -1,0 +1,385 @@
+// The product status: catalogue order groups that qualify for the company, each with the product
+// years found in the installation records (or, in catalogue mode, one entry per offering page).
+#include "app/clsKZMProductStatus.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "shared/branding.h"
+#include "shared/files.h"
+#include "vb/convert.h"
+#include "vb/error.h"
+#include "win/files.h"
+#include "win/library.h"
+#include "xml/dom.h"
+
+namespace clsKZMProductStatusImpl {
+
+std::vector<std::pair<std::string, std::string>>& g_VQNProducts() {
+  static std::vector<std::pair<std::string, std::string>> list;
+  return list;
+}
+
+}  // namespace clsKZMProductStatusImpl
+
+namespace {
+
+constexpr win::REGSAM kReadRights = win::KEY_QUERY_VALUE | win::KEY_ENUMERATE_SUB_KEYS | win::KEY_NOTIFY;
+
+const char* const kFragments[9] = {
+    "",
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?><KZMMSOfficeProductsStatus>",
+    "<ProductGroup><Title><![CDATA[?Title?]]></Title><TitleShort><![CDATA[?TitleShort?]]></TitleShort>"
+    "<IconLarge><![CDATA[?IconLarge?]]></IconLarge><IconSmall><![CDATA[?IconSmall?]]></IconSmall>",
+    "<ProductRegistryNode Version=\"?yyyy?\" Installed=\"?Installed?\" VQNType=\"?VQNType?\" "
+    "LatestFlag=\"?latest?\" numProdClassID=\"?numProdClassID?\"><ProductKey><![CDATA[?Node?]]></ProductKey>",
+    "<ProductName><![CDATA[?ProductName?]]></ProductName>",
+    "<TemplatePath><![CDATA[?TemplatePath?]]></TemplatePath>",
+    "</ProductRegistryNode>",
+    "</ProductGroup>",
+    "</KZMMSOfficeProductsStatus>",
+};
+
+bool IsVQNKey(const std::string& key) {
+  return key == "VantrelLibrary" || key == "VantrelHaldric" || key == "VantrelTellan";
+}
+
+// Text inside a CDATA section: a "]]>" in it would end the section early, so it is split over two.
+std::string CData(const std::string& text) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = text.find("]]>", from)) != std::string::npos; from = at + 3)
+    out += text.substr(from, at - from) + "]]]]><![CDATA[>";
+  return out + text.substr(from);
+}
+
+// Text inside a double-quoted attribute.
+std::string Attr(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Replaces every occurrence of the placeholder, ignoring case.
+void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (i + placeholder.size() <= text.size() && EqualNoCase(std::string_view(text).substr(i, placeholder.size()), placeholder)) {
+      out += value;
+      i += placeholder.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  text = std::move(out);
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::string ProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
+                        const std::string& name, bool latest, const std::string& classID) {
+  std::string node = std::string(kFragments[3]) + kFragments[4] + kFragments[5] + kFragments[6];
+  ReplaceAll(node, "?yyyy?", Attr(year));
+  ReplaceAll(node, "?Installed?", installed ? "True" : "False");
+  ReplaceAll(node, "?VQNType?", key.find("Vantrel") != std::string::npos ? "True" : "False");
+  // The values are escaped before they go in, so a value holding a placeholder is left alone:
+  // placeholders are replaced in the fragment text, not in values already inserted.
+  std::string parts[] = {CData(path), CData(key), CData(name), latest ? "True" : "False", Attr(classID)};
+  const char* holders[] = {"?TemplatePath?", "?Node?", "?ProductName?", "?latest?", "?numProdClassID?"};
+  // Insert by position: find each placeholder in the fragment text only.
+  std::string out;
+  size_t i = 0;
+  while (i < node.size()) {
+    bool done = false;
+    for (int h = 0; h < 5 && !done; ++h) {
+      std::string_view ph = holders[h];
+      if (i + ph.size() <= node.size() && EqualNoCase(std::string_view(node).substr(i, ph.size()), ph)) {
+        out += parts[h];
+        i += ph.size();
+        done = true;
+      }
+    }
+    if (!done) out += node[i++];
+  }
+  return out;
+}
+
+// A value read through a fixed buffer: longer values count as missing; cut at the first NUL.
+std::optional<std::string> ReadValue(win::HKEY root, const std::string& subKey, const char* name, win::DWORD size) {
+  win::HKEY key = 0;
+  if (win::RegOpenKeyEx(root, subKey, 0, kReadRights, &key) != 0) return std::nullopt;
+  std::string buffer(size, '\0');
+  win::DWORD type = 0, cb = size;
+  win::LONG rc = win::RegQueryValueEx(key, name, &type, reinterpret_cast<win::BYTE*>(buffer.data()), &cb);
+  win::RegCloseKey(key);
+  if (rc != 0) return std::nullopt;
+  buffer.resize(std::min<win::DWORD>(cb, size));
+  return basBranding::TrimAtNull(buffer);
+}
+
+std::vector<std::string> SubKeys(win::HKEY key, win::DWORD bufferSize) {
+  std::vector<std::string> names;
+  for (win::DWORD i = 0;; ++i) {
+    std::string name(bufferSize, '\0');
+    win::DWORD cch = bufferSize;
+    if (win::RegEnumKeyEx(key, i, name.data(), &cch) != 0) break;
+    name.resize(cch);
+    names.push_back(basBranding::TrimAtNull(name));
+  }
+  return names;
+}
+
+std::optional<long> WholeNumber(const std::string& text) {
+  if (!vb::IsNumeric(text)) return std::nullopt;
+  try {
+    return vb::CLng(text);
+  } catch (const vb::Error&) {
+    return std::nullopt;  // out of range
+  }
+}
+
+bool Qualifies(const xml::Node& group, const std::string& company) {
+  if (company != basBranding::kDefaultCompany)
+    return static_cast<bool>(group.selectSingleNode(".//Acronymn[@companyID=$c]", {{"c", company}}));
+  return group.selectSingleNode(".//Acronymn[not(@companyID)]") ||
+         group.selectSingleNode(".//Acronymn[@companyID='KZM']");
+}
+
+std::string RequiredAttribute(const xml::Node& node, const char* name) {
+  std::optional<std::string> v = node.getAttribute(name);
+  if (!v) vb::Raise(91);
+  return *v;
+}
+
+// The tree-order server's text, when its library is installed; nothing otherwise.
+std::optional<std::string> ServerText() {
+  std::string addIns = basBranding::GetKZMPath(true);
+  if (addIns.empty() || !basBranding::FileExists(addIns + "Quendrix.dll")) return std::nullopt;
+  win::HMODULE module = win::LoadLibrary("Quendrix");
+  if (!module) module = win::LoadLibrary(addIns + "Quendrix.dll");
+  if (!module) return std::nullopt;
+  using LengthFn = std::int32_t (*)();
+  using TextFn = void (*)(char*);
+  auto length = reinterpret_cast<LengthFn>(win::GetProcAddress(module, "GetXmlLength"));
+  auto text = reinterpret_cast<TextFn>(win::GetProcAddress(module, "GetXml"));
+  if (!length || !text) return std::nullopt;
+  std::int32_t n = length();
+  if (n < 0) return std::nullopt;
+  // One more byte than the text, for the terminating NUL the server writes.
+  std::string buffer(static_cast<size_t>(n) + 1, '\x01');
+  text(buffer.data());
+  buffer.resize(static_cast<size_t>(n));
+  return buffer;
+}
+
+class StatusBuilder {
+ public:
+  StatusBuilder(bool vraxOnly, bool allProducts) : vraxOnly_(vraxOnly), allProducts_(allProducts) {
+    company_ = basBranding::GetCompanyID();
+    addIns_ = basBranding::GetKZMPath(true);
+  }
+
+  void AppendGroup(const xml::Node& group, std::string& out) {
+    std::string text = kFragments[2];
+    ReplaceAll(text, "?Title?", CData(RequiredAttribute(group, "TreeTitle")));
+    ReplaceAll(text, "?TitleShort?", CData(RequiredAttribute(group, "TreeTitleShort")));
+    ReplaceAll(text, "?IconLarge?", CData(RequiredAttribute(group, "IconLarge")));
+    ReplaceAll(text, "?IconSmall?", CData(RequiredAttribute(group, "IconSmall")));
+    if (!Qualifies(group, company_)) return;
+    out += text;
+    xml::NodeList nested = group.selectNodes("ProductTreeGroup");
+    for (long i = 0; i < nested.length(); ++i) AppendGroup(nested.item(i), out);
+    xml::NodeList products = group.selectNodes("Acronymn");
+    for (long i = 0; i < products.length(); ++i) {
+      if (allProducts_)
+        AppendOffering(products.item(i), out);
+      else
+        AppendInstalled(products.item(i).text(), out);
+    }
+    out += kFragments[7];
+  }
+
+ private:
+  void AppendOffering(const xml::Node& product, std::string& out) {
+    std::string key = product.text();
+    if (!basBranding::FileExists(addIns_ + "TreeData\\HTML\\" + key + ".htm")) return;
+    out += ProductNode("2004", true, key, "N/A", RequiredAttribute(product, "Name"), true,
+                       RequiredAttribute(product, "numProdClassID"));
+  }
+
+  void AppendInstalled(const std::string& key, std::string& out) {
+    ScanFamily("Velmora", key, out);
+    if (!vraxOnly_) ScanFamily("Yarbel", key, out);
+  }
+
+  void ScanFamily(const std::string& family, const std::string& key, std::string& out) {
+    for (win::HKEY hive : {win::HKEY_CURRENT_USER, win::HKEY_LOCAL_MACHINE}) ScanHive(hive, family, key, out);
+  }
+
+  void ScanHive(win::HKEY hive, const std::string& family, const std::string& key, std::string& out) {
+    std::string familyPath = "Software\\KZM\\" + family;
+    win::HKEY familyKey = 0;
+    if (win::RegOpenKeyEx(hive, familyPath, 0, kReadRights, &familyKey) != 0) return;
+    for (const std::string& name : SubKeys(familyKey, 2000)) {
+      if (name != key) continue;
+      win::HKEY productKey = 0;
+      if (win::RegOpenKeyEx(familyKey, name, 0, kReadRights, &productKey) != 0) continue;
+      std::vector<std::string> years;
+      for (const std::string& sub : SubKeys(productKey, 2000)) {
+        if (sub == "CurrentVersion" || sub == "InstallDefaults") {
+          // Older layout: the single year "2002", once.
+          if (std::find(years.begin(), years.end(), "2002") == years.end()) years.push_back("2002");
+          continue;
+        }
+        years.push_back(sub);
+        if (IsVQNKey(key)) clsKZMProductStatusImpl::g_VQNProducts().emplace_back(sub, key);
+      }
+      win::RegCloseKey(productKey);
+      if (years.empty()) continue;
+      std::optional<long> latest;
+      for (const std::string& y : years)
+        if (std::optional<long> n = WholeNumber(y)) latest = latest ? std::max(*latest, *n) : *n;
+      std::string title = Trim(ReadValue(hive, familyPath + "\\" + name, "Title", 128).value_or(""));
+      for (const std::string& y : years) {
+        std::optional<long> n = WholeNumber(y);
+        if (!n) continue;
+        bool installed = false;
+        std::string path;
+        std::int32_t h = static_cast<std::int32_t>(hive);
+        clsKZMProductStatus().GetYRBInfo(key, family, y, installed, path, h);
+        out += ProductNode(y, installed, key, path, title, *n == *latest, "");
+      }
+    }
+    win::RegCloseKey(familyKey);
+  }
+
+  bool vraxOnly_, allProducts_;
+  std::string company_, addIns_;
+};
+
+// Version of the catalogue order copy in a folder; -1 when missing, unparsable, or without a
+// numeric Version.
+long CopyVersion(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  xml::Document doc(xml::SelectionLanguage::XPath);
+  if (!doc.load(folder + "TreeOrder.xml")) return -1;
+  xml::Node root = doc.selectSingleNode("/KZMTree");
+  if (!root) return -1;
+  std::optional<std::string> version = root.getAttribute("Version");
+  if (!version) return -1;
+  return WholeNumber(*version).value_or(-1);
+}
+
+}  // namespace
+
+std::string clsKZMProductStatus::sGetProductStatusXML(bool& bVraxOnly, bool& bAllProducts) {
+  xml::Document order(xml::SelectionLanguage::XPath);
+  if (std::optional<std::string> server = ServerText())
+    order.loadXML(*server);
+  else
+    order.load(sGetTreeOrderXML());
+  std::string out = kFragments[1];
+  StatusBuilder builder(bVraxOnly, bAllProducts);
+  xml::NodeList groups = order.selectNodes("/KZMTree/ProductTreeGroup");
+  for (long i = 0; i < groups.length(); ++i) builder.AppendGroup(groups.item(i), out);
+  return out + kFragments[8];
+}
+
+void clsKZMProductStatus::GetYRBInfo(const std::string& sProductType, const std::string& ProductGroup,
+                                     const std::string& version, bool& bInstalled, std::string& appPath,
+                                     std::int32_t& hHive) {
+  std::string base = "Software\\KZM\\" + ProductGroup + "\\" + sProductType;
+  std::optional<std::string> value;
+  try {
+    if (version == "2002")
+      value = ReadValue(win::HKEY_LOCAL_MACHINE, base + "\\InstallDefaults", "AppPath2", 256);
+    else if (std::optional<std::string> v = ReadValue(static_cast<win::HKEY>(static_cast<std::uint32_t>(hHive)),
+                                                      base + "\\" + version + "\\InstallDefaults", "AppPath2", 256))
+      value = Trim(*v);
+  } catch (const vb::Error&) {
+    value.reset();
+  }
+  bInstalled = value.has_value();
+  appPath = value.value_or("");
+}
+
+std::string clsKZMProductStatus::sGetTreeOrderXML() {
+  if (std::optional<std::string> server = ServerText()) {
+    xml::Document doc(xml::SelectionLanguage::XPath);
+    doc.loadXML(*server);
+    std::string path = win::GetTempPath() + "TreeOrder.xml";
+    doc.save(path);
+    return path;
+  }
+  std::vector<std::string> folders(1, basBranding::GetKZMPath(true) + "TreeData\\");
+  std::vector<std::string> found;
+  std::int32_t count = 0;
+  nGetNestedKeyValues("HKEY_LOCAL_MACHINE\\SOFTWARE\\KZM\\Yarbel", "InstallDefaults", "AppPath2", found, count);
+  nGetNestedKeyValues("HKEY_LOCAL_MACHINE\\SOFTWARE\\KZM\\Velmora", "InstallDefaults", "AppPath2", found, count);
+  for (std::int32_t i = 1; i <= count && i < static_cast<std::int32_t>(found.size()); ++i)
+    folders.push_back(found[static_cast<size_t>(i)]);
+  std::string best = folders[0];
+  long bestVersion = CopyVersion(best);
+  for (size_t i = 1; i < folders.size(); ++i) {
+    long v = CopyVersion(folders[i]);
+    if (v > bestVersion) {
+      best = folders[i];
+      bestVersion = v;
+    }
+  }
+  if (best.empty() || best.back() != '\\') best += '\\';
+  return best + "TreeOrder.xml";
+}
+
+std::int32_t clsKZMProductStatus::nGetNestedKeyValues(const std::string& pKey, const std::string& sSearchKey,
+                                                      const std::string& sStringValueKey,
+                                                      std::vector<std::string>& sRetValue, std::int32_t& nRetCount) {
+  size_t slash = pKey.find('\\');
+  std::string rootName = pKey.substr(0, slash), subPath = slash == std::string::npos ? "" : pKey.substr(slash + 1);
+  win::HKEY root = 0;
+  for (const char* name : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+                           "HKEY_CURRENT_CONFIG"})
+    if (rootName == name) root = win::RootKeyByName(name);
+  win::HKEY key = 0;
+  if (root == 0 || win::RegOpenKeyEx(root, subPath, 0, kReadRights, &key) != 0) return -1;
+  for (win::DWORD i = 0;; ++i) {
+    std::string name(2048, '\0');
+    win::DWORD cch = 2048;
+    win::LONG rc = win::RegEnumKeyEx(key, i, name.data(), &cch);
+    if (rc == 259) break;
+    if (rc == 234) continue;  // a name that does not fit is passed over
+    if (rc != 0) break;
+    name = basBranding::TrimAtNull(name.substr(0, cch));
+    if (name == sSearchKey) {
+      if (std::optional<std::string> value = ReadValue(key, name, sStringValueKey.c_str(), 2048)) {
+        ++nRetCount;
+        if (sRetValue.size() < static_cast<size_t>(nRetCount) + 1) sRetValue.resize(static_cast<size_t>(nRetCount) + 1);
+        sRetValue[static_cast<size_t>(nRetCount)] = *value;
+      }
+    } else {
+      nGetNestedKeyValues(pKey + "\\" + name, sSearchKey, sStringValueKey, sRetValue, nRetCount);
+    }
+  }
+  win::RegCloseKey(key);
+  return 259;
+}
