@@ -285,4 +285,19 @@ TEST_F(ProductStatus, SampleInstallation) {
   EXPECT_EQ(Groups(Status()), (std::vector<std::string>{"ZMR Planning"}));
 }
 
+TEST_F(ProductStatus, TreeOrderServerTakesThePlaceOfEveryCopy) {
+  Install();
+  std::filesystem::copy_file(testing_support::BuildPath("tools/libQuendrixStandin.so"),
+                             prefix.host(std::string(kAddIns) + "Quendrix.dll"));
+  xml::Document doc = Status();
+  EXPECT_EQ(Groups(doc), (std::vector<std::string>{"Server Group"}));
+  EXPECT_EQ(Nodes(doc, "Server Group").size(), 3u);
+  std::string path = clsKZMProductStatus().sGetTreeOrderXML();
+  EXPECT_NE(path, std::string(kAddIns) + "TreeData\\TreeOrder.xml");
+  EXPECT_EQ(path.substr(path.size() - 14), "\\TreeOrder.xml");
+  xml::Document saved(xml::SelectionLanguage::XPath);
+  ASSERT_TRUE(saved.load(path));
+  EXPECT_EQ(*saved.selectSingleNode("/KZMTree").getAttribute("Version"), "99");
+}
+
 }  // namespace
