@@ -1,0 +1,64 @@
+// What a main window needs of its form beyond the forms base: the window state, the outer position
+// and size in twips (VB's Left, Top, Width, Height and WindowState), the Resize event, key preview
+// (the form sees key presses before its controls), word wrap of labels, and images of windows and
+// of the screen.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class Form;
+class Control;
+
+// WindowState.
+constexpr int vbNormal = 0;
+constexpr int vbMinimized = 1;
+constexpr int vbMaximized = 2;
+
+// Screen.TwipsPerPixelX / Y.
+constexpr int kTwipsPerPixel = 15;
+inline int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+inline int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+
+// Shift states of key events (VB's Shift argument).
+constexpr int vbShiftMask = 1;
+constexpr int vbCtrlMask = 2;
+constexpr int vbAltMask = 4;
+
+// The form must be loaded for these.
+int GetWindowState(Form& form);
+// Before the form is first shown the state is kept and applied when it shows.
+void SetWindowState(Form& form, int state);
+// The outer rectangle of the window in twips.
+int FormLeft(Form& form);
+int FormTop(Form& form);
+int FormWidth(Form& form);
+int FormHeight(Form& form);
+void SetFormLeft(Form& form, int twips);
+void SetFormTop(Form& form, int twips);
+void SetFormWidth(Form& form, int twips);
+void SetFormHeight(Form& form, int twips);
+
+// The Resize event: after the window changed its size (also when it is first shown).
+void OnFormResize(Form& form, std::function<void()> handler);
+// Key preview: the handler sees every key press in the form (VB key code, shift state) before the
+// control with the focus does; setting the key code to 0 swallows the key.
+void OnFormKeyDown(Form& form, std::function<void(int& keyCode, int& shift)> handler);
+// A user's key press in the form, for tests: the preview handler and then the focused control.
+void SendFormKey(Form& form, int keyCode, int shift);
+
+// A label's text wraps at its width (as VB labels do).
+void SetWordWrap(Control& label, bool on);
+// Mouse clicks on a picture box or label of a loaded form reach its Click event.
+void EnableClickEvents(Control& control);
+// A control's own mouse pointer (VB's MousePointer; 99, a custom pointer, shows a pointing hand
+// when no picture of its own is given).
+void SetControlMousePointer(Control& control, int pointer);
+
+// Writes a PNG of the form's window as drawn now; false when it cannot be drawn or written.
+bool SaveFormImage(Form& form, const std::string& hostPath);
+// Writes a PNG of the whole screen (a real display, such as Xvfb); false without one.
+bool SaveScreenImage(const std::string& hostPath);
+
+}  // namespace ui
