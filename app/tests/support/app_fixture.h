@@ -1,0 +1,91 @@
+// A fresh prefix with a private session bus, a broker class served by the test process itself (its
+// GetObject answers Nothing), and the main application's process end recorded instead of done.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/basKZMKitra.h"
+#include "app/clsMousePointer.h"
+#include "app/forms.h"
+#include "com/com.h"
+#include "com/server.h"
+#include "e2e/harness.h"
+#include "shared/branding.h"
+#include "shared/captions.h"
+#include "testing/temp_prefix.h"
+#include "ui/app.h"
+#include "ui/automation.h"
+#include "ui/pointer.h"
+#include "vb/settings.h"
+
+namespace app_test {
+
+// The common library in the add-ins folder of the prefix (the document folder comes from it).
+inline void InstallCommonLibrary(testing_support::TempPrefix& prefix) {
+  std::string lib = prefix.host("C:\\Program Files\\Common Files\\KZM\\AddIns\\KZMCommonLib.dll");
+  std::filesystem::create_directories(std::filesystem::path(lib).parent_path());
+  std::filesystem::copy_file(testing_support::BuildPath("common/libKZMCommonLib.so"), lib,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+class FakeBroker : public com::DispatchBase {
+ public:
+  FakeBroker() : DispatchBase("ActXManager") {
+    AddMethod("GetObject", [](com::Args&) { return com::Variant::Nothing(); });
+  }
+};
+
+inline com::ClassInfo BrokerClass() {
+  com::ClassInfo c;
+  c.clsid = "{3F0C5B21-8D4E-4A77-B1C2-5E6F7A8B9C0D}";
+  c.progId = "Kitra.ActXManager";
+  c.instancing = com::Instancing::MultiUse;
+  c.create = [] { return com::Object(std::make_shared<FakeBroker>()); };
+  return c;
+}
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::PrivateBus();
+    ui::Application();
+    InstallCommonLibrary(prefix);
+    ui::automation::ClearScripts();
+    basBranding::SetCompanyID("KZM");
+    ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(BrokerClass(), "C:\\nowhere\\Kitra.exe"));
+    brokerCookie_ = com::RegisterClassObject(BrokerClass());
+    ASSERT_NE(0, brokerCookie_);
+    ended = 0;
+    basKZMKitra::SetProcessEndHook([this] { ++ended; });
+  }
+  void TearDown() override {
+    if (TemplateTree* main = basKZMKitra::MainWindow()) main->Unload();
+    UnloadSplash();
+    MousePointer().Reset();
+    MousePointer().SetIgnoreMainWindow(false);
+    ui::automation::ClearScripts();
+    xmlCaptionLoaderManager::UnloadCaptions();
+    basKZMKitra::SetProcessEndHook({});
+    com::RevokeClassObject(brokerCookie_);
+    basBranding::SetCompanyID("KZM");
+  }
+  // Pumps until cond() or timeoutMs.
+  bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) { return e2e::WaitUntil(cond, timeoutMs); }
+  void Pump(int ms) {
+    e2e::WaitUntil([] { return false; }, ms);
+  }
+  void SaveSetting(const std::string& key, const std::string& value) {
+    vb::SaveSetting(basKZMKitra::kAppName, basKZMKitra::kSettingsSection, key, value);
+  }
+
+  testing_support::TempPrefix prefix;
+  int ended = 0;
+
+ private:
+  long brokerCookie_ = 0;
+};
+
+}  // namespace app_test
