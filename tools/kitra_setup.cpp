@@ -40,6 +40,7 @@ struct Deliverable {
 
 constexpr const char* kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns";
 constexpr const char* kAddInsCom = "C:\\Program Files\\Common Files\\KZM\\AddIns\\Com";
+constexpr const char* kKitraFolder = "C:\\Program Files\\KZM\\Kitra";
 
 const Deliverable kDeliverables[] = {
     {"common/libKZMCommonLib.so", kAddIns, "KZMCommonLib.dll"},
@@ -49,6 +50,7 @@ const Deliverable kDeliverables[] = {
     {"broker/Kitra", kAddIns, "Kitra.exe"},
     {"broker/Arborix", kAddIns, "Arborix.exe"},
     {"broker/KZMTSelector", kAddIns, "KZMTSelector.exe"},
+    {"app/KZMKitra", kKitraFolder, "KZMKitra.exe"},
 };
 
 // Server programs, registered by running them with "/Regserver" once installed (folder, name).
@@ -56,6 +58,7 @@ const Deliverable kServerPrograms[] = {
     {nullptr, kAddIns, "Tethrix.exe"},
     {nullptr, kAddIns, "Kitra.exe"},
     {nullptr, kAddIns, "KZMTSelector.exe"},
+    {nullptr, kKitraFolder, "KZMKitra.exe"},
 };
 
 // One argument of a desktop entry's Exec line: quoted, with the characters that are special inside

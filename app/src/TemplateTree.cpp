@@ -224,7 +224,8 @@ void TemplateTree::Form_Load() {
   // 2. Busy.
   ::MousePointer().SetPointer(ui::vbHourglass);
 
-  // The controls of the bought libraries take their places on the window.
+  // The designed font, then the controls of the bought libraries take their places on the window.
+  ui::SetFormFont(*this, "Tahoma", 8);
   tbMain.Attach(*this);
   sbKZMKitra.Attach(*this);
   lbMain.Attach(*this);

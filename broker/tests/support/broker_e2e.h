@@ -61,6 +61,13 @@ class BrokerMachine : public ::testing::Test {
     m.Install(testing_support::BuildPath("broker/Arborix"), kArborix);
     m.Install(testing_support::BuildPath("broker/KZMTSelector"), kTSelector);
     m.Install(treeProgram_, kTree);
+    if (!standIn_) {
+      // the real main application brands its windows from the installed pictures
+      std::error_code ec;
+      std::filesystem::copy(std::filesystem::path(KITRA_SOURCE_DIR) / "sample/drive_c/Program Files/Common Files/KZM/AddIns",
+                            m.prefix().host(kAddIns),
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    }
     EXPECT_EQ(0, m.Run(kKitra, {"/Regserver"}));
     EXPECT_EQ(0, m.Run(kTSelector, {"/Regserver"}));
     if (registerTree) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -244,6 +245,14 @@ void SendFormKey(Form& form, int keyCode, int shift) {
   QWidget* target = focus && focus->window() == &w ? focus : &w;
   QKeyEvent press(QEvent::KeyPress, QtKey(keyCode), QtModifiers(shift));
   QApplication::sendEvent(target, &press);
+}
+
+void SetFormFont(Form& form, const std::string& family, double pointSize) {
+  QWidget& w = WidgetOf(form);
+  QFont f = w.font();
+  f.setFamily(QString::fromStdString(family));
+  f.setPointSizeF(pointSize);
+  w.setFont(f);
 }
 
 void SetWordWrap(Control& label, bool on) {

@@ -50,8 +50,12 @@ struct HostedAccess {
       area.width = w->width();
       area.height = w->height();
     }
-    for (HostedControl* c : Live()) {
-      if (!Docked(*c, form)) continue;
+    std::vector<HostedControl*> docked;
+    for (HostedControl* c : Live())
+      if (Docked(*c, form)) docked.push_back(c);
+    std::stable_sort(docked.begin(), docked.end(),
+                     [](const HostedControl* a, const HostedControl* b) { return a->attachOrder_ < b->attachOrder_; });
+    for (HostedControl* c : docked) {
       QRect r;
       switch (c->align_) {
         case vbAlignTop: {
@@ -136,8 +140,10 @@ void HostedControl::Attach(Form& form, Control* container) {
     view_->widget = nullptr;
     delete old;
   }
+  static long attachCounter = 0;
   form_ = &form;
   container_ = container;
+  attachOrder_ = ++attachCounter;
   QWidget* parent = container && container->widget() ? container->widget() : form.widget();
   QWidget* w = CreateView(parent);
   w->setObjectName(QString::fromStdString(name_));

@@ -90,6 +90,7 @@ class HostedControl {
   Control* container_ = nullptr;
   int left_ = 0, top_ = 0, width_ = -1, height_ = -1;
   int align_ = vbAlignNone;
+  long attachOrder_ = 0;  // docked controls take their edges in the order they were attached
   bool enabled_ = true;
   bool visible_ = true;
   bool syncing_ = false;
@@ -98,7 +99,8 @@ class HostedControl {
   std::unique_ptr<View> view_;
 };
 
-// The area of a form's client area (pixels) that its docked controls leave free.
+// The area of a form's client area (pixels) that its docked controls leave free; they take their
+// edges in the order they were attached.
 struct ClientRect {
   int left = 0, top = 0, width = 0, height = 0;
 };
