@@ -167,24 +167,24 @@ extern "C" int KZMAPI WSPrintF(char* buffer, const char* format, std::int32_t fi
     ++f;
     std::int32_t raw = used < 2 ? args[used] : 0;
     ++used;
-    std::string spec(1, '%');
-    spec.append(flags);
-    if (width >= 0) spec.append(std::to_string(width));
+    std::string fmt(1, '%');
+    fmt.append(flags);
+    if (width >= 0) fmt.append(std::to_string(width));
     if (precision >= 0) {
-      spec.push_back('.');
-      spec.append(std::to_string(precision));
+      fmt.push_back('.');
+      fmt.append(std::to_string(precision));
     }
     char piece[2 * kPrintLimit + 64];
     int len;
     if (conv == 'c') {
-      len = std::snprintf(piece, sizeof piece, (spec + "c").c_str(), static_cast<unsigned char>(raw));
+      len = std::snprintf(piece, sizeof piece, (fmt + "c").c_str(), static_cast<unsigned char>(raw));
     } else if (conv == 'd' || conv == 'i') {
       long long v = size == 'h' ? static_cast<short>(raw) : raw;
-      len = std::snprintf(piece, sizeof piece, (spec + "lld").c_str(), v);
+      len = std::snprintf(piece, sizeof piece, (fmt + "lld").c_str(), v);
     } else {
       unsigned long long v =
           size == 'h' ? static_cast<unsigned short>(raw) : static_cast<std::uint32_t>(raw);
-      len = std::snprintf(piece, sizeof piece, (spec + "ll" + conv).c_str(), v);
+      len = std::snprintf(piece, sizeof piece, (fmt + "ll" + conv).c_str(), v);
     }
     if (len > 0) append(piece, static_cast<std::size_t>(len) < sizeof piece ? len : sizeof piece - 1);
   }
