@@ -50,25 +50,6 @@ std::string Lower(std::string_view s) {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-Qt::CursorShape CursorOf(int pointer) {
-  switch (pointer) {
-    case vbCrosshair: return Qt::CrossCursor;
-    case vbIbeam: return Qt::IBeamCursor;
-    case vbSizePointer:
-    case vbSizeAll: return Qt::SizeAllCursor;
-    case vbSizeNESW: return Qt::SizeBDiagCursor;
-    case vbSizeNS: return Qt::SizeVerCursor;
-    case vbSizeNWSE: return Qt::SizeFDiagCursor;
-    case vbSizeWE: return Qt::SizeHorCursor;
-    case vbUpArrow: return Qt::UpArrowCursor;
-    case vbHourglass: return Qt::WaitCursor;
-    case vbNoDrop: return Qt::ForbiddenCursor;
-    case vbArrowHourglass: return Qt::BusyCursor;
-    case vbArrowQuestion: return Qt::WhatsThisCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-
 }  // namespace
 
 bool FormIsLive(const Form* form) { return IsLive(form); }
@@ -233,7 +214,7 @@ void Form::SetMousePointer(int pointer) {
   if (pointer == vbDefault)
     d_->widget->unsetCursor();
   else
-    d_->widget->setCursor(CursorOf(pointer));
+    d_->widget->setCursor(CursorShapeOf(pointer));
 }
 
 com::Variant Form::Get(std::string_view property) {
@@ -296,7 +277,7 @@ void Form::ensureWidget() {
     w->resize(width_, height_);
   else
     w->resize(std::max(240, w->childrenRect().right() + 16), std::max(80, y + 8));
-  if (mousePointer_ != vbDefault) w->setCursor(CursorOf(mousePointer_));
+  if (mousePointer_ != vbDefault) w->setCursor(CursorShapeOf(mousePointer_));
   d_->hwnd = PublishWidget(w, className_, owner_);
 }
 

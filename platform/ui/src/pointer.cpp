@@ -11,7 +11,9 @@ namespace {
 
 int g_pointer = vbDefault;
 
-Qt::CursorShape ShapeOf(int p) {
+}  // namespace
+
+Qt::CursorShape CursorShapeOf(int p) {
   switch (p) {
     case vbCrosshair: return Qt::CrossCursor;
     case vbIbeam: return Qt::IBeamCursor;
@@ -29,8 +31,6 @@ Qt::CursorShape ShapeOf(int p) {
   }
 }
 
-}  // namespace
-
 int ScreenMousePointer() { return g_pointer; }
 
 void SetScreenMousePointer(int pointer) {
@@ -38,7 +38,7 @@ void SetScreenMousePointer(int pointer) {
   Application();
   if (g_pointer != vbDefault) QApplication::restoreOverrideCursor();
   g_pointer = pointer;
-  if (pointer != vbDefault) QApplication::setOverrideCursor(QCursor(ShapeOf(pointer)));
+  if (pointer != vbDefault) QApplication::setOverrideCursor(QCursor(CursorShapeOf(pointer)));
 }
 
 }  // namespace ui

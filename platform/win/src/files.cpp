@@ -198,8 +198,8 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
   // The name part as given: trailing dots of a pattern mean something ("*." is names without extension).
   std::string raw(pattern);
   size_t cut = raw.find_last_of("\\/:");
-  std::string spec = cut == std::string::npos ? raw : raw.substr(cut + 1);
-  if (spec.find_first_of("*?") == std::string::npos) spec = LastComponent(full);
+  std::string namePattern = cut == std::string::npos ? raw : raw.substr(cut + 1);
+  if (namePattern.find_first_of("*?") == std::string::npos) namePattern = LastComponent(full);
   MappedPath fm = MapPath(folder);
   struct stat fst;
   if (!fm.ok || stat(fm.host.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
@@ -208,7 +208,7 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
   }
   std::string hostFolder = fm.host;
   while (hostFolder.size() > 1 && hostFolder.back() == '/') hostFolder.pop_back();
-  bool wild = spec.find_first_of("*?") != std::string::npos;
+  bool wild = namePattern.find_first_of("*?") != std::string::npos;
   bool root = IsDriveRoot(folder);
   auto add = [&](const std::string& name) {
     struct stat st;
@@ -233,22 +233,22 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     });
     // "." and ".." first, as a directory search gives them.
     for (const char* dot : {".", ".."}) {
-      if (!root && wild && MatchPattern(spec, dot)) add(dot);
+      if (!root && wild && MatchPattern(namePattern, dot)) add(dot);
     }
     if (!wild) {
       std::string exact;
       for (const std::string& n : names)
-        if (n == spec) exact = n;
+        if (n == namePattern) exact = n;
       if (exact.empty())
         for (const std::string& n : names)
-          if (n != "." && n != ".." && MatchPattern(spec, n) && n.size() == spec.size()) {
+          if (n != "." && n != ".." && MatchPattern(namePattern, n) && n.size() == namePattern.size()) {
             exact = n;
             break;
           }
       if (!exact.empty()) add(exact);
     } else {
       for (const std::string& n : names)
-        if (n != "." && n != ".." && MatchPattern(spec, n)) add(n);
+        if (n != "." && n != ".." && MatchPattern(namePattern, n)) add(n);
     }
   }
   if (out.empty()) SetLastError(ERROR_FILE_NOT_FOUND);

@@ -2,6 +2,8 @@
 // the pointer of every window of the process while it is not vbDefault.
 #pragma once
 
+#include <Qt>
+
 namespace ui {
 
 constexpr int vbDefault = 0;
@@ -25,5 +27,8 @@ constexpr int vbCustom = 99;
 // Values 0 to 15 and 99; others raise error 380 (Invalid property value).
 int ScreenMousePointer();
 void SetScreenMousePointer(int pointer);
+
+// The Qt cursor of a VB mouse-pointer value (the arrow for vbDefault, vbArrow and unknown values).
+Qt::CursorShape CursorShapeOf(int pointer);
 
 }  // namespace ui
