@@ -276,6 +276,7 @@ std::vector<com::ClassInfo> All() {
       [] { return com::Object(std::make_shared<clsHelpDisplay>()); });
   add(kVQNSearchClsid, kVQNSearchProgID, com::Instancing::MultiUse,
       [] { return com::Object(std::make_shared<clsVQNSearch>()); });
+  add(kProductStatusClsid, kProductStatusProgID, com::Instancing::MultiUse, NewProductStatusObject);
   return classes;
 }
 

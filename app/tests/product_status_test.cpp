@@ -1,6 +1,7 @@
 // The product status from registry fixtures and catalogue orders, the choice of the catalogue order
 // copy and the nested registry search.
 #include "app/clsKZMProductStatus.h"
+#include "app/KZMTreeSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,34 @@ TEST_F(ProductStatus, TreeOrderServerTakesThePlaceOfEveryCopy) {
   xml::Document saved(xml::SelectionLanguage::XPath);
   ASSERT_TRUE(saved.load(path));
   EXPECT_EQ(*saved.selectSingleNode("/KZMTree").getAttribute("Version"), "99");
+}
+
+// The public class: by-reference results reach a late-bound caller.
+TEST_F(ProductStatus, LateBoundMembersHandBackTheirResults) {
+  Install();
+  com::Object o = KZMKitraClasses::NewProductStatusObject();
+  bool vraxOnly = true, allProducts = false;
+  std::string xmlText = o.Call("sGetProductStatusXML", com::ByRef(vraxOnly), com::ByRef(allProducts)).ToString();
+  EXPECT_NE(std::string::npos, xmlText.find("VantrelLibrary"));
+  EXPECT_EQ(std::string::npos, xmlText.find("YarbelAudit"));
+
+  bool installed = false;
+  std::string appPath;
+  std::int32_t hive = static_cast<std::int32_t>(win::HKEY_CURRENT_USER);
+  o.Call("GetYRBInfo", "YarbelAudit", "Yarbel", "2007", com::ByRef(installed), com::ByRef(appPath), com::ByRef(hive));
+  EXPECT_TRUE(installed);
+  EXPECT_EQ("C:\\KZM\\Audit\\2007\\", appPath);
+
+  com::Variant values;
+  com::Variant count = com::Variant::Long(0);
+  EXPECT_EQ(259, o.Call("nGetNestedKeyValues", "HKEY_LOCAL_MACHINE\\SOFTWARE\\KZM\\Velmora", "InstallDefaults",
+                        "AppPath2", com::Arg::Ref(values), com::Arg::Ref(count))
+                     .ToLong());
+  EXPECT_EQ(4, count.ToLong());
+  ASSERT_TRUE(values.IsArray());
+  EXPECT_EQ(4, values.ArrayRef().UBound());
+  EXPECT_EQ("C:\\KZM\\Library\\2007\\", values.ArrayRef().At({2}).ToString());
+  EXPECT_NE(std::string::npos, o.Call("sGetTreeOrderXML").ToString().find("TreeOrder.xml"));
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ inline constexpr const char* kHelpDisplayProgID = "KZMKitra.clsHelpDisplay";
 inline constexpr const char* kHelpDisplayClsid = "{6E2A1C94-3B7D-4E58-A1F6-0C9D2B4E7A33}";
 inline constexpr const char* kVQNSearchProgID = "KZMKitra.clsVQNSearch";
 inline constexpr const char* kVQNSearchClsid = "{6E2A1C94-3B7D-4E58-A1F6-0C9D2B4E7A34}";
+inline constexpr const char* kProductStatusProgID = "KZMKitra.clsKZMProductStatus";
+inline constexpr const char* kProductStatusClsid = "{6E2A1C94-3B7D-4E58-A1F6-0C9D2B4E7A35}";
+
+// A new product status object (the dual interface _clsKZMProductStatus, late-bound).
+com::Object NewProductStatusObject();
 
 // The classes "KZMKitra.exe" serves and registers with "/Regserver".
 std::vector<com::ClassInfo> All();
