@@ -1,9 +1,11 @@
 #include "app/basKZMKitra.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/forms.h"
+#include "app/settings.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
 #include "shared/errorlog.h"
@@ -12,6 +14,7 @@
 #include "ui/windows.h"
 #include "vb/convert.h"
 #include "vb/error.h"
+#include "vb/filesystem.h"
 #include "vb/settings.h"
 #include "vb/strings.h"
 #include "win/files.h"
@@ -72,9 +75,7 @@ void LoadSettings(bool& currentOnly, bool& includeAllOfferings, bool& displaySpl
   currentOnly = basBranding::GetSettingBool(kAppName, kSettingsSection, "ShowCurrentOnly", true);
   includeAllOfferings = basBranding::GetSettingBool(kAppName, kSettingsSection, "IncludeAllOfferings", false);
   displaySplash = basBranding::GetSettingBool(kAppName, kSettingsSection, "DisplaySplash", true);
-  // The menu switch under HKCU\Software\KZM\YRV belongs to the options; until they read it, the
-  // value in memory stands.
-  (void)menuOn;
+  menuOn = TreeSupport::GetMenuState();
   showViewOnTB = basBranding::GetSettingBool(kAppName, kSettingsSection, "ShowViewOnTB", false);
 }
 
@@ -83,18 +84,62 @@ void LoadSettings() {
   LoadSettings(s.showCurrentOnly, s.includeAllOfferings, s.displaySplash, s.menuOn, s.showViewOnTB);
 }
 
+void SaveSettings() {
+  AppSettings& s = g_settings;
+  auto text = [](bool on) { return std::string(on ? "True" : "False"); };
+  basBranding::SaveBrandedSetting(kAppName, kSettingsSection, "ShowCurrentOnly", text(s.showCurrentOnly));
+  basBranding::SaveBrandedSetting(kAppName, kSettingsSection, "IncludeAllOfferings", text(s.includeAllOfferings));
+  basBranding::SaveBrandedSetting(kAppName, kSettingsSection, "DisplaySplash", text(s.displaySplash));
+  TreeSupport::SetMenuState(s.menuOn);
+  basBranding::SaveBrandedSetting(kAppName, kSettingsSection, "ShowViewOnTB", text(s.showViewOnTB));
+}
+
+void RefreshExcelAddinCopy() {
+  // Without the add-ins folder or the application data folder there is nothing to compare (the
+  // paths would fall back on the current folder or the drive's root).
+  const std::string addins = basBranding::GetKZMPath(true);
+  const std::string appData = basBranding::GetAppDataPath();
+  if (addins.empty() || appData.empty()) return;
+  const std::string source = addins + "Yrbx.xla";
+  const std::string copy = appData + "\\Microsoft\\AddIns\\Yrbx.xla";
+  if (!basBranding::FileExists(source) || !basBranding::FileExists(copy)) return;
+  if (vb::FileDateTime(source) > vb::FileDateTime(copy)) {
+    vb::SetAttr(copy, vb::vbNormal);
+    vb::FileCopy(source, copy);
+  }
+}
+
+std::string sFormatAppVersion(std::string_view fileVersion) {
+  std::vector<unsigned long> parts;
+  std::size_t start = 0;
+  while (start <= fileVersion.size()) {
+    std::size_t dot = fileVersion.find('.', start);
+    std::string_view piece = fileVersion.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    unsigned long n = 0;
+    for (char c : piece) {
+      if (c < '0' || c > '9') break;
+      n = n * 10 + static_cast<unsigned long>(c - '0');
+      if (n > 0xFFFF) n = 0xFFFF;  // each part is a 16-bit word of the version block
+    }
+    parts.push_back(n);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  parts.resize(std::max<std::size_t>(parts.size(), 4), 0);
+  // Three parts are major.minor.revision; four are major.minor.build.revision.
+  const bool threeParts = std::count(fileVersion.begin(), fileVersion.end(), '.') == 2;
+  const unsigned long revision = threeParts ? parts[2] : parts[3];
+  return "Version " + std::to_string(parts[0]) + "." + std::to_string(parts[1]) + ".0." + std::to_string(revision);
+}
+
 std::string sGetAppVersion() {
   win::FileVersionInfo info;
-  unsigned major = 0, minor = 0, revision = 0;
+  std::string fileVersion = KZMKITRA_FILE_VERSION;
   if (win::GetFileVersionInfo(win::GetModuleFileName(), &info)) {
-    major = info.major;
-    minor = info.minor;
-    revision = info.build;
-  } else {
-    unsigned third = 0;
-    std::sscanf(KZMKITRA_FILE_VERSION, "%u.%u.%u.%u", &major, &minor, &third, &revision);
+    auto it = info.strings.find("FileVersion");
+    fileVersion = it != info.strings.end() ? it->second : std::string();
   }
-  std::string text = "Version " + std::to_string(major) + "." + std::to_string(minor) + ".0." + std::to_string(revision);
+  std::string text = sFormatAppVersion(fileVersion);
   try {
     vb::SaveSetting(kAppName, kSettingsSection, "Version", text);
   } catch (const vb::Error&) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "com/variant.h"
 #include "ui/windows.h"
 #include "win/library.h"
+#include "win/registry.h"
 
 class TemplateTree;
 
@@ -38,16 +40,45 @@ AppSettings& Settings();
 // "Settings", company prefix + key) into the arguments.
 void LoadSettings(bool& currentOnly, bool& includeAllOfferings, bool& displaySplash, bool& menuOn,
                   bool& showViewOnTB);
-// The same into the application state.
+// The same into the application state. The menu switch is read between DisplaySplash and
+// ShowViewOnTB (TreeSupport::GetMenuState).
 void LoadSettings();
+// Writes ShowCurrentOnly, IncludeAllOfferings and DisplaySplash from the application state as "True"
+// or "False", then the menu switch (TreeSupport::SetMenuState), then ShowViewOnTB. Failures are
+// not reported.
+void SaveSettings();
+// The user's copy of the work-paper add-in (<AppData>\Microsoft\AddIns\Yrbx.xla) is replaced by
+// the add-ins folder's when both exist and the add-ins folder's is newer. Copy failures raise.
+void RefreshExcelAddinCopy();
 
 // The update flag: set while the main window changes its own tools or rebuilds its tree.
 extern bool g_bToolsUpdating;
 
 // "Version <major>.<minor>.0.<revision>" of the running program, also stored under "Version".
 std::string sGetAppVersion();
+// The version text of a file version: "a.b.c.d" gives a, b and d; the three-part form "a.b.c"
+// (major, minor, revision) gives a, b and c. Leading zeros are dropped: "2007.01.0036" and
+// "2007.1.0.36" both give "Version 2007.1.0.36".
+std::string sFormatAppVersion(std::string_view fileVersion);
 // Opens the help file at its table of contents.
 void ShowMainHelp();
+
+// Latest-version report ---------------------------------------------------------------------------
+// Writes <temp>\VersionReport.htm (every product of both families installed for the company, with
+// its latest year's version) and opens it with the shell's "open". Failures raise.
+void ShowLatestVersionReport();
+// The report's rows of one family below HKEY_LOCAL_MACHINE\SOFTWARE\KZM, sorted ignoring case;
+// the "no products" row when none; "" when the family key is missing.
+std::string BuildVersionRows(std::string& familyKey);
+// The name of the sub-key at that index (cut at its first NUL) and its length. 0 success, 259 no
+// more sub-keys, other Win32 codes on failure.
+std::int32_t EnumSubKeyName(win::HKEY key, std::int32_t index, std::string& name, std::int32_t& nameLength);
+// A value of HKEY_LOCAL_MACHINE\Software\KZM\<keyPath> (empty name: the default value) as text;
+// "" when the key or the value is missing.
+std::string ReadMachineValue(const std::string& keyPath, const std::string& valueName);
+// A string value (without its closing NUL) or a 32-bit number; -1 and no value for other types;
+// the query's failure code and no value when it is missing.
+std::int32_t QueryRegValue(win::HKEY key, const std::string& valueName, com::Variant& value);
 
 // Hand-off state ----------------------------------------------------------------------------------
 // The hand-off file <user work folder>HVX_HVT.txt; computed (folders created) on the first call.
