@@ -224,9 +224,10 @@ TEST_F(TreeObject, MembersAreReachedByNameAsClientsCallThem) {
   std::vector<std::string> progIds;
   for (const com::ClassInfo& c : KZMKitraClasses::All()) progIds.push_back(c.progId);
   EXPECT_EQ((std::vector<std::string>{"KZMKitra.KZMTreeSelector", "KZMKitra.clsAbout", "KZMKitra.clsHelpDisplay",
-                                      "KZMKitra.clsVQNSearch"}),
+                                      "KZMKitra.clsVQNSearch", "KZMKitra.clsKZMProductStatus"}),
             progIds);
   EXPECT_EQ(com::Instancing::SingleUse, KZMKitraClasses::All()[0].instancing);
+  EXPECT_EQ(com::Instancing::MultiUse, KZMKitraClasses::All()[4].instancing);
 }
 
 }  // namespace
