@@ -2,9 +2,11 @@
 #include <string>
 
 #include "app/KZMTreeSelector.h"
+#include "app/TreeSupport.h"
 #include "app/basKZMKitra.h"
 #include "app/clsMousePointer.h"
 #include "app/forms.h"
+#include "app/frmOptions.h"
 #include "shared/basKitraActiveXManager.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
@@ -136,7 +138,7 @@ TemplateTree::TemplateTree() : ui::Form("TemplateTree", "KZM's Kitra") {
   TreeView1.onGotFocus = [this] { m_bTreeHasFocus = true; };
   TreeView1.onLostFocus = [this] { m_bTreeHasFocus = false; };
   // The view and the document creation take these up with the tree's content.
-  TreeView1.onNodeClick = [this](ui::TreeNode&) { (void)m_bActivated; };
+  TreeView1.onNodeClick = [this](ui::TreeNode& node) { TreeView1_NodeClick(node); };
   TreeView1.onNodeDblClick = [](ui::TreeNode&) {};
   TreeView1.onBeforeLabelEdit = [](ui::TreeNode&, bool& cancel) { cancel = true; };
   TreeView1.onBeforeDrag = [](ui::TreeNode&, bool& cancel) { cancel = true; };
@@ -241,6 +243,12 @@ void TemplateTree::Form_Load() {
   ui::OnFormResize(*this, [this] { Form_Resize(); });
   ui::OnFormKeyDown(*this, [this](int& keyCode, int& shift) { Form_KeyDown(keyCode, shift); });
 
+  // 3. The user's copy of the work-paper add-in. A copy that fails is reported; the window still loads.
+  try {
+    basKZMKitra::RefreshExcelAddinCopy();
+  } catch (const vb::Error& e) {
+    ReportError("TemplateTree.Form_Load", e);
+  }
   // 4. The settings.
   basKZMKitra::LoadSettings();
   // 5. Captions.
@@ -253,8 +261,12 @@ void TemplateTree::Form_Load() {
   sCategoryDescrProduct = xmlCaptionLoaderManager::GetCategoryDescrProduct();
   sCategoryDescrCategory = xmlCaptionLoaderManager::GetCategoryDescrCategory();
   sCategoryDescrDocument = xmlCaptionLoaderManager::GetCategoryDescrDocument();
+  // 6. The tree and the list bar.
+  TreeSupport::LoadTree(TreeView1, &lbMain, false, false);
   // 7. The status bar.
   DesignStatusBar();
+  // 8. The view.
+  RefreshView(false);
   // 9. The latest-version report.
   tbMain.Tools("ID_PRODVERSION").SetVisible(true);
   // 10. The help's owner.
@@ -428,6 +440,19 @@ void TemplateTree::tbMain_ToolClick(ui::Tool& tool) {
       m_bToolCommandRunning = false;
       Unload(ui::vbFormCode);
       return;
+    } else if (id == "ID_MYCURRENT_KITRA" || id == "ID_MYCURRENTANDPRIOR_KITRA") {
+      bool currentOnly = id == "ID_MYCURRENT_KITRA";
+      if (basKZMKitra::Settings().showCurrentOnly != currentOnly) {
+        basKZMKitra::Settings().showCurrentOnly = currentOnly;
+        basKZMKitra::SaveSettings();
+        RefreshView(true);
+      }
+    } else if (id == "ID_OPTIONS") {
+      KZMKitraOptionsDialog([this] { RefreshView(true); });
+    } else if (id == "ID_REFRESHPRODUCTLIST") {
+      RefreshProductList();
+    } else if (id == "ID_PRODVERSION") {
+      basKZMKitra::ShowLatestVersionReport();
     } else if (id == "ID_COLLAPSE") {
       ExpandAll(false);
     } else if (id == "ID_EXPAND") {
@@ -482,6 +507,48 @@ void TemplateTree::lbMain_ItemClick(ui::ListBarGroup& item) {
   m_bListClickRunning = false;
 }
 
+void TemplateTree::RefreshView(bool rebuildTree) {
+  ::MousePointer().SetPointer(ui::vbHourglass);
+  basKZMKitra::g_bToolsUpdating = true;
+  try {
+    const basKZMKitra::AppSettings& settings = basKZMKitra::Settings();
+    tbMain.Tools("ID_MyCurrent_Kitra").SetState(settings.showCurrentOnly ? 1 : 0);
+    tbMain.Tools("ID_MyCurrentAndPrior_Kitra").SetState(settings.showCurrentOnly ? 0 : 1);
+    tbMain.Tools("ID_AllKitraOfferings").SetState(settings.includeAllOfferings ? 1 : 0);
+    tbMain.Tools("ID_ShowKZMMenuForNonKZM").SetState(settings.menuOn ? 1 : 0);
+    if (basBranding::GetCompanyID() != "ZMR") {
+      tbMain.Tools("ID_SearchDisclosureLibrary").SetEnabled(TreeSupport::HasVQNProducts());
+    } else {
+      tbMain.Tools("ID_SearchDisclosureLibrary").SetVisible(false);
+      tbMain.Tools("ID_AllKitraOfferings").SetVisible(false);
+      ui::Control& message = (*this)["lblContactUsMessage"];
+      message.SetCaption(basBranding::RebrandText(message.Caption(), true));
+    }
+    if (rebuildTree) TreeSupport::LoadTree(TreeView1, &lbMain, false, false);
+  } catch (...) {
+    basKZMKitra::g_bToolsUpdating = false;
+    ::MousePointer().SetPointer(ui::vbDefault);
+    throw;
+  }
+  basKZMKitra::g_bToolsUpdating = false;
+  ::MousePointer().SetPointer(ui::vbDefault);
+}
+
+void TemplateTree::RefreshProductList() {
+  TreeSupport::ResetProductStatus();
+  TreeSupport::LoadTree(TreeView1, &lbMain, false, true);
+  RefreshView(false);
+}
+
+void TemplateTree::TreeView1_NodeClick(ui::TreeNode& node) {
+  if (!m_bActivated) return;
+  try {
+    TreeSupport::ShowNodeDescription(node);
+  } catch (const vb::Error& e) {
+    ReportError("TemplateTree.TreeView1_NodeClick", e);
+  }
+}
+
 void TemplateTree::ExpandAll(bool expand) {
   ui::TreeNode* start = TreeView1.SelectedItem();
   if (!start) return;
@@ -531,6 +598,8 @@ void TemplateTree::Form_Unload() {
       ReportError("TemplateTree.Form_Unload", e);
     }
   }
+  // 4. The catalogue and status documents.
+  TreeSupport::ReleaseTreeDocuments();
   // 6. Captions.
   xmlCaptionLoaderManager::UnloadCaptions();
   // 7. The reference.

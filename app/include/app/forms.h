@@ -37,6 +37,12 @@ class TemplateTree : public ui::Form {
   void tbMain_ToolClick(ui::Tool& tool);
   void linkContactUs_Click();
   void lbMain_ItemClick(ui::ListBarGroup& item);
+  void TreeView1_NodeClick(ui::TreeNode& node);
+  // The tool states and the tools of the brand; with rebuildTree the tree and list bar are built
+  // again from the kept product status.
+  void RefreshView(bool rebuildTree);
+  // Forgets the product status, rebuilds the tree and the list bar from the registry, then the view.
+  void RefreshProductList();
   // The tree search (ID_SEARCHTREE).
   void SearchTree();
   // The toolbar branding (once, at the end of the load).
