@@ -20,6 +20,7 @@
 #include "ui/windows.h"
 #include "vb/error.h"
 #include "vb/settings.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -242,6 +243,23 @@ TEST_F(MainApplication, TheAboutWindowOfAFreshProcessEndsItWhenClosed) {
   EXPECT_TRUE(pressed);
   EXPECT_EQ(0u, ui::FindWindow(std::string(kMainClass), "KZM's Kitra")) << "no main window was loaded";
   EXPECT_TRUE(e2e::WaitUntil([&] { return PidsOf(m.prefix().host(kMain)).empty(); }, 5000));
+}
+
+// The product status class is served by the main application's process: one process answers every
+// object, with the installation records of the machine.
+TEST_F(MainApplication, TheProductStatusClassIsServedByTheMainApplication) {
+  for (const char* f : {"10-machine.reg", "20-user.reg"}) {
+    std::string error;
+    ASSERT_TRUE(win::RegImportFile((fs::path(KITRA_SOURCE_DIR) / "sample" / "registry" / f).string(), &error))
+        << error;
+  }
+  com::Object first = com::CreateObject("KZMKitra.clsKZMProductStatus");
+  com::Object second = com::CreateObject("KZMKitra.clsKZMProductStatus");
+  bool vraxOnly = false, allProducts = false;
+  std::string status = first.Call("sGetProductStatusXML", com::ByRef(vraxOnly), com::ByRef(allProducts)).ToString();
+  EXPECT_NE(std::string::npos, status.find("<ProductKey><![CDATA[YarbelAudit]]></ProductKey>"));
+  EXPECT_NE(std::string::npos, second.Call("sGetTreeOrderXML").ToString().find("\\TreeData\\TreeOrder.xml"));
+  EXPECT_EQ(1u, PidsOf(m.prefix().host(kMain)).size());
 }
 
 }  // namespace
