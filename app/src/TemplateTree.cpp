@@ -10,7 +10,6 @@
 #include "shared/basKitraActiveXManager.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
-#include "shared/errorlog.h"
 #include "shared/files.h"
 #include "shared/help.h"
 #include "ui/formwindow.h"
@@ -84,11 +83,6 @@ const ToolDef kTools[] = {
     {"ID_KZMQuickTour", "KZM Quick-&Tour", ui::kToolButton, "", ""},
     {"ID_ShowKZMMenuForNonKZM", "&Show the 'KZM Menu' for Non-KZM Documents", ui::kToolStateButton, "", ""},
 };
-
-void ReportError(const std::string& source, const vb::Error& e) {
-  ErrorLogging::SetLastErrorPair(e.number(), e.description());
-  ErrorLogging::ShowError(source, std::nullopt, false, ErrorLogging::ErrorInfo{e.number(), e.description()});
-}
 
 }  // namespace
 
@@ -247,7 +241,7 @@ void TemplateTree::Form_Load() {
   try {
     basKZMKitra::RefreshExcelAddinCopy();
   } catch (const vb::Error& e) {
-    ReportError("TemplateTree.Form_Load", e);
+    basKZMKitra::ReportError("TemplateTree.Form_Load", e);
   }
   // 4. The settings.
   basKZMKitra::LoadSettings();
@@ -479,7 +473,7 @@ void TemplateTree::tbMain_ToolClick(ui::Tool& tool) {
       about->show_YRB_About();
     }
   } catch (const vb::Error& e) {
-    ReportError("TemplateTree.tbMain_ToolClick", e);
+    basKZMKitra::ReportError("TemplateTree.tbMain_ToolClick", e);
   }
   m_bToolCommandRunning = false;
 }
@@ -545,7 +539,7 @@ void TemplateTree::TreeView1_NodeClick(ui::TreeNode& node) {
   try {
     TreeSupport::ShowNodeDescription(node);
   } catch (const vb::Error& e) {
-    ReportError("TemplateTree.TreeView1_NodeClick", e);
+    basKZMKitra::ReportError("TemplateTree.TreeView1_NodeClick", e);
   }
 }
 
@@ -564,7 +558,7 @@ void TemplateTree::linkContactUs_Click() {
   try {
     basKZMKitra::OpenWebAddress(xmlCaptionLoaderManager::GetWebContactUs(), hWnd(), "TemplateTree.linkContactUs_Click");
   } catch (const vb::Error& e) {
-    ReportError("TemplateTree.linkContactUs_Click", e);
+    basKZMKitra::ReportError("TemplateTree.linkContactUs_Click", e);
   }
 }
 
@@ -595,7 +589,7 @@ void TemplateTree::Form_Unload() {
     try {
       basKZMKitra::WriteHandOffFile(basKZMKitra::PendingSelection());
     } catch (const vb::Error& e) {
-      ReportError("TemplateTree.Form_Unload", e);
+      basKZMKitra::ReportError("TemplateTree.Form_Unload", e);
     }
   }
   // 4. The catalogue and status documents.

@@ -10,7 +10,6 @@
 #include "app/forms.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
-#include "shared/errorlog.h"
 #include "shared/files.h"
 #include "ui/controls.h"
 #include "vb/error.h"
@@ -67,8 +66,7 @@ std::string RequiredAttribute(const xml::Node& element, const char* name) {
 
 void Report(const char* source, const vb::Error& e) {
   vb::SetLastErr(e);
-  ErrorLogging::SetLastErrorPair(e.number(), e.description());
-  ErrorLogging::ShowError(std::string(source), std::nullopt, false, ErrorLogging::ErrorInfo{e.number(), e.description()});
+  basKZMKitra::ReportError(source, e);
 }
 
 xml::Document& LibraryDocument() {

@@ -220,8 +220,7 @@ void OpenWebAddress(const std::string& address, ui::HWND owner, const std::strin
     std::intptr_t result = win::ShellExecuteOpen(address, "C:\\", ui::SW_SHOWNORMAL);
     if (result <= 32) vb::Raise(53, errorSource, "File not found: " + address);
   } catch (const vb::Error& e) {
-    ErrorLogging::SetLastErrorPair(e.number(), e.description());
-    ErrorLogging::ShowError(errorSource, std::nullopt, false, ErrorLogging::ErrorInfo{e.number(), e.description()});
+    ReportError(errorSource, e);
   }
 }
 
@@ -237,10 +236,13 @@ void KZMOnTheWeb(const com::Variant& first, const com::Variant& second) {
       address = xmlCaptionLoaderManager::GetWebOnTheWeb3();
     OpenWebAddress(address, 0, "basKZMKitra.KZMOnTheWeb");
   } catch (const vb::Error& e) {
-    ErrorLogging::SetLastErrorPair(e.number(), e.description());
-    ErrorLogging::ShowError(std::string("basKZMKitra.KZMOnTheWeb"), std::nullopt, false,
-                            ErrorLogging::ErrorInfo{e.number(), e.description()});
+    ReportError("basKZMKitra.KZMOnTheWeb", e);
   }
+}
+
+void ReportError(const std::string& source, const vb::Error& e) {
+  ErrorLogging::SetLastErrorPair(e.number(), e.description());
+  ErrorLogging::ShowError(source, std::nullopt, false, ErrorLogging::ErrorInfo{e.number(), e.description()});
 }
 
 bool IsPositiveNumber(const std::string& text) {

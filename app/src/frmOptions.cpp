@@ -9,17 +9,11 @@
 #include "com/com.h"
 #include "com/dispatch.h"
 #include "shared/branding.h"
-#include "shared/errorlog.h"
 #include "vb/error.h"
 
 namespace {
 
 constexpr com::DispId kDispIdShowLinkConfig = 1;
-
-void Report(const std::string& source, const vb::Error& e) {
-  ErrorLogging::SetLastErrorPair(e.number(), e.description());
-  ErrorLogging::ShowError(source, std::nullopt, false, ErrorLogging::ErrorInfo{e.number(), e.description()});
-}
 
 }  // namespace
 
@@ -112,7 +106,7 @@ void frmOptions::cmdSetLocation_Click() {
     com::InvokeId(tethrix, kDispIdShowLinkConfig, com::DISPATCH_METHOD, {});
     tethrix.Reset();
   } catch (const vb::Error& e) {
-    Report("frmOptions.cmdSetLocation_Click", e);
+    basKZMKitra::ReportError("frmOptions.cmdSetLocation_Click", e);
   }
 }
 
@@ -139,6 +133,6 @@ void KZMKitraOptionsDialog(const std::function<void()>& rebuildTree) {
   } catch (const vb::Error& e) {
     // the main window's handling is never left switched off
     ::MousePointer().SetIgnoreMainWindow(false);
-    Report("TemplateTree.KZMKitraOptionsDialog", e);
+    basKZMKitra::ReportError("TemplateTree.KZMKitraOptionsDialog", e);
   }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "com/variant.h"
+#include "vb/error.h"
 #include "ui/windows.h"
 #include "win/library.h"
 #include "win/registry.h"
@@ -114,6 +115,9 @@ bool IsPositiveNumber(const std::string& text);
 bool IsRemoteDesktop();
 // The host clean-up the broker client calls before it ends the process: nothing.
 void AppCleanUp();
+
+// A caught error: kept as the last-error pair, then logged and shown in the error box under source.
+void ReportError(const std::string& source, const vb::Error& e);
 
 // The end of the process (VB's End): does not return. A test that sets a hook sees the call instead,
 // and the caller then goes on as if nothing had happened.
