@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/basKZMKitra.h"
+#include "app/markup.h"
 #include "app/forms.h"
 #include "shared/branding.h"
 #include "shared/files.h"
@@ -20,22 +21,6 @@ namespace {
 constexpr win::REGSAM kReadRights = win::KEY_QUERY_VALUE | win::KEY_ENUMERATE_SUB_KEYS | win::KEY_NOTIFY;
 constexpr std::int32_t kNoMoreItems = 259;
 constexpr const char* kNoProductsRow = "<tr><td>There are no products installed in this category.</td></tr>";
-
-// Registry text goes into the page as text, never as markup.
-std::string HtmlText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 struct Row {
   std::string sortText;  // the row as the registry gives it
@@ -137,7 +122,7 @@ std::string BuildVersionRows(std::string& familyKey) {
     // Without a year there is no version to read.
     std::string version =
         latest.empty() ? std::string() : ReadMachineValue(familyKey + "\\" + product + "\\" + latest + "\\CurrentVersion", "");
-    rows.push_back({RowText(title, version), RowText(HtmlText(title), HtmlText(version))});
+    rows.push_back({RowText(title, version), RowText(EscapeMarkup(title), EscapeMarkup(version))});
   }
   win::RegCloseKey(family);
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/markup.h"
 #include "shared/branding.h"
 #include "shared/files.h"
 #include "vb/convert.h"
@@ -54,21 +55,6 @@ std::string CData(const std::string& text) {
   return out + text.substr(from);
 }
 
-// Text inside a double-quoted attribute.
-std::string Attr(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -99,12 +85,12 @@ std::string Trim(const std::string& s) {
 std::string ProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
                         const std::string& name, bool latest, const std::string& classID) {
   std::string node = std::string(kFragments[3]) + kFragments[4] + kFragments[5] + kFragments[6];
-  ReplaceAll(node, "?yyyy?", Attr(year));
+  ReplaceAll(node, "?yyyy?", EscapeMarkup(year));
   ReplaceAll(node, "?Installed?", installed ? "True" : "False");
   ReplaceAll(node, "?VQNType?", key.find("Vantrel") != std::string::npos ? "True" : "False");
   // The values are escaped before they go in, so a value holding a placeholder is left alone:
   // placeholders are replaced in the fragment text, not in values already inserted.
-  std::string parts[] = {CData(path), CData(key), CData(name), latest ? "True" : "False", Attr(classID)};
+  std::string parts[] = {CData(path), CData(key), CData(name), latest ? "True" : "False", EscapeMarkup(classID)};
   const char* holders[] = {"?TemplatePath?", "?Node?", "?ProductName?", "?latest?", "?numProdClassID?"};
   // Insert by position: find each placeholder in the fragment text only.
   std::string out;
