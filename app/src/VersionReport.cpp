@@ -19,7 +19,6 @@ namespace basKZMKitra {
 namespace {
 
 constexpr win::REGSAM kReadRights = win::KEY_QUERY_VALUE | win::KEY_ENUMERATE_SUB_KEYS | win::KEY_NOTIFY;
-constexpr std::int32_t kNoMoreItems = 259;
 constexpr const char* kNoProductsRow = "<tr><td>There are no products installed in this category.</td></tr>";
 
 struct Row {
@@ -29,20 +28,6 @@ struct Row {
 
 std::string RowText(const std::string& title, const std::string& version) {
   return "<tr><td>" + title + "</td><td>" + version + "</td></tr>";
-}
-
-// The sub-key names of an open key in enumeration order.
-std::vector<std::string> SubKeyNames(win::HKEY key) {
-  std::vector<std::string> names;
-  for (std::int32_t i = 0;; ++i) {
-    std::string name;
-    std::int32_t length = 0;
-    std::int32_t rc = EnumSubKeyName(key, i, name, length);
-    if (rc == win::ERROR_MORE_DATA) continue;  // a name beyond the buffer: passed over
-    if (rc != 0) break;                        // the end (259), or a key that cannot be read
-    names.push_back(name);
-  }
-  return names;
 }
 
 }  // namespace
@@ -57,6 +42,19 @@ std::int32_t EnumSubKeyName(win::HKEY key, std::int32_t index, std::string& name
     nameLength = static_cast<std::int32_t>(cch);
   }
   return static_cast<std::int32_t>(rc);
+}
+
+std::vector<std::string> SubKeyNames(win::HKEY key) {
+  std::vector<std::string> names;
+  for (std::int32_t i = 0;; ++i) {
+    std::string name;
+    std::int32_t length = 0;
+    std::int32_t rc = EnumSubKeyName(key, i, name, length);
+    if (rc == win::ERROR_MORE_DATA) continue;  // a name beyond the buffer: passed over
+    if (rc != 0) break;                        // the end (259), or a key that cannot be read
+    names.push_back(name);
+  }
+  return names;
 }
 
 std::int32_t QueryRegValue(win::HKEY key, const std::string& valueName, com::Variant& value) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/basKZMKitra.h"
 #include "app/markup.h"
 #include "shared/branding.h"
 #include "shared/files.h"
@@ -348,14 +349,7 @@ std::int32_t clsKZMProductStatus::nGetNestedKeyValues(const std::string& pKey, c
     if (rootName == name) root = win::RootKeyByName(name);
   win::HKEY key = 0;
   if (root == 0 || win::RegOpenKeyEx(root, subPath, 0, kReadRights, &key) != 0) return -1;
-  for (win::DWORD i = 0;; ++i) {
-    std::string name(2048, '\0');
-    win::DWORD cch = 2048;
-    win::LONG rc = win::RegEnumKeyEx(key, i, name.data(), &cch);
-    if (rc == 259) break;
-    if (rc == 234) continue;  // a name that does not fit is passed over
-    if (rc != 0) break;
-    name = basBranding::TrimAtNull(name.substr(0, cch));
+  for (const std::string& name : basKZMKitra::SubKeyNames(key)) {
     if (name == sSearchKey) {
       if (std::optional<std::string> value = ReadValue(key, name, sStringValueKey.c_str(), 2048)) {
         ++nRetCount;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "com/variant.h"
 #include "vb/error.h"
@@ -74,6 +75,9 @@ std::string BuildVersionRows(std::string& familyKey);
 // The name of the sub-key at that index (cut at its first NUL) and its length. 0 success, 259 no
 // more sub-keys, other Win32 codes on failure.
 std::int32_t EnumSubKeyName(win::HKEY key, std::int32_t index, std::string& name, std::int32_t& nameLength);
+// The sub-key names of an open key in enumeration order, by EnumSubKeyName: a name too long for its
+// buffer is passed over; the end, or any other failure, ends the list.
+std::vector<std::string> SubKeyNames(win::HKEY key);
 // A value of HKEY_LOCAL_MACHINE\Software\KZM\<keyPath> (empty name: the default value) as text;
 // "" when the key or the value is missing.
 std::string ReadMachineValue(const std::string& keyPath, const std::string& valueName);
