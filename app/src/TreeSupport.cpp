@@ -13,6 +13,7 @@
 #include "shared/files.h"
 #include "ui/controls.h"
 #include "vb/error.h"
+#include "vb/strings.h"
 #include "win/files.h"
 
 namespace TreeSupport {
@@ -33,11 +34,6 @@ constexpr const char* kPageImage = "Default Page16.ico";
 constexpr const char* kWebImage = "KZM.ico";
 // The web group's caption domain when the caption file names no web address.
 constexpr const char* kDefaultWebDomain = "kzm.example";
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -152,7 +148,7 @@ void LoadInstalledProduct(ui::TreeControl& tree, const xml::Node& entry, const x
     catalogue = LibraryDocument();
   }
   for (const xml::Node& product : CatalogueProducts(catalogue, productKey, year)) {
-    std::string text = ProductText(Trim(ChildText(product, "Name")), RequiredAttribute(product, "Year"), groupTitle);
+    std::string text = ProductText(vb::Trim(ChildText(product, "Name")), RequiredAttribute(product, "Year"), groupTitle);
     std::string key = RequiredAttribute(product, "Guid") + suffix;
     // The same product year reached twice (both hives, two groups): the first node stays.
     if (tree.FindNode(key)) continue;
@@ -257,10 +253,10 @@ void LoadProductGroups(const xml::NodeList& groups, ui::TreeControl& tree, ui::L
                        const xml::Node& compare, const std::string& parentKey) {
   try {
     for (const xml::Node& group : groups) {
-      std::string title = Trim(ChildText(group, "Title"));
-      std::string iconLarge = Trim(ChildText(group, "IconLarge"));
-      std::string titleShort = Trim(ChildText(group, "TitleShort"));
-      std::string iconSmall = Trim(ChildText(group, "IconSmall"));
+      std::string title = vb::Trim(ChildText(group, "Title"));
+      std::string iconLarge = vb::Trim(ChildText(group, "IconLarge"));
+      std::string titleShort = vb::Trim(ChildText(group, "TitleShort"));
+      std::string iconSmall = vb::Trim(ChildText(group, "IconSmall"));
       if (listBar && !g_bListBarLoaded)
         listBar->AddGroup(listBar->GroupCount() + 1, title, titleShort,
                           static_cast<int>(ListBarImageIndex(*listBar, iconLarge)));
@@ -268,9 +264,9 @@ void LoadProductGroups(const xml::NodeList& groups, ui::TreeControl& tree, ui::L
       LoadProductGroups(group.selectNodes("ProductGroup"), tree, nullptr, bAllOfferings, compare, title);
 
       for (const xml::Node& entry : group.selectNodes("ProductRegistryNode")) {
-        std::string productKey = Trim(ChildText(entry, "ProductKey"));
-        std::string year = Trim(RequiredAttribute(entry, "Version"));
-        std::string ownCatalogue = Trim(ChildText(entry, "TemplatePath")) + kLibraryFile;
+        std::string productKey = vb::Trim(ChildText(entry, "ProductKey"));
+        std::string year = vb::Trim(RequiredAttribute(entry, "Version"));
+        std::string ownCatalogue = vb::Trim(ChildText(entry, "TemplatePath")) + kLibraryFile;
         if (bAllOfferings) {
           std::string key = productKey + kKeySeparator + RequiredAttribute(entry, "numProdClassID");
           std::string name = ChildText(entry, "ProductName");
@@ -296,7 +292,7 @@ void LoadTreeDocuments(ui::TreeControl& tree, const xml::Node& element, const st
       bool folder = EqualNoCase(name, "Folder");
       if (!folder && !EqualNoCase(name, "Document")) continue;
       std::string key = RequiredAttribute(child, "Guid") + keySuffix;
-      std::string text = Trim(ChildText(child, "Name"));
+      std::string text = vb::Trim(ChildText(child, "Name"));
       if (folder)
         AddTreeNode(tree, parentKey, key, text, kFolderImage, NodeKindFolder);
       else
@@ -350,7 +346,7 @@ void ShowNodeDescription(const ui::TreeNode& node) {
     basKZMKitra::g_bToolsUpdating = false;
   }
   xml::Node entry = GetLibraryNode(node);
-  std::string description = entry ? Trim(ChildText(entry, "Desc")) : std::string();
+  std::string description = entry ? vb::Trim(ChildText(entry, "Desc")) : std::string();
   std::string shown;
   for (char c : description) {
     shown += c;

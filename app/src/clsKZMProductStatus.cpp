@@ -12,6 +12,7 @@
 #include "shared/files.h"
 #include "vb/convert.h"
 #include "vb/error.h"
+#include "vb/strings.h"
 #include "win/files.h"
 #include "win/library.h"
 #include "xml/dom.h"
@@ -76,11 +77,6 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
     }
   }
   text = std::move(out);
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 std::string ProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
@@ -246,7 +242,7 @@ class StatusBuilder {
       std::optional<long> latest;
       for (const std::string& y : years)
         if (std::optional<long> n = WholeNumber(y)) latest = latest ? std::max(*latest, *n) : *n;
-      std::string title = Trim(ReadValue(hive, familyPath + "\\" + name, "Title", 128).value_or(""));
+      std::string title = vb::Trim(ReadValue(hive, familyPath + "\\" + name, "Title", 128).value_or(""));
       for (const std::string& y : years) {
         std::optional<long> n = WholeNumber(y);
         if (!n) continue;
@@ -302,7 +298,7 @@ void clsKZMProductStatus::GetYRBInfo(const std::string& sProductType, const std:
       value = ReadValue(win::HKEY_LOCAL_MACHINE, base + "\\InstallDefaults", "AppPath2", 256);
     else if (std::optional<std::string> v = ReadValue(static_cast<win::HKEY>(static_cast<std::uint32_t>(hHive)),
                                                       base + "\\" + version + "\\InstallDefaults", "AppPath2", 256))
-      value = Trim(*v);
+      value = vb::Trim(*v);
   } catch (const vb::Error&) {
     value.reset();
   }
