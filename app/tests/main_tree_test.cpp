@@ -5,51 +5,32 @@
 
 #include <filesystem>
 
-#include "app/TreeSupport.h"
-#include "app/clsKZMProductStatus.h"
 #include "support/app_fixture.h"
+#include "support/sample_install.h"
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/registry.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 class MainTree : public app_test::AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    Reset();
-    fs::copy(fs::path(KITRA_SOURCE_DIR) / "sample" / "drive_c", prefix.host("C:\\"),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const char* f : {"10-machine.reg", "20-user.reg"}) {
-      std::string error;
-      ASSERT_TRUE(win::RegImportFile((fs::path(KITRA_SOURCE_DIR) / "sample" / "registry" / f).string(), &error))
-          << error;
-    }
+    app_test::ResetTreeState();
+    app_test::InstallSample(prefix);
     SaveSetting("DisplaySplash", "False");
   }
   void TearDown() override {
     AppFixture::TearDown();
-    Reset();
-  }
-  static void Reset() {
-    TreeSupport::ReleaseTreeDocuments();
-    TreeSupport::g_bListBarLoaded = false;
-    basKZMKitra::g_bToolsUpdating = false;
-    clsKZMProductStatusImpl::g_VQNProducts().clear();
+    app_test::ResetTreeState();
   }
   static Lines Roots(const ui::TreeControl& tree) {
     Lines out;
     for (long i = 1; i <= tree.NodeCount(); ++i)
       if (!tree.Node(i).Parent()) out.push_back(tree.Node(i).Text());
-    return out;
-  }
-  static Lines Texts(const ui::TreeControl& tree) {
-    Lines out;
-    for (long i = 1; i <= tree.NodeCount(); ++i) out.push_back(tree.Node(i).Text());
     return out;
   }
   static bool Has(const ui::TreeControl& tree, const std::string& text) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "shared/branding.h"
+#include "support/sample_install.h"
 #include "testing/temp_prefix.h"
 #include "vb/error.h"
 #include "win/registry.h"
@@ -267,13 +268,7 @@ TEST_F(ProductStatus, TreeOrderCopyChosenByVersion) {
 }
 
 TEST_F(ProductStatus, SampleInstallation) {
-  std::filesystem::copy(std::filesystem::path(KITRA_SOURCE_DIR) / "sample" / "drive_c", prefix.host("C:\\"),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  for (const char* f : {"10-machine.reg", "20-user.reg"}) {
-    std::string error;
-    ASSERT_TRUE(win::RegImportFile((std::filesystem::path(KITRA_SOURCE_DIR) / "sample" / "registry" / f).string(), &error))
-        << error;
-  }
+  app_test::InstallSample(prefix);
   EXPECT_EQ(clsKZMProductStatus().sGetTreeOrderXML(), std::string(kAddIns) + "TreeData\\TreeOrder.xml");
   xml::Document kzm = Status();
   EXPECT_EQ(Groups(kzm),

@@ -14,6 +14,7 @@
 #include "shared/branding.h"
 #include "shared/captions.h"
 #include "support/app_fixture.h"
+#include "support/sample_install.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/controls.h"
@@ -24,29 +25,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns\\";
 constexpr const char* kEngage2007 = "C:\\Program Files\\KZM\\VelmoraEngage\\2007\\KZM Library.xml";
 
-void InstallSample(testing_support::TempPrefix& prefix, const Lines& registryFiles = {"10-machine.reg", "20-user.reg"}) {
-  fs::copy(fs::path(KITRA_SOURCE_DIR) / "sample" / "drive_c", prefix.host("C:\\"),
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  for (const std::string& f : registryFiles) {
-    std::string error;
-    ASSERT_TRUE(win::RegImportFile((fs::path(KITRA_SOURCE_DIR) / "sample" / "registry" / f).string(), &error)) << error;
-  }
-}
-
-void ResetTreeState() {
-  TreeSupport::ReleaseTreeDocuments();
-  TreeSupport::g_bListBarLoaded = false;
-  basKZMKitra::g_bToolsUpdating = false;
-  basKZMKitra::Settings().showCurrentOnly = true;
-  clsKZMProductStatusImpl::g_VQNProducts().clear();
-  xmlCaptionLoaderManager::UnloadCaptions();
-}
+using app_test::InstallSample;
+using app_test::ResetTreeState;
 
 // One line per node, depth first from the roots: indentation by depth, text and tag.
 void OutlineOf(const ui::TreeNode& node, int depth, Lines& out) {
