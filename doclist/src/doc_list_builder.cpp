@@ -151,8 +151,8 @@ std::string CDocListBuilder::BuildRecord(const xml::Node& record) {
         if (newPath.empty()) {
           newPath = FindTemplateFile(ChildText(record, "TemplateFile"), folder, true);
           if (newPath.empty()) newPath = FindTemplateFile(ChildText(record, "TemplateTitle"), folder, false);
-          // A template that was not found is not older than anything.
-          older = !newPath.empty() && TextLess(vb::Left(installedVersion, 4), vb::Left(requestVersion, 4));
+          // Found or not: the caller learns that a newer version of the product is expected.
+          older = TextLess(vb::Left(installedVersion, 4), vb::Left(requestVersion, 4));
         }
         if (!newPath.empty()) newPath = folder + newPath;
       }

@@ -151,15 +151,12 @@ std::string CDocListBuilder::ChoosePackage(const xml::Document& catalogue, const
 
 std::string CDocListBuilder::FindDocumentInPackage(const std::string& templateId, const xml::Document& docMap,
                                                    const std::string& package) {
-  // Map entries are matched with the catalogue's case rule: template IDs are compared lower-cased.
-  const std::string id = LowerAscii(templateId);
   xml::NodeList docs = docMap.getElementsByTagName("Doc");
-  // The parents of the entries of this document; their Doc children are its packages.
+  // The parents of the entries of this document (Ids compared exactly); their Doc children are its
+  // packages.
   std::vector<xml::Node> parents;
-  for (const xml::Node& d : docs) {
-    std::optional<std::string> docId = d.getAttribute("Id");
-    if (docId && LowerAscii(*docId) == id) parents.push_back(d.parentNode());
-  }
+  for (const xml::Node& d : docs)
+    if (HasAttribute(d, "Id", templateId)) parents.push_back(d.parentNode());
   for (const xml::Node& d : docs) {  // document order
     xml::Node parent = d.parentNode();
     bool sibling = false;

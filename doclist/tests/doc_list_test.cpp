@@ -140,10 +140,13 @@ TEST_F(DocListAnswers, BookNamesAndVersions) {
       {"<BookName>TEJ</BookName><TemplateFile>Gone.dot</TemplateFile><TemplateTitle>APPENDIX B: Letter"
        "</TemplateTitle><ProductVersion>2010</ProductVersion>",
        "y", "B Letter.dot"},
-      // A template that was not found is never older.
+      // The fallback compares the versions whether or not a file was found.
       {"<BookName>TEJ</BookName><TemplateFile>Gone.dot</TemplateFile><ProductVersion>2009.1</ProductVersion>",
+       "y", ""},
+      {"<BookName>TEJ</BookName><TemplateID>unknown</TemplateID><ProductVersion>2099</ProductVersion>", "y", ""},
+      {"<BookName>TEJ</BookName><TemplateFile>Gone.dot</TemplateFile><ProductVersion>2008.9</ProductVersion>",
        "n", ""},
-      {"<BookName>TEJ</BookName><ProductVersion>2099</ProductVersion>", "n", ""},
+      {"<BookName>TEJ</BookName>", "n", ""},
       // Not installed.
       {"<BookName>NONE</BookName><TemplateFile>AP-300 Close.dot</TemplateFile><ProductVersion>2099"
        "</ProductVersion>",

@@ -157,7 +157,7 @@ TEST_F(TemplateResolution, ThePackageIsAskedOncePerProductAndMapsTheDocument) {
             (std::vector<std::string>{"Core Package", "Not-for-Profit Package",
                                       "Employee Benefit Plans, Governments and Other Public Entities Package"}));
   // Second document of the same product: the cached answer, no second question.
-  EXPECT_EQ(b.ResolveNewDocument("ap-100", kTejFolder, version, "TEJ"), "NP\\AP-100 Planning NP.dot");
+  EXPECT_EQ(b.ResolveNewDocument("AP-100", kTejFolder, version, "TEJ"), "NP\\AP-100 Planning NP.dot");
   // Package names are compared exactly: "Not-for-Profit Package " does not match.
   EXPECT_EQ(b.ResolveNewDocument("ap-200", kTejFolder, version, "TEJ"), "AP-200 Risk.dot");
   EXPECT_EQ(b.questions.size(), 1u);
@@ -171,14 +171,19 @@ TEST_F(TemplateResolution, ThePackageIsAskedOncePerProductAndMapsTheDocument) {
   EXPECT_EQ(next.PackageCache().at("TEJ"), "Core Package");
 }
 
-TEST_F(TemplateResolution, DocumentMapIdsMatchWithTheCataloguesCaseRule) {
-  // The map writes "AP-100"; the request and the catalogue use lower case.
+TEST_F(TemplateResolution, DocumentMapIdsAreComparedExactly) {
+  // The map writes "AP-100" and "ap-100-np"; only those spellings find the document's packages.
   ScriptedBuilder b;
   b.answer = "Employee Benefit Plans, Governments and Other Public Entities Package";
   std::string version;
-  EXPECT_EQ(b.ResolveNewDocument("ap-100", kTejFolder, version, "TEJ"), "GOV\\AP-100 Planning GOV.dot");
+  EXPECT_EQ(b.ResolveNewDocument("AP-100", kTejFolder, version, "TEJ"), "GOV\\AP-100 Planning GOV.dot");
   EXPECT_EQ(version, "2008.1");
-  EXPECT_EQ(b.ResolveNewDocument("Ap-100-NP", kTejFolder, version, "TEJ"), "GOV\\AP-100 Planning GOV.dot");
+  EXPECT_EQ(b.ResolveNewDocument("ap-100-np", kTejFolder, version, "TEJ"), "GOV\\AP-100 Planning GOV.dot");
+  // Other spellings are not in the map: the ID itself is looked up in the catalogue.
+  EXPECT_EQ(b.ResolveNewDocument("ap-100", kTejFolder, version, "TEJ"), "AP-100 Planning.dot");
+  EXPECT_EQ(version, "2008");
+  EXPECT_EQ(b.ResolveNewDocument("Ap-100-NP", kTejFolder, version, "TEJ"), "NP\\AP-100 Planning NP.dot");
+  EXPECT_EQ(b.questions.size(), 1u);
 }
 
 TEST_F(TemplateResolution, ChoosePackageTakesTheProductsHeadings) {
@@ -212,7 +217,7 @@ TEST_F(TemplateResolution, OneHeadingNeedsNoDialog) {
   ScriptedBuilder b;
   std::string version;
   // SOLO's only package is "Compilation Package"; its map entry for co-1-core points to co-1.
-  EXPECT_EQ(b.ResolveNewDocument("CO-1-CORE", kSoloFolder, version, "SOLO"), "CO-1 Engagement.dot");
+  EXPECT_EQ(b.ResolveNewDocument("co-1-core", kSoloFolder, version, "SOLO"), "CO-1 Engagement.dot");
   EXPECT_TRUE(b.questions.empty());
   EXPECT_EQ(b.PackageCache().at("SOLO"), "Compilation Package");
 }
@@ -230,7 +235,7 @@ TEST_F(TemplateResolution, FindDocumentInPackageLooksAmongSiblingsOnly) {
     const char* package;
     const char* result;
   } cases[] = {
-      {"x", "P2", "x2"},  {"X", "P1", "x"},        {"x2", "P1", "x"}, {"x", "P3", "x"},
+      {"x", "P2", "x2"},  {"X", "P2", "X"},        {"x2", "P1", "x"}, {"x", "P3", "x"},
       {"x", "p2", "x"},   {"y", "P2", "y"},        {"none", "P1", "none"},
       {"z", "P9", "z"},   {"z9b", "P1", "z9b"},    {"x' or '1'='1", "P2", "x' or '1'='1"},
   };

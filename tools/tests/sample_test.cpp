@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -178,6 +179,13 @@ TEST_F(SampleInstallTest, EveryInstalledYearHasItsTemplates) {
     ASSERT_GT(files.length(), 0);
     for (long i = 0; i < files.length(); ++i)
       EXPECT_TRUE(fs::is_regular_file(prefix.host(y.appPath + files.item(i).text()))) << files.item(i).text();
+    // Template IDs are stored in lower case: the new-document list server lower-cases the request's.
+    xml::NodeList ids = products.item(0).selectNodes(".//Document/@DocID");
+    for (long i = 0; i < ids.length(); ++i) {
+      std::string id = ids.item(i).text(), lower = id;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(id, lower);
+    }
   }
   EXPECT_EQ(hives, (std::set<std::string>{"HKCU", "HKLM"}));
   EXPECT_EQ(families, (std::set<std::string>{"Velmora", "Yarbel"}));
