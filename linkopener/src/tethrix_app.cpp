@@ -85,21 +85,38 @@ com::TypeLibInfo TethrixTypeLib(std::string_view programPath) {
 }
 
 TethrixCommandLine ParseTethrixCommandLine(const std::vector<std::string>& args) {
-  TethrixCommandLine cmd;
-  if (args.empty() || args[0].empty()) return cmd;
-  const std::string& first = args[0];
-  if (first[0] == '/' || first[0] == '-') {
-    std::string word = Lower(std::string_view(first).substr(1));
-    if (word == "embedding" || word == "automation")
-      cmd.action = TethrixCommandLine::Automation;
-    else if (word == "regserver" || word == "register")
-      cmd.action = TethrixCommandLine::Register;
-    else if (word == "unregserver" || word == "unregister")
-      cmd.action = TethrixCommandLine::Unregister;
-    return cmd;  // an unknown switch is ignored
+  bool automation = false, reg = false, unreg = false, hasLink = false;
+  std::string link;
+  for (const std::string& arg : args) {
+    if (arg.empty()) continue;
+    if (arg[0] == '/' || arg[0] == '-') {
+      std::string word = Lower(std::string_view(arg).substr(1));
+      if (word == "embedding" || word == "automation")
+        automation = true;
+      else if (word == "regserver" || word == "register")
+        reg = true;
+      else if (word == "unregserver" || word == "unregister")
+        unreg = true;
+      continue;  // an unknown switch is ignored
+    }
+    if (!hasLink) {
+      hasLink = true;
+      link = arg;
+    }
   }
-  cmd.action = TethrixCommandLine::Link;
-  cmd.link = first;
+  TethrixCommandLine cmd;
+  if (automation) {
+    cmd.action = TethrixCommandLine::Automation;
+  } else if (hasLink) {
+    // A switch that came with a link (a link split at a blank, say) changes no registration.
+    cmd.action = TethrixCommandLine::Link;
+    cmd.link = link;
+    cmd.writesRegistration = !reg && !unreg;
+  } else if (unreg) {
+    cmd.action = TethrixCommandLine::Unregister;
+  } else if (reg) {
+    cmd.action = TethrixCommandLine::Register;
+  }
   return cmd;
 }
 
@@ -159,7 +176,7 @@ bool CTethrixApp::InitInstance(const std::vector<std::string>& args) {
     case TethrixCommandLine::Nothing:
       break;
   }
-  Register();
+  if (cmd.writesRegistration) Register();
   if (cmd.action == TethrixCommandLine::Link) {
     EnsureMainWindow();
     ui::InstallMsgBoxPresenter();

@@ -122,29 +122,41 @@ struct CommandLineCase {
   std::vector<std::string> args;
   TethrixCommandLine::Action action;
   std::string link;
+  bool writesRegistration;
 };
 
-TEST(TethrixCommandLine, OnlyTheFirstArgumentCanBeASwitch) {
+TEST(TethrixCommandLine, SwitchesAnywhereAndTheFirstOtherArgumentIsTheLink) {
   using A = TethrixCommandLine;
   const CommandLineCase cases[] = {
-      {{}, A::Nothing, ""},
-      {{"/Embedding"}, A::Automation, ""},
-      {{"-automation"}, A::Automation, ""},
-      {{"/REGSERVER"}, A::Register, ""},
-      {{"-register"}, A::Register, ""},
-      {{"/Unregserver"}, A::Unregister, ""},
-      {{"-UNREGISTER"}, A::Unregister, ""},
-      {{"/Regserver2"}, A::Nothing, ""},  // only the exact words
-      {{"/"}, A::Nothing, ""},
-      {{"KZMRef_AICPA_PS_1"}, A::Link, "KZMRef_AICPA_PS_1"},
-      {{"KZMRef_AICPA_PS_1", "-Unregserver"}, A::Link, "KZMRef_AICPA_PS_1"},
-      {{"KZMRef_AICPA -Unregserver"}, A::Link, "KZMRef_AICPA -Unregserver"},
-      {{"notalink", "/Embedding"}, A::Link, "notalink"},
+      {{}, A::Nothing, "", true},
+      {{""}, A::Nothing, "", true},
+      {{"/Embedding"}, A::Automation, "", true},
+      {{"-automation"}, A::Automation, "", true},
+      {{"/REGSERVER"}, A::Register, "", true},
+      {{"-register"}, A::Register, "", true},
+      {{"/Unregserver"}, A::Unregister, "", true},
+      {{"-UNREGISTER"}, A::Unregister, "", true},
+      {{"/Regserver2"}, A::Nothing, "", true},  // only the whole words
+      {{"/"}, A::Nothing, "", true},
+      {{"/nologo", "/Regserver"}, A::Register, "", true},
+      {{"/Regserver", "/Unregserver"}, A::Unregister, "", true},
+      {{"KZMRef_AICPA_PS_1"}, A::Link, "KZMRef_AICPA_PS_1", true},
+      {{"/nologo", "KZMRef_AICPA_PS_1"}, A::Link, "KZMRef_AICPA_PS_1", true},
+      {{"-x", "", "KZMRef_A", "KZMRef_B", "/y"}, A::Link, "KZMRef_A", true},
+      {{"KZMRef_AICPA -Unregserver"}, A::Link, "KZMRef_AICPA -Unregserver", true},
+      // A link with a registration switch opens the link and registers nothing.
+      {{"KZMRef_AICPA_PS_1", "-Unregserver"}, A::Link, "KZMRef_AICPA_PS_1", false},
+      {{"/Register", "KZMRef_AICPA_PS_1"}, A::Link, "KZMRef_AICPA_PS_1", false},
+      {{"notalink", "/regserver"}, A::Link, "notalink", false},
+      // An automation switch makes a server start whatever else stands there.
+      {{"notalink", "/Embedding"}, A::Automation, "", true},
+      {{"/Unregister", "-Automation", "KZMRef_AICPA_PS_1"}, A::Automation, "", true},
   };
   for (const CommandLineCase& c : cases) {
     TethrixCommandLine cmd = ParseTethrixCommandLine(c.args);
     EXPECT_EQ(c.action, cmd.action) << testing::PrintToString(c.args);
     EXPECT_EQ(c.link, cmd.link) << testing::PrintToString(c.args);
+    EXPECT_EQ(c.writesRegistration, cmd.writesRegistration) << testing::PrintToString(c.args);
   }
 }
 

@@ -95,17 +95,55 @@ TEST_F(TethrixProcessTest, UnregisterRemovesClassAndTypeLibrary) {
   EXPECT_FALSE(win::RegKeyExists(win::HKEY_CLASSES_ROOT, kTethrixProgId));
 }
 
-// Nothing in or after a link is a switch: these starts only try to open a link (Location "4":
-// nothing) and leave the registration in place.
-TEST_F(TethrixProcessTest, LinkNeverUnregisters) {
+constexpr const char* kWebLink = "KZMRef_AICPA_PS_AU_150_NVQSEP_ab_cd";
+
+std::string WebLinkAddress() {
+  return std::string("http://") + kDefaultResearchHost + "/app/find?linkType=kzm_aicpa&uid=ab_cd";
+}
+
+TEST_F(TethrixProcessTest, SwitchesBeforeTheLinkAreSkipped) {
+  Store("2");
+  ASSERT_EQ(0, m_.Run(kTethrixExe, {"/nologo", "-x", kWebLink, "KZMRef_AICPA_PS_2"}));
+  auto opened = win::ReadShellOpenRequests(shellLog_);
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_EQ(WebLinkAddress(), opened[0].target);
+  EXPECT_TRUE(ClassRegistered());  // a link start registers first
+  EXPECT_TRUE(m_.Transcript().empty());
+}
+
+// A registration switch that comes with a link (a link split at a blank by its starter, say) is
+// not acted on: the link opens and the registration stays as it was, there or not.
+TEST_F(TethrixProcessTest, ALinkWithARegistrationSwitchOpensTheLinkAndChangesNoRegistration) {
+  Store("2");
+  ASSERT_EQ(0, m_.Run(kTethrixExe, {"/Regserver"}));
+  size_t opens = 0;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kWebLink, "-Unregserver"}, {"/Unregister", kWebLink}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    ASSERT_EQ(0, m_.Run(kTethrixExe, args));
+    EXPECT_EQ(++opens, win::ReadShellOpenRequests(shellLog_).size());
+    EXPECT_TRUE(ClassRegistered());
+    EXPECT_TRUE(TypeLibRegistered());
+  }
+  ASSERT_EQ(0, m_.Run(kTethrixExe, {"/Unregserver"}));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/Register", kWebLink}, {kWebLink, "-regserver"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    ASSERT_EQ(0, m_.Run(kTethrixExe, args));
+    EXPECT_EQ(++opens, win::ReadShellOpenRequests(shellLog_).size());
+    EXPECT_FALSE(win::RegKeyExists(win::HKEY_CLASSES_ROOT, kClsidKey));
+    EXPECT_FALSE(TypeLibRegistered());
+  }
+  for (const auto& request : win::ReadShellOpenRequests(shellLog_)) EXPECT_EQ(WebLinkAddress(), request.target);
+  EXPECT_TRUE(m_.Transcript().empty());
+}
+
+// A link holding a blank and a switch word is one argument: a link, not a switch.
+TEST_F(TethrixProcessTest, ASwitchInsideALinkIsPartOfTheLink) {
   Store("4");
   ASSERT_EQ(0, m_.Run(kTethrixExe, {"/Regserver"}));
-  const std::vector<std::vector<std::string>> starts = {
-      {"KZMRef_AICPA -Unregserver"}, {"KZMRef_AICPA_PS_1", "-Unregserver"}, {"KZMRef", "/Unregister"}};
-  for (const auto& args : starts) {
-    ASSERT_EQ(0, m_.Run(kTethrixExe, args));
-    EXPECT_TRUE(ClassRegistered());
-  }
+  ASSERT_EQ(0, m_.Run(kTethrixExe, {"KZMRef_AICPA -Unregserver"}));
+  EXPECT_TRUE(ClassRegistered());
   EXPECT_TRUE(m_.Transcript().empty());
 }
 
@@ -124,11 +162,10 @@ TEST_F(TethrixProcessTest, LinkStartsOpenTheViewerOrTheSite) {
   ASSERT_EQ(0, m_.Run(kTethrixExe, {"KZMRef_AICPA_PS_AU_150_NVQSEP_ab_cd"}));
   EXPECT_EQ("AA\tPROFSTDS\tAU_150\n", ViewerRequests());
   Store("2");
-  ASSERT_EQ(0, m_.Run(kTethrixExe, {"KZMRef_AICPA_PS_AU_150_NVQSEP_ab_cd"}));
+  ASSERT_EQ(0, m_.Run(kTethrixExe, {kWebLink}));
   auto opened = win::ReadShellOpenRequests(shellLog_);
   ASSERT_EQ(1u, opened.size());
-  EXPECT_EQ(std::string("http://") + kDefaultResearchHost + "/app/find?linkType=kzm_aicpa&uid=ab_cd",
-            opened[0].target);
+  EXPECT_EQ(WebLinkAddress(), opened[0].target);
   EXPECT_EQ(0u, opened[0].process.find("Tethrix["));
   EXPECT_TRUE(m_.Transcript().empty());
 }

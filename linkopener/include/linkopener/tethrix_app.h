@@ -24,13 +24,17 @@ com::ClassInfo TethrixClassInfo();
 // The type library held by the program file at that (Windows) path.
 com::TypeLibInfo TethrixTypeLib(std::string_view programPath);
 
-// The command line. Only the first argument can be a switch, and only when it is "/" or "-"
-// followed by one of the switch words exactly (any case); otherwise the first argument is the
-// link. Further arguments are ignored, so nothing inside or after a link is taken for a switch.
+// The command line. Every argument that begins with "/" or "-" is a switch, wherever it stands
+// (its word compared without case; unknown words are ignored); the first other non-empty argument
+// is the link. An automation switch makes the start a server start. A link with a registration
+// switch opens the link and leaves the registration alone; otherwise the registration switches
+// act and a link start rewrites the registration first.
 struct TethrixCommandLine {
   enum Action { Nothing, Link, Automation, Register, Unregister };
   Action action = Nothing;
   std::string link;
+  // Whether a link or empty start writes the class registration before its work.
+  bool writesRegistration = true;
 };
 TethrixCommandLine ParseTethrixCommandLine(const std::vector<std::string>& args);
 
