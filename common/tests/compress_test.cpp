@@ -166,15 +166,20 @@ TEST_F(CompressTest, PlainCopiesWhereNothingIsToBeDone) {
   EXPECT_EQ(Read("short.out"), "KZMCMP123");
 }
 
-TEST_F(CompressTest, UnknownModeLeavesTheTargetAlone) {
+TEST_F(CompressTest, AnotherModeLeavesAnEmptyTargetAndIsDone) {
   Write("src.bin", "source");
-  Write("dst.bin", "precious");
   for (std::int32_t mode : {3, -1, 100}) {
-    EXPECT_EQ(Copy("src.bin", "dst.bin", mode), kCopyUnknownMode);
-    EXPECT_EQ(Read("dst.bin"), "precious");
+    SCOPED_TRACE(mode);
+    Write("dst.bin", "earlier");
+    EXPECT_EQ(Copy("src.bin", "dst.bin", mode), kCopyDone);
+    EXPECT_EQ(Read("dst.bin"), "");
+    EXPECT_EQ(Read("src.bin"), "source");
   }
-  EXPECT_EQ(Copy("src.bin", "new.bin", 3), kCopyUnknownMode);
-  EXPECT_EQ(win::GetFileAttributes(Path("new.bin")), win::INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Copy("src.bin", "new.bin", 3), kCopyDone);
+  EXPECT_EQ(Read("new.bin"), "");
+  // The files are still opened first.
+  EXPECT_EQ(Copy("missing.bin", "dst.bin", 3), kCopySourceNotOpened);
+  EXPECT_EQ(nKZMCopy("C:\\work\\src.bin", "C:\\no such folder\\dst.bin", 3), kCopyTargetNotCreated);
 }
 
 TEST_F(CompressTest, OpenFailures) {
