@@ -53,17 +53,9 @@ ErrorInfo LastErrorPair() { return g_lastErrorPair; }
 
 void ShowError(const std::optional<std::string>& source, const std::optional<std::string>& message, bool noBox,
                const std::optional<ErrorInfo>& error) {
-  if (g_boxOpen) {
-    // A call while the box is open shows nothing, but its error still reaches the log.
-    try {
-      if (!(g_mainApplication && noBox)) {
-        ErrorInfo e = ErrorInForce(error);
-        LogLine(source, ErrorText(e.number, e.description));
-      }
-    } catch (...) {
-    }
-    return;
-  }
+  // A call while the box is open (its message loop serves a timer, a call) is dropped: a handler
+  // that keeps failing cannot stack boxes or fill the log behind the open box.
+  if (g_boxOpen) return;
   BoxOpenGuard guard;
   int pointer = ui::vbDefault;
   try {

@@ -137,8 +137,8 @@ TEST_F(ErrorBox, MainApplicationRules) {
 }
 
 // A ShowError made while the box of another is open (its message loop serves a timer, a call)
-// shows nothing; its line still reaches the log.
-TEST_F(ErrorBox, NestedCallShowsNothingButIsLogged) {
+// shows nothing and writes nothing.
+TEST_F(ErrorBox, NestedCallShowsAndLogsNothing) {
   unsetenv("KITRA_MSGBOX");
   int shown = 0;
   win::SetMsgBoxPresenter([&](const win::MsgBoxRequest&) {
@@ -149,9 +149,8 @@ TEST_F(ErrorBox, NestedCallShowsNothingButIsLogged) {
   ShowError(std::string("Outer.Call"), std::nullopt, false, ErrorInfo{5, "Outer"});
   EXPECT_EQ(shown, 1);
   auto lines = LogLines();
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("Outer.Call Error 5 - Outer"), std::string::npos);
-  EXPECT_NE(lines[1].find("Timer.Fired Error 6 - Overflow"), std::string::npos);
   // Afterwards the box works again.
   win::SetMsgBoxPresenter([&](const win::MsgBoxRequest&) {
     ++shown;
