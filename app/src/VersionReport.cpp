@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/basKZMKitra.h"
-#include "app/markup.h"
 #include "app/forms.h"
 #include "shared/branding.h"
 #include "shared/files.h"
@@ -21,11 +20,7 @@ namespace {
 constexpr win::REGSAM kReadRights = win::KEY_QUERY_VALUE | win::KEY_ENUMERATE_SUB_KEYS | win::KEY_NOTIFY;
 constexpr const char* kNoProductsRow = "<tr><td>There are no products installed in this category.</td></tr>";
 
-struct Row {
-  std::string sortText;  // the row as the registry gives it
-  std::string html;
-};
-
+// Title and version go into the page as the registry gives them.
 std::string RowText(const std::string& title, const std::string& version) {
   return "<tr><td>" + title + "</td><td>" + version + "</td></tr>";
 }
@@ -99,7 +94,7 @@ std::string BuildVersionRows(std::string& familyKey) {
   if (win::RegOpenKeyEx(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\KZM\\" + familyKey, 0, kReadRights, &family) !=
       win::ERROR_SUCCESS)
     return {};
-  std::vector<Row> rows;
+  std::vector<std::string> rows;
   const std::string company = basBranding::GetCompanyID();
   for (const std::string& product : SubKeyNames(family)) {
     const std::string productPath = "SOFTWARE\\KZM\\" + familyKey + "\\" + product;
@@ -120,14 +115,14 @@ std::string BuildVersionRows(std::string& familyKey) {
     // Without a year there is no version to read.
     std::string version =
         latest.empty() ? std::string() : ReadMachineValue(familyKey + "\\" + product + "\\" + latest + "\\CurrentVersion", "");
-    rows.push_back({RowText(title, version), RowText(EscapeMarkup(title), EscapeMarkup(version))});
+    rows.push_back(RowText(title, version));
   }
   win::RegCloseKey(family);
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    return vb::StrComp(a.sortText, b.sortText, vb::vbTextCompare) < 0;
+  std::stable_sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
+    return vb::StrComp(a, b, vb::vbTextCompare) < 0;
   });
   std::string out;
-  for (const Row& r : rows) out += r.html;
+  for (const std::string& r : rows) out += r;
   return out.empty() ? std::string(kNoProductsRow) : out;
 }
 

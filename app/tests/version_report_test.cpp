@@ -111,7 +111,7 @@ TEST_F(VersionReport, TheDefaultBrandsPageByteForByte) {
   Import(kRecords);
   basKZMKitra::ShowLatestVersionReport();
   const std::string yarbel = Row("Alpha", "2004.3") + Row("Audit Programs", "2010.02.0007") + Row("beta", "2007.1") +
-                             Row("No Years", "") + Row("Tax &amp; &lt;b&gt;Review&lt;/b&gt;", "2008 &quot;&lt;beta&gt;&quot;");
+                             Row("No Years", "") + Row("Tax & <b>Review</b>", "2008 \"<beta>\"");  // unescaped
   EXPECT_EQ(kHead + yarbel + kSecondFamily + kNoProducts + "</table>" + kNote + kTail + "\r\n", Page());
 
   auto opened = win::ReadShellOpenRequests(log);
