@@ -140,8 +140,8 @@ TEST_F(PackageQuestion, TheDialogIsShownOncePerProductAndRequest) {
   });
   doclist::CDocListBuilder b;
   std::string answer = b.BuildNewDocList(
-      "<Records><KZMRollForwardInfo><BookName>TEJ</BookName><TemplateID>ap-100</TemplateID></KZMRollForwardInfo>"
-      "<KZMRollForwardInfo><BookName>VRAX_TEJ</BookName><TemplateID>AP-100-NP</TemplateID></KZMRollForwardInfo>"
+      "<Records><KZMRollForwardInfo><BookName>TEJ</BookName><TemplateID>AP-100</TemplateID></KZMRollForwardInfo>"
+      "<KZMRollForwardInfo><BookName>VRAX_TEJ</BookName><TemplateID>ap-100-np</TemplateID></KZMRollForwardInfo>"
       "</Records>");
   EXPECT_EQ(shown, 1);
   const std::string path = "<![CDATA[" + kTejFolder + "GOV\\AP-100 Planning GOV.dot]]>";
