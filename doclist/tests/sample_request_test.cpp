@@ -1,8 +1,5 @@
 // A request of the engagement program on the sample installation (kitra-setup --sample), made
 // through the registered server by ProgID.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,19 +9,11 @@
 #include "testing/temp_prefix.h"
 #include "win/msgbox.h"
 
-extern char** environ;
-
 namespace {
 
 TEST(SampleRequest, TheEngagementLettersAreFoundByTemplateIdAndByFile) {
   testing_support::TempPrefix prefix;
-  std::string setup = testing_support::BuildPath("tools/kitra-setup");
-  std::string prefixArg = "--prefix", dir = prefix.dir(), sampleArg = "--sample";
-  char* argv[] = {setup.data(), prefixArg.data(), dir.data(), sampleArg.data(), nullptr};
-  pid_t pid = 0;
-  int status = 0;
-  ASSERT_EQ(posix_spawn(&pid, setup.c_str(), nullptr, nullptr, argv, environ), 0);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(prefix.runSetup(true));
 
   auto record = [](const std::string& inner) { return "<KZMRollForwardInfo>" + inner + "</KZMRollForwardInfo>"; };
   const std::string request =

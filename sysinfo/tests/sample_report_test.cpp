@@ -1,8 +1,5 @@
 // The support report of a machine set up by kitra-setup: every section present, the suite's files
 // listed with their versions and compared with the shipped-file list, for both brands.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,8 +12,6 @@
 #include "ui/forms.h"
 #include "win/library.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns\\";
@@ -26,15 +21,7 @@ class SampleReportTest : public ::testing::Test {
   void SetUp() override {
     ui::Application();
     ui::automation::ClearScripts();
-    // kitra-setup installs what is built; a missing deliverable of another subsystem only makes it
-    // report failure, which does not matter here.
-    std::string setup = testing_support::BuildPath("tools/kitra-setup");
-    std::string prefixArg = "--prefix", dir = prefix.dir();
-    char* argv[] = {setup.data(), prefixArg.data(), dir.data(), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    ASSERT_EQ(posix_spawn(&pid, setup.c_str(), nullptr, nullptr, argv, environ), 0);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(prefix.runSetup(false));
     module = win::LoadLibrary(std::string(kAddIns) + "KZMSys32.dll");
     ASSERT_NE(module, nullptr);
   }

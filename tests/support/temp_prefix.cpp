@@ -1,11 +1,16 @@
 #include "testing/temp_prefix.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "win/shell.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -49,6 +54,16 @@ void TempPrefix::writeHostFile(const std::string& hostPath, const std::string& d
   fs::create_directories(fs::path(hostPath).parent_path());
   std::ofstream out(hostPath, std::ios::binary);
   out << data;
+}
+
+bool TempPrefix::runSetup(bool sample) const {
+  std::string setup = BuildPath("tools/kitra-setup");
+  std::string prefixArg = "--prefix", dir = dir_, sampleArg = "--sample";
+  char* argv[] = {setup.data(), prefixArg.data(), dir.data(), sample ? sampleArg.data() : nullptr, nullptr};
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, setup.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  return waitpid(pid, &status, 0) == pid;
 }
 
 std::string BuildPath(const std::string& relative) { return std::string(KITRA_BUILD_DIR) + "/" + relative; }

@@ -1,9 +1,6 @@
 // The sample installation: its registry files import cleanly, and after kitra-setup --sample every
 // catalogue parses, the catalogue order names existing pictures, every installed product year's
 // template folder exists and holds the templates its catalogue lists.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,8 +13,6 @@
 #include "testing/temp_prefix.h"
 #include "win/registry.h"
 #include "xml/dom.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -49,15 +44,8 @@ struct Year {
 class SampleInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A missing deliverable of another subsystem makes kitra-setup report failure; the sample
-    // itself is checked below.
-    std::string setup = testing_support::BuildPath("tools/kitra-setup");
-    std::string prefixArg = "--prefix", dir = prefix.dir(), sampleArg = "--sample";
-    char* argv[] = {setup.data(), prefixArg.data(), dir.data(), sampleArg.data(), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    ASSERT_EQ(posix_spawn(&pid, setup.c_str(), nullptr, nullptr, argv, environ), 0);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // The sample itself is checked below.
+    ASSERT_TRUE(prefix.runSetup(true));
   }
 
   static xml::Document Load(const std::string& windowsPath) {

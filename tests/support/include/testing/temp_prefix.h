@@ -18,6 +18,10 @@ class TempPrefix {
   std::string host(const std::string& windowsPath) const;
   // Writes a host file (folders created).
   void writeHostFile(const std::string& hostPath, const std::string& data) const;
+  // Runs the built kitra-setup on this prefix (with --sample: the sample installation too) and
+  // waits for it; false when it could not be run. A deliverable of another subsystem that is not
+  // built makes kitra-setup report failure, which is not looked at.
+  bool runSetup(bool sample) const;
 
  private:
   std::string dir_;
