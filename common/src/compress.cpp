@@ -372,6 +372,7 @@ bool SameFile(const char* a, const char* b) {
 
 extern "C" std::int32_t KZMAPI nKZMCopy(const char* source, const char* target, std::int32_t mode) {
   using namespace kzmcommon;
+  if (mode < 0 || mode > 2) return kCopyUnknownMode;
   if (!source || !target) return !source ? kCopySourceNotOpened : kCopyTargetNotCreated;
 
   win::HANDLE src = win::CreateFile(source, win::GENERIC_READ, win::FILE_SHARE_READ, win::OPEN_EXISTING);
@@ -392,7 +393,7 @@ extern "C" std::int32_t KZMAPI nKZMCopy(const char* source, const char* target, 
   std::int32_t result = kCopyDone;
   if (mode == 2) {
     result = PlainCopy(src, dst, *reader);
-  } else if (mode == 0 || mode == 1) {
+  } else {
     unsigned char header[kHeaderSize];
     std::size_t got = reader->Read(header, kHeaderSize);
     bool compressed = got == kHeaderSize && std::memcmp(header, kSignature, 6) == 0;

@@ -166,20 +166,15 @@ TEST_F(CompressTest, PlainCopiesWhereNothingIsToBeDone) {
   EXPECT_EQ(Read("short.out"), "KZMCMP123");
 }
 
-TEST_F(CompressTest, AnotherModeLeavesAnEmptyTargetAndIsDone) {
+TEST_F(CompressTest, UnknownModeLeavesTheTargetAlone) {
   Write("src.bin", "source");
+  Write("dst.bin", "precious");
   for (std::int32_t mode : {3, -1, 100}) {
-    SCOPED_TRACE(mode);
-    Write("dst.bin", "earlier");
-    EXPECT_EQ(Copy("src.bin", "dst.bin", mode), kCopyDone);
-    EXPECT_EQ(Read("dst.bin"), "");
-    EXPECT_EQ(Read("src.bin"), "source");
+    EXPECT_EQ(Copy("src.bin", "dst.bin", mode), kCopyUnknownMode);
+    EXPECT_EQ(Read("dst.bin"), "precious");
   }
-  EXPECT_EQ(Copy("src.bin", "new.bin", 3), kCopyDone);
-  EXPECT_EQ(Read("new.bin"), "");
-  // The files are still opened first.
-  EXPECT_EQ(Copy("missing.bin", "dst.bin", 3), kCopySourceNotOpened);
-  EXPECT_EQ(nKZMCopy("C:\\work\\src.bin", "C:\\no such folder\\dst.bin", 3), kCopyTargetNotCreated);
+  EXPECT_EQ(Copy("src.bin", "new.bin", 3), kCopyUnknownMode);
+  EXPECT_EQ(win::GetFileAttributes(Path("new.bin")), win::INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(CompressTest, OpenFailures) {

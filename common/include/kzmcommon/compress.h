@@ -7,8 +7,7 @@
 
 extern "C" {
 // Copies source to target: mode 0 compresses, 1 expands, 2 copies plainly; the last-write time
-// travels with the file. Any other mode leaves the target created and empty. Results are the
-// kzmcommon::kCopy* values below.
+// travels with the file. Results are the kzmcommon::kCopy* values below.
 std::int32_t KZMAPI nKZMCopy(const char* source, const char* target, std::int32_t mode);
 }
 
@@ -21,6 +20,7 @@ constexpr std::int32_t kCopyWriteFailed = 3;
 constexpr std::int32_t kCopyReadFailed = 4;
 constexpr std::int32_t kCopyDamagedSource = 5;   // a container whose stream does not expand
 constexpr std::int32_t kCopyNoMemory = 6;        // the engine's work buffer could not be had
+constexpr std::int32_t kCopyUnknownMode = 7;     // nothing opened, the target untouched
 
 constexpr std::uint32_t kHeaderSize = 20;
 constexpr std::uint32_t kMaxBlock = 2048;
