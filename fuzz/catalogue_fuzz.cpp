@@ -52,13 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   CheckStatus(false);
   CheckStatus(true);
+  // One tree and list bar for the process: their pictures are loaded by the first build only.
+  static ui::TreeControl& tree = *new ui::TreeControl{"TreeView1"};
+  static ui::ListBar& listBar = *new ui::ListBar{"lbMain"};
+  static bool refresh = true;
   for (bool allOfferings : {false, true}) {
     TreeSupport::ReleaseTreeDocuments();
-    TreeSupport::g_bListBarLoaded = false;
     clsKZMProductStatusImpl::g_VQNProducts().clear();
-    ui::TreeControl tree{"TreeView1"};
-    ui::ListBar listBar{"lbMain"};
-    TreeSupport::LoadTree(tree, &listBar, allOfferings, true);
+    TreeSupport::LoadTree(tree, &listBar, allOfferings, refresh);
+    refresh = false;
     for (long i = 1; i <= tree.NodeCount(); ++i) {
       bool own = false;
       std::string identifier;

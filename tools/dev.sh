@@ -2,7 +2,7 @@
 # Set-up, build, run and test on a fresh Debian machine.
 #   tools/dev.sh run    install what is missing, build, install the suite into a sample prefix, open its tree
 #   tools/dev.sh test   install what is missing, build, run every test
-#   tools/dev.sh fuzz [SECONDS]  build the fuzz targets with clang (build/fuzz) and run each for SECONDS (60)
+#   tools/dev.sh fuzz [SECONDS [TARGET...]]  build the fuzz targets with clang (build/fuzz), run each SECONDS (60)
 set -euo pipefail
 SELF="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.."
@@ -31,9 +31,32 @@ build() {
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
-# Runs every fuzz target of build/fuzz for the given seconds on a copy of its seeds (fuzz/corpus/<target>),
-# one after the other, and prints each target's runs, coverage and crashes. Crash inputs are kept in
-# build/fuzz/artifacts/<target>/, the full output in build/fuzz/logs/<target>.log.
+# Runs every fuzz target of build/fuzz (or the named ones) for the given seconds on a copy of its seeds
+# (fuzz/corpus/<target>), FUZZ_JOBS at once (1), and prints each target's runs, coverage and crashes.
+# Crash inputs are kept in build/fuzz/artifacts/<target>/, the output in build/fuzz/logs/<target>.log.
+fuzz_one() {
+  local t=$1 seconds=$2 dir=build/fuzz
+  local work="$dir/work/$t" artifacts="$dir/artifacts/$t" tmp="$dir/tmp/$t" log="$dir/logs/$t.log"
+  rm -rf "$work" "$tmp" "$artifacts"
+  mkdir -p "$work" "$artifacts" "$tmp"
+  cp -r "fuzz/corpus/$t/." "$work/"
+  local rc=0
+  TMPDIR="$PWD/$tmp" ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+    "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$work" >"$log" 2>&1 || rc=$?
+  rm -rf "$tmp"
+  local runs cov ft crashes
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  crashes=$(find "$artifacts" -type f | wc -l)
+  {
+    printf '%-16s %10s %8s %8s %8s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
+    [ $rc -ne 0 ] && grep -m3 -E 'ERROR|fuzz check failed|SUMMARY' "$log" | sed 's/^/    /'
+  } >"$dir/logs/$t.summary"
+  return $rc
+}
+
 run_fuzzers() {
   local seconds=$1 dir=build/fuzz failed=0
   local targets=("${@:2}")
@@ -41,26 +64,15 @@ run_fuzzers() {
     for f in "$dir"/fuzz/fuzz_*; do [ -x "$f" ] && targets+=("$(basename "$f" | sed 's/^fuzz_//')"); done
   fi
   mkdir -p "$dir/logs"
-  printf '%-16s %10s %8s %8s %8s\n' target runs cov ft crashes
+  local pids=() t
   for t in "${targets[@]}"; do
-    local work="$dir/work/$t" artifacts="$dir/artifacts/$t" tmp="$dir/tmp/$t" log="$dir/logs/$t.log"
-    rm -rf "$work" "$tmp"
-    mkdir -p "$work" "$artifacts" "$tmp"
-    cp -r "fuzz/corpus/$t/." "$work/" 2>/dev/null || true
-    local rc=0
-    TMPDIR="$PWD/$tmp" ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
-      "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -print_final_stats=1 \
-      -artifact_prefix="$artifacts/" "$work" >"$log" 2>&1 || rc=$?
-    rm -rf "$tmp"
-    local runs cov ft crashes
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-    ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-    crashes=$(find "$artifacts" -type f | wc -l)
-    [ $rc -ne 0 ] && failed=1
-    printf '%-16s %10s %8s %8s %8s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
-    [ $rc -ne 0 ] && grep -m3 -E 'ERROR|fuzz check failed|SUMMARY' "$log" | sed 's/^/    /'
+    while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_JOBS:-1}" ]; do wait -n || true; done
+    fuzz_one "$t" "$seconds" &
+    pids+=($!)
   done
+  for p in "${pids[@]}"; do wait "$p" || failed=1; done
+  printf '%-16s %10s %8s %8s %8s\n' target runs cov ft crashes
+  for t in "${targets[@]}"; do cat "$dir/logs/$t.summary"; done
   return $failed
 }
 
