@@ -24,7 +24,12 @@ constexpr const char* kOwnFolder = "C:\\Program Files\\KZM\\VelmoraEngage\\2007\
 
 void CheckStatus(bool allProducts) {
   bool vraxOnly = false;
-  std::string status = clsKZMProductStatus().sGetProductStatusXML(vraxOnly, allProducts);
+  std::string status;
+  try {
+    status = clsKZMProductStatus().sGetProductStatusXML(vraxOnly, allProducts);
+  } catch (const vb::Error&) {
+    return;  // a group without a required attribute: the caller reports it
+  }
   xml::Document doc(xml::SelectionLanguage::XPath);
   if (!doc.loadXML(status)) {
     fprintf(stderr, "status: %s\n", status.c_str());

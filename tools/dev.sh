@@ -34,6 +34,8 @@ build() {
 # Runs every fuzz target of build/fuzz (or the named ones) for the given seconds on a copy of its seeds
 # (fuzz/corpus/<target>), FUZZ_JOBS at once (1), and prints each target's runs, coverage and crashes.
 # Crash inputs are kept in build/fuzz/artifacts/<target>/, the output in build/fuzz/logs/<target>.log.
+# Leaks are looked for once, when a run ends (a check after every input would cost more than the input
+# for the targets that build a tree or scan the registry); a leak fails the run like a crash.
 fuzz_one() {
   local t=$1 seconds=$2 dir=build/fuzz
   local work="$dir/work/$t" artifacts="$dir/artifacts/$t" tmp="$dir/tmp/$t" log="$dir/logs/$t.log"
@@ -42,7 +44,7 @@ fuzz_one() {
   cp -r "fuzz/corpus/$t/." "$work/"
   local rc=0
   TMPDIR="$PWD/$tmp" ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
-    "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -print_final_stats=1 \
+    "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -print_final_stats=1 -detect_leaks=0 \
     -artifact_prefix="$artifacts/" "$work" >"$log" 2>&1 || rc=$?
   rm -rf "$tmp"
   local runs cov ft crashes
@@ -52,7 +54,7 @@ fuzz_one() {
   crashes=$(find "$artifacts" -type f | wc -l)
   {
     printf '%-16s %10s %8s %8s %8s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
-    [ $rc -ne 0 ] && grep -m3 -E 'ERROR|fuzz check failed|SUMMARY' "$log" | sed 's/^/    /'
+    if [ $rc -ne 0 ]; then grep -m3 -E 'ERROR|fuzz check failed|SUMMARY' "$log" | sed 's/^/    /'; fi
   } >"$dir/logs/$t.summary"
   return $rc
 }
