@@ -27,12 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   CSVIgnoreFirstRow(flags & 1);
   CSVTimeSlips10((flags & 2) ? 1 : 0);
   win::WriteFileBytes("C:\\fuzz\\list.csv", p[2]);
-  char buffer[300], city[64], state[64], zip[64];
+  char buffer[300], small[3], city[64], state[64], zip[64];
   if (hCSVOpen("C:\\fuzz\\list.csv", p[0].c_str(), separator.c_str(), quote.c_str()) == 1) {
     for (int pass = 0; pass < 2; ++pass) {
       for (int n = 0; n < 5000 && bCSVReadNextRecord(1); ++n) {
         for (const char* f : kFields) bCSVGetFieldValue(1, f, buffer, sizeof buffer);
-        bCSVGetFieldValue(1, "Name", buffer, 3);
+        bCSVGetFieldValue(1, "Name", small, sizeof small);
+        bCSVGetCSZ(1, small, small, small, 1);
         bCSVGetCSZ(1, city, state, zip, sizeof city);
       }
       bCSVSeekToBegin(1);
