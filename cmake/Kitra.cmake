@@ -69,7 +69,11 @@ function(kitra_exported_library target)
   file(WRITE "${ords}" "/* generated */\n__attribute__((section(\".kitra_ordinals\"), used))\nstatic const char kitra_ordinal_table[] =\n${table}  \"\";\n")
   add_library(${target} SHARED ${L_SOURCES} "${ords}")
   target_link_libraries(${target} PRIVATE ${L_LIBS})
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${script}" "LINKER:--no-undefined")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+  # clang links the sanitizer runtimes into programs only: a library's references to them stay open.
+  if(NOT (KITRA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
   set_target_properties(${target} PROPERTIES LINK_DEPENDS "${script}")
 endfunction()
 

@@ -2,16 +2,19 @@
 # Set-up, build, run and test on a fresh Debian machine.
 #   tools/dev.sh run    install what is missing, build, install the suite into a sample prefix, open its tree
 #   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh fuzz [SECONDS [TARGET...]]  build the fuzz targets with clang (build/fuzz), run each SECONDS (60)
 set -euo pipefail
 SELF="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libsqlite3-dev libxml2-dev libstorm-dev dbus xvfb xauth)
+# Only for "fuzz": clang with its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -26,6 +29,53 @@ build() {
   local preset=$1
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
+}
+
+# Runs every fuzz target of build/fuzz (or the named ones) for the given seconds on a copy of its seeds
+# (fuzz/corpus/<target>), FUZZ_JOBS at once (1), and prints each target's runs, coverage and crashes.
+# Crash inputs are kept in build/fuzz/artifacts/<target>/, the output in build/fuzz/logs/<target>.log.
+# Leaks are looked for once, when a run ends (a check after every input would cost more than the input
+# for the targets that build a tree or scan the registry); a leak fails the run like a crash.
+fuzz_one() {
+  local t=$1 seconds=$2 dir=build/fuzz
+  local work="$dir/work/$t" artifacts="$dir/artifacts/$t" tmp="$dir/tmp/$t" log="$dir/logs/$t.log"
+  rm -rf "$work" "$tmp" "$artifacts"
+  mkdir -p "$work" "$artifacts" "$tmp"
+  cp -r "fuzz/corpus/$t/." "$work/"
+  local rc=0
+  TMPDIR="$PWD/$tmp" ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+    "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -print_final_stats=1 -detect_leaks=0 \
+    -artifact_prefix="$artifacts/" "$work" >"$log" 2>&1 || rc=$?
+  rm -rf "$tmp"
+  local runs cov ft crashes
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  crashes=$(find "$artifacts" -type f | wc -l)
+  {
+    printf '%-16s %10s %8s %8s %8s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
+    if [ $rc -ne 0 ]; then grep -m3 -E 'ERROR|fuzz check failed|SUMMARY' "$log" | sed 's/^/    /'; fi
+  } >"$dir/logs/$t.summary"
+  return $rc
+}
+
+run_fuzzers() {
+  local seconds=$1 dir=build/fuzz failed=0
+  local targets=("${@:2}")
+  if [ ${#targets[@]} -eq 0 ]; then
+    for f in "$dir"/fuzz/fuzz_*; do [ -x "$f" ] && targets+=("$(basename "$f" | sed 's/^fuzz_//')"); done
+  fi
+  mkdir -p "$dir/logs"
+  local pids=() t
+  for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_JOBS:-1}" ]; do wait -n || true; done
+    fuzz_one "$t" "$seconds" &
+    pids+=($!)
+  done
+  for p in "${pids[@]}"; do wait "$p" || failed=1; done
+  printf '%-16s %10s %8s %8s %8s\n' target runs cov ft crashes
+  for t in "${targets[@]}"; do cat "$dir/logs/$t.summary"; done
+  return $failed
 }
 
 # Opens the main window of the sample installation: on the display when there is one, otherwise under
@@ -67,8 +117,13 @@ case "${1:-}" in
     build "${2:-default}"
     QT_QPA_PLATFORM=offscreen ctest --preset "${2:-default}" -j "$(nproc)"
     ;;
+  fuzz)
+    install_missing "${FUZZ_PACKAGES[@]}"
+    build fuzz
+    run_fuzzers "${2:-60}" "${@:3}"
+    ;;
   *)
-    echo "usage: $0 run|test [preset]" >&2
+    echo "usage: $0 run|test [preset]|fuzz [SECONDS [TARGET...]]" >&2
     exit 2
     ;;
 esac

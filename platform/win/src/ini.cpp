@@ -65,8 +65,10 @@ struct Profile {
   bool existed = false;
 
   // Index of the header of the first section of the name; -1 when missing. The nameless section
-  // before the first header has the index -1 too, so callers use the range functions below.
+  // before the first header has the index -1 too, so callers use the range functions below. A name
+  // asked for is trimmed as the names in the file are, so that what a write adds is found again.
   int FindSection(std::string_view section) const {
+    section = Trim(section);
     for (size_t i = 0; i < lines.size(); ++i)
       if (lines[i].kind == Kind::Section && SameName(lines[i].name, section)) return static_cast<int>(i);
     return -1;
@@ -77,7 +79,7 @@ struct Profile {
     size_t b;
     if (header >= 0) {
       b = static_cast<size_t>(header) + 1;
-    } else if (section.empty()) {
+    } else if (Trim(section).empty()) {
       b = 0;  // keys before any header
     } else {
       return false;
@@ -92,6 +94,7 @@ struct Profile {
   const Line* FindKey(std::string_view section, std::string_view key) const {
     size_t b, e;
     if (!SectionRange(section, &b, &e)) return nullptr;
+    key = Trim(key);
     for (size_t i = b; i < e; ++i)
       if (lines[i].kind == Kind::Key && SameName(lines[i].name, key)) return &lines[i];
     return nullptr;
@@ -284,7 +287,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   size_t keyIndex = e;
   if (haveSection)
     for (size_t i = b; i < e; ++i)
-      if (p.lines[i].kind == Kind::Key && SameName(p.lines[i].name, key)) {
+      if (p.lines[i].kind == Kind::Key && SameName(p.lines[i].name, Trim(key))) {
         keyIndex = i;
         break;
       }

@@ -136,3 +136,17 @@ TEST_F(IniTest, WritingKeepsOtherLinesAndDeletes) {
   EXPECT_TRUE(win::WritePrivateProfileString(nullptr, nullptr, nullptr, kIni));
   EXPECT_FALSE(win::WritePrivateProfileString("S", "k", "v", "C:\\no\\such\\folder\\x.ini"));
 }
+
+// Names passed with blanks around them are trimmed as the file's names are: a key written under
+// them is found again (by either form) and overwritten in place, not added a second time.
+TEST_F(IniTest, NamesWithBlanksAroundThemFindWhatTheyWrite) {
+  ASSERT_TRUE(win::WritePrivateProfileString("Spaced\t", " k ", "1", kIni));
+  EXPECT_EQ(win::GetProfileValue("Spaced\t", " k ", "", kIni), "1");
+  EXPECT_EQ(win::GetProfileValue("spaced", "K", "", kIni), "1");
+  ASSERT_TRUE(win::WritePrivateProfileString(" spaced", "k\t", "2", kIni));
+  EXPECT_EQ(win::GetProfileKeys("Spaced", kIni), std::vector<std::string>{"k"});
+  EXPECT_EQ(win::GetProfileValue("Spaced", "k", "", kIni), "2");
+  EXPECT_EQ(win::GetProfileValue(" other ", "key", "", kIni), "v");  // "[ other ]" in the file
+  ASSERT_TRUE(win::WritePrivateProfileString("Spaced ", " k", nullptr, kIni));
+  EXPECT_EQ(win::GetProfileValue("Spaced", "k", "gone", kIni), "gone");
+}
