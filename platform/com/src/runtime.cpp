@@ -51,8 +51,14 @@ bool IsTransportError(const QString& name) {
          name == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
 }
 
+}  // namespace
+
 void WriteError(wire::Writer& w, const vb::Error& e) {
   w.u8(1);
+  WriteErrorFields(w, e);
+}
+
+void WriteErrorFields(wire::Writer& w, const vb::Error& e) {
   w.i32(static_cast<std::int32_t>(e.number()));
   w.str(e.source());
   w.str(e.description());
@@ -60,7 +66,7 @@ void WriteError(wire::Writer& w, const vb::Error& e) {
   w.i32(static_cast<std::int32_t>(e.helpContext()));
 }
 
-[[noreturn]] void ThrowError(wire::Reader& r) {
+vb::Error ReadError(wire::Reader& r) {
   std::int32_t number = r.i32();
   std::string source = r.str();
   std::string description = r.str();
@@ -68,10 +74,10 @@ void WriteError(wire::Writer& w, const vb::Error& e) {
   std::int32_t context = r.i32();
   vb::Error e(number, source, description, helpFile, context);
   e.setDescription(description);  // keep an empty description empty
-  throw e;
+  return e;
 }
 
-}  // namespace
+[[noreturn]] static void ThrowError(wire::Reader& r) { throw ReadError(r); }
 
 // Runtime -------------------------------------------------------------------------------------
 Runtime::Runtime() = default;
@@ -388,6 +394,8 @@ QString BusObject::introspect(const QString& path) const {
     iface += method("GetActiveObject", true);
   } else if (path.startsWith(QLatin1String("/com/post/"))) {
     iface += method("Post", false);
+  } else if (path == QLatin1String("/com/events")) {
+    iface += method("Raise", true);
   } else {
     iface += method("AddRef", false) + method("Release", false);
   }
@@ -437,6 +445,10 @@ void Runtime::serve(const QDBusMessage& message) {
           watchPeer(forClient);
         }
       }
+      return;
+    }
+    if (path == "/com/events" && member == QLatin1String("Raise")) {
+      reply(ServeRaise(r, from));
       return;
     }
     if (path.rfind("/com/post/", 0) == 0) {

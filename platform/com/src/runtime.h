@@ -137,6 +137,13 @@ class Runtime {
 
 Runtime& Rt();
 
+// An error in a reply: a 1 byte, then number, source, description, help file and help context.
+void WriteError(wire::Writer& w, const vb::Error& e);
+void WriteErrorFields(wire::Writer& w, const vb::Error& e);  // without the 1 byte
+vb::Error ReadError(wire::Reader& r);  // after the 1 byte
+// Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes.
+QByteArray ServeRaise(wire::Reader& r, const std::string& from);
+
 // Windows command line of a LocalServer32 entry split into program and arguments.
 void SplitCommandLine(const std::string& line, std::string* program, std::vector<std::string>* args);
 // "{3561154C-DACA-...}" -> "3561154CDACA..." (for bus names and paths).
