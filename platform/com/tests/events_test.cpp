@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "com/events.h"
+#include "server/test_sink.h"
 
 namespace {
 
@@ -32,36 +33,7 @@ class Document : public com::DispatchBase {
   }
 };
 
-// A sink written like a VB class with a WithEvents member. Kinds: "log" appends tag=Cancel,
-// "cancel" also sets Cancel, "uncancel" clears it, "fail" raises 1001 after appending, "none"
-// handles no BeforeSave, "advise" advises a new sink (tag+"+") on the source, "drop" sets the
-// WithEvents of the sink named by target to Nothing, "byval" changes its by-value argument.
-class Sink {
- public:
-  Sink(std::string tag, std::string kind) : tag_(std::move(tag)), kind_(std::move(kind)) {
-    if (kind_ != "none")
-      doc.On("BeforeSave", [this](com::Args& a) {
-        a[1] = Variant(a[1].ToString() + (a[1].ToString().empty() ? "" : ",") + tag_ + "=" + (a[2].ToBool() ? "T" : "F") +
-                       (a[0].ToString() == "doc1" ? "" : "!"));
-        if (kind_ == "cancel") a[2] = Variant(true);
-        if (kind_ == "uncancel") a[2] = Variant(false);
-        if (kind_ == "byval") a[0] = Variant("changed");
-        if (kind_ == "fail") throw vb::Error(1001, tag_, "sink failed");
-        if (kind_ == "advise" && !added) {
-          added = std::make_unique<Sink>(tag_ + "+", "log");
-          added->doc = doc.object();
-        }
-        if (kind_ == "drop" && target) target->doc = com::Object();
-      });
-    doc.On("Other", [](com::Args&) {});
-  }
-  com::WithEvents doc;
-  std::unique_ptr<Sink> added;
-  Sink* target = nullptr;
-
- private:
-  std::string tag_, kind_;
-};
+using Sink = TestSink;
 
 TEST(Events, SinksAreCalledInAdviseOrderAndShareByReferenceArguments) {
   struct Case {
