@@ -574,8 +574,12 @@ long Runtime::externalRefs() const {
   return n;
 }
 
+bool Runtime::keptAlive() const {
+  return locks > 0 || userControl || (policy == ServerLifetime::OfficeHost ? shownWindows : windows) > 0;
+}
+
 void Runtime::lifetimeCheck() {
-  if (!startedForCom || endScheduled || externalRefs() > 0 || locks > 0) return;
+  if (!startedForCom || endScheduled || externalRefs() > 0 || keptAlive()) return;
   endScheduled = true;
   QTimer::singleShot(0, [this] {
     endScheduled = false;
@@ -584,7 +588,7 @@ void Runtime::lifetimeCheck() {
 }
 
 void Runtime::tryEnd() {
-  if (!startedForCom || externalRefs() > 0 || locks > 0) return;
+  if (!startedForCom || externalRefs() > 0 || keptAlive()) return;
   if (depth > 0) {
     endPending = true;
     return;
@@ -593,7 +597,7 @@ void Runtime::tryEnd() {
   for (auto& [cookie, c] : classObjects)
     if (!c.revoked) releaseName(c.busName);
   DoEvents();
-  if (externalRefs() > 0 || locks > 0 || depth > 0) {
+  if (externalRefs() > 0 || keptAlive() || depth > 0) {
     for (auto& [cookie, c] : classObjects)
       if (!c.revoked) requestName(c.busName, false);
     return;
@@ -774,6 +778,34 @@ void AddLifetimeLock() { ++Rt().locks; }
 void ReleaseLifetimeLock() {
   detail::Runtime& rt = Rt();
   if (rt.locks > 0) --rt.locks;
+  rt.lifetimeCheck();
+}
+
+void SetServerLifetime(ServerLifetime policy) {
+  Rt().policy = policy;
+  Rt().lifetimeCheck();
+}
+void SetUserControl(bool on) {
+  Rt().userControl = on;
+  Rt().lifetimeCheck();
+}
+bool UserControl() { return Rt().userControl; }
+void AddWindowLock(bool shown) {
+  detail::Runtime& rt = Rt();
+  ++rt.windows;
+  if (shown) ++rt.shownWindows;
+}
+void ReleaseWindowLock(bool shown) {
+  detail::Runtime& rt = Rt();
+  if (rt.windows > 0) --rt.windows;
+  if (shown && rt.shownWindows > 0) --rt.shownWindows;
+  rt.lifetimeCheck();
+}
+void SetWindowShown(bool wasShown, bool shown) {
+  if (wasShown == shown) return;
+  detail::Runtime& rt = Rt();
+  if (shown) ++rt.shownWindows;
+  else if (rt.shownWindows > 0) --rt.shownWindows;
   rt.lifetimeCheck();
 }
 

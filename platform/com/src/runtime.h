@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "com/apartment.h"
 #include "com/dispatch.h"
 #include "com/server.h"
 #include "wire.h"
@@ -131,6 +132,10 @@ class Runtime {
 
   int depth = 0;
   int locks = 0;
+  int windows = 0, shownWindows = 0;
+  bool userControl = false;
+  ServerLifetime policy = ServerLifetime::LoadedWindows;
+  bool keptAlive() const;
   bool startedForCom = false, everServed = false, endPending = false, endScheduled = false;
   QEventLoop* topLoop = nullptr;
 };

@@ -2,7 +2,8 @@
 //
 //   com_test_server --register | --unregister     registration of the test classes, each
 //                                                 with its own command line (--classes NAME)
-//   com_test_server --classes NAME /Embedding      serves one class (multi, single, forwarder, sinks)
+//   com_test_server --classes NAME /Embedding      serves one class (multi, single, forwarder, sinks,
+//                                                 host: with the Office host's lifetime)
 //   com_test_server /Regserver | /Unregserver | /Embedding   ServerMain with all the classes
 //   com_test_server --client PROGID FILE           creates PROGID, writes the server's Pid to FILE,
 //                                                 then serves until killed
@@ -33,6 +34,7 @@ constexpr const char* kMultiClsid = "{6F1E0001-0000-4000-8000-00000000C0A1}";
 constexpr const char* kSingleClsid = "{6F1E0002-0000-4000-8000-00000000C0A2}";
 constexpr const char* kForwarderClsid = "{6F1E0003-0000-4000-8000-00000000C0A3}";
 constexpr const char* kSinksClsid = "{6F1E0004-0000-4000-8000-00000000C0A4}";
+constexpr const char* kHostClsid = "{6F1E0005-0000-4000-8000-00000000C0A5}";  // lives as an Office host
 
 class TestObject : public com::DispatchBase {
  public:
@@ -92,6 +94,18 @@ class TestObject : public com::DispatchBase {
     AddMethod("RegisterRunning", [this](com::Args&) {
       rot_ = com::RegisterActiveObject(Me(), clsid_);
       return com::Variant(static_cast<int>(rot_));
+    });
+    AddMethod("RegisterRunningWeak", [this](com::Args&) {
+      rot_ = com::RegisterActiveObject(Me(), clsid_, com::ACTIVEOBJECT_WEAK);
+      return com::Variant(static_cast<int>(rot_));
+    });
+    AddMethod("SetUserControl", [](com::Args& a) {
+      com::SetUserControl(a.Bool(0));
+      return com::Variant();
+    });
+    AddMethod("ShowWindow", [this](com::Args& a) {
+      if (window_) window_->setVisible(a.Bool(0));
+      return com::Variant();
     });
     AddMethod("RevokeRunning", [this](com::Args&) {
       com::RevokeActiveObject(rot_);
@@ -169,7 +183,16 @@ std::vector<std::pair<std::string, com::ClassInfo>> Classes() {
   return {{"multi", Info(kMultiClsid, "KitraTest.Multi", com::Instancing::MultiUse)},
           {"single", Info(kSingleClsid, "KitraTest.Single", com::Instancing::SingleUse)},
           {"forwarder", Info(kForwarderClsid, "KitraTest.Forwarder", com::Instancing::SingleUse)},
-          {"sinks", Info(kSinksClsid, "KitraTest.Sinks", com::Instancing::SingleUse)}};
+          {"sinks", Info(kSinksClsid, "KitraTest.Sinks", com::Instancing::SingleUse)},
+          {"host", [] {
+             // the host holds its one application object itself, as an Office host does
+             com::ClassInfo c = Info(kHostClsid, "KitraTest.Host", com::Instancing::SingleUse);
+             c.create = [] {
+               static com::Object application(std::make_shared<TestObject>("Host", kHostClsid));
+               return application;
+             };
+             return c;
+           }()}};
 }
 
 void WriteFile(const std::string& hostPath, const std::string& text) {
@@ -205,6 +228,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--classes") == 0) {
     for (auto& [name, info] : Classes())
       if (name == argv[2]) serve.push_back(info);
+    if (std::strcmp(argv[2], "host") == 0) com::SetServerLifetime(com::ServerLifetime::OfficeHost);
   } else {
     for (auto& [name, info] : Classes()) serve.push_back(info);
   }
