@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "error_of.h"
+
 #include <functional>
 
 #include "com/dispatch.h"
@@ -7,15 +9,6 @@
 namespace {
 
 using com::Variant;
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 class Account : public com::DispatchBase {
  public:

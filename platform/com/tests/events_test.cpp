@@ -2,6 +2,8 @@
 // Advise and Unadvise during a raise, the WithEvents form.
 #include <gtest/gtest.h>
 
+#include "error_of.h"
+
 #include <functional>
 #include <memory>
 
@@ -11,15 +13,6 @@
 namespace {
 
 using com::Variant;
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // An object model object that raises BeforeSave(Doc, ByRef Trail, ByRef Cancel) and Other.
 class Document : public com::DispatchBase {
