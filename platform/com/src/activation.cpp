@@ -335,8 +335,10 @@ class Factory : public ClassFactory {
   std::function<Object()> create_;
   long* locks_;
 };
-long g_serverLocks = 0;
 }  // namespace
+
+InprocModule::InprocModule(std::vector<ClassInfo> classes)
+    : classes_(std::move(classes)), moduleAddress_(__builtin_return_address(0)) {}
 
 HRESULT InprocModule::GetClassObject(const char* clsidText, void** out) {
   if (!out) return E_FAIL;
@@ -347,14 +349,16 @@ HRESULT InprocModule::GetClassObject(const char* clsidText, void** out) {
     std::string c;
     if (!NormalizeClsid(classes_[i].clsid, &c) || c != clsid) continue;
     if (factories_.size() < classes_.size()) factories_.resize(classes_.size());
-    if (!factories_[i]) factories_[i] = std::make_unique<Factory>(classes_[i].create, &g_serverLocks);
+    if (!factories_[i]) factories_[i] = std::make_unique<Factory>(classes_[i].create, &locks_);
     *out = factories_[i].get();
     return S_OK;
   }
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT InprocModule::CanUnloadNow() const { return ModuleObjectCount() == 0 && g_serverLocks == 0 ? S_OK : S_FALSE; }
+HRESULT InprocModule::CanUnloadNow() const {
+  return ModuleObjectCount(moduleAddress_) == 0 && locks_ == 0 ? S_OK : S_FALSE;
+}
 
 HRESULT InprocModule::RegisterServer(const void* addressInLibrary) const {
   std::string path = ModuleWindowsPath(addressInLibrary);

@@ -1,7 +1,12 @@
 #include "com/dispatch.h"
 
-#include <atomic>
 #include <cctype>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "com/events.h"
 
 namespace com {
 namespace {
@@ -12,7 +17,63 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
-std::atomic<long> g_moduleObjects{0};
+// Live objects per module (by the module's load address).
+std::mutex g_modulesLock;
+std::map<const void*, long>& ModuleCounts() {
+  static auto* counts = new std::map<const void*, long>;
+  return *counts;
+}
+
+const void* ModuleOf(const void* address) {
+  Dl_info info{};
+  if (!address || !dladdr(address, &info)) return nullptr;
+  return info.dli_fbase;
+}
+
+bool IsPlainName(std::string_view s) {
+  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+std::string Trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
+}
+
+// Converts a value to a declared type: 6 on overflow, 13 for any other failure.
+Variant ConvertTo(const Variant& v, VarType type) {
+  try {
+    switch (type) {
+      case vbString: return Variant(v.ToString());
+      case vbBoolean: return Variant(v.ToBool());
+      case vbByte: return Variant(v.ToByte());
+      case vbInteger: return Variant(v.ToInteger());
+      case vbLong: return Variant(static_cast<int>(v.ToLong()));
+      case vbSingle: return Variant(v.ToSingle());
+      case vbDouble: return Variant(v.ToDouble());
+      case vbCurrency: return Variant(v.ToCurrency());
+      case vbDate: return Variant(v.ToDate());
+      case vbObject:
+        if (!v.IsObject()) RaiseError(err::TypeMismatch);
+        return v;
+      default: return v;
+    }
+  } catch (const vb::Error& e) {
+    if (e.number() == err::Overflow) throw;
+    RaiseError(err::TypeMismatch);
+  }
+}
+
+Variant ZeroOf(VarType type) {
+  switch (type) {
+    case vbVariant: return Variant::Missing();
+    case vbObject: return Variant::Nothing();
+    case vbString: return Variant(std::string());
+    default: return ConvertTo(Variant(0), type);
+  }
+}
 
 const char* KnownText(long number) {
   switch (number) {
@@ -31,6 +92,7 @@ const char* KnownText(long number) {
     case 448: return "Named argument not found";
     case 449: return "Argument not optional";
     case 450: return "Wrong number of arguments or invalid property assignment";
+    case 459: return "Object or class does not support the set of events";
     case 462: return "The remote server machine does not exist or is unavailable";
     case err::E_FAIL: return "Automation error\r\nUnspecified error";
     case err::RPC_E_DISCONNECTED: return "Automation error\r\nThe object invoked has disconnected from its clients.";
@@ -78,6 +140,27 @@ Args::Args(std::vector<Variant> values, std::vector<bool> byRef, std::vector<std
   byRef_.resize(slots_.size(), false);
   names_.resize(slots_.size());
   original_ = slots_;
+}
+
+Args::Args(Args& other, std::size_t count) {
+  count = std::min(count, other.slots_.size());
+  slots_.assign(other.slots_.begin(), other.slots_.begin() + static_cast<std::ptrdiff_t>(count));
+  byRef_.assign(other.byRef_.begin(), other.byRef_.begin() + static_cast<std::ptrdiff_t>(count));
+  names_.resize(count);
+  for (std::size_t i = 0; i < count && i < other.names_.size(); ++i) names_[i] = other.names_[i];
+  original_ = slots_;
+}
+
+void Args::Replace(std::size_t i, Variant value) {
+  while (slots_.size() <= i) {
+    own_.push_back(std::make_unique<Variant>(Variant::Missing()));
+    slots_.push_back(own_.back().get());
+    byRef_.push_back(false);
+    names_.emplace_back();
+  }
+  own_.push_back(std::make_unique<Variant>(std::move(value)));
+  slots_[i] = own_.back().get();
+  byRef_[i] = false;
 }
 
 Variant& Args::operator[](std::size_t i) {
@@ -178,11 +261,146 @@ std::vector<Variant> ForEach(const Object& collection) {
   RaiseError(err::NotSupported);
 }
 
-// DispatchBase --------------------------------------------------------------------------------
-DispatchBase::DispatchBase(std::string typeName) : typeName_(std::move(typeName)) { ++g_moduleObjects; }
-DispatchBase::~DispatchBase() { --g_moduleObjects; }
+// Param ---------------------------------------------------------------------------------------
+Param Param::Parse(std::string_view declaration) {
+  auto bad = [&]() -> std::invalid_argument {
+    return std::invalid_argument("parameter declaration: " + std::string(declaration));
+  };
+  Param p;
+  std::string_view left = declaration, right;
+  if (std::size_t eq = declaration.find('='); eq != std::string_view::npos) {
+    left = declaration.substr(0, eq);
+    right = declaration.substr(eq + 1);
+    p.hasDefault = true;
+  }
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : left) {
+    if (c == ' ' || c == '\t') {
+      if (!w.empty()) words.push_back(std::move(w));
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) words.push_back(std::move(w));
+  std::size_t i = 0;
+  for (; i < words.size(); ++i) {
+    std::string l = Lower(words[i]);
+    if (l == "optional") p.optional = true;
+    else if (l == "byval") p.byVal = true;
+    else if (l == "byref") p.byVal = false;
+    else if (l == "paramarray") p.paramArray = true;
+    else break;
+  }
+  if (i == words.size()) throw bad();
+  p.name = words[i++];
+  if (p.name.size() > 2 && p.name.compare(p.name.size() - 2, 2, "()") == 0) p.name.resize(p.name.size() - 2);
+  if (!IsPlainName(p.name)) throw bad();
+  if (i < words.size()) {
+    if (Lower(words[i]) != "as" || i + 2 != words.size()) throw bad();
+    static const std::map<std::string, VarType> types = {
+        {"variant", vbVariant}, {"string", vbString}, {"boolean", vbBoolean}, {"byte", vbByte},
+        {"integer", vbInteger}, {"long", vbLong},     {"single", vbSingle},   {"double", vbDouble},
+        {"currency", vbCurrency}, {"date", vbDate},   {"object", vbObject}};
+    auto it = types.find(Lower(words[i + 1]));
+    p.type = it != types.end() ? it->second : vbObject;  // a class name
+  }
+  if (p.hasDefault) {
+    if (!p.optional) throw bad();
+    std::string t = Trim(right);
+    std::string l = Lower(t);
+    Variant v;
+    double d = 0;
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+      std::string text;
+      for (std::size_t k = 1; k + 1 < t.size(); ++k) {
+        text += t[k];
+        if (t[k] == '"') ++k;  // "" is one quote
+      }
+      v = Variant(text);
+    } else if (l == "true" || l == "false") {
+      v = Variant(l == "true");
+    } else if (l == "nothing") {
+      v = Variant::Nothing();
+    } else if (l == "null") {
+      v = Variant::Null();
+    } else if (l == "empty") {
+      v = Variant();
+    } else if (ParseNumber(t, &d)) {
+      v = d == static_cast<double>(static_cast<std::int32_t>(d)) && d >= -2147483648.0 && d <= 2147483647.0
+              ? Variant(static_cast<int>(d))
+              : Variant(d);
+    } else {
+      throw bad();
+    }
+    try {
+      p.defaultValue = p.type == vbVariant || v.IsNull() ? v : ConvertTo(v, p.type);
+    } catch (const vb::Error&) {
+      throw bad();
+    }
+  }
+  return p;
+}
 
-long ModuleObjectCount() { return g_moduleObjects.load(); }
+// DispatchBase --------------------------------------------------------------------------------
+DispatchBase::DispatchBase(std::string typeName)
+    : typeName_(std::move(typeName)), module_(ModuleOf(__builtin_return_address(0))) {
+  std::lock_guard<std::mutex> lock(g_modulesLock);
+  ++ModuleCounts()[module_];
+}
+
+DispatchBase::~DispatchBase() {
+  std::lock_guard<std::mutex> lock(g_modulesLock);
+  --ModuleCounts()[module_];
+}
+
+long ModuleObjectCount(const void* addressInModule) {
+  const void* module = ModuleOf(addressInModule);
+  std::lock_guard<std::mutex> lock(g_modulesLock);
+  auto it = ModuleCounts().find(module);
+  return it == ModuleCounts().end() ? 0 : it->second;
+}
+
+void DispatchBase::declare(Member& m, const std::vector<std::string>& params) {
+  m.names.clear();
+  m.params.clear();
+  bool plain = true;
+  for (const std::string& p : params) plain = plain && IsPlainName(Trim(p));
+  for (const std::string& p : params) {
+    if (plain) {
+      m.names.push_back(Trim(p));
+      continue;
+    }
+    m.params.push_back(Param::Parse(p));
+    m.names.push_back(m.params.back().name);
+  }
+}
+
+void DispatchBase::bind(const Member& m, Args& args) {
+  args.BindNames(m.names);
+  if (m.params.empty()) return;
+  const std::vector<Param>& ps = m.params;
+  const bool rest = ps.back().paramArray;
+  const std::size_t fixed = rest ? ps.size() - 1 : ps.size();
+  if (!rest && args.size() > ps.size()) RaiseError(err::WrongNumberOfArguments);
+  for (std::size_t k = 0; k < fixed; ++k) {
+    const Param& p = ps[k];
+    if (args.IsMissing(k)) {
+      if (!p.optional) RaiseError(err::ArgumentNotOptional);
+      Variant fill = p.hasDefault ? p.defaultValue : ZeroOf(p.type);
+      if (!fill.IsMissing()) args.Replace(k, std::move(fill));
+      continue;
+    }
+    if (p.type != vbVariant && args[k].Type() != p.type) {
+      Variant c = ConvertTo(args[k], p.type);
+      if (args.IsByRef(k) && !p.byVal) args[k] = std::move(c);
+      else args.Replace(k, std::move(c));
+    } else if (p.byVal && args.IsByRef(k)) {
+      args.Replace(k, args[k]);
+    }
+  }
+}
 
 DispatchBase::Member& DispatchBase::add(std::string name, DispId id) {
   std::string l = Lower(name);
@@ -190,7 +408,7 @@ DispatchBase::Member& DispatchBase::add(std::string name, DispId id) {
   if (it != byName_.end()) return members_[it->second];
   if (id == 0) id = nextId_;
   if (id >= nextId_) nextId_ = id + 1;
-  members_.push_back(Member{std::move(name), id, {}, {}, {}, {}, {}});
+  members_.push_back(Member{std::move(name), id, {}, {}, {}, {}, {}, {}});
   byName_[l] = members_.size() - 1;
   byId_[id] = members_.size() - 1;
   return members_.back();
@@ -199,7 +417,7 @@ DispatchBase::Member& DispatchBase::add(std::string name, DispId id) {
 void DispatchBase::AddMethod(std::string name, MethodFn fn, std::vector<std::string> params, DispId id) {
   Member& m = add(std::move(name), id);
   m.method = std::move(fn);
-  m.params = std::move(params);
+  declare(m, params);
 }
 
 void DispatchBase::AddProperty(std::string name, MethodFn get, LetFn let, LetFn set,
@@ -208,7 +426,7 @@ void DispatchBase::AddProperty(std::string name, MethodFn get, LetFn let, LetFn 
   m.get = std::move(get);
   m.let = std::move(let);
   m.set = std::move(set);
-  m.params = std::move(params);
+  declare(m, params);
 }
 
 void DispatchBase::SetDefaultMember(std::string_view name) {
@@ -227,6 +445,11 @@ DispId DispatchBase::GetIDOfName(std::string_view name) {
 
 Variant DispatchBase::Invoke(DispId id, unsigned kind, Args& args) {
   if (id == DISPID_NEWENUM && enumerator_) return Variant::Array(enumerator_());
+  if (id == DISPID_ADVISE || id == DISPID_UNADVISE) {
+    if (!events_) RaiseError(err::NoEvents);
+    if (id == DISPID_ADVISE) return Variant(static_cast<int>(events_->Advise(args[0].ToObject())));
+    return Variant(events_->Unadvise(args[0].ToLong()));
+  }
   if (id == DISPID_VALUE) id = default_;
   auto it = byId_.find(id);
   if (it == byId_.end()) RaiseError(err::NotSupported);
@@ -237,18 +460,12 @@ Variant DispatchBase::Invoke(DispId id, unsigned kind, Args& args) {
     // a Let of an object is a Set when the member has no Let, and the other way round
     const LetFn& fn = isSet ? (m.set ? m.set : m.let) : (m.let ? m.let : (value.IsObject() ? m.set : m.let));
     if (!fn) RaiseError(err::NotSupported);
-    // index arguments only
-    std::vector<Variant> idx;
-    std::vector<bool> refs;
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-      idx.push_back(args[i]);
-      refs.push_back(false);
-    }
-    Args indexArgs(std::move(idx), std::move(refs));
+    Args indexArgs(args, args.size() - 1);
+    bind(m, indexArgs);
     fn(indexArgs, value);
     return Variant();
   }
-  args.BindNames(m.params);
+  bind(m, args);
   if ((kind & DISPATCH_METHOD) && m.method) return m.method(args);
   if ((kind & DISPATCH_PROPERTYGET) && m.get) return m.get(args);
   if ((kind & DISPATCH_PROPERTYGET) && m.method) return m.method(args);

@@ -51,8 +51,14 @@ bool IsTransportError(const QString& name) {
          name == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
 }
 
+}  // namespace
+
 void WriteError(wire::Writer& w, const vb::Error& e) {
   w.u8(1);
+  WriteErrorFields(w, e);
+}
+
+void WriteErrorFields(wire::Writer& w, const vb::Error& e) {
   w.i32(static_cast<std::int32_t>(e.number()));
   w.str(e.source());
   w.str(e.description());
@@ -60,7 +66,7 @@ void WriteError(wire::Writer& w, const vb::Error& e) {
   w.i32(static_cast<std::int32_t>(e.helpContext()));
 }
 
-[[noreturn]] void ThrowError(wire::Reader& r) {
+vb::Error ReadError(wire::Reader& r) {
   std::int32_t number = r.i32();
   std::string source = r.str();
   std::string description = r.str();
@@ -68,10 +74,10 @@ void WriteError(wire::Writer& w, const vb::Error& e) {
   std::int32_t context = r.i32();
   vb::Error e(number, source, description, helpFile, context);
   e.setDescription(description);  // keep an empty description empty
-  throw e;
+  return e;
 }
 
-}  // namespace
+[[noreturn]] static void ThrowError(wire::Reader& r) { throw ReadError(r); }
 
 // Runtime -------------------------------------------------------------------------------------
 Runtime::Runtime() = default;
@@ -388,6 +394,8 @@ QString BusObject::introspect(const QString& path) const {
     iface += method("GetActiveObject", true);
   } else if (path.startsWith(QLatin1String("/com/post/"))) {
     iface += method("Post", false);
+  } else if (path == QLatin1String("/com/events")) {
+    iface += method("Raise", true);
   } else {
     iface += method("AddRef", false) + method("Release", false);
   }
@@ -437,6 +445,10 @@ void Runtime::serve(const QDBusMessage& message) {
           watchPeer(forClient);
         }
       }
+      return;
+    }
+    if (path == "/com/events" && member == QLatin1String("Raise")) {
+      reply(ServeRaise(r, from));
       return;
     }
     if (path.rfind("/com/post/", 0) == 0) {
@@ -562,8 +574,12 @@ long Runtime::externalRefs() const {
   return n;
 }
 
+bool Runtime::keptAlive() const {
+  return locks > 0 || userControl || (policy == ServerLifetime::OfficeHost ? shownWindows : windows) > 0;
+}
+
 void Runtime::lifetimeCheck() {
-  if (!startedForCom || endScheduled || externalRefs() > 0 || locks > 0) return;
+  if (!startedForCom || endScheduled || externalRefs() > 0 || keptAlive()) return;
   endScheduled = true;
   QTimer::singleShot(0, [this] {
     endScheduled = false;
@@ -572,7 +588,7 @@ void Runtime::lifetimeCheck() {
 }
 
 void Runtime::tryEnd() {
-  if (!startedForCom || externalRefs() > 0 || locks > 0) return;
+  if (!startedForCom || externalRefs() > 0 || keptAlive()) return;
   if (depth > 0) {
     endPending = true;
     return;
@@ -581,7 +597,7 @@ void Runtime::tryEnd() {
   for (auto& [cookie, c] : classObjects)
     if (!c.revoked) releaseName(c.busName);
   DoEvents();
-  if (externalRefs() > 0 || locks > 0 || depth > 0) {
+  if (externalRefs() > 0 || keptAlive() || depth > 0) {
     for (auto& [cookie, c] : classObjects)
       if (!c.revoked) requestName(c.busName, false);
     return;
@@ -762,6 +778,34 @@ void AddLifetimeLock() { ++Rt().locks; }
 void ReleaseLifetimeLock() {
   detail::Runtime& rt = Rt();
   if (rt.locks > 0) --rt.locks;
+  rt.lifetimeCheck();
+}
+
+void SetServerLifetime(ServerLifetime policy) {
+  Rt().policy = policy;
+  Rt().lifetimeCheck();
+}
+void SetUserControl(bool on) {
+  Rt().userControl = on;
+  Rt().lifetimeCheck();
+}
+bool UserControl() { return Rt().userControl; }
+void AddWindowLock(bool shown) {
+  detail::Runtime& rt = Rt();
+  ++rt.windows;
+  if (shown) ++rt.shownWindows;
+}
+void ReleaseWindowLock(bool shown) {
+  detail::Runtime& rt = Rt();
+  if (rt.windows > 0) --rt.windows;
+  if (shown && rt.shownWindows > 0) --rt.shownWindows;
+  rt.lifetimeCheck();
+}
+void SetWindowShown(bool wasShown, bool shown) {
+  if (wasShown == shown) return;
+  detail::Runtime& rt = Rt();
+  if (shown) ++rt.shownWindows;
+  else if (rt.shownWindows > 0) --rt.shownWindows;
   rt.lifetimeCheck();
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "com/apartment.h"
 #include "com/dispatch.h"
 #include "com/server.h"
 #include "wire.h"
@@ -131,11 +132,22 @@ class Runtime {
 
   int depth = 0;
   int locks = 0;
+  int windows = 0, shownWindows = 0;
+  bool userControl = false;
+  ServerLifetime policy = ServerLifetime::LoadedWindows;
+  bool keptAlive() const;
   bool startedForCom = false, everServed = false, endPending = false, endScheduled = false;
   QEventLoop* topLoop = nullptr;
 };
 
 Runtime& Rt();
+
+// An error in a reply: a 1 byte, then number, source, description, help file and help context.
+void WriteError(wire::Writer& w, const vb::Error& e);
+void WriteErrorFields(wire::Writer& w, const vb::Error& e);  // without the 1 byte
+vb::Error ReadError(wire::Reader& r);  // after the 1 byte
+// Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes.
+QByteArray ServeRaise(wire::Reader& r, const std::string& from);
 
 // Windows command line of a LocalServer32 entry split into program and arguments.
 void SplitCommandLine(const std::string& line, std::string* program, std::vector<std::string>* args);

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "error_of.h"
+
 #include <csignal>
 #include <fstream>
 #include <unistd.h>
@@ -32,15 +34,6 @@ std::string ReadHost(const std::string& path) {
   std::string s;
   std::getline(f, s);
   return s;
-}
-
-long ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 class Com : public ::testing::Test {
@@ -135,7 +128,7 @@ TEST_F(Com, ErrorsKeepAllFiveFieldsAcrossTwoHops) {
     EXPECT_EQ("C:\\help.chm", e.helpFile());
     EXPECT_EQ(77, e.helpContext());
   }
-  EXPECT_EQ(438, ErrorNumberOf([&] { m.Call("NoSuchMember"); }));
+  EXPECT_EQ(438, ErrorOf([&] { m.Call("NoSuchMember"); }));
 }
 
 TEST_F(Com, AThirdProcessCanCallAnObjectHandedToIt) {
@@ -189,10 +182,10 @@ TEST_F(Com, ACallToAKilledServerFailsWith462AtOnce) {
   QTimer::singleShot(200, [pid] { kill(pid, SIGKILL); });
   QElapsedTimer t;
   t.start();
-  EXPECT_EQ(462, ErrorNumberOf([&] { m.Call("Pump", 60000); }));
+  EXPECT_EQ(462, ErrorOf([&] { m.Call("Pump", 60000); }));
   RecordProperty("ms_to_462", static_cast<int>(t.elapsed()));
   // and every later call
-  EXPECT_EQ(462, ErrorNumberOf([&] { m.Call("Pid"); }));
+  EXPECT_EQ(462, ErrorOf([&] { m.Call("Pid"); }));
 }
 
 TEST_F(Com, ANestedCallFromTheServerBackToTheWaitingClientIsServed) {
@@ -209,7 +202,7 @@ TEST_F(Com, ANestedCallFromTheServerBackToTheWaitingClientIsServed) {
 TEST_F(Com, AProgramCanEndItsProcessInsideACallItServes) {
   com::Object m = com::CreateObject("KitraTest.Single");
   int pid = m.Call("Pid").ToLong();
-  EXPECT_EQ(462, ErrorNumberOf([&] { m.Call("Quit"); }));
+  EXPECT_EQ(462, ErrorOf([&] { m.Call("Quit"); }));
   EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::ProcessAlive(pid); }));
 }
 
@@ -267,29 +260,29 @@ TEST_F(Com, WindowActionsReachTheOwnerProcessAndALoadedWindowKeepsTheServer) {
 }
 
 TEST_F(Com, RunningObjectTableGivesTheRegisteredObjectUntilRevoked) {
-  EXPECT_EQ(429, ErrorNumberOf([] { com::GetObject("", "KitraTest.Multi"); }));
+  EXPECT_EQ(429, ErrorOf([] { com::GetObject("", "KitraTest.Multi"); }));
   com::Object m = com::CreateObject("KitraTest.Multi");
   m.Call("RegisterRunning");
   com::Object running = com::GetObject("", "KitraTest.Multi");
   EXPECT_TRUE(running.Is(m));
   EXPECT_EQ(m.Call("Pid").ToLong(), running.Call("Pid").ToLong());
   m.Call("RevokeRunning");
-  EXPECT_EQ(429, ErrorNumberOf([] { com::GetObject("", "KitraTest.Multi"); }));
-  EXPECT_EQ(432, ErrorNumberOf([] { com::GetObject("C:\\x.doc", "KitraTest.Multi"); }));
+  EXPECT_EQ(429, ErrorOf([] { com::GetObject("", "KitraTest.Multi"); }));
+  EXPECT_EQ(432, ErrorOf([] { com::GetObject("C:\\x.doc", "KitraTest.Multi"); }));
 }
 
 TEST_F(Com, CreationFailuresRaise429) {
-  EXPECT_EQ(429, ErrorNumberOf([] { com::CreateObject("No.Such.Class"); }));
+  EXPECT_EQ(429, ErrorOf([] { com::CreateObject("No.Such.Class"); }));
   com::ClassInfo gone;
   gone.clsid = "{6F1E00FF-0000-4000-8000-00000000C0FF}";
   gone.progId = "KitraTest.Gone";
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(gone, "C:\\Program Files\\Nowhere\\none.exe"));
-  EXPECT_EQ(429, ErrorNumberOf([] { com::CreateObject("KitraTest.Gone"); }));
+  EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Gone"); }));
   com::ClassInfo quits = gone;
   quits.progId = "KitraTest.Quits";
   quits.clsid = "{6F1E00FE-0000-4000-8000-00000000C0FE}";
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(quits, "Z:\\bin\\false"));
-  EXPECT_EQ(429, ErrorNumberOf([] { com::CreateObject("KitraTest.Quits"); }));
+  EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Quits"); }));
 }
 
 TEST_F(Com, RegserverAndUnregserverWriteAndRemoveTheClassesAsWindowsKeepsThem) {

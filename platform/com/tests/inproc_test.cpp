@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "com/com.h"
+#include "com/dispatch.h"
 #include "com/server.h"
 #include "e2e/harness.h"
 #include "ui/app.h"
@@ -43,6 +47,51 @@ TEST(Inproc, LibraryRegistersCreatesInProcessAndCanUnloadWhenNothingLives) {
   EXPECT_FALSE(win::RegKeyExists(win::HKEY_CLASSES_ROOT, "KitraTest.Inproc"));
   EXPECT_TRUE(win::RegKeyExists(win::HKEY_CLASSES_ROOT, "CLSID"));
   win::FreeLibrary(h);
+}
+
+TEST(Inproc, DllCanUnloadNowCountsOnlyTheObjectsAndLocksOfItsOwnLibrary) {
+  ui::Application();
+  e2e::Machine machine;
+  struct Library {
+    win::HMODULE h = nullptr;
+    com::DllCanUnloadNowFn canUnload = nullptr;
+    com::DllGetClassObjectFn getClassObject = nullptr;
+  } libs[2];
+  const char* files[] = {"platform/com/libcom_test_inproc.so", "platform/com/libcom_test_inproc2.so"};
+  for (int i = 0; i < 2; ++i) {
+    libs[i].h = win::LoadLibrary(win::WindowsPathOf(testing_support::BuildPath(files[i])));
+    ASSERT_NE(nullptr, libs[i].h);
+    auto reg = reinterpret_cast<com::DllRegisterServerFn>(win::GetProcAddress(libs[i].h, "DllRegisterServer"));
+    ASSERT_EQ(com::S_OK, reg());
+    libs[i].canUnload = reinterpret_cast<com::DllCanUnloadNowFn>(win::GetProcAddress(libs[i].h, "DllCanUnloadNow"));
+    libs[i].getClassObject =
+        reinterpret_cast<com::DllGetClassObjectFn>(win::GetProcAddress(libs[i].h, "DllGetClassObject"));
+  }
+  com::Object first, second;
+  com::Object program(std::make_shared<com::DispatchBase>("OfTheProgram"));  // lives throughout
+  void* factory = nullptr;
+  ASSERT_EQ(com::S_OK, libs[0].getClassObject("{6F1E0010-0000-4000-8000-00000000C0B0}", nullptr, &factory));
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    com::HRESULT first, second;
+  } steps[] = {
+      {"nothing of either library lives", [] {}, com::S_OK, com::S_OK},
+      {"an object of the first", [&] { first = com::CreateObject("KitraTest.Inproc"); }, com::S_FALSE, com::S_OK},
+      {"and one of the second", [&] { second = com::CreateObject("KitraTest.Inproc2"); }, com::S_FALSE, com::S_FALSE},
+      {"the first's released", [&] { first.Reset(); }, com::S_OK, com::S_FALSE},
+      {"a lock of the first's class factory",
+       [&] { static_cast<com::ClassFactory*>(factory)->LockServer(true); }, com::S_FALSE, com::S_FALSE},
+      {"the second's released", [&] { second.Reset(); }, com::S_FALSE, com::S_OK},
+      {"the lock released", [&] { static_cast<com::ClassFactory*>(factory)->LockServer(false); }, com::S_OK, com::S_OK},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(step.first, libs[0].canUnload());
+    EXPECT_EQ(step.second, libs[1].canUnload());
+  }
+  for (Library& l : libs) win::FreeLibrary(l.h);
 }
 
 }  // namespace

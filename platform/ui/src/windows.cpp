@@ -226,7 +226,7 @@ WindowRecord::WindowRecord(WindowActions* actions, const WindowState& state) : a
       auto it = LocalActions().find(h);
       if (it != LocalActions().end()) Perform(it->second, b);
     });
-  com::AddLifetimeLock();
+  com::AddWindowLock(state_.visible);
   write();
 }
 
@@ -237,10 +237,11 @@ WindowRecord::~WindowRecord() {
   Local().erase(hwnd_);
   LocalActions().erase(hwnd_);
   com::bus::RemovePostHandler("windows/" + std::to_string(hwnd_));
-  com::ReleaseLifetimeLock();
+  com::ReleaseWindowLock(state_.visible);
 }
 
 void WindowRecord::Update(const WindowState& state) {
+  com::SetWindowShown(state_.visible, state.visible);
   state_ = state;
   write();
 }

@@ -19,9 +19,23 @@ int LoopDepth();
 [[noreturn]] void EndProcess(int exitCode = 0);
 
 // Server lifetime. A process started for COM ("/Embedding") ends when no object of it is held
-// from outside and it holds no lifetime lock (each loaded window holds one).
+// from outside, it holds no lifetime lock (a strong running-object registration holds one; a weak
+// one does not), it is not under user control, and by its policy no window keeps it.
 void AddLifetimeLock();
 void ReleaseLifetimeLock();
+enum class ServerLifetime {
+  LoadedWindows,  // a VB program: every loaded top-level window keeps it (the default)
+  OfficeHost,     // an Office host: only a shown window or user control keeps it, until it quits
+};
+void SetServerLifetime(ServerLifetime policy);
+// Office's UserControl: while true the server stays when the last reference is released.
+void SetUserControl(bool on);
+bool UserControl();
+// Top-level windows of this process (platform/ui): each loaded one holds a window lock, each shown
+// one also a shown-window lock.
+void AddWindowLock(bool shown);
+void ReleaseWindowLock(bool shown);
+void SetWindowShown(bool wasShown, bool shown);
 // Marks the process as started for COM (ServerMain does it for "/Embedding").
 void SetStartedForCom(bool on);
 bool StartedForCom();

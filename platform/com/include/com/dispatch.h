@@ -28,6 +28,10 @@ using DispId = std::int32_t;
 constexpr DispId DISPID_UNKNOWN = -1;
 constexpr DispId DISPID_VALUE = 0;
 constexpr DispId DISPID_NEWENUM = -4;
+// Our own reserved members of every event source: Advise(sink) -> cookie and Unadvise(cookie)
+// (IConnectionPoint through the one late-bound interface, so they also cross processes).
+constexpr DispId DISPID_ADVISE = -0x10001;
+constexpr DispId DISPID_UNADVISE = -0x10002;
 
 // Invoke kinds (DISPATCH_* flags); a VB call of a member is Method | PropertyGet.
 constexpr unsigned DISPATCH_METHOD = 1;
@@ -51,6 +55,7 @@ constexpr long NotSupported = 438;  // Object doesn't support this property or m
 constexpr long AutomationError = 440;
 constexpr long WrongNumberOfArguments = 450;
 constexpr long ArgumentNotOptional = 449;
+constexpr long NoEvents = 459;  // Object or class does not support the set of events
 constexpr long ServerUnavailable = 462;  // The remote server machine does not exist or is unavailable
 constexpr long ApplicationDefined = 1004;
 constexpr long E_FAIL = -2147467259;           // 0x80004005 Automation error, Unspecified error
@@ -61,6 +66,7 @@ constexpr long RPC_E_DISCONNECTED = -2147417848;  // 0x80010108 the object has d
 [[noreturn]] void RaiseError(long number, std::string source = {}, std::string description = {});
 
 class Args;
+class EventSource;
 
 // The late-bound interface. Names compare without regard to case.
 class Dispatch : public std::enable_shared_from_this<Dispatch> {
@@ -146,6 +152,8 @@ class Args {
   explicit Args(std::vector<Arg>& args);
   // Callee-side construction from values (by-reference flags per value).
   Args(std::vector<Variant> values, std::vector<bool> byRef, std::vector<std::string> names = {});
+  // The first count arguments of another call (the index arguments of a Let or Set), sharing them.
+  Args(Args& other, std::size_t count);
   Args(const Args&) = delete;
   Args& operator=(const Args&) = delete;
 
@@ -163,6 +171,9 @@ class Args {
   std::size_t IndexCount() const { return slots_.empty() ? 0 : slots_.size() - 1; }
   // The i-th argument in the caller's order (before BindNames), for copying by-reference results back.
   Variant& Original(std::size_t i) { return *original_.at(i); }
+
+  // Puts a value of the callee's own in place of argument i (a by-value copy or a filled-in default).
+  void Replace(std::size_t i, Variant value);
 
   // Typed access with VB conversion; the default when the argument is missing.
   std::string String(std::size_t i, std::string_view def = {}) ;
@@ -186,9 +197,35 @@ Variant InvokeId(const Object& object, DispId id, unsigned kind, std::vector<Arg
 // For Each: the items of a collection through its DISPID_NEWENUM member.
 std::vector<Variant> ForEach(const Object& collection);
 
+// One declared parameter, in VB's declaration form:
+//   "[Optional] [ByVal | ByRef] [ParamArray] Name[()] [As Type] [= Default]"
+// Type: Variant (the default), String, Boolean, Byte, Integer, Long, Single, Double, Currency, Date,
+// Object, or a class name (an object). Default: a number, a quoted text, True, False, Nothing, Null
+// or Empty. Throws std::invalid_argument for text not in this form.
+struct Param {
+  std::string name;
+  bool optional = false;
+  bool byVal = false;
+  bool paramArray = false;
+  VarType type = vbVariant;  // vbObject for Object and class names
+  bool hasDefault = false;
+  Variant defaultValue;
+  static Param Parse(std::string_view declaration);
+};
+
 // A class called by member name. Members are registered in the constructor; DISPIDs are 1, 2, ...
 // in order unless given. Methods may be read as properties and properties called as methods, as VB
-// objects allow. Named arguments are bound by the parameter names given.
+// objects allow.
+//
+// Parameters (params, for a property its index parameters) are VB declarations:
+//   AddMethod("SaveAs", fn, {"FileName As String", "Optional FileFormat As Long = 0"});
+// A call is then checked as VB checks it, on every call kind (method, get, let, set): named
+// arguments go to their parameters (448 for an unknown name), a required one left out raises 449,
+// more arguments than parameters 450, and each argument converts to its declared type (13 when it
+// cannot, 6 on overflow); an optional one left out gets its default (or its type's zero value; a
+// Variant stays Missing). A by-reference argument is converted in the caller's variable; a ByVal
+// parameter gets a copy. A list of plain names ({"sPath", "vntAppend"}) only names the parameters
+// for named arguments: nothing else is checked and the handler sees Missing for what was left out.
 class DispatchBase : public Dispatch {
  public:
   using MethodFn = std::function<Variant(Args&)>;
@@ -205,6 +242,10 @@ class DispatchBase : public Dispatch {
   void SetDefaultMember(std::string_view name);
   // For Each over this object.
   void SetEnumerator(std::function<std::vector<Variant>()> items);
+  // The events this object raises (its connection point; com/events.h), declared in the
+  // constructor. Events() declares them unchecked when DeclareEvents was not called.
+  EventSource& DeclareEvents(std::vector<std::string> eventNames = {});
+  EventSource& Events();
 
   DispId GetIDOfName(std::string_view name) override;
   Variant Invoke(DispId id, unsigned kind, Args& args) override;
@@ -219,9 +260,14 @@ class DispatchBase : public Dispatch {
     DispId id = 0;
     MethodFn method, get;
     LetFn let, set;
-    std::vector<std::string> params;
+    std::vector<std::string> names;  // parameter names, for named arguments
+    std::vector<Param> params;       // declared parameters (empty: not checked)
   };
+  void declare(Member& m, const std::vector<std::string>& params);
+  void bind(const Member& m, Args& args);
   std::string typeName_;
+  const void* module_ = nullptr;
+  std::unique_ptr<EventSource> events_;
   std::vector<Member> members_;
   std::map<std::string, std::size_t> byName_;  // lower-case name -> index
   std::map<DispId, std::size_t> byId_;
@@ -231,8 +277,9 @@ class DispatchBase : public Dispatch {
   Member& add(std::string name, DispId id);
 };
 
-// Live DispatchBase objects of this module (library or program), for DllCanUnloadNow.
-long ModuleObjectCount();
+// Live DispatchBase objects of the module (library or program) holding an address, for
+// DllCanUnloadNow. An object belongs to the module whose code constructed it.
+long ModuleObjectCount(const void* addressInModule);
 
 // Object template members ------------------------------------------------------------------------
 template <typename... A>

@@ -120,8 +120,10 @@ using DllRegisterServerFn = HRESULT (*)();
 // Building blocks for those entry points: a library lists its classes once.
 class InprocModule {
  public:
-  explicit InprocModule(std::vector<ClassInfo> classes) : classes_(std::move(classes)) {}
+  // Belongs to the module (library) whose code constructs it.
+  explicit InprocModule(std::vector<ClassInfo> classes);
   HRESULT GetClassObject(const char* clsid, void** out);
+  // S_OK when no object made by this module's code and no lock of its class factories lives.
   HRESULT CanUnloadNow() const;
   // Registers every class with this library's own file as InprocServer32.
   HRESULT RegisterServer(const void* addressInLibrary) const;
@@ -131,6 +133,8 @@ class InprocModule {
  private:
   std::vector<ClassInfo> classes_;
   std::vector<std::unique_ptr<ClassFactory>> factories_;
+  const void* moduleAddress_ = nullptr;  // an address in the module's code
+  long locks_ = 0;
 };
 
 // The Windows path of the shared object holding an address (for RegisterServer).

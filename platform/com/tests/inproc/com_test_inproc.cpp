@@ -1,10 +1,19 @@
-// In-process test server: one class, registered by its own DllRegisterServer.
+// In-process test server: one class, registered by its own DllRegisterServer. Built twice: the
+// second library (KITRA_TEST_INPROC_SECOND) serves "KitraTest.Inproc2".
 #include <memory>
 
 #include "com/com.h"
 #include "com/server.h"
 
 namespace {
+
+#ifdef KITRA_TEST_INPROC_SECOND
+constexpr const char* kClsid = "{6F1E0011-0000-4000-8000-00000000C0B1}";
+constexpr const char* kProgId = "KitraTest.Inproc2";
+#else
+constexpr const char* kClsid = "{6F1E0010-0000-4000-8000-00000000C0B0}";
+constexpr const char* kProgId = "KitraTest.Inproc";
+#endif
 
 class Greeter : public com::DispatchBase {
  public:
@@ -18,9 +27,9 @@ class Greeter : public com::DispatchBase {
 com::InprocModule& Module() {
   static com::InprocModule m({[] {
     com::ClassInfo c;
-    c.clsid = "{6F1E0010-0000-4000-8000-00000000C0B0}";
-    c.progId = "KitraTest.Inproc";
-    c.versionedProgId = "KitraTest.Inproc.1";
+    c.clsid = kClsid;
+    c.progId = kProgId;
+    c.versionedProgId = std::string(kProgId) + ".1";
     c.description = "Inproc Class";
     c.create = [] { return com::Object(std::make_shared<Greeter>()); };
     return c;

@@ -1,9 +1,10 @@
 // Test server of the COM runtime's conformance tests.
 //
-//   com_test_server --register | --unregister     registration of the three test classes, each
+//   com_test_server --register | --unregister     registration of the test classes, each
 //                                                 with its own command line (--classes NAME)
-//   com_test_server --classes NAME /Embedding      serves one class (multi, single, forwarder)
-//   com_test_server /Regserver | /Unregserver | /Embedding   ServerMain with all three classes
+//   com_test_server --classes NAME /Embedding      serves one class (multi, single, forwarder, sinks,
+//                                                 host: with the Office host's lifetime)
+//   com_test_server /Regserver | /Unregserver | /Embedding   ServerMain with all the classes
 //   com_test_server --client PROGID FILE           creates PROGID, writes the server's Pid to FILE,
 //                                                 then serves until killed
 //   com_test_server --prev-instance FILE           writes App.PrevInstance (0/1) to FILE, waits
@@ -19,17 +20,21 @@
 
 #include "com/apartment.h"
 #include "com/com.h"
+#include "com/events.h"
 #include "com/server.h"
 #include "ui/app.h"
 #include "ui/windows.h"
 #include "win/files.h"
 #include "win/paths.h"
+#include "test_sink.h"
 
 namespace {
 
 constexpr const char* kMultiClsid = "{6F1E0001-0000-4000-8000-00000000C0A1}";
 constexpr const char* kSingleClsid = "{6F1E0002-0000-4000-8000-00000000C0A2}";
 constexpr const char* kForwarderClsid = "{6F1E0003-0000-4000-8000-00000000C0A3}";
+constexpr const char* kSinksClsid = "{6F1E0004-0000-4000-8000-00000000C0A4}";
+constexpr const char* kHostClsid = "{6F1E0005-0000-4000-8000-00000000C0A5}";  // lives as an Office host
 
 class TestObject : public com::DispatchBase {
  public:
@@ -90,6 +95,18 @@ class TestObject : public com::DispatchBase {
       rot_ = com::RegisterActiveObject(Me(), clsid_);
       return com::Variant(static_cast<int>(rot_));
     });
+    AddMethod("RegisterRunningWeak", [this](com::Args&) {
+      rot_ = com::RegisterActiveObject(Me(), clsid_, com::ACTIVEOBJECT_WEAK);
+      return com::Variant(static_cast<int>(rot_));
+    });
+    AddMethod("SetUserControl", [](com::Args& a) {
+      com::SetUserControl(a.Bool(0));
+      return com::Variant();
+    });
+    AddMethod("ShowWindow", [this](com::Args& a) {
+      if (window_) window_->setVisible(a.Bool(0));
+      return com::Variant();
+    });
     AddMethod("RevokeRunning", [this](com::Args&) {
       com::RevokeActiveObject(rot_);
       return com::Variant();
@@ -104,6 +121,30 @@ class TestObject : public com::DispatchBase {
       return com::Variant();
     });
     AddMethod("ExternalRefs", [](com::Args&) { return com::Variant(static_cast<int>(com::ExternalReferenceCount())); });
+    // events: BeforeSave(Doc, ByRef Trail, ByRef Cancel) and Other
+    DeclareEvents({"BeforeSave", "Other"});
+    AddMethod("RaiseBeforeSave", [this](com::Args& a) {
+      std::string trail;
+      bool cancel = false;
+      com::RaiseResult r = Events().Raise("BeforeSave", a.String(0, "doc1"), com::ByRef(trail), com::ByRef(cancel));
+      std::string errors;
+      for (const com::SinkError& e : r.errors)
+        errors += (errors.empty() ? "" : ";") + std::to_string(e.error.number()) + ":" + e.error.source() + ":" +
+                  e.error.description();
+      return com::Variant::Array({com::Variant(trail), com::Variant(cancel), com::Variant(r.called),
+                                  com::Variant(r.passedOver), com::Variant(r.dropped), com::Variant(errors),
+                                  com::Variant(static_cast<int>(Events().Count()))});
+    });
+    // sinks of this process on another object's events (see test_sink.h)
+    AddMethod("AdviseSink", [this](com::Args& a) {
+      sinks_.push_back(std::make_unique<TestSink>(a.String(1), a.String(2)));
+      sinks_.back()->doc = a[0].ToObject();
+      return com::Variant();
+    });
+    AddMethod("ClearSinks", [this](com::Args&) {
+      sinks_.clear();
+      return com::Variant();
+    });
     AddProperty(
         "Value", [this](com::Args&) { return value_; }, [this](com::Args&, const com::Variant& v) { value_ = v; });
     SetDefaultMember("Value");
@@ -122,6 +163,7 @@ class TestObject : public com::DispatchBase {
   QPointer<QWidget> window_;
   long rot_ = 0;
   std::string marker_;
+  std::vector<std::unique_ptr<TestSink>> sinks_;
 };
 
 com::ClassInfo Info(const char* clsid, const char* progId, com::Instancing inst) {
@@ -140,7 +182,17 @@ com::ClassInfo Info(const char* clsid, const char* progId, com::Instancing inst)
 std::vector<std::pair<std::string, com::ClassInfo>> Classes() {
   return {{"multi", Info(kMultiClsid, "KitraTest.Multi", com::Instancing::MultiUse)},
           {"single", Info(kSingleClsid, "KitraTest.Single", com::Instancing::SingleUse)},
-          {"forwarder", Info(kForwarderClsid, "KitraTest.Forwarder", com::Instancing::SingleUse)}};
+          {"forwarder", Info(kForwarderClsid, "KitraTest.Forwarder", com::Instancing::SingleUse)},
+          {"sinks", Info(kSinksClsid, "KitraTest.Sinks", com::Instancing::SingleUse)},
+          {"host", [] {
+             // the host holds its one application object itself, as an Office host does
+             com::ClassInfo c = Info(kHostClsid, "KitraTest.Host", com::Instancing::SingleUse);
+             c.create = [] {
+               static com::Object application(std::make_shared<TestObject>("Host", kHostClsid));
+               return application;
+             };
+             return c;
+           }()}};
 }
 
 void WriteFile(const std::string& hostPath, const std::string& text) {
@@ -176,6 +228,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--classes") == 0) {
     for (auto& [name, info] : Classes())
       if (name == argv[2]) serve.push_back(info);
+    if (std::strcmp(argv[2], "host") == 0) com::SetServerLifetime(com::ServerLifetime::OfficeHost);
   } else {
     for (auto& [name, info] : Classes()) serve.push_back(info);
   }
