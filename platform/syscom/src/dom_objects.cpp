@@ -47,12 +47,12 @@ const xml::Node& NodeArg(Args& a, std::size_t i) {
   return *n;
 }
 
-// A list of nodes: childNodes, getElementsByTagName, selectNodes.
-class NodeListObject : public com::DispatchBase {
+// The members of node lists and attribute maps over the nodes they hold.
+class ListObject : public com::DispatchBase {
  public:
-  NodeListObject(std::vector<xml::Node> nodes, const char* typeName) : DispatchBase(typeName), nodes_(std::move(nodes)) {
+  explicit ListObject(const char* typeName) : DispatchBase(typeName) {
     AddProperty("item", [this](Args& a) { return At(a.Long(0, -1)); }, {}, {}, {"index"});
-    AddProperty("length", [this](Args&) { return Variant(static_cast<int>(nodes_.size())); });
+    AddProperty("length", [this](Args&) { return Variant(static_cast<int>(Items().size())); });
     AddMethod("nextNode", [this](Args&) { return At(next_++); });
     AddMethod("reset", [this](Args&) {
       next_ = 0;
@@ -61,27 +61,37 @@ class NodeListObject : public com::DispatchBase {
     SetDefaultMember("item");
     SetEnumerator([this] {
       std::vector<Variant> items;
-      for (const xml::Node& n : nodes_) items.emplace_back(WrapNode(n));
+      for (const xml::Node& n : Items()) items.emplace_back(WrapNode(n));
       return items;
     });
   }
 
+ protected:
+  virtual std::vector<xml::Node> Items() const = 0;
+
  private:
   Variant At(long i) const {
-    if (i < 0 || i >= static_cast<long>(nodes_.size())) return Variant::Nothing();
-    return Variant(WrapNode(nodes_[static_cast<size_t>(i)]));
+    std::vector<xml::Node> items = Items();
+    if (i < 0 || i >= static_cast<long>(items.size())) return Variant::Nothing();
+    return Variant(WrapNode(items[static_cast<size_t>(i)]));
   }
-  std::vector<xml::Node> nodes_;
   long next_ = 0;
 };
 
-// The attributes of an element, read anew at each call.
-class AttributeMapObject : public com::DispatchBase {
+// A list of nodes taken when it was asked for: childNodes, getElementsByTagName, selectNodes.
+class NodeListObject : public ListObject {
  public:
-  explicit AttributeMapObject(xml::Node element) : DispatchBase("IXMLDOMNamedNodeMap"), element_(std::move(element)) {
-    AddProperty("item", [this](Args& a) { return Variant(WrapNode(element_.attributes().item(a.Long(0, -1)))); }, {},
-                {}, {"index"});
-    AddProperty("length", [this](Args&) { return Variant(static_cast<int>(element_.attributes().length())); });
+  NodeListObject(std::vector<xml::Node> nodes, const char* typeName) : ListObject(typeName), nodes_(std::move(nodes)) {}
+
+ private:
+  std::vector<xml::Node> Items() const override { return nodes_; }
+  std::vector<xml::Node> nodes_;
+};
+
+// The attributes of an element, read anew at each call.
+class AttributeMapObject : public ListObject {
+ public:
+  explicit AttributeMapObject(xml::Node element) : ListObject("IXMLDOMNamedNodeMap"), element_(std::move(element)) {
     AddMethod("getNamedItem", [this](Args& a) {
       return Variant(WrapNode(element_.attributes().getNamedItem(a.String(0))));
     }, {"name"});
@@ -101,22 +111,14 @@ class AttributeMapObject : public com::DispatchBase {
         if (n.baseName() == local && n.namespaceURI() == uri) return Variant(WrapNode(n));
       return Variant::Nothing();
     }, {"baseName", "namespaceURI"});
-    AddMethod("nextNode", [this](Args&) { return Variant(WrapNode(element_.attributes().item(next_++))); });
-    AddMethod("reset", [this](Args&) {
-      next_ = 0;
-      return Variant();
-    });
-    SetDefaultMember("item");
-    SetEnumerator([this] {
-      std::vector<Variant> items;
-      for (const xml::Node& n : element_.attributes()) items.emplace_back(WrapNode(n));
-      return items;
-    });
   }
 
  private:
+  std::vector<xml::Node> Items() const override {
+    xml::NamedNodeMap map = element_.attributes();
+    return std::vector<xml::Node>(map.begin(), map.end());
+  }
   xml::Node element_;
-  long next_ = 0;
 };
 
 class ParseErrorObject : public com::DispatchBase {

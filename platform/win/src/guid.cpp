@@ -12,13 +12,6 @@ namespace win {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" exactly (36 characters).
 bool ParseBare(std::string_view s, GUID* out) {
   if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
@@ -26,7 +19,7 @@ bool ParseBare(std::string_view s, GUID* out) {
   int nibbles = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     if (i == 8 || i == 13 || i == 18 || i == 23) continue;
-    int d = HexDigit(s[i]);
+    int d = HexDigitValue(s[i]);
     if (d < 0) return false;
     bytes[nibbles / 2] = static_cast<std::uint8_t>(bytes[nibbles / 2] << 4 | d);
     ++nibbles;
