@@ -117,6 +117,10 @@ const Deliverable kInprocServers[] = {
     {nullptr, kAddInsCom, "KZMKitraUtility.dll"},
 };
 
+// The platform's system classes (XML DOM documents, file system object), one library in the
+// system folder; each class registered on its own.
+const Deliverable kSystemClasses = {"platform/syscom/libkitrasyscom.so", "C:\\windows\\system32", "kitrasyscom.dll"};
+
 bool RegisterInprocServer(const Deliverable& d) {
   std::string path = std::string(d.folder) + "\\" + d.name;
   win::HMODULE module = win::LoadLibrary(path);
@@ -212,6 +216,14 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!CopyHost(from, d.folder, d.name)) ++failures;
+  }
+  {
+    fs::path from = fs::path(build) / kSystemClasses.built;
+    if (!fs::exists(from) || !CopyHost(from, kSystemClasses.folder, kSystemClasses.name) ||
+        !RegisterInprocServer(kSystemClasses)) {
+      std::cerr << "kitra-setup: cannot install the system classes from " << from << "\n";
+      ++failures;
+    }
   }
   for (const Deliverable& d : kInprocServers)
     if (!RegisterInprocServer(d)) ++failures;

@@ -193,3 +193,18 @@ TEST_F(SampleInstallTest, CatalogueGuidsAreUnique) {
 }
 
 }  // namespace
+
+TEST_F(SampleInstallTest, SystemClassesAreInstalledAndEachRegisteredOnItsOwn) {
+  const std::string library = "C:\\windows\\system32\\kitrasyscom.dll";
+  EXPECT_TRUE(std::filesystem::exists(prefix.host(library)));
+  std::set<std::string> clsids;
+  for (const char* progId : {"MSXML2.DOMDocument.5.0", "MSXML2.DOMDocument.4.0", "MSXML2.DOMDocument.3.0",
+                             "MSXML2.DOMDocument.2.6", "MSXML2.DOMDocument", "Scripting.FileSystemObject"}) {
+    std::string clsid, server;
+    ASSERT_TRUE(win::RegReadString(win::HKEY_CLASSES_ROOT, std::string(progId) + "\\CLSID", "", &clsid)) << progId;
+    EXPECT_TRUE(win::RegReadString(win::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", &server));
+    EXPECT_EQ(server, library) << progId;
+    clsids.insert(clsid);
+  }
+  EXPECT_EQ(clsids.size(), 6u);
+}

@@ -72,18 +72,11 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && regstore::Fold(s.substr(0, prefix.size())) == regstore::Fold(prefix);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ParseHexNumber(std::string_view s, DWORD* out) {
   if (s.empty() || s.size() > 8) return false;
   DWORD v = 0;
   for (char c : s) {
-    int d = HexDigit(c);
+    int d = HexDigitValue(c);
     if (d < 0) return false;
     v = v << 4 | static_cast<DWORD>(d);
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -746,7 +747,7 @@ void Document::save(std::string_view path) const {
     if (err == 0) err = win::ERROR_PATH_NOT_FOUND;
     std::string desc = win::FormatMessageText(err);
     while (!desc.empty() && (desc.back() == '\n' || desc.back() == '\r')) desc.pop_back();
-    vb::Raise(static_cast<long>(0x80070000u | (err & 0xFFFFu)), "DOMDocument", desc);
+    vb::Raise(static_cast<std::int32_t>(0x80070000u | (err & 0xFFFFu)), "DOMDocument", desc);
   }
 }
 

@@ -2,6 +2,9 @@
 // <name/>, a document's top-level nodes each followed by CR LF.
 #include <libxml/tree.h>
 
+#include <utility>
+#include <vector>
+
 #include "internal.h"
 
 namespace xml::detail {
@@ -43,28 +46,65 @@ std::string AttrValue(xmlNodePtr attr) {
   return s;
 }
 
-void Write(xmlNodePtr n, std::string* out);
+// The namespace declarations in force while writing: (prefix, URI), the nearest last.
+using Scope = std::vector<std::pair<const xmlChar*, const xmlChar*>>;
 
-void WriteChildren(xmlNodePtr n, std::string* out) {
-  for (xmlNodePtr c = n->children; c; c = c->next) Write(c, out);
+bool SamePrefix(const xmlChar* a, const xmlChar* b) { return (!a || !b) ? a == b : xmlStrEqual(a, b) != 0; }
+
+const xmlChar* InScope(const Scope& scope, const xmlChar* prefix) {
+  for (auto it = scope.rbegin(); it != scope.rend(); ++it)
+    if (SamePrefix(it->first, prefix)) return it->second;
+  return nullptr;
 }
 
-void Write(xmlNodePtr n, std::string* out) {
+void WriteDeclaration(const xmlChar* prefix, const xmlChar* href, Scope* scope, std::string* out) {
+  *out += " xmlns";
+  if (prefix) {
+    *out += ':';
+    *out += ToString(prefix);
+  }
+  *out += "=\"";
+  EscapeAttr(ToString(href), out);
+  *out += '"';
+  scope->emplace_back(prefix, href);
+}
+
+// Declares a namespace that a name of the element uses where it is not in scope (created nodes,
+// nodes moved away from their declarations); none twice for one prefix on one element.
+void DeclareIfNeeded(xmlNsPtr ns, size_t own, Scope* scope, std::string* out) {
+  if (!ns || !ns->href || (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml"))) return;
+  const xmlChar* current = InScope(*scope, ns->prefix);
+  if (current && xmlStrEqual(current, ns->href)) return;
+  if (!current && !ns->prefix && !*ns->href) return;
+  for (size_t i = own; i < scope->size(); ++i)
+    if (SamePrefix((*scope)[i].first, ns->prefix)) return;
+  WriteDeclaration(ns->prefix, ns->href, scope, out);
+}
+
+void Write(xmlNodePtr n, std::string* out, Scope* scope);
+
+void WriteChildren(xmlNodePtr n, std::string* out, Scope* scope) {
+  for (xmlNodePtr c = n->children; c; c = c->next) Write(c, out, scope);
+}
+
+void Write(xmlNodePtr n, std::string* out, Scope* scope) {
   switch (n->type) {
     case XML_ELEMENT_NODE: {
       std::string name = QualifiedName(n);
       *out += '<';
       *out += name;
-      for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
-        *out += " xmlns";
-        if (ns->prefix) {
-          *out += ':';
-          *out += ToString(ns->prefix);
-        }
-        *out += "=\"";
-        EscapeAttr(ToString(ns->href), out);
-        *out += '"';
+      const size_t own = scope->size();
+      for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) WriteDeclaration(ns->prefix, ns->href, scope, out);
+      if (!scope->empty()) {
+        // an element in no namespace under a default namespace
+        xmlNs none{};
+        none.href = BAD_CAST "";
+        DeclareIfNeeded(n->ns ? n->ns : &none, own, scope, out);
+      } else {
+        DeclareIfNeeded(n->ns, own, scope, out);
       }
+      for (xmlAttrPtr a = n->properties; a; a = a->next)
+        if (a->ns && a->ns->prefix) DeclareIfNeeded(a->ns, own, scope, out);
       for (xmlAttrPtr a = n->properties; a; a = a->next) {
         *out += ' ';
         *out += QualifiedName(reinterpret_cast<xmlNodePtr>(a));
@@ -74,13 +114,15 @@ void Write(xmlNodePtr n, std::string* out) {
       }
       if (!n->children) {
         *out += "/>";
+        scope->resize(own);
         return;
       }
       *out += '>';
-      WriteChildren(n, out);
+      WriteChildren(n, out, scope);
       *out += "</";
       *out += name;
       *out += '>';
+      scope->resize(own);
       return;
     }
     case XML_TEXT_NODE: EscapeText(n->content, out); return;
@@ -124,7 +166,7 @@ void Write(xmlNodePtr n, std::string* out) {
       EscapeAttr(AttrValue(n), out);
       *out += '"';
       return;
-    case XML_DOCUMENT_FRAG_NODE: WriteChildren(n, out); return;
+    case XML_DOCUMENT_FRAG_NODE: WriteChildren(n, out, scope); return;
     case XML_DOCUMENT_NODE:
     case XML_HTML_DOCUMENT_NODE: *out += SerializeDocument(reinterpret_cast<xmlDocPtr>(n)); return;
     case XML_DTD_NODE:
@@ -144,14 +186,20 @@ void Write(xmlNodePtr n, std::string* out) {
 
 std::string SerializeNode(xmlNodePtr node) {
   std::string out;
-  Write(node, &out);
+  // the declarations of the node's ancestors are in scope (the text of a node inside a tree)
+  Scope scope;
+  if (node->type != XML_ATTRIBUTE_NODE)
+    for (xmlNodePtr p = node->parent; p && p->type == XML_ELEMENT_NODE; p = p->parent)
+      for (xmlNsPtr ns = p->nsDef; ns; ns = ns->next) scope.emplace(scope.begin(), ns->prefix, ns->href);
+  Write(node, &out, &scope);
   return out;
 }
 
 std::string SerializeDocument(xmlDocPtr doc) {
   std::string out;
+  Scope scope;
   for (xmlNodePtr c = doc->children; c; c = c->next) {
-    Write(c, &out);
+    Write(c, &out, &scope);
     out += "\r\n";
   }
   return out;

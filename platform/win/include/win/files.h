@@ -59,6 +59,10 @@ bool AppendFileBytes(std::string_view path, std::string_view data);
 
 // The temporary folder with a trailing backslash, as GetTempPath gives it; created on demand.
 std::string GetTempPath();
+// GetTempPathA: copies that folder with its NUL into a buffer of bufferLength bytes and returns its
+// length without the NUL; when it does not fit (or the buffer is null), returns the size needed with
+// the NUL and leaves the buffer alone; 0 on failure (last error set).
+DWORD GetTempPathA(DWORD bufferLength, char* buffer);
 // GetTempFileName: unique == 0 makes a new unique name "<prefix up to 3 chars><hex>.tmp" and creates
 // the file empty; returns the number used, 0 on failure (last error set).
 UINT GetTempFileName(std::string_view folder, std::string_view prefix, UINT unique, std::string* out);

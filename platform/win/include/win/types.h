@@ -68,6 +68,9 @@ void SetLastError(DWORD code);
 // errno of a failed host call as the nearest Win32 error code.
 DWORD ErrorFromErrno(int err);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
+
 // The system's message text for a Win32 error code (FormatMessage of the system table, default
 // language), ending in CR LF as FormatMessage gives it.
 std::string FormatMessageText(DWORD code);

@@ -116,6 +116,23 @@ class Node {
   // Descendant elements with that name ("*" for all), in document order.
   NodeList getElementsByTagName(std::string_view name) const;
 
+  // Namespaces (namespaces.cpp). The namespace URI and prefix of an element or attribute ("" when
+  // none). A namespace that a node is given is declared in the xml text wherever it is not in scope,
+  // so a tree built from created nodes always reads back with the same names and URIs.
+  std::string namespaceURI() const;
+  std::string prefix() const;
+  // An element's attribute by namespace URI ("" for none) and local name; none (Null) when missing.
+  std::optional<std::string> getAttributeNS(std::string_view namespaceURI, std::string_view localName) const;
+  // Sets (or adds) the attribute of that URI and local name. Without a prefix, the attribute takes a
+  // prefix in scope for the URI or a new one ("ns1", ...). The URI of xmlns declarations with
+  // "xmlns:p" declares p as declareNamespace does.
+  void setAttributeNS(std::string_view namespaceURI, std::string_view qualifiedName, std::string_view value);
+  // Puts an attribute made by createAttribute, createAttributeNS or createNode on this element, in
+  // place of the one of the same name and URI, which is returned (else Nothing).
+  Node setAttributeNode(const Node& attribute);
+  // Declares xmlns:prefix="uri" (xmlns="uri" for an empty prefix) on this element.
+  void declareNamespace(std::string_view prefix, std::string_view namespaceURI);
+
  protected:
   friend struct detail::DocState;
   friend class Document;
@@ -205,6 +222,15 @@ class Document : public Node {
   Node createComment(std::string_view data);
   Node createProcessingInstruction(std::string_view target, std::string_view data);
   Node createAttribute(std::string_view name);
+
+  // Namespaces (namespaces.cpp): "p:name", or "name" (an element in the default namespace of the
+  // URI; an attribute of a URI gets a prefix when it is set on an element). An empty URI gives a
+  // node in no namespace.
+  Node createElementNS(std::string_view namespaceURI, std::string_view qualifiedName);
+  Node createAttributeNS(std::string_view namespaceURI, std::string_view qualifiedName);
+  // createNode(type, name, namespaceURI) of the Windows parser: Element, Attribute, Text,
+  // CDataSection, Comment, ProcessingInstruction (name = target) and DocumentFragment.
+  Node createNode(NodeType type, std::string_view name, std::string_view namespaceURI = {});
 
  private:
   friend class Node;
