@@ -2,6 +2,7 @@
 # Set-up, build, run and test on a fresh Debian machine.
 #   tools/dev.sh run    install what is missing, build, install the suite into a sample prefix, open its tree
 #   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh bench  install what is missing, build, run every benchmark (each prints its ratio to its floor)
 set -euo pipefail
 SELF="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.."
@@ -67,8 +68,17 @@ case "${1:-}" in
     build "${2:-default}"
     QT_QPA_PLATFORM=offscreen ctest --preset "${2:-default}" -j "$(nproc)"
     ;;
+  bench)
+    install_missing
+    build default
+    for b in platform/win/win_registry_bench app/app_tree_bench common/bench/common_csv_bench \
+             common/bench/common_copy_bench platform/com/com_bench; do
+      echo "== $b"
+      QT_QPA_PLATFORM=offscreen "build/default/$b"
+    done
+    ;;
   *)
-    echo "usage: $0 run|test [preset]" >&2
+    echo "usage: $0 run|test|bench [preset]" >&2
     exit 2
     ;;
 esac

@@ -221,6 +221,11 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     d.lastWrite = TimeOf(st);
     out.push_back(std::move(d));
   };
+  if (!wild) {
+    // The exact name needs no listing; only a name in another case does.
+    add(namePattern);
+    if (!out.empty()) return out;
+  }
   if (DIR* d = opendir(hostFolder.c_str())) {
     std::vector<std::string> names;
     while (struct dirent* e = readdir(d)) names.emplace_back(e->d_name);
