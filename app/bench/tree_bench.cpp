@@ -1,10 +1,10 @@
 // Building the tree of a large generated installation (1k to 40k templates, shared and own
 // catalogues, installation records in the registry) against only parsing its catalogues with plain
-// libxml2 (xmlReadFile). The ratio of the two mean times is printed for every size.
+// libxml2 (xmlReadFile). The ratio of the two mean CPU times is printed for every size.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -125,12 +125,19 @@ struct Mean {
 };
 std::map<int, Mean> g_tree, g_parse;
 
+// CPU time of this thread (user and system), in ns: steadier than the clock on a loaded machine.
+double CpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
 template <typename F>
 void Timed(benchmark::State& state, Mean& mean, F f) {
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuNs();
     f();
-    mean.totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    mean.totalNs += CpuNs() - start;
     ++mean.runs;
   }
 }

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -33,22 +33,24 @@ Store& TheStore() {
 
 std::map<std::string, double> g_perCallNs;
 
-void Record(benchmark::State& state, const char* name, double callsPerIteration) {
-  state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * callsPerIteration));
-  (void)name;
+// CPU time of this thread (user and system), in ns: steadier than the clock on a loaded machine.
+double CpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
 template <typename F>
 void Timed(benchmark::State& state, const char* name, double callsPerIteration, F f) {
-  auto start = std::chrono::steady_clock::now();
+  double start = CpuNs();
   std::int64_t n = 0;
   for (auto _ : state) {
     f();
     ++n;
   }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  double ns = CpuNs() - start;
   if (n) g_perCallNs[name] = ns / (static_cast<double>(n) * callsPerIteration);
-  Record(state, name, callsPerIteration);
+  state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * callsPerIteration));
 }
 
 // The floor: one prepared point query on the values table of the same file.
