@@ -493,10 +493,30 @@ class XPathEvaluator {
   std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
 };
 
+// True for a plain ASCII name without prefix ("Name", "Item-2"): as XPath, it selects the element children
+// of that name in no namespace.
+bool PlainChildName(const std::string& e) {
+  if (e.empty()) return false;
+  auto first = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
+  if (!first(static_cast<unsigned char>(e[0]))) return false;
+  for (unsigned char c : e)
+    if (!(first(c) || std::isdigit(c) || c == '-' || c == '.')) return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<xmlNodePtr> EvaluateXPath(xmlDocPtr doc, xmlNodePtr context, const std::string& expression,
                                       const Variables& variables, const std::string& namespaces) {
+  if (context && PlainChildName(expression) &&
+      (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
+       context->type == XML_DOCUMENT_FRAG_NODE)) {
+    std::vector<xmlNodePtr> out;
+    for (xmlNodePtr c = context->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE && !c->ns && c->name && expression == reinterpret_cast<const char*>(c->name))
+        out.push_back(c);
+    return out;
+  }
   InitLibrary();
   xmlSetGenericErrorFunc(nullptr, Silent);
   thread_local XPathEvaluator evaluator;
