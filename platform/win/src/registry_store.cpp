@@ -9,12 +9,16 @@
 // Reads are served from a cache of key ids (by path), child lists and value lists, valid while the
 // store's data version stays the same: each read transaction asks SQLite for it (PRAGMA
 // data_version changes whenever another connection commits), and every write of this process
-// empties the cache. So a change by any process is seen by the next call, and enumerating a key by
-// index costs one lookup per index.
+// empties the cache. Between transactions, the header of the WAL index (in <store>-shm, which every
+// commit rewrites) tells without a lock whether any process committed since the cache was checked:
+// when not, a read is answered from the cache alone. So a change by any process is seen by the next
+// call, and enumerating a key by index costs one lookup per index.
 #include "registry_store.h"
 
 #include <pthread.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,6 +57,17 @@ constexpr size_t kCacheLimit = 200000;
 
 struct StoreError {
   int sqliteCode;
+};
+
+// A read answered from the cache alone met something not cached.
+struct NotCached {};
+
+// The WAL-index header: two copies of 48 bytes at the start of <store>-shm, rewritten by every
+// commit (the second copy, then the first); read first copy first, they differ while a commit writes.
+constexpr size_t kWalHeaderBytes = 48;
+struct WalHeader {
+  unsigned char bytes[kWalHeaderBytes] = {};
+  bool operator==(const WalHeader& o) const { return std::memcmp(bytes, o.bytes, kWalHeaderBytes) == 0; }
 };
 
 std::atomic<unsigned> g_forks{0};
@@ -103,6 +118,8 @@ using ValueList = std::vector<FoldedValue>;
 // What the reads of one data version found.
 struct Cache {
   std::int64_t version = -1;  // -1: nothing cached
+  bool headerValid = false;   // header: no commit since the cache was last checked while it stays
+  WalHeader header;
   std::unordered_map<std::string, std::int64_t> ids;  // root id and path as asked -> key id, 0 when missing
   std::unordered_map<std::int64_t, std::shared_ptr<const Children>> children;
   std::unordered_map<std::int64_t, std::shared_ptr<const ValueList>> values;
@@ -110,6 +127,7 @@ struct Cache {
 
   void Clear() {
     version = -1;
+    headerValid = false;
     ids.clear();
     children.clear();
     values.clear();
@@ -148,6 +166,7 @@ class Store {
       path_.clear();
       cache.Clear();
       watch_.Forget();
+      UnmapWalIndex();
     }
     forks_ = forks;
     long long now = CoarseNowNs();
@@ -229,11 +248,26 @@ class Store {
       dev_ = st.st_dev;
     }
     nextStat_ = now + kStatIntervalNs;
+    MapWalIndex();
+  }
+
+  // The WAL-index header now; false when it cannot be read or a commit is writing it.
+  bool ReadWalHeader(WalHeader* out) const {
+    if (!shm_) return false;
+    WalHeader second;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(out->bytes, const_cast<const unsigned char*>(shm_), kWalHeaderBytes);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(second.bytes, const_cast<const unsigned char*>(shm_) + kWalHeaderBytes, kWalHeaderBytes);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // isInit (byte 12) is set once the header is valid.
+    return *out == second && out->bytes[12] == 1;
   }
 
   void Close() {
     for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
     stmts_.clear();
+    UnmapWalIndex();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
@@ -313,9 +347,28 @@ class Store {
   sqlite3* db() const { return db_; }
 
   Cache cache;
-  bool cacheOn = false;  // true inside a read transaction
+  bool cacheOn = false;    // true inside a read
+  bool cacheOnly = false;  // true in a read answered from the cache alone (no transaction)
 
  private:
+  // The store's own connection keeps <store>-shm in place while it is open.
+  void MapWalIndex() {
+    UnmapWalIndex();
+    std::string shm = path_ + "-shm";
+    int fd = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
+      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+      if (p != MAP_FAILED) shm_ = static_cast<volatile unsigned char*>(p);
+    }
+    close(fd);
+  }
+  void UnmapWalIndex() {
+    if (shm_) munmap(const_cast<unsigned char*>(shm_), 2 * kWalHeaderBytes);
+    shm_ = nullptr;
+  }
+
   static int Busy(void* self, int count) {
     auto* store = static_cast<Store*>(self);
     if (store->WaitOver()) return 0;
@@ -341,6 +394,7 @@ class Store {
   int waitMs_ = kDefaultWaitMs;
   std::chrono::steady_clock::time_point deadline_{};
   std::unordered_map<const char*, sqlite3_stmt*> stmts_;
+  volatile unsigned char* shm_ = nullptr;
 };
 
 std::mutex g_mutex;
@@ -351,7 +405,7 @@ Store& TheStore() {
 
 class Stmt {
  public:
-  explicit Stmt(const char* sql) : st_(TheStore().Prepare(sql, &owned_)) {}
+  explicit Stmt(const char* sql) : st_(Statement(sql, &owned_)) {}
   ~Stmt() {
     if (owned_) {
       sqlite3_finalize(st_);
@@ -394,6 +448,11 @@ class Stmt {
   }
 
  private:
+  static sqlite3_stmt* Statement(const char* sql, bool* owned) {
+    Store& store = TheStore();
+    if (store.cacheOnly) throw NotCached{};
+    return store.Prepare(sql, owned);
+  }
   static void Check(int rc) {
     if (rc != SQLITE_OK) throw StoreError{rc};
   }
@@ -616,6 +675,23 @@ LONG Run(bool write, const std::function<LONG()>& fn) {
   } catch (const StoreError&) {
     return ERROR_CANTOPEN;
   }
+  if (!write && store.cache.version != -1 && store.cache.headerValid) {
+    WalHeader now;
+    if (store.ReadWalHeader(&now) && now == store.cache.header) {
+      // Nobody committed since the cache was checked: answered from it, unless it lacks something.
+      store.cacheOn = store.cacheOnly = true;
+      try {
+        LONG rc = fn();
+        store.cacheOn = store.cacheOnly = false;
+        return rc;
+      } catch (const NotCached&) {
+      } catch (const std::bad_alloc&) {
+        store.cacheOn = store.cacheOnly = false;
+        return ERROR_OUTOFMEMORY;
+      }
+      store.cacheOn = store.cacheOnly = false;
+    }
+  }
   store.StartWait();
   try {
     if (write) {
@@ -623,12 +699,17 @@ LONG Run(bool write, const std::function<LONG()>& fn) {
       store.cache.Clear();
       store.StepRetry("BEGIN IMMEDIATE");
     } else {
+      // The header before the snapshot: the snapshot holds at least every commit it shows.
+      WalHeader before;
+      bool haveHeader = store.ReadWalHeader(&before);
       store.StepRetry("BEGIN");
       std::int64_t version = store.DataVersion();
       if (version != store.cache.version) {
         store.cache.Clear();
         store.cache.version = version;
       }
+      store.cache.headerValid = haveHeader;
+      store.cache.header = before;
       store.cacheOn = true;
     }
   } catch (const StoreError&) {
