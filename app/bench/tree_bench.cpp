@@ -1,6 +1,6 @@
 // Building the tree of a large generated installation (1k to 40k templates, shared and own
 // catalogues, installation records in the registry) against only parsing its catalogues with plain
-// libxml2 (xmlReadFile). The ratio of the two mean CPU times is printed for every size.
+// libxml2 (xmlReadFile). The ratio of the two best CPU times is printed for every size.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -118,12 +118,13 @@ Installation& Install(int templates) {
   return *current;
 }
 
-struct Mean {
-  double totalNs = 0;
+// The fastest run: what the code costs, with the least of what other load on the machine adds.
+struct Best {
+  double bestNs = 0;
   long runs = 0;
-  double ns() const { return runs ? totalNs / static_cast<double>(runs) : 0; }
+  double ns() const { return bestNs; }
 };
-std::map<int, Mean> g_tree, g_parse;
+std::map<int, Best> g_tree, g_parse;
 
 // CPU time of this thread (user and system), in ns: steadier than the clock on a loaded machine.
 double CpuNs() {
@@ -133,11 +134,12 @@ double CpuNs() {
 }
 
 template <typename F>
-void Timed(benchmark::State& state, Mean& mean, F f) {
+void Timed(benchmark::State& state, Best& mean, F f) {
   for (auto _ : state) {
     double start = CpuNs();
     f();
-    mean.totalNs += CpuNs() - start;
+    double ns = CpuNs() - start;
+    if (!mean.runs || ns < mean.bestNs) mean.bestNs = ns;
     ++mean.runs;
   }
 }
@@ -175,15 +177,18 @@ void BM_BuildTree(benchmark::State& state) {
 int main(int argc, char** argv) {
   // Both measures of one size run next to each other, over one installation.
   for (int templates : {1000, 4000, 10000, 40000}) {
-    benchmark::RegisterBenchmark("BM_ParseCatalogues", BM_ParseCatalogues)->Arg(templates)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BuildTree", BM_BuildTree)->Arg(templates)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ParseCatalogues", BM_ParseCatalogues)
+        ->Arg(templates)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_BuildTree", BM_BuildTree)->Arg(templates)->Unit(benchmark::kMillisecond)->MinTime(0.5);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const auto& [size, tree] : g_tree) {
-    const Mean& parse = g_parse[size];
+    const Best& parse = g_parse[size];
     if (tree.runs && parse.runs && parse.ns() > 0)
       std::printf("%d templates: tree build / xmlReadFile of the catalogues: %.2f (%.2f ms / %.2f ms)\n", size,
                   tree.ns() / parse.ns(), tree.ns() / 1e6, parse.ns() / 1e6);
