@@ -3,6 +3,7 @@
 #   tools/dev.sh run    install what is missing, build, install the suite into a sample prefix, open its tree
 #   tools/dev.sh test   install what is missing, build, run every test
 #   tools/dev.sh fuzz [SECONDS [TARGET...]]  build the fuzz targets with clang (build/fuzz), run each SECONDS (60)
+#   tools/dev.sh bench  install what is missing, build, run every benchmark (each prints its ratio to its floor)
 set -euo pipefail
 SELF="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.."
@@ -122,8 +123,17 @@ case "${1:-}" in
     build fuzz
     run_fuzzers "${2:-60}" "${@:3}"
     ;;
+  bench)
+    install_missing
+    build default
+    for b in platform/win/win_registry_bench app/app_tree_bench common/bench/common_csv_bench \
+             common/bench/common_copy_bench platform/com/com_bench; do
+      echo "== $b"
+      QT_QPA_PLATFORM=offscreen "build/default/$b"
+    done
+    ;;
   *)
-    echo "usage: $0 run|test [preset]|fuzz [SECONDS [TARGET...]]" >&2
+    echo "usage: $0 run|test [preset]|bench|fuzz [SECONDS [TARGET...]]" >&2
     exit 2
     ;;
 esac

@@ -1,11 +1,14 @@
-// Building the tree of a large generated installation (thousands of templates, shared and own
-// catalogues, installation records in the registry) against only parsing its catalogues with the
-// same XML library. The ratio of the two mean times is printed at the end of the run.
+// Building the tree of a large generated installation (1k to 40k templates, shared and own
+// catalogues, installation records in the registry) against only parsing its catalogues with plain
+// libxml2 (xmlReadFile). The ratio of the two best CPU times is printed for every size.
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,7 @@
 namespace {
 
 constexpr const char* kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns\\";
-constexpr int kGroups = 4;
-constexpr int kProductsPerGroup = 10;
+constexpr int kProductsPerGroup = 10;  // groups of ten products; 100 templates per product year
 constexpr int kYears = 2;  // 2006 and 2007; the 2007 years of odd products bring their own catalogue
 constexpr int kFolders = 5;
 constexpr int kDocumentsPerFolder = 10;
@@ -55,10 +57,10 @@ std::string TemplateFolder(int p, int year) {
 
 struct Installation {
   testing_support::TempPrefix prefix;
-  std::vector<std::string> catalogues;  // every catalogue file the tree reads
+  std::vector<std::string> catalogues;  // every catalogue file the tree reads (host paths)
   long documents = 0;
 
-  Installation() {
+  explicit Installation(int groups) {
     ui::Application();
     std::string lib = prefix.host(std::string(kAddIns) + "KZMCommonLib.dll");
     std::filesystem::create_directories(std::filesystem::path(lib).parent_path());
@@ -67,7 +69,7 @@ struct Installation {
     std::string order = "<KZMTree Version=\"1\">";
     std::string shared = "<Library>";
     std::string records = "REGEDIT4\n\n";
-    for (int g = 0; g < kGroups; ++g) {
+    for (int g = 0; g < groups; ++g) {
       order += "<ProductTreeGroup TreeTitle=\"Group " + std::to_string(g) + "\" TreeTitleShort=\"G" + std::to_string(g) +
                "\" IconLarge=\"l.ico\" IconSmall=\"s.ico\">";
       for (int i = 0; i < kProductsPerGroup; ++i) {
@@ -84,7 +86,7 @@ struct Installation {
           if (OwnCatalogue(p, year)) {
             std::string path = folder + "KZM Library.xml";
             prefix.writeHostFile(prefix.host(path), "<Library>" + ProductXml(p, year) + "</Library>");
-            catalogues.push_back(path);
+            catalogues.push_back(prefix.host(path));
           } else {
             shared += ProductXml(p, year);
           }
@@ -95,8 +97,8 @@ struct Installation {
     }
     prefix.writeHostFile(prefix.host(std::string(kAddIns) + "TreeData\\TreeOrder.xml"), order + "</KZMTree>");
     prefix.writeHostFile(prefix.host(std::string(kAddIns) + "TreeData\\KZM Library.xml"), shared + "</Library>");
-    catalogues.push_back(std::string(kAddIns) + "TreeData\\KZM Library.xml");
-    catalogues.push_back(std::string(kAddIns) + "TreeData\\TreeOrder.xml");
+    catalogues.push_back(prefix.host(std::string(kAddIns) + "TreeData\\KZM Library.xml"));
+    catalogues.push_back(prefix.host(std::string(kAddIns) + "TreeData\\TreeOrder.xml"));
     std::string error;
     if (!win::RegImportText(records, &error)) std::fprintf(stderr, "registry import failed: %s\n", error.c_str());
     basKZMKitra::Settings().showCurrentOnly = false;
@@ -104,63 +106,92 @@ struct Installation {
   }
 };
 
-Installation& Install() {
-  static Installation installation;
-  return installation;
+// One installation at a time (each is its own prefix); kept while its size is measured.
+Installation& Install(int templates) {
+  static std::unique_ptr<Installation> current;
+  static int size = 0;
+  if (!current || size != templates) {
+    current.reset();
+    current = std::make_unique<Installation>(templates / (kProductsPerGroup * kYears * kFolders * kDocumentsPerFolder));
+    size = templates;
+  }
+  return *current;
 }
 
-struct Mean {
-  double totalNs = 0;
+// The fastest run: what the code costs, with the least of what other load on the machine adds.
+struct Best {
+  double bestNs = 0;
   long runs = 0;
-  double ns() const { return runs ? totalNs / static_cast<double>(runs) : 0; }
+  double ns() const { return bestNs; }
 };
-Mean g_tree, g_parse;
+std::map<int, Best> g_tree, g_parse;
+
+// CPU time of this thread (user and system), in ns: steadier than the clock on a loaded machine.
+double CpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
 
 template <typename F>
-void Timed(benchmark::State& state, Mean& mean, F f) {
+void Timed(benchmark::State& state, Best& mean, F f) {
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuNs();
     f();
-    mean.totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    double ns = CpuNs() - start;
+    if (!mean.runs || ns < mean.bestNs) mean.bestNs = ns;
     ++mean.runs;
   }
 }
 
+// Only reading every catalogue file the build reads, with libxml2 alone.
+void BM_ParseCatalogues(benchmark::State& state) {
+  int size = static_cast<int>(state.range(0));
+  Installation& inst = Install(size);
+  Timed(state, g_parse[size], [&] {
+    for (const std::string& path : inst.catalogues) {
+      xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+      benchmark::DoNotOptimize(doc);
+      xmlFreeDoc(doc);
+    }
+  });
+  state.counters["files"] = static_cast<double>(inst.catalogues.size());
+}
+
 // The whole build: registry scan into the status, the shared and own catalogues, the nodes.
 void BM_BuildTree(benchmark::State& state) {
-  Installation& inst = Install();
+  int size = static_cast<int>(state.range(0));
+  Installation& inst = Install(size);
   ui::TreeControl tree("TreeView1");
-  Timed(state, g_tree, [&] {
+  Timed(state, g_tree[size], [&] {
     TreeSupport::ReleaseTreeDocuments();
     TreeSupport::LoadTree(tree, nullptr, false, false);
   });
   state.counters["nodes"] = static_cast<double>(tree.NodeCount());
   state.counters["documents"] = static_cast<double>(inst.documents);
 }
-BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond);
 
-// Only loading every catalogue file the build reads.
-void BM_ParseCatalogues(benchmark::State& state) {
-  Installation& inst = Install();
-  Timed(state, g_parse, [&] {
-    for (const std::string& path : inst.catalogues) {
-      xml::Document doc(xml::SelectionLanguage::XPath);
-      benchmark::DoNotOptimize(doc.load(path));
-    }
-  });
-  state.counters["files"] = static_cast<double>(inst.catalogues.size());
-}
-BENCHMARK(BM_ParseCatalogues)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Both measures of one size run next to each other, over one installation.
+  for (int templates : {1000, 4000, 10000, 40000}) {
+    benchmark::RegisterBenchmark("BM_ParseCatalogues", BM_ParseCatalogues)
+        ->Arg(templates)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_BuildTree", BM_BuildTree)->Arg(templates)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_tree.runs && g_parse.runs && g_parse.ns() > 0)
-    std::printf("tree build / catalogue parse: %.2f (%.2f ms / %.2f ms)\n", g_tree.ns() / g_parse.ns(),
-                g_tree.ns() / 1e6, g_parse.ns() / 1e6);
+  for (const auto& [size, tree] : g_tree) {
+    const Best& parse = g_parse[size];
+    if (tree.runs && parse.runs && parse.ns() > 0)
+      std::printf("%d templates: tree build / xmlReadFile of the catalogues: %.2f (%.2f ms / %.2f ms)\n", size,
+                  tree.ns() / parse.ns(), tree.ns() / 1e6, parse.ns() / 1e6);
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string_view>
 
 #include "app/basKZMKitra.h"
@@ -122,9 +123,37 @@ bool IsCurrentYear(const xml::Node& compare, const std::string& productKey, cons
   return EqualNoCase(year, largest);
 }
 
+// The Product entries of the shared catalogue by acronym and year (missing attributes never match),
+// so that looking up every product year reads it once. It belongs to the catalogue as loaded: a
+// reload (a new first node) or another catalogue builds it again; released with the documents.
+struct ProductIndex {
+  xml::Node catalogue;
+  xml::Node first;
+  std::map<std::pair<std::string, std::string>, std::vector<xml::Node>> products;
+};
+ProductIndex g_libraryIndex;
+
+const ProductIndex& IndexOf(const xml::Node& catalogue) {
+  xml::Node first = catalogue.firstChild();
+  if (g_libraryIndex.catalogue && g_libraryIndex.catalogue == catalogue && g_libraryIndex.first == first)
+    return g_libraryIndex;
+  g_libraryIndex = ProductIndex{catalogue, first, {}};
+  for (const xml::Node& product : catalogue.selectNodes("/Library/Product")) {
+    auto acronym = product.getAttribute("Acronym");
+    auto year = product.getAttribute("Year");
+    if (acronym && year) g_libraryIndex.products[{*acronym, *year}].push_back(product);
+  }
+  return g_libraryIndex;
+}
+
 // The catalogue's Product entries of one product year, in document order.
 std::vector<xml::Node> CatalogueProducts(const xml::Node& catalogue, const std::string& productKey,
                                          const std::string& year) {
+  if (g_objLibraryDOM && catalogue == *g_objLibraryDOM) {
+    const ProductIndex& index = IndexOf(catalogue);
+    auto it = index.products.find({productKey, year});
+    return it == index.products.end() ? std::vector<xml::Node>() : it->second;
+  }
   std::vector<xml::Node> out;
   for (const xml::Node& product : catalogue.selectNodes("/Library/Product"))
     if (product.getAttribute("Acronym") == productKey && product.getAttribute("Year") == year) out.push_back(product);
@@ -400,6 +429,7 @@ void ResetProductStatus() { g_objStatusDOM.reset(); }
 void ReleaseTreeDocuments() {
   g_objStatusDOM.reset();
   g_objLibraryDOM.reset();
+  g_libraryIndex = ProductIndex{};
 }
 
 void FindFiles(const std::string& folder, const std::string& pattern, const std::string& text, bool exclude,

@@ -91,14 +91,15 @@ TEST_F(ObjectTableTest, AfterTheWindowHasGoneANewRecordIsAppendedAndTheOldOneSki
   EXPECT_TRUE(table.records()[2].object.Is(third));
 }
 
+// The records' captions compare exactly; the window is looked up as FindWindow does, ignoring case.
 TEST_F(ObjectTableTest, CaptionsCompareExactlyAndAnyWindowOfThatCaptionQualifies) {
   com::Object kzm = table.Get("KZM's Kitra", "A", true);
-  auto w = Window("kzm's kitra");
-  EXPECT_FALSE(table.Get("kzm's kitra", "A", true).Is(kzm));
   EXPECT_FALSE(table.Get("KZM's Kitra", "A", true).Is(kzm));  // its window is missing
-  EXPECT_EQ(3u, table.records().size());
-  auto foreign = Window("KZM's Kitra");  // some window with that caption, any class
+  EXPECT_EQ(2u, table.records().size());
+  auto foreign = Window("kzm's kitra");  // some window with that caption, any class and case
   EXPECT_TRUE(table.Get("KZM's Kitra", "A", true).Is(kzm));
+  EXPECT_FALSE(table.Get("kzm's kitra", "A", true).Is(kzm));
+  EXPECT_EQ(3u, table.records().size());
 }
 
 TEST_F(ObjectTableTest, ARecordWhoseObjectIsNoLongerServedIsSkippedEvenWithAWindow) {

@@ -1,11 +1,13 @@
-// The CSV reader on a 100 MiB client list, against a plain line-by-line read of the same file.
+// The CSV reader on a 100 MiB client list, against fgets over the same file (the floor). The ratio
+// of the two throughputs is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include "kzmcommon/csv.h"
-#include "kzmcommon/textstream.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 
@@ -39,9 +41,19 @@ List& Shared() {
   return list;
 }
 
+double g_csvNs = 0, g_fgetsNs = 0;
+
+// CPU time of this thread (user and system): steadier than the clock on a loaded machine.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 void BM_CsvReader(benchmark::State& state) {
   Shared();
   char buf[256];
+  double start = CpuSeconds();
   for (auto _ : state) {
     hCSVOpen(kPath, kColumns, ",", "\"");
     std::size_t n = 0;
@@ -53,24 +65,38 @@ void BM_CsvReader(benchmark::State& state) {
     CSVCloseUp(1);
     benchmark::DoNotOptimize(n);
   }
+  g_csvNs = (CpuSeconds() - start) * 1e9 / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
-void BM_PlainLineRead(benchmark::State& state) {
-  Shared();
+// The floor: fgets over the same file, line by line.
+void BM_Fgets(benchmark::State& state) {
+  std::string host = Shared().prefix.host("C:\\bench\\clients.csv");
+  char line[2048];
+  double start = CpuSeconds();
   for (auto _ : state) {
-    kzmcommon::TextReader reader;
-    reader.Open(kPath);
-    std::string line;
+    FILE* f = std::fopen(host.c_str(), "rb");
     std::size_t n = 0;
-    while (reader.GetLine(&line, 2048)) ++n;
+    while (std::fgets(line, sizeof line, f)) ++n;
+    std::fclose(f);
     benchmark::DoNotOptimize(n);
   }
+  g_fgetsNs = (CpuSeconds() - start) * 1e9 / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
 }  // namespace
 
 BENCHMARK(BM_CsvReader)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainLineRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+BENCHMARK(BM_Fgets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_csvNs > 0 && g_fgetsNs > 0)
+    std::printf("CSV reader %.0f MB/s, fgets %.0f MB/s: %.2fx of fgets\n", kSize / g_csvNs * 1e3, kSize / g_fgetsNs * 1e3,
+                g_fgetsNs / g_csvNs);
+  return 0;
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kzmcommon/address.h"
 #include "kzmcommon/textstream.h"
@@ -14,7 +15,7 @@ namespace kzmcommon {
 namespace {
 
 constexpr const char* kNoMatch = "No Match";
-constexpr const char* kKnownNames[] = {
+constexpr std::string_view kKnownNames[] = {
     "Client ID", "Name", "Sort Name", "Salutation", "First Name", "Last Name", "Phone 1", "Phone 2",
     "Address 1", "Address 2", "City", "State", "Zip Code", "Related Client ID 1", "Related Client ID 2",
     "Federal ID", "State ID", "Client Entity Type Code", "Year End", "Staff Initials 1",
@@ -28,11 +29,18 @@ constexpr std::size_t kErrorSize = 256;
 constexpr std::size_t kCszSize = 128;
 constexpr std::size_t kPlainTestSize = 4096;
 
+// Where one field of a normalised record lies.
+struct FieldSpan {
+  std::size_t start;
+  std::size_t length;
+};
+
 struct CsvReader {
   TextReader file;
   std::string errorText;
+  std::string line;
   std::string record;
-  std::string value;
+  std::vector<FieldSpan> fields;  // of record, found once per record
   std::array<int, kColumnSlots> columnOf;
   char separator = ',';
   char quote = '"';
@@ -172,75 +180,106 @@ bool ReadCsvRecord(CsvReader& r, std::string* record) {
 
 }  // namespace
 
-std::string NormaliseQuotes(const std::string& record, char separator, char quote) {
-  if (quote == 0) return record;
-  std::string out;
-  out.reserve(record.size() * 2 + 2);
+namespace {
+
+void NormaliseQuotesInto(const std::string& record, char separator, char quote, std::string& out) {
+  out.clear();
+  if (quote == 0) {
+    out = record;
+    return;
+  }
+  // Each character gives at most three (a separator after an inserted quote: quote, separator, quote).
+  out.resize(record.size() * 3 + 2);
+  char* w = out.data();
+  const char* in = record.data();
+  const std::size_t n = record.size();
+  bool special[256] = {};
+  special[static_cast<unsigned char>(quote)] = special[static_cast<unsigned char>(separator)] = special['\n'] = true;
   bool inserted = false;
-  if (record.empty() || record[0] != quote) {
-    out.push_back(quote);
+  if (n == 0 || in[0] != quote) {
+    *w++ = quote;
     inserted = true;
   }
   std::size_t i = 0;
-  while (i < record.size()) {
-    char c = record[i];
+  while (i < n) {
+    char c = in[i];
     if (c == quote) {
-      std::size_t close = record.find(quote, i + 1);
-      std::size_t end = close == std::string::npos ? record.size() : close + 1;
-      out.append(record, i, end - i);
+      const void* close = std::memchr(in + i + 1, quote, n - i - 1);
+      std::size_t end = close ? static_cast<std::size_t>(static_cast<const char*>(close) - in) + 1 : n;
+      std::memcpy(w, in + i, end - i);
+      w += end - i;
       i = end;
     } else if (c == separator) {
       if (inserted) {
-        out.push_back(quote);
+        *w++ = quote;
         inserted = false;
         continue;  // the separator is treated again
       }
-      out.push_back(separator);
-      if (i + 1 >= record.size() || record[i + 1] != quote) {
-        out.push_back(quote);
+      *w++ = separator;
+      if (i + 1 >= n || in[i + 1] != quote) {
+        *w++ = quote;
         inserted = true;
       }
       ++i;
     } else if (c == '\n') {
       if (inserted) {
-        out.push_back(quote);
+        *w++ = quote;
         inserted = false;
       }
-      out.push_back('\n');
+      *w++ = '\n';
       ++i;
     } else {
-      out.push_back(c);
-      ++i;
+      // A run of plain characters at once.
+      std::size_t j = i + 1;
+      while (j < n && !special[static_cast<unsigned char>(in[j])]) ++j;
+      std::memcpy(w, in + i, j - i);
+      w += j - i;
+      i = j;
     }
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+}
+
+// The fields of a normalised record, in order, up to its last field; none after a field too long
+// for the record area or a record that ends without its last field's end.
+void FindFields(const std::string& record, char separator, char quote, std::vector<FieldSpan>& out) {
+  out.clear();
+  const char fieldEnd[2] = {quote ? quote : separator, separator};
+  const char lastFieldEnd[2] = {quote ? quote : '\n', '\n'};
+  const std::string_view endOfField(fieldEnd, quote ? 2 : 1), endOfLast(lastFieldEnd, quote ? 2 : 1);
+  const std::string_view text(record);
+  const std::size_t skip = quote ? 1 : 0;
+  std::size_t start = skip;
+  for (;;) {
+    if (start > text.size()) return;
+    bool last = false;
+    std::size_t end = text.find(endOfField, start);
+    if (end == std::string_view::npos) {
+      end = text.find(endOfLast, start);
+      last = true;
+      if (end == std::string_view::npos) return;
+    }
+    if (end - start >= kCsvRecordSize) return;
+    out.push_back(FieldSpan{start, end - start});
+    if (last) return;
+    start = end + endOfField.size() + skip;
+  }
+}
+
+}  // namespace
+
+std::string NormaliseQuotes(const std::string& record, char separator, char quote) {
+  std::string out;
+  NormaliseQuotesInto(record, separator, quote, out);
   return out;
 }
 
 std::string CsvFieldText(const std::string& record, int position, char separator, char quote) {
   if (position < 0) return {};
-  std::string fieldEnd, lastFieldEnd;
-  if (quote) {
-    fieldEnd.push_back(quote);
-    lastFieldEnd.push_back(quote);
-  }
-  fieldEnd.push_back(separator);
-  lastFieldEnd.push_back('\n');
-  const std::size_t skip = quote ? 1 : 0;
-  std::size_t start = skip;
-  for (int field = 0;; ++field) {
-    if (start > record.size()) return {};
-    bool last = false;
-    std::size_t end = record.find(fieldEnd, start);
-    if (end == std::string::npos) {
-      end = record.find(lastFieldEnd, start);
-      last = true;
-      if (end == std::string::npos) return {};
-    }
-    if (end - start >= kCsvRecordSize) return {};
-    if (field == position) return record.substr(start, end - start);
-    if (last) return {};
-    start = end + fieldEnd.size() + skip;
-  }
+  std::vector<FieldSpan> fields;
+  FindFields(record, separator, quote, fields);
+  if (static_cast<std::size_t>(position) >= fields.size()) return {};
+  return record.substr(fields[position].start, fields[position].length);
 }
 
 }  // namespace kzmcommon
@@ -303,11 +342,11 @@ extern "C" std::int32_t KZMAPI hCSVOpen(const char* fileName, const char* column
 
 extern "C" int KZMAPI bCSVReadNextRecord(std::int32_t) {
   CsvReader& r = Reader();
-  std::string record;
-  if (!ReadCsvRecord(r, &record)) return 0;
-  if (r.firstRow && r.ignoreFirstRow && !ReadCsvRecord(r, &record)) return 0;
+  if (!ReadCsvRecord(r, &r.line)) return 0;
+  if (r.firstRow && r.ignoreFirstRow && !ReadCsvRecord(r, &r.line)) return 0;
   r.firstRow = false;
-  r.record = NormaliseQuotes(record, r.separator, r.quote);
+  NormaliseQuotesInto(r.line, r.separator, r.quote, r.record);
+  FindFields(r.record, r.separator, r.quote, r.fields);
   return 1;
 }
 
@@ -320,9 +359,11 @@ int FieldValue(CsvReader& r, const char* fieldName, char* buffer, long long buff
   if (EqualsNoCase(fieldName, kNoMatch)) return 1;
   int known = KnownIndex(fieldName);
   if (known < 0) return 0;
-  r.value = CsvFieldText(r.record, r.columnOf[known], r.separator, r.quote);
-  CopyToBuffer(r.value, buffer, bufferSize);
-  return r.value.empty() ? 0 : 1;
+  int position = r.columnOf[known];
+  if (position < 0 || static_cast<std::size_t>(position) >= r.fields.size()) return 0;
+  std::string_view value = std::string_view(r.record).substr(r.fields[position].start, r.fields[position].length);
+  CopyToBuffer(value, buffer, bufferSize);
+  return value.empty() ? 0 : 1;
 }
 
 }  // namespace

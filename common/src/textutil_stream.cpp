@@ -1,5 +1,8 @@
 #include "kzmcommon/textstream.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kzmcommon {
 namespace {
 constexpr std::size_t kChunk = 64 * 1024;
@@ -49,11 +52,26 @@ int TextReader::GetChar() {
 
 bool TextReader::GetLine(std::string* line, std::size_t max) {
   line->clear();
+  // Runs without CR or LF are copied from the buffer at once; a CR goes through GetChar (CR LF).
   while (line->size() + 1 < max) {
-    int c = GetChar();
-    if (c < 0) break;
-    line->push_back(static_cast<char>(c));
-    if (c == '\n') break;
+    if (pos_ == buf_.size() && !Fill()) break;
+    const char* p = buf_.data() + pos_;
+    std::size_t avail = std::min(buf_.size() - pos_, max - 1 - line->size());
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', avail));
+    std::size_t upto = lf ? static_cast<std::size_t>(lf - p) : avail;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', upto));
+    if (cr) upto = static_cast<std::size_t>(cr - p);
+    line->append(p, upto);
+    pos_ += upto;
+    if (cr) {
+      int c = GetChar();
+      line->push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    } else if (lf) {
+      line->push_back('\n');
+      ++pos_;
+      break;
+    }
   }
   return !line->empty();
 }

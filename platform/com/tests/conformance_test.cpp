@@ -222,7 +222,7 @@ TEST_F(Com, FindWindowFindsAHiddenWindowOfAnotherProcessAndNotADestroyedOne) {
   ASSERT_NE(0u, h);
   EXPECT_EQ(h, ui::FindWindow("KitraTestWnd", "Hidden Caption"));
   EXPECT_EQ(h, ui::FindWindow(std::nullopt, "Hidden Caption"));
-  EXPECT_EQ(0u, ui::FindWindow(std::nullopt, "hidden caption"));
+  EXPECT_EQ(h, ui::FindWindow(std::nullopt, "hidden caption"));  // names compare ignoring case
   EXPECT_EQ(0u, ui::FindWindow("OtherClass", "Hidden Caption"));
   EXPECT_FALSE(ui::IsWindowVisible(h));
   m.Call("DestroyWindow");

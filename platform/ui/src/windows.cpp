@@ -20,6 +20,7 @@
 #include "com/apartment.h"
 #include "com/bus.h"
 #include "ui/app.h"
+#include "win/casefold.h"
 #include "win/paths.h"
 
 namespace ui {
@@ -391,8 +392,8 @@ HWND WidgetHandle(const QWidget* widget) {
 // Queries -----------------------------------------------------------------------------------
 HWND FindWindow(std::optional<std::string_view> className, std::optional<std::string_view> caption) {
   for (const Entry& e : ReadAll()) {
-    if (className && e.info.className != *className) continue;
-    if (caption && e.info.caption != *caption) continue;
+    if (className && !win::NamesEqualNoCase(e.info.className, *className)) continue;
+    if (caption && !win::NamesEqualNoCase(e.info.caption, *caption)) continue;
     return e.info.hwnd;
   }
   return 0;

@@ -26,7 +26,7 @@ class Recorder : public ui::WindowActions {
   std::string log;
 };
 
-TEST_F(Windows, HiddenWindowsStayListedUntilDestroyedAndCaptionsMatchExactly) {
+TEST_F(Windows, HiddenWindowsStayListedUntilDestroyedAndNamesMatchIgnoringCase) {
   Recorder r;
   ui::WindowState s;
   s.className = "ThunderRT6FormDC";
@@ -35,9 +35,8 @@ TEST_F(Windows, HiddenWindowsStayListedUntilDestroyedAndCaptionsMatchExactly) {
   ui::HWND h = rec->hwnd();
   EXPECT_EQ(h, ui::FindWindow("ThunderRT6FormDC", "KZM's Kitra"));
   EXPECT_EQ(h, ui::FindWindow(std::nullopt, "KZM's Kitra"));
-  EXPECT_EQ(0u, ui::FindWindow(std::nullopt, "kzm's kitra"));
   EXPECT_EQ(0u, ui::FindWindow(std::nullopt, "KZM's Kitra "));
-  EXPECT_EQ(0u, ui::FindWindow("thunderrt6formdc", "KZM's Kitra"));
+  EXPECT_EQ(0u, ui::FindWindow(std::nullopt, "KZM's Kitr"));
   EXPECT_FALSE(ui::IsWindowVisible(h));
   s.visible = true;
   s.caption = std::string("With\0NUL", 8);
@@ -48,6 +47,28 @@ TEST_F(Windows, HiddenWindowsStayListedUntilDestroyedAndCaptionsMatchExactly) {
   rec.reset();
   EXPECT_FALSE(ui::IsWindow(h));
   EXPECT_EQ(0u, ui::FindWindow(std::nullopt, std::string_view("With\0NUL", 8)));
+}
+
+// Class names and captions compare ignoring case for every letter, as window names do on Windows.
+TEST_F(Windows, FindWindowIgnoresCaseOfEveryLetter) {
+  struct Case {
+    const char* className;
+    const char* caption;
+    bool found;
+  } cases[] = {
+      {"ThunderRT6FormDC", "KZM's Kitra", true}, {"thunderrt6formdc", "kzm's kitra", true},
+      {"THUNDERRT6FORMDC", "KZM'S KITRA", true}, {"ThunderRT6FormDC", "été à Zürich", false},
+      {nullptr, "Été À ZÜRICH", true},           {nullptr, "ete a zurich", false},
+      {nullptr, "STRAßE", true},                {nullptr, "STRASSE", false},
+  };
+  Recorder r;
+  ui::WindowRecord a(&r, ui::WindowState{"ThunderRT6FormDC", "KZM's Kitra", 0, true, true, ui::SW_SHOWNORMAL, {}, false});
+  ui::WindowRecord b(&r, ui::WindowState{"Other", "été à Zürich", 0, true, true, ui::SW_SHOWNORMAL, {}, false});
+  ui::WindowRecord c(&r, ui::WindowState{"Other", "straße", 0, true, true, ui::SW_SHOWNORMAL, {}, false});
+  for (const Case& k : cases) {
+    auto cls = k.className ? std::optional<std::string_view>(k.className) : std::nullopt;
+    EXPECT_EQ(ui::FindWindow(cls, k.caption) != 0, k.found) << (k.className ? k.className : "-") << " / " << k.caption;
+  }
 }
 
 TEST_F(Windows, ActionsOnOwnWindowsRunAtOnce) {

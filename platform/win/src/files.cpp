@@ -221,6 +221,11 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     d.lastWrite = TimeOf(st);
     out.push_back(std::move(d));
   };
+  if (!wild) {
+    // The exact name needs no listing; only a name in another case does.
+    add(namePattern);
+    if (!out.empty()) return out;
+  }
   if (DIR* d = opendir(hostFolder.c_str())) {
     std::vector<std::string> names;
     while (struct dirent* e = readdir(d)) names.emplace_back(e->d_name);
@@ -385,10 +390,20 @@ bool ReadFileBytes(std::string_view path, std::string* data) {
   HANDLE h = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return false;
   data->clear();
-  char buf[65536];
+  // Straight into the text, sized for the whole file (a file that grows meanwhile is read on).
+  std::int64_t size = GetFileSize(h);
+  std::size_t have = 0;
+  data->resize(size > 0 ? static_cast<std::size_t>(size) + 1 : 65536);
   DWORD n = 0;
   bool ok = true;
-  while ((ok = ReadFile(h, buf, sizeof buf, &n)) && n > 0) data->append(buf, n);
+  for (;;) {
+    if (have == data->size()) data->resize(data->size() * 2);
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(data->size() - have, 1u << 30));
+    ok = ReadFile(h, data->data() + have, want, &n);
+    if (!ok || n == 0) break;
+    have += n;
+  }
+  data->resize(have);
   DWORD e = GetLastError();
   CloseHandle(h);
   if (!ok) SetLastError(e);

@@ -1,9 +1,11 @@
 #include "win/locks.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -36,8 +38,54 @@ struct Range {
 struct FdState {
   int lockFd = -1;      // the descriptor whose open file description carries this handle's locks
   int companion = -1;   // own descriptor when the handle's is not open for reading and writing
+  std::uint64_t fileBit = 0;  // the file's place in the map of files ever locked
+  bool regular = false;
   std::vector<Range> ranges;
 };
+
+// Files that some process of this user has ever locked a byte range of: one bit per file (by device
+// and inode, hashed) in shared memory. A read or write of a file whose bit is clear needs no probe of
+// other processes' locks: a process sets the bit before it takes its first lock. Null when the map
+// cannot be had (then every transfer probes).
+constexpr std::size_t kEverLockedBytes = 1 << 16;
+
+std::atomic<unsigned char>* EverLockedMap() {
+  static std::atomic<unsigned char>* map = []() -> std::atomic<unsigned char>* {
+    std::string name = "/kitra-locked-files-" + std::to_string(getuid());
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(kEverLockedBytes) &&
+                                ftruncate(fd, static_cast<off_t>(kEverLockedBytes)) != 0)) {
+      close(fd);
+      return nullptr;
+    }
+    void* p = mmap(nullptr, kEverLockedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    return p == MAP_FAILED ? nullptr : static_cast<std::atomic<unsigned char>*>(p);
+  }();
+  return map;
+}
+
+std::uint64_t FileBit(const struct stat& st) {
+  std::uint64_t h = static_cast<std::uint64_t>(st.st_dev) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(st.st_ino);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return h % (kEverLockedBytes * 8);
+}
+
+void MarkEverLocked(const FdState& st) {
+  if (auto* map = EverLockedMap())
+    map[st.fileBit / 8].fetch_or(static_cast<unsigned char>(1u << (st.fileBit % 8)), std::memory_order_seq_cst);
+}
+
+// False only when no process can hold a lock on the file.
+bool MayBeLocked(const FdState& st) {
+  auto* map = EverLockedMap();
+  if (!map || !st.regular) return true;
+  return (map[st.fileBit / 8].load(std::memory_order_seq_cst) >> (st.fileBit % 8)) & 1u;
+}
 
 std::mutex g_mutex;
 std::map<int, FdState> g_states;
@@ -93,6 +141,8 @@ FdState& StateFor(int fd) {
   int flags = fcntl(fd, F_GETFL);
   struct stat info;
   bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  st.regular = regular;
+  if (regular) st.fileBit = FileBit(info);
   if (!regular || (flags >= 0 && (flags & O_ACCMODE) == O_RDWR)) {  // devices and pipes: their own
     st.lockFd = fd;
   } else {
@@ -128,6 +178,7 @@ BOOL DoLock(HANDLE h, DWORD flags, QWORD offset, QWORD bytes) {
     if (Overlaps(r, offset, bytes) && (exclusive || r.exclusive)) return Fail(ERROR_LOCK_VIOLATION);
   std::int64_t start, len;
   if (HostRange(offset, bytes, &start, &len)) {
+    MarkEverLocked(st);
     int lockFd = st.lockFd;
     int err;
     if (wait) {
@@ -231,13 +282,14 @@ DWORD OnOpen(int fd, DWORD access, DWORD shareMode) {
 
 DWORD CheckTransfer(int fd, QWORD length, bool write) {
   if (fd < 0 || length == 0) return 0;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  auto it = g_states.find(fd);
+  if (it != g_states.end() && !MayBeLocked(it->second)) return 0;
   off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos < 0) return 0;
   std::int64_t start, len;
   if (!HostRange(static_cast<QWORD>(pos), length, &start, &len)) return 0;
-  std::lock_guard<std::mutex> guard(g_mutex);
   int lfd = fd;
-  auto it = g_states.find(fd);
   if (it != g_states.end()) {
     lfd = it->second.lockFd;
     if (write)

@@ -97,7 +97,10 @@ std::string FullPathName(std::string_view input, DWORD* error) {
     if (c == '/') c = '\\';
   if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') return fail(ERROR_BAD_PATHNAME);  // no network paths
 
-  std::string cwd = CurrentDir();
+  // The current folder only for a path that is not absolute.
+  std::string cwd;
+  bool absolute = p.size() >= 3 && IsLetter(p[0]) && p[1] == ':' && p[2] == '\\';
+  if (!absolute) cwd = CurrentDir();
   char drive;
   std::string rest;
   if (p.size() >= 2 && IsLetter(p[0]) && p[1] == ':') {

@@ -422,6 +422,7 @@ std::vector<RegValue> RegValues(HKEY key, std::string_view subKey) {
   Path p;
   if (!Target(key, subKey, &root, &p)) return out;
   regstore::Run(false, [&]() -> LONG {
+    out.clear();
     for (auto& v : regstore::Values(root, p)) out.push_back(RegValue{std::move(v.name), v.type, std::move(v.data)});
     return ERROR_SUCCESS;
   });

@@ -3,20 +3,41 @@
 //
 // keys(id, parent, name, fold): one row per key; the roots HKLM (1), HKCU (2) and HKU (3) have no
 // parent. vals(id, key, name, fold, type, data): one row per value; the row id gives the creation
-// order. "fold" is the upper-cased name: it makes names unique ignoring case and orders sub-keys.
+// order. "fold" is the upper-cased name (every letter, win::UpperCaseName): it makes names unique
+// ignoring case and orders sub-keys.
+//
+// Reads are served from a cache of key ids (by path), child lists and value lists, valid while the
+// store's data version stays the same: each read transaction asks SQLite for it (PRAGMA
+// data_version changes whenever another connection commits), and every write of this process
+// empties the cache. Between transactions, the header of the WAL index (in <store>-shm, which every
+// commit rewrites) tells without a lock whether any process committed since the cache was checked:
+// when not, a read is answered from the cache alone. So a change by any process is seen by the next
+// call, and enumerating a key by index costs one lookup per index.
 #include "registry_store.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_map>
 
+#include "win/casefold.h"
 #include "win/paths.h"
+
+extern char** environ;
 
 namespace win::regstore {
 namespace {
@@ -25,26 +46,139 @@ constexpr std::int64_t kMachineId = 1;
 constexpr std::int64_t kUserId = 2;
 constexpr std::int64_t kUsersId = 3;
 
+// How long one registry call may wait for another process's lock on the store, in all: then the
+// call fails with the store's read or write error. KITRA_REGISTRY_WAIT_MS changes it (read when the
+// store opens).
+constexpr int kDefaultWaitMs = 5000;
+// How often an open store checks that its file is still the one at its path.
+constexpr long kStatIntervalNs = 1000000000L;
+// The cache is emptied when it holds more entries than this.
+constexpr size_t kCacheLimit = 200000;
+
 struct StoreError {
   int sqliteCode;
 };
 
+// A read answered from the cache alone met something not cached.
+struct NotCached {};
+
+// The WAL-index header: two copies of 48 bytes at the start of <store>-shm, rewritten by every
+// commit (the second copy, then the first); read first copy first, they differ while a commit writes.
+constexpr size_t kWalHeaderBytes = 48;
+struct WalHeader {
+  unsigned char bytes[kWalHeaderBytes] = {};
+  bool operator==(const WalHeader& o) const { return std::memcmp(bytes, o.bytes, kWalHeaderBytes) == 0; }
+};
+
+std::atomic<unsigned> g_forks{0};
+void CountFork() { g_forks.fetch_add(1, std::memory_order_relaxed); }
+
+long long CoarseNowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Notices, without reading the environment, that KITRA_PREFIX cannot have changed: the entry is
+// the same string in the same place of the same environment block (setenv and unsetenv replace or
+// move entries, they never change one in place).
+class PrefixWatch {
+ public:
+  bool Unchanged() const { return entry_ && environ == block_ && environ[index_] == entry_; }
+  void Remember() {
+    entry_ = nullptr;
+    block_ = environ;
+    if (!environ) return;
+    for (size_t i = 0; environ[i]; ++i) {
+      if (std::strncmp(environ[i], "KITRA_PREFIX=", 13) == 0) {
+        // A relative prefix follows the working folder: it is looked up on every call.
+        if (environ[i][13] == '/') {
+          entry_ = environ[i];
+          index_ = i;
+        }
+        return;
+      }
+    }
+  }
+  void Forget() { entry_ = nullptr; }
+
+ private:
+  char** block_ = nullptr;
+  size_t index_ = 0;
+  const char* entry_ = nullptr;
+};
+
+using Children = std::vector<std::pair<std::string, std::string>>;  // (fold, name), sorted by fold
+struct FoldedValue {
+  std::string fold;
+  Value value;
+};
+using ValueList = std::vector<FoldedValue>;
+
+// What the reads of one data version found.
+struct Cache {
+  std::int64_t version = -1;  // -1: nothing cached
+  bool headerValid = false;   // header: no commit since the cache was last checked while it stays
+  WalHeader header;
+  std::unordered_map<std::string, std::int64_t> ids;  // root id and path as asked -> key id, 0 when missing
+  std::unordered_map<std::int64_t, std::shared_ptr<const Children>> children;
+  std::unordered_map<std::int64_t, std::shared_ptr<const ValueList>> values;
+  std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const std::vector<std::string>>> merged;
+
+  void Clear() {
+    version = -1;
+    headerValid = false;
+    ids.clear();
+    children.clear();
+    values.clear();
+    merged.clear();
+  }
+  void Trim() {
+    if (ids.size() + children.size() + values.size() + merged.size() > kCacheLimit) {
+      std::int64_t v = version;
+      Clear();
+      version = v;
+    }
+  }
+};
+
+void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const unsigned char* text = sqlite3_value_text(argv[0]);
+  int n = sqlite3_value_bytes(argv[0]);
+  std::string folded = UpperCaseName(std::string_view(reinterpret_cast<const char*>(text ? text : (const unsigned char*)""),
+                                                      static_cast<size_t>(n)));
+  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
 class Store {
  public:
+  Store() { pthread_atfork(nullptr, nullptr, CountFork); }
   ~Store() { Close(); }
 
   // Opens the store of the current prefix, reopening it when the prefix, the file or the process
   // (after fork) changed.
   void Open() {
-    std::string path = RegistryStorePath();
-    if (db_ && pid_ != getpid()) {
+    unsigned forks = g_forks.load(std::memory_order_relaxed);
+    if (db_ && forks != forks_) {
       // A connection inherited through fork() belongs to the parent: leave it alone.
       stmts_.clear();
       db_ = nullptr;
+      path_.clear();
+      cache.Clear();
+      watch_.Forget();
+      UnmapWalIndex();
     }
+    forks_ = forks;
+    long long now = CoarseNowNs();
+    if (db_ && watch_.Unchanged() && now < nextStat_) return;
+    std::string path = RegistryStorePath();
+    watch_.Remember();
     if (db_) {
       struct stat st {};
-      if (path == path_ && stat(path.c_str(), &st) == 0 && st.st_ino == ino_ && st.st_dev == dev_) return;
+      if (path == path_ && stat(path.c_str(), &st) == 0 && st.st_ino == ino_ && st.st_dev == dev_) {
+        nextStat_ = now + kStatIntervalNs;
+        return;
+      }
       Close();
     }
     std::error_code ec;
@@ -57,11 +191,15 @@ class Store {
       throw StoreError{rc};
     }
     db_ = db;
-    pid_ = getpid();
     path_ = path;
+    waitMs_ = kDefaultWaitMs;
+    if (const char* e = std::getenv("KITRA_REGISTRY_WAIT_MS"); e && *e) waitMs_ = std::max(0, std::atoi(e));
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 30000);
+    sqlite3_busy_handler(db_, &Store::Busy, this);
+    sqlite3_create_function(db_, "kitra_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FoldFunction, nullptr,
+                            nullptr);
     try {
+      StartWait();
       ExecRetry("PRAGMA journal_mode=WAL");
       Exec("PRAGMA synchronous=NORMAL");
       Exec("PRAGMA foreign_keys=ON");
@@ -88,7 +226,13 @@ class Store {
             " (1, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
             " (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
             " (3, NULL, 'HKEY_USERS', 'HKEY_USERS')");
-        Exec("PRAGMA user_version=1");
+        if (UserVersion() < 2) {
+          // Stores of version 1 folded ASCII letters only. A name that now meets another keeps its
+          // old form.
+          Exec("UPDATE OR IGNORE keys SET fold=kitra_fold(name) WHERE fold<>kitra_fold(name)");
+          Exec("UPDATE OR IGNORE vals SET fold=kitra_fold(name) WHERE fold<>kitra_fold(name)");
+        }
+        Exec("PRAGMA user_version=2");
         Exec("COMMIT");
       } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -103,14 +247,32 @@ class Store {
       ino_ = st.st_ino;
       dev_ = st.st_dev;
     }
+    nextStat_ = now + kStatIntervalNs;
+    MapWalIndex();
+  }
+
+  // The WAL-index header now; false when it cannot be read or a commit is writing it.
+  bool ReadWalHeader(WalHeader* out) const {
+    if (!shm_) return false;
+    WalHeader second;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(out->bytes, const_cast<const unsigned char*>(shm_), kWalHeaderBytes);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(second.bytes, const_cast<const unsigned char*>(shm_) + kWalHeaderBytes, kWalHeaderBytes);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // isInit (byte 12) is set once the header is valid.
+    return *out == second && out->bytes[12] == 1;
   }
 
   void Close() {
     for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
     stmts_.clear();
+    UnmapWalIndex();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
+    cache.Clear();
+    watch_.Forget();
   }
 
   void Exec(const char* sql) {
@@ -118,16 +280,53 @@ class Store {
     if (rc != SQLITE_OK) throw StoreError{rc};
   }
 
-  // For statements that take a lock before the busy handler can help (the WAL switch, and BEGIN
-  // IMMEDIATE when the timeout ran out during a long writer).
+  // From now on, waits for other processes' locks end at the bound.
+  void StartWait() {
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs_);
+  }
+  bool WaitOver() const { return std::chrono::steady_clock::now() >= deadline_; }
+
+  // Steps a cached statement that takes a lock before the busy handler can help (the WAL switch,
+  // BEGIN IMMEDIATE after a reader's snapshot went stale, COMMIT during a checkpoint), again until
+  // the wait's bound.
+  void StepRetry(const char* sql) {
+    for (;;) {
+      bool owned = false;
+      sqlite3_stmt* st = Prepare(sql, &owned);
+      int rc = sqlite3_step(st);
+      if (owned)
+        sqlite3_finalize(st);
+      else
+        sqlite3_reset(st);
+      if (rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+      if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) throw StoreError{rc};
+      if (WaitOver()) throw StoreError{rc};
+      usleep(2000);
+    }
+  }
+
   void ExecRetry(const char* sql) {
-    for (int attempt = 0;; ++attempt) {
+    for (;;) {
       int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
       if (rc == SQLITE_OK) return;
       if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) throw StoreError{rc};
-      if (attempt >= 200) throw StoreError{rc};
-      usleep(10000);
+      if (WaitOver()) throw StoreError{rc};
+      usleep(2000);
     }
+  }
+
+  // The data version of the read snapshot now open (starts it).
+  std::int64_t DataVersion() {
+    bool owned = false;
+    sqlite3_stmt* st = Prepare("PRAGMA data_version", &owned);
+    int rc = sqlite3_step(st);
+    std::int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    if (owned)
+      sqlite3_finalize(st);
+    else
+      sqlite3_reset(st);
+    if (rc != SQLITE_ROW) throw StoreError{rc};
+    return v;
   }
 
   // A prepared statement from the cache; a fresh one when the cached one is still in use.
@@ -147,13 +346,55 @@ class Store {
 
   sqlite3* db() const { return db_; }
 
+  Cache cache;
+  bool cacheOn = false;    // true inside a read
+  bool cacheOnly = false;  // true in a read answered from the cache alone (no transaction)
+
  private:
+  // The store's own connection keeps <store>-shm in place while it is open.
+  void MapWalIndex() {
+    UnmapWalIndex();
+    std::string shm = path_ + "-shm";
+    int fd = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
+      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+      if (p != MAP_FAILED) shm_ = static_cast<volatile unsigned char*>(p);
+    }
+    close(fd);
+  }
+  void UnmapWalIndex() {
+    if (shm_) munmap(const_cast<unsigned char*>(shm_), 2 * kWalHeaderBytes);
+    shm_ = nullptr;
+  }
+
+  static int Busy(void* self, int count) {
+    auto* store = static_cast<Store*>(self);
+    if (store->WaitOver()) return 0;
+    usleep(count < 10 ? 500 : 2000);
+    return 1;
+  }
+
+  int UserVersion() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) != SQLITE_OK) throw StoreError{SQLITE_ERROR};
+    int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    return v;
+  }
+
   sqlite3* db_ = nullptr;
-  pid_t pid_ = 0;
+  unsigned forks_ = 0;
   std::string path_;
   ino_t ino_ = 0;
   dev_t dev_ = 0;
+  long long nextStat_ = 0;
+  PrefixWatch watch_;
+  int waitMs_ = kDefaultWaitMs;
+  std::chrono::steady_clock::time_point deadline_{};
   std::unordered_map<const char*, sqlite3_stmt*> stmts_;
+  volatile unsigned char* shm_ = nullptr;
 };
 
 std::mutex g_mutex;
@@ -164,7 +405,7 @@ Store& TheStore() {
 
 class Stmt {
  public:
-  explicit Stmt(const char* sql) : st_(TheStore().Prepare(sql, &owned_)) {}
+  explicit Stmt(const char* sql) : st_(Statement(sql, &owned_)) {}
   ~Stmt() {
     if (owned_) {
       sqlite3_finalize(st_);
@@ -207,6 +448,11 @@ class Stmt {
   }
 
  private:
+  static sqlite3_stmt* Statement(const char* sql, bool* owned) {
+    Store& store = TheStore();
+    if (store.cacheOnly) throw NotCached{};
+    return store.Prepare(sql, owned);
+  }
   static void Check(int rc) {
     if (rc != SQLITE_OK) throw StoreError{rc};
   }
@@ -223,13 +469,50 @@ std::optional<std::int64_t> Child(std::int64_t parent, std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<std::int64_t> Find(std::int64_t rootId, const Path& p) {
+std::optional<std::int64_t> FindUncached(std::int64_t rootId, const Path& p) {
   std::int64_t id = rootId;
   for (const auto& c : p) {
     auto next = Child(id, c);
     if (!next) return std::nullopt;
     id = *next;
   }
+  return id;
+}
+
+// The key's id; inside a read, every level found is kept in the cache by the path as written.
+std::optional<std::int64_t> Find(std::int64_t rootId, const Path& p) {
+  Store& store = TheStore();
+  if (!store.cacheOn) return FindUncached(rootId, p);
+  auto& ids = store.cache.ids;
+  std::string key(1, static_cast<char>('0' + rootId));
+  for (const auto& c : p) {
+    key += '\\';
+    key += c;
+  }
+  if (auto it = ids.find(key); it != ids.end()) {
+    if (it->second == 0) return std::nullopt;
+    return it->second;
+  }
+  // Walk down from the root, reusing the levels already known.
+  std::int64_t id = rootId;
+  std::string prefix(1, static_cast<char>('0' + rootId));
+  for (const auto& c : p) {
+    prefix += '\\';
+    prefix += c;
+    auto it = ids.find(prefix);
+    if (it != ids.end()) {
+      id = it->second;
+    } else {
+      auto next = Child(id, c);
+      id = next ? *next : 0;
+      ids.emplace(prefix, id);
+    }
+    if (id == 0) {
+      ids.emplace(key, 0);
+      return std::nullopt;
+    }
+  }
+  store.cache.Trim();
   return id;
 }
 
@@ -264,19 +547,33 @@ std::int64_t Ensure(std::int64_t rootId, const Path& p, bool* created) {
   return id;
 }
 
-std::vector<std::pair<std::string, std::string>> ChildNames(std::int64_t id) {  // (fold, name)
+std::shared_ptr<const Children> ChildNames(std::int64_t id) {
+  Store& store = TheStore();
+  if (store.cacheOn)
+    if (auto it = store.cache.children.find(id); it != store.cache.children.end()) return it->second;
   Stmt s("SELECT fold, name FROM keys WHERE parent=?1 ORDER BY fold");
   s.Bind(1, id);
-  std::vector<std::pair<std::string, std::string>> out;
-  while (s.Step()) out.emplace_back(s.Bytes(0), s.Bytes(1));
+  auto out = std::make_shared<Children>();
+  while (s.Step()) out->emplace_back(s.Bytes(0), s.Bytes(1));
+  if (store.cacheOn) {
+    store.cache.children.emplace(id, out);
+    store.cache.Trim();
+  }
   return out;
 }
 
-std::vector<Value> KeyValues(std::int64_t id) {
-  Stmt s("SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id");
+std::shared_ptr<const ValueList> KeyValues(std::int64_t id) {
+  Store& store = TheStore();
+  if (store.cacheOn)
+    if (auto it = store.cache.values.find(id); it != store.cache.values.end()) return it->second;
+  Stmt s("SELECT name, type, data, fold FROM vals WHERE key=?1 ORDER BY id");
   s.Bind(1, id);
-  std::vector<Value> out;
-  while (s.Step()) out.push_back(Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)});
+  auto out = std::make_shared<ValueList>();
+  while (s.Step()) out->push_back(FoldedValue{s.Bytes(3), Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)}});
+  if (store.cacheOn) {
+    store.cache.values.emplace(id, out);
+    store.cache.Trim();
+  }
   return out;
 }
 
@@ -361,12 +658,7 @@ Path Join(const Path& a, const Path& b) {
   return out;
 }
 
-std::string Fold(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string Fold(std::string_view name) { return UpperCaseName(name); }
 
 bool IsKnownRoot(HKEY root) {
   return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE || root == HKEY_USERS ||
@@ -383,28 +675,66 @@ LONG Run(bool write, const std::function<LONG()>& fn) {
   } catch (const StoreError&) {
     return ERROR_CANTOPEN;
   }
+  if (!write && store.cache.version != -1 && store.cache.headerValid) {
+    WalHeader now;
+    if (store.ReadWalHeader(&now) && now == store.cache.header) {
+      // Nobody committed since the cache was checked: answered from it, unless it lacks something.
+      store.cacheOn = store.cacheOnly = true;
+      try {
+        LONG rc = fn();
+        store.cacheOn = store.cacheOnly = false;
+        return rc;
+      } catch (const NotCached&) {
+      } catch (const std::bad_alloc&) {
+        store.cacheOn = store.cacheOnly = false;
+        return ERROR_OUTOFMEMORY;
+      }
+      store.cacheOn = store.cacheOnly = false;
+    }
+  }
+  store.StartWait();
   try {
-    if (write)
-      store.ExecRetry("BEGIN IMMEDIATE");
-    else
-      store.ExecRetry("BEGIN");
+    if (write) {
+      // This process's own changes do not move the data version: what is cached goes now.
+      store.cache.Clear();
+      store.StepRetry("BEGIN IMMEDIATE");
+    } else {
+      // The header before the snapshot: the snapshot holds at least every commit it shows.
+      WalHeader before;
+      bool haveHeader = store.ReadWalHeader(&before);
+      store.StepRetry("BEGIN");
+      std::int64_t version = store.DataVersion();
+      if (version != store.cache.version) {
+        store.cache.Clear();
+        store.cache.version = version;
+      }
+      store.cache.headerValid = haveHeader;
+      store.cache.header = before;
+      store.cacheOn = true;
+    }
   } catch (const StoreError&) {
+    if (!sqlite3_get_autocommit(store.db())) sqlite3_exec(store.db(), "ROLLBACK", nullptr, nullptr, nullptr);
     return write ? ERROR_CANTWRITE : ERROR_CANTREAD;
   }
+  struct CacheOff {
+    Store& s;
+    ~CacheOff() { s.cacheOn = false; }
+  } off{store};
   LONG rc;
   try {
     rc = fn();
     if (rc != ERROR_SUCCESS) {
-      sqlite3_exec(store.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+      store.StepRetry("ROLLBACK");
       return rc;
     }
-    store.ExecRetry("COMMIT");
+    store.StepRetry("COMMIT");
     return ERROR_SUCCESS;
   } catch (const StoreError&) {
     rc = write ? ERROR_CANTWRITE : ERROR_CANTREAD;
   } catch (const std::bad_alloc&) {
     rc = ERROR_OUTOFMEMORY;
   }
+  if (write) store.cache.Clear();
   if (!sqlite3_get_autocommit(store.db())) sqlite3_exec(store.db(), "ROLLBACK", nullptr, nullptr, nullptr);
   return rc;
 }
@@ -446,9 +776,14 @@ void CreateKey(HKEY root, const Path& p, bool* created) {
 std::optional<Value> GetValue(HKEY root, const Path& p, std::string_view name) {
   std::string fold = Fold(name);
   for (std::int64_t id : Resolve(root, p)) {
-    Stmt s("SELECT name, type, data FROM vals WHERE key=?1 AND fold=?2");
-    s.Bind(1, id).BindText(2, fold);
-    if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
+    if (!TheStore().cacheOn) {
+      Stmt s("SELECT name, type, data FROM vals WHERE key=?1 AND fold=?2");
+      s.Bind(1, id).BindText(2, fold);
+      if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
+      continue;
+    }
+    for (const auto& v : *KeyValues(id))
+      if (v.fold == fold) return v.value;
   }
   return std::nullopt;
 }
@@ -475,50 +810,67 @@ bool DeleteValue(HKEY root, const Path& p, std::string_view name) {
   return any;
 }
 
-std::vector<std::string> SubKeys(HKEY root, const Path& p) {
-  auto ids = Resolve(root, p);
-  std::vector<std::string> out;
+namespace {
+// The sub-key names of the key in every view where it exists, merged (the first view's case wins).
+std::shared_ptr<const std::vector<std::string>> SubKeyList(const std::vector<std::int64_t>& ids) {
+  Store& store = TheStore();
+  std::pair<std::int64_t, std::int64_t> cacheKey{ids.empty() ? 0 : ids[0], ids.size() > 1 ? ids[1] : 0};
+  if (store.cacheOn)
+    if (auto it = store.cache.merged.find(cacheKey); it != store.cache.merged.end()) return it->second;
+  auto out = std::make_shared<std::vector<std::string>>();
   if (ids.size() == 1) {
-    for (auto& [fold, name] : ChildNames(ids[0])) out.push_back(std::move(name));
-    return out;
+    for (const auto& [fold, name] : *ChildNames(ids[0])) out->push_back(name);
+  } else {
+    std::map<std::string, std::string> merged;
+    for (std::int64_t id : ids)
+      for (const auto& [fold, name] : *ChildNames(id)) merged.emplace(fold, name);
+    for (auto& [fold, name] : merged) out->push_back(std::move(name));
   }
-  std::map<std::string, std::string> merged;
-  for (std::int64_t id : ids)
-    for (auto& [fold, name] : ChildNames(id)) merged.emplace(std::move(fold), std::move(name));
-  for (auto& [fold, name] : merged) out.push_back(std::move(name));
+  if (store.cacheOn) {
+    store.cache.merged.emplace(cacheKey, out);
+    store.cache.Trim();
+  }
   return out;
 }
+}  // namespace
+
+std::vector<std::string> SubKeys(HKEY root, const Path& p) { return *SubKeyList(Resolve(root, p)); }
 
 std::optional<std::string> SubKeyAt(HKEY root, const Path& p, DWORD index) {
   auto ids = Resolve(root, p);
-  if (ids.size() == 1) {
+  if (ids.empty()) return std::nullopt;
+  if (!TheStore().cacheOn && ids.size() == 1) {
     Stmt s("SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
     s.Bind(1, ids[0]).Bind(2, index);
     if (s.Step()) return s.Bytes(0);
     return std::nullopt;
   }
-  auto all = SubKeys(root, p);
-  if (index < all.size()) return all[index];
+  auto all = SubKeyList(ids);
+  if (index < all->size()) return (*all)[index];
   return std::nullopt;
 }
 
 std::vector<Value> Values(HKEY root, const Path& p) {
   auto ids = Resolve(root, p);
-  if (ids.size() == 1) return KeyValues(ids[0]);
   std::vector<Value> out;
   std::set<std::string> seen;
   for (std::int64_t id : ids)
-    for (auto& v : KeyValues(id))
-      if (seen.insert(Fold(v.name)).second) out.push_back(std::move(v));
+    for (const auto& v : *KeyValues(id))
+      if (ids.size() == 1 || seen.insert(v.fold).second) out.push_back(v.value);
   return out;
 }
 
 std::optional<Value> ValueAt(HKEY root, const Path& p, DWORD index) {
   auto ids = Resolve(root, p);
   if (ids.size() == 1) {
-    Stmt s("SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2");
-    s.Bind(1, ids[0]).Bind(2, index);
-    if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
+    if (!TheStore().cacheOn) {
+      Stmt s("SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2");
+      s.Bind(1, ids[0]).Bind(2, index);
+      if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
+      return std::nullopt;
+    }
+    auto all = KeyValues(ids[0]);
+    if (index < all->size()) return (*all)[index].value;
     return std::nullopt;
   }
   auto all = Values(root, p);
@@ -532,7 +884,7 @@ LONG DeleteKey(HKEY root, const Path& p, bool tree) {
   if (ids.empty()) return ERROR_FILE_NOT_FOUND;
   if (!tree) {
     for (std::int64_t id : ids)
-      if (!ChildNames(id).empty()) return ERROR_ACCESS_DENIED;
+      if (!ChildNames(id)->empty()) return ERROR_ACCESS_DENIED;
   }
   for (std::int64_t id : ids) DeleteKeyId(id);
   return ERROR_SUCCESS;

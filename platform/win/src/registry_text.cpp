@@ -432,6 +432,7 @@ std::string RegExportText(HKEY root, std::string_view subKey) {
   if (!regstore::IsKnownRoot(root)) return out;
   Path p = regstore::SplitPath(subKey);
   regstore::Run(false, [&]() -> LONG {
+    out = "REGEDIT4\r\n\r\n";
     if (regstore::KeyExists(root, p)) ExportKey(root, regstore::StoredPath(root, p), out);
     return ERROR_SUCCESS;
   });

@@ -146,7 +146,8 @@ TEST_F(LocksTest, LocksAndShareModesAcrossProcesses) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
   HANDLE reader = Open(GENERIC_READ, kShareAll);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  ASSERT_EQ(child.Call({"lock", h, "0", "1"}), "ok");
+  EXPECT_EQ(ReadAt(reader, 0, 1), 0u);  // read before any process locked the file ...
+  ASSERT_EQ(child.Call({"lock", h, "0", "1"}), "ok");  // ... and after another one did
   EXPECT_EQ(ReadAt(reader, 0, 1), DWORD(ERROR_LOCK_VIOLATION));
   EXPECT_EQ(ReadAt(reader, 1, 1), 0u);
   // Our own share mode denies the child's writing.

@@ -84,7 +84,11 @@ void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
       parent->children = child;
     parent->last = child;
   }
-  if (child->doc != parent->doc) xmlSetTreeDoc(child, parent->doc);
+  // From another document: its names and texts move into this document's dictionary.
+  if (child->doc != parent->doc) {
+    if (!child->doc || xmlDOMWrapAdoptNode(nullptr, child->doc, child, parent->doc, parent, 0) != 0)
+      xmlSetTreeDoc(child, parent->doc);
+  }
 }
 
 bool IsContainer(xmlNodePtr n) {
@@ -148,7 +152,7 @@ bool Parse(DocState& st, std::string_view source, bool fromString, const std::st
   xmlSetStructuredErrorFunc(nullptr, SilentStructured);
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) Fail("Out of memory.");
-  int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
+  int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
                 XML_PARSE_BIG_LINES;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
                                     url.empty() ? nullptr : url.c_str(), fromString ? "UTF-8" : nullptr,

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "internal.h"
@@ -441,16 +442,90 @@ std::string TranslatePattern(std::string_view pattern) { return PatternParser(pa
 
 namespace detail {
 
+namespace {
+
+// One evaluation context per thread, reused by every query (a new context registers every XPath
+// function again), and the queries compiled once.
+class XPathEvaluator {
+ public:
+  ~XPathEvaluator() {
+    for (auto& [text, comp] : compiled_) xmlXPathFreeCompExpr(comp);
+    if (ctxt_) xmlXPathFreeContext(ctxt_);
+  }
+
+  xmlXPathContextPtr Context(xmlDocPtr doc, xmlNodePtr node, std::string* message) {
+    if (!ctxt_) ctxt_ = xmlXPathNewContext(doc);
+    if (!ctxt_) Fail("Out of memory.");
+    ctxt_->doc = doc;
+    ctxt_->node = node;
+    ctxt_->error = CollectXPathError;
+    ctxt_->userData = message;
+    ctxt_->contextSize = -1;
+    ctxt_->proximityPosition = -1;
+    return ctxt_;
+  }
+
+  // Variables and namespaces go after every query.
+  void Reset() {
+    xmlXPathRegisteredVariablesCleanup(ctxt_);
+    xmlXPathRegisteredNsCleanup(ctxt_);
+    ctxt_->userData = nullptr;
+    ctxt_->doc = nullptr;
+    ctxt_->node = nullptr;
+  }
+
+  // Null when the expression does not compile (the error went to the context).
+  xmlXPathCompExprPtr Compiled(const std::string& expression) {
+    if (auto it = compiled_.find(expression); it != compiled_.end()) return it->second;
+    xmlXPathCompExprPtr comp = xmlXPathCtxtCompile(ctxt_, X(expression));
+    if (!comp) return nullptr;
+    if (compiled_.size() >= kLimit) {
+      for (auto& [text, c] : compiled_) xmlXPathFreeCompExpr(c);
+      compiled_.clear();
+    }
+    compiled_.emplace(expression, comp);
+    return comp;
+  }
+
+ private:
+  static constexpr size_t kLimit = 512;
+  xmlXPathContextPtr ctxt_ = nullptr;
+  std::unordered_map<std::string, xmlXPathCompExprPtr> compiled_;
+};
+
+// True for a plain ASCII name without prefix ("Name", "Item-2"): as XPath, it selects the element children
+// of that name in no namespace.
+bool PlainChildName(const std::string& e) {
+  if (e.empty()) return false;
+  auto first = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
+  if (!first(static_cast<unsigned char>(e[0]))) return false;
+  for (unsigned char c : e)
+    if (!(first(c) || std::isdigit(c) || c == '-' || c == '.')) return false;
+  return true;
+}
+
+}  // namespace
+
 std::vector<xmlNodePtr> EvaluateXPath(xmlDocPtr doc, xmlNodePtr context, const std::string& expression,
                                       const Variables& variables, const std::string& namespaces) {
+  if (context && PlainChildName(expression) &&
+      (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
+       context->type == XML_DOCUMENT_FRAG_NODE)) {
+    std::vector<xmlNodePtr> out;
+    for (xmlNodePtr c = context->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE && !c->ns && c->name && expression == reinterpret_cast<const char*>(c->name))
+        out.push_back(c);
+    return out;
+  }
   InitLibrary();
   xmlSetGenericErrorFunc(nullptr, Silent);
-  xmlXPathContextPtr ctxt = xmlXPathNewContext(doc);
-  if (!ctxt) Fail("Out of memory.");
+  thread_local XPathEvaluator evaluator;
   std::string message;
-  ctxt->error = CollectXPathError;
-  ctxt->userData = &message;
-  ctxt->node = context;
+  xmlXPathContextPtr ctxt = evaluator.Context(doc, context, &message);
+  struct ResetAfter {
+    XPathEvaluator& e;
+    ~ResetAfter() { e.Reset(); }
+  } reset{evaluator};
   for (const auto& [name, value] : variables)
     xmlXPathRegisterVariable(ctxt, X(name), xmlXPathNewString(X(value)));
   // SelectionNamespaces: xmlns:p='uri' xmlns:q="uri2"
@@ -466,8 +541,8 @@ std::vector<xmlNodePtr> EvaluateXPath(xmlDocPtr doc, xmlNodePtr context, const s
     xmlXPathRegisterNs(ctxt, X(prefix), X(uri));
     pos = end + 1;
   }
-  xmlXPathObjectPtr result = xmlXPathEvalExpression(X(expression), ctxt);
-  xmlXPathFreeContext(ctxt);
+  xmlXPathCompExprPtr comp = evaluator.Compiled(expression);
+  xmlXPathObjectPtr result = comp ? xmlXPathCompiledEval(comp, ctxt) : nullptr;
   if (!result) Fail(message.empty() ? "Invalid XPath expression: " + expression : message + ": " + expression);
   std::vector<xmlNodePtr> out;
   if (result->type != XPATH_NODESET) {

@@ -36,6 +36,25 @@ TEST(XmlSelection, XPathQueries) {
   EXPECT_EQ(doc.selectSingleNode("//Options/@ZMRAlignOnEmptyCell").text(), "Right");
 }
 
+// A plain child name (answered without the XPath engine) selects what the child axis selects: the
+// element children of that name in no namespace, in document order, case and all.
+TEST(XmlSelection, PlainChildNamesSelectAsTheChildAxis) {
+  Document doc = XPathDoc(
+      "<R><Name>1</Name><x:Name xmlns:x='urn:x'>ns</x:Name><Name xmlns='urn:d'>default ns</Name><Sub><Name>deep</Name>"
+      "</Sub>Name<name>lower</name><Name a='Name'>2</Name><Item-2>i</Item-2><a.b>d</a.b><?Name pi?><!--Name--></R>");
+  Node r = doc.selectSingleNode("R");
+  for (const char* name : {"Name", "name", "Item-2", "a.b", "Sub", "R", "Nope"}) {
+    xml::NodeList fast = r.selectNodes(name);
+    xml::NodeList axis = r.selectNodes(std::string("child::") + name);
+    ASSERT_EQ(fast.length(), axis.length()) << name;
+    for (long i = 0; i < fast.length(); ++i) EXPECT_EQ(fast.item(i).xml(), axis.item(i).xml()) << name << i;
+  }
+  EXPECT_EQ(r.selectNodes("Name").length(), 2);
+  EXPECT_EQ(doc.selectNodes("R").length(), 1);
+  EXPECT_EQ(r.selectSingleNode("Name").text(), "1");
+  EXPECT_EQ(r.selectSingleNode("Sub").selectSingleNode("Name").text(), "deep");
+}
+
 TEST(XmlSelection, XPathErrorsRaise) {
   Document doc = XPathDoc(kTickmarks);
   EXPECT_THROW(doc.selectNodes("//KZMTickmark[Tick = 'it's.bmp']"), vb::Error);
