@@ -11,6 +11,7 @@
 #include "ui/windows.h"
 #include "vb/error.h"
 #include "vb/settings.h"
+#include "win/shellexec.h"
 #include "win/files.h"
 #include "win/shell.h"
 #include "win/sysinfo.h"
@@ -148,7 +149,7 @@ TEST_F(Services, OwnersTopmostLibrariesAndTheRemoteDesktop) {
 
 TEST_F(Services, WebAddressesGoToTheShellsOpen) {
   basKZMKitra::KZMOnTheWeb(com::Variant::Missing(), "http://www.example.com/sitecomposer/Index.cfm");
-  auto log = win::ReadShellOpenLog();
+  auto log = win::ReadShellOpenRequests();
   ASSERT_EQ(1u, log.size());
   EXPECT_EQ("http://www.example.com/sitecomposer/Index.cfm", log[0].file);
   EXPECT_EQ("C:\\", log[0].directory);
