@@ -18,6 +18,7 @@
 #include "vb/settings.h"
 #include "vb/strings.h"
 #include "win/files.h"
+#include "win/shellexec.h"
 #include "win/sysinfo.h"
 #include "win/version.h"
 
@@ -217,7 +218,7 @@ win::HMODULE LoadLibraryWithError(const std::string& dllPath, std::int32_t& erro
 void OpenWebAddress(const std::string& address, ui::HWND owner, const std::string& errorSource) {
   (void)owner;  // the shell's window is not owned here
   try {
-    std::intptr_t result = win::ShellExecuteOpen(address, "C:\\", ui::SW_SHOWNORMAL);
+    std::intptr_t result = win::ShellExecute(0, "open", address, "", "C:\\", ui::SW_SHOWNORMAL);
     if (result <= 32) vb::Raise(53, errorSource, "File not found: " + address);
   } catch (const vb::Error& e) {
     ReportError(errorSource, e);

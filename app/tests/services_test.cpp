@@ -11,6 +11,8 @@
 #include "ui/windows.h"
 #include "vb/error.h"
 #include "vb/settings.h"
+#include "win/msgbox.h"
+#include "win/shellexec.h"
 #include "win/files.h"
 #include "win/shell.h"
 #include "win/sysinfo.h"
@@ -148,11 +150,21 @@ TEST_F(Services, OwnersTopmostLibrariesAndTheRemoteDesktop) {
 
 TEST_F(Services, WebAddressesGoToTheShellsOpen) {
   basKZMKitra::KZMOnTheWeb(com::Variant::Missing(), "http://www.example.com/sitecomposer/Index.cfm");
-  auto log = win::ReadShellOpenLog();
+  auto log = win::ReadShellOpenRequests();
   ASSERT_EQ(1u, log.size());
   EXPECT_EQ("http://www.example.com/sitecomposer/Index.cfm", log[0].file);
   EXPECT_EQ("C:\\", log[0].directory);
   EXPECT_EQ(ui::SW_SHOWNORMAL, log[0].showCmd);
+}
+
+// A document given by its absolute path is opened as it is, not below the working folder.
+TEST_F(Services, AnAbsoluteDocumentAddressIsOpenedAsItIs) {
+  prefix.writeHostFile(prefix.host("C:\\tour\\index.htm"), "<html/>");
+  basKZMKitra::OpenWebAddress("C:\\tour\\index.htm", 0, "Test.Open");
+  auto log = win::ReadShellOpenRequests();
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ(prefix.host("C:\\tour\\index.htm"), log[0].target);
+  EXPECT_TRUE(win::ReadMsgBoxTranscript().empty());
 }
 
 }  // namespace

@@ -96,6 +96,12 @@ bool MultiUserFile::Unlock(std::int64_t offset, std::int64_t bytes) {
              : Failed();
 }
 
+bool MultiUserFile::WaitLock(std::int64_t offset, bool exclusive) {
+  return win::LockFileEx(handle_, exclusive ? win::LOCKFILE_EXCLUSIVE_LOCK : 0, static_cast<win::QWORD>(offset), 1)
+             ? true
+             : Failed();
+}
+
 // Application object -------------------------------------------------------------------------------
 
 MultiUserFile* CommonLibApp::FindOpenFile(std::string_view fileName, int* index) {
@@ -150,6 +156,16 @@ bool ReadLockOutText(MultiUserFile& f, char* buffer, std::int32_t bufferSize) {
 
 bool ReadState(MultiUserFile& f, unsigned char* state) { return f.Seek(0) && f.Read(state, 1); }
 
+// Whether another user's lock-out is in force: byte 0 cannot be read, also once a lock-out attempt
+// that may hold it for a moment has decided. Otherwise the state byte is read.
+bool LockedOut(MultiUserFile& f, unsigned char* state) {
+  if (ReadState(f, state)) return false;
+  if (!f.WaitLock(kDecisionByte, false)) return true;
+  bool lockedOut = !ReadState(f, state);
+  f.Unlock(kDecisionByte, 1);
+  return lockedOut;
+}
+
 // A slot of another handle: reading its byte 0 fails.
 bool HeldByOther(MultiUserFile& f, std::int64_t slot) {
   unsigned char b;
@@ -178,7 +194,7 @@ std::int32_t TakeSlot(MultiUserFile& f, char* buffer, std::int32_t bufferSize) {
   if (!f.Length(&length)) return Negated(f);
   if (length > 0) {
     unsigned char state = 0;
-    if (!ReadState(f, &state)) return ReadLockOutText(f, buffer, bufferSize), 0;
+    if (LockedOut(f, &state)) return ReadLockOutText(f, buffer, bufferSize), 0;
     if ((state != kStateOpen && state != kStateLockedOut) || length % kUserRecord != 0 || length > kUserFileLimit)
       if (!f.SetLength(0)) return Negated(f);
   }
@@ -191,7 +207,7 @@ std::int32_t TakeSlot(MultiUserFile& f, char* buffer, std::int32_t bufferSize) {
       // The lock-out is tested while the slot is held, so that nobody is admitted while another
       // caller takes it.
       unsigned char state = 0;
-      if (!ReadState(f, &state)) {
+      if (LockedOut(f, &state)) {
         f.Unlock(slot * kUserRecord, 1);
         return ReadLockOutText(f, buffer, bufferSize), 0;
       }
@@ -205,7 +221,11 @@ std::int32_t TakeSlot(MultiUserFile& f, char* buffer, std::int32_t bufferSize) {
       if (!f.Write(record.data(), static_cast<std::uint32_t>(record.size()))) return Negated(f);
     }
     record[0] = static_cast<char>(kSlotByte);
-    if (!f.Write(record.data(), static_cast<std::uint32_t>(record.size()))) return Negated(f);
+    // A caller who appended at the same offset a moment earlier may hold that slot already: the
+    // write then meets its lock, and the next attempt sees the longer file.
+    if (!f.Write(record.data(), static_cast<std::uint32_t>(record.size())) &&
+        f.lastError() != static_cast<std::uint32_t>(win::ERROR_LOCK_VIOLATION))
+      return Negated(f);
     std::string path = f.path();
     f.Close();
     if (f.Open(path, MultiUserFile::kShared) != 0) return Negated(f);
@@ -227,6 +247,41 @@ void ReadHolderText(const std::string& fileName, char* buffer, std::int32_t buff
     if (!ReadText(peek, 0, buffer, Capacity(bufferSize) - 1)) EmptyBuffer(buffer, bufferSize);
     peek.Close();
   }
+}
+
+// The lock-out itself, taken by a slot holder that holds the decision byte: 1, -32766 over a stale
+// mark in test mode (both with lockedOut set), 0 when others are signed in or locked them out, or
+// the negated error. Byte 0 is locked before the others are looked for, so that nobody signs in
+// between; it is given back when the lock-out is not taken.
+std::int32_t TakeLockOut(MultiUserFile& f, std::string_view text, char* buffer, std::int32_t bufferSize) {
+  const int cap = std::min(Capacity(bufferSize), 511);
+  if (!f.Lock(0, 1)) {
+    if (f.lastError() != static_cast<std::uint32_t>(win::ERROR_LOCK_VIOLATION)) return Negated(f);
+    ReadLockOutText(f, buffer, cap);  // another caller holds the lock-out
+    return 0;
+  }
+  auto giveBack = [&](std::int32_t r) {
+    f.Unlock(0, 1);
+    return r;
+  };
+  std::int64_t length = 0;
+  if (!f.Length(&length)) return giveBack(Negated(f));
+  std::vector<char> whole(static_cast<size_t>(std::max<std::int64_t>(length, 1)), '\0');
+  if (!f.Seek(0) || !f.Read(whole.data(), static_cast<std::uint32_t>(length))) return giveBack(0);  // others hold slots
+  const std::int32_t result =
+      (static_cast<unsigned char>(whole[0]) == kStateLockedOut && f.testMode) ? kStaleLockOut : 1;
+
+  const char state = static_cast<char>(kStateLockedOut);
+  std::vector<char> block = Block(text, cap);
+  if (buffer && bufferSize > 0) {
+    std::memcpy(buffer, block.data(), block.size());
+    buffer[block.size()] = '\0';
+  }
+  if (!f.Seek(0) || !f.Write(&state, 1) ||
+      (!block.empty() && !f.Write(block.data(), static_cast<std::uint32_t>(block.size()))) || !f.Flush())
+    return giveBack(Negated(f));
+  f.lockedOut = 1;
+  return result;
 }
 
 }  // namespace
@@ -273,45 +328,13 @@ std::int32_t KZMAPI iLockOutUsers(const char* fileNameText, const char* text, ch
   MultiUserFile* f = FindSlotHolder(fileName);
   if (!f) return 0;
   WriteSignIn(*f, Text(text));
-  const int cap = std::min(Capacity(bufferSize), 511);
-  auto giveUp = [&](std::int32_t r) {
-    if (isNew) app.Remove(f);  // closing the file releases the slot taken above
-    return r;
-  };
-
-  // The lock-out lock is taken before the others are looked for, so that nobody signs in between.
-  if (!f->Lock(0, 1)) {
-    if (f->lastError() != static_cast<std::uint32_t>(win::ERROR_LOCK_VIOLATION)) return giveUp(Negated(*f));
-    ReadLockOutText(*f, buffer, cap);  // another caller holds the lock-out
-    return giveUp(0);
+  if (!f->WaitLock(kDecisionByte, true)) {
+    result = Negated(*f);
+  } else {
+    result = TakeLockOut(*f, Text(text), buffer, bufferSize);
+    f->Unlock(kDecisionByte, 1);
   }
-  std::int64_t length = 0;
-  if (!f->Length(&length)) {
-    std::int32_t r = Negated(*f);
-    f->Unlock(0, 1);
-    return giveUp(r);
-  }
-  std::vector<char> whole(static_cast<size_t>(std::max<std::int64_t>(length, 1)), '\0');
-  if (!f->Seek(0) || !f->Read(whole.data(), static_cast<std::uint32_t>(length))) {
-    f->Unlock(0, 1);  // other users hold slots
-    return giveUp(0);
-  }
-  result = (static_cast<unsigned char>(whole[0]) == kStateLockedOut && f->testMode) ? kStaleLockOut : 1;
-
-  const char state = static_cast<char>(kStateLockedOut);
-  std::vector<char> block = Block(Text(text), cap);
-  if (buffer && bufferSize > 0) {
-    std::memcpy(buffer, block.data(), block.size());
-    buffer[block.size()] = '\0';
-  }
-  if (!f->Seek(0) || !f->Write(&state, 1) ||
-      (!block.empty() && !f->Write(block.data(), static_cast<std::uint32_t>(block.size()))) || !f->Flush()) {
-    std::int32_t r = Negated(*f);
-    f->Unlock(0, 1);
-    return giveUp(r);
-  }
-  f->lockedOut = 1;
-  if (result != 1 && isNew) app.Remove(f);
+  if (result != 1 && isNew) app.Remove(f);  // closing the file releases the slot taken above
   return result;
 }
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../platform/win/tests/child_process.h"
@@ -40,6 +45,24 @@ std::string Call(const childproc::Args& a) {
   if (cmd == "intrans") return with(iIsInTrans(f, buffer, sizeof buffer));
   if (cmd == "end") return std::to_string(iEndTrans(f));
   if (cmd == "v7") return std::to_string(iIsVersion7AtLoginPrompt(f));
+  if (cmd == "lockoutloop") {
+    // Lock-out attempts until the file a[2] names appears; the first one is marked by a[2] + ".go".
+    int attempts = 0, taken = 0;
+    for (; win::GetFileAttributes(text) == win::INVALID_FILE_ATTRIBUTES; ++attempts) {
+      if (iLockOutUsers(f, "L", buffer, sizeof buffer) == 1) ++taken, iPermitUsers(f), UnlockUser(f);
+      if (attempts == 0) win::WriteFileBytes(std::string(text) + ".go", "");
+    }
+    return std::to_string(attempts) + " " + std::to_string(taken);
+  }
+  if (cmd == "signinloop") {  // a[2] sign-ins and releases: the answers other than 1
+    std::string refused;
+    for (int i = std::atoi(text); i > 0; --i) {
+      int r = iLockUser(f, buffer, sizeof buffer);
+      if (r != 1) refused += std::to_string(r) + "|" + buffer + " ";
+      UnlockUser(f);
+    }
+    return refused;
+  }
   return "?";
 }
 
@@ -61,6 +84,26 @@ std::vector<std::string> SignedIn(const char* file) {
     if (t.empty()) return out;
     out.push_back(t);
   }
+}
+
+// Whether a process waits for a lock at this offset of the host file (Linux lists waiters in
+// /proc/locks as "->" lines with the file's device:inode and the range's start).
+bool SomeoneWaitsFor(const char* path, std::int64_t offset) {
+  struct stat st;
+  if (stat(win::HostPath(path).c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " " + std::to_string(offset) + " ";
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line))
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+void Yield() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+win::HANDLE OpenShared(const char* path) {
+  return win::CreateFile(path, win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+                         win::OPEN_EXISTING);
 }
 
 }  // namespace
@@ -236,4 +279,96 @@ TEST_F(MultiUserTest, TransactionFile) {
   other->Kill();  // the holder dies: the file is free again
   EXPECT_EQ(Call({"intrans", kTrans}), "0|");
   EXPECT_EQ(Call({"begin", kTrans, "ANN"}), "1|ANN");
+}
+
+// A lock-out attempt holds byte 0 while it looks for signed-in users. A sign-in that meets it then
+// waits for the attempt's decision; it is refused only by a lock-out that is taken.
+TEST_F(MultiUserTest, ASignInWaitsForALockOutAttemptToDecide) {
+  auto signingIn = Spawn();
+  EXPECT_EQ(Call({"lock", kUsers}), "1|");  // this process is signed in: the attempt will be refused
+  win::HANDLE attempt = OpenShared(kUsers);
+  ASSERT_TRUE(win::LockFileEx(attempt, win::LOCKFILE_EXCLUSIVE_LOCK, kzmcommon::kDecisionByte, 1));
+  ASSERT_TRUE(win::LockFile(attempt, 0, 0, 1, 0));
+
+  signingIn->Send({"lock", kUsers});
+  while (!signingIn->HasAnswer() && !SomeoneWaitsFor(kUsers, kzmcommon::kDecisionByte)) Yield();
+  const bool waited = !signingIn->HasAnswer();
+  // The attempt finds a user signed in and gives byte 0 back.
+  std::string whole(1024, '\0');
+  win::DWORD got = 0;
+  EXPECT_FALSE(win::ReadFile(attempt, whole.data(), 1024, &got));
+  ASSERT_TRUE(win::UnlockFile(attempt, 0, 0, 1, 0));
+  ASSERT_TRUE(win::UnlockFileEx(attempt, kzmcommon::kDecisionByte, 1));
+  EXPECT_EQ(signingIn->Receive(), "1|");
+  EXPECT_TRUE(waited) << "answered while the attempt had not decided";
+  EXPECT_EQ(iCountUsers(kUsers), 2);
+
+  // A lock-out that is taken still refuses, after the same wait.
+  EXPECT_EQ(signingIn->Call({"unlock", kUsers}), "1");
+  EXPECT_EQ(UnlockUser(kUsers), 1);
+  auto locker = Spawn();
+  ASSERT_TRUE(win::LockFileEx(attempt, win::LOCKFILE_EXCLUSIVE_LOCK, kzmcommon::kDecisionByte, 1));
+  locker->Send({"lockout", kUsers, "BACKUP"});
+  while (!locker->HasAnswer() && !SomeoneWaitsFor(kUsers, kzmcommon::kDecisionByte)) Yield();
+  const bool lockerWaited = !locker->HasAnswer();
+  ASSERT_TRUE(win::UnlockFileEx(attempt, kzmcommon::kDecisionByte, 1));
+  EXPECT_EQ(locker->Receive(), "1|BACKUP");
+  EXPECT_TRUE(lockerWaited) << "the lock-out did not wait for the attempt under way";
+  EXPECT_EQ(signingIn->Call({"lock", kUsers}), "0|BACKUP");
+  win::CloseHandle(attempt);
+}
+
+// Under load: lock-out attempts refused over and over (a user stays signed in) never refuse a
+// sign-in.
+TEST_F(MultiUserTest, RefusedLockOutAttemptsRefuseNoSignIn) {
+  auto stays = Spawn(), locker = Spawn(), signer = Spawn();
+  EXPECT_EQ(stays->Call({"lock", kUsers}), "1|");
+  const char* stop = "C:\\data\\stop";
+  locker->Send({"lockoutloop", kUsers, stop});
+  while (win::GetFileAttributes(std::string(stop) + ".go") == win::INVALID_FILE_ATTRIBUTES && !locker->HasAnswer())
+    Yield();
+  EXPECT_EQ(signer->Call({"signinloop", kUsers, "400"}), "");
+  ASSERT_TRUE(win::WriteFileBytes(stop, ""));
+  std::string attempts = locker->Receive();
+  EXPECT_NE(attempts.substr(0, 2), "0 ") << attempts;
+  EXPECT_EQ(attempts.substr(attempts.find(' ')), " 0") << "a lock-out taken with a user signed in";
+}
+
+// First sign-ins at once: every caller gets a slot of its own, also when two of them append a
+// slot record at the same offset.
+TEST_F(MultiUserTest, SimultaneousFirstSignInsAllGetASlot) {
+  // The loser of an append meets the winner's lock on the record it writes: it tries again.
+  std::string header = std::string(1, '\x12') + std::string(511, '\0');
+  ASSERT_TRUE(win::WriteFileBytes(kUsers, header));
+  win::HANDLE winner = OpenShared(kUsers);
+  ASSERT_TRUE(win::LockFile(winner, 512, 0, 1, 0));  // appended by another caller, not yet seen
+  EXPECT_EQ(Call({"lock", kUsers}), "0|") << "100 attempts, each meeting the held slot";
+  std::string slot = std::string(1, '\x03') + std::string(511, '\0');
+  win::DWORD wrote = 0;
+  ASSERT_EQ(win::SetFilePointer(winner, 512, win::FILE_BEGIN), 512);
+  ASSERT_TRUE(win::WriteFile(winner, slot.data(), 512, &wrote));
+  EXPECT_EQ(Call({"lock", kUsers}), "1|");
+  EXPECT_EQ(Host(kUsers).size(), 1536u);
+  EXPECT_EQ(iCountUsers(kUsers), 2);
+  EXPECT_EQ(UnlockUser(kUsers), 1);
+  win::CloseHandle(winner);
+  ASSERT_TRUE(win::DeleteFile(kUsers));
+
+  constexpr int kCallers = 40;
+  std::vector<std::unique_ptr<childproc::Child>> callers;
+  for (int i = 0; i < kCallers; ++i) callers.push_back(Spawn());
+  for (auto& c : callers) c->Send({"lock", kUsers});
+  for (int i = 0; i < kCallers; ++i) {
+    EXPECT_EQ(callers[i]->Receive(), "1|") << "caller " << i;
+    callers[i]->Call({"signin", kUsers, "U" + std::to_string(i)});
+  }
+  EXPECT_EQ(iCountUsers(kUsers), kCallers);
+  ASSERT_TRUE(SignInUserReadInit(kUsers) == 0);
+  auto reader = Spawn();
+  std::set<std::string> texts;
+  EXPECT_EQ(reader->Call({"lock", kUsers}), "1|");
+  reader->Call({"signin", kUsers, "R"});
+  EXPECT_EQ(reader->Call({"readinit", kUsers}), "1");
+  for (std::string t; !(t = reader->Call({"readnext", kUsers})).empty();) texts.insert(t);
+  EXPECT_EQ(texts.size(), static_cast<size_t>(kCallers) + 1) << "one slot each";
 }

@@ -14,6 +14,7 @@
 #include "vb/settings.h"
 #include "vb/strings.h"
 #include "win/files.h"
+#include "win/shellexec.h"
 #include "win/sysinfo.h"
 
 namespace {
@@ -136,7 +137,7 @@ void frmAbout::cmdQuickTour_Click() {
   }
   try {
     std::string address = xmlCaptionLoaderManager::GetWebQuickTour();
-    if (win::ShellExecuteOpen(address, "C:\\", 1) <= 32)
+    if (win::ShellExecute(0, "open", address, "", "C:\\", 1) <= 32)
       vb::Raise(-2147467259, "frmAbout", "The quick tour " + address + " could not be opened.");
   } catch (const vb::Error& e) {
     shared_detail::Report("frmAbout.cmdQuickTour_Click", std::nullopt, e);
@@ -242,7 +243,7 @@ void StartProgram(const std::string& commandIn) {
   std::string command = commandIn;
   if (command.size() >= 2 && command.front() == '"' && command.back() == '"') command = command.substr(1, command.size() - 2);
   if (!basBranding::FileExists(command)) vb::Raise(53, "Shell", "File not found");
-  if (win::ShellExecuteOpen(command, "", 1) <= 32) vb::Raise(5, "Shell", "Invalid procedure call or argument");
+  if (win::ShellExecute(0, "open", command, "", "", 1) <= 32) vb::Raise(5, "Shell", "Invalid procedure call or argument");
 }
 
 }  // namespace shared_detail

@@ -10,6 +10,7 @@
 #include "ui/windows.h"
 #include "vb/datetime.h"
 #include "vb/settings.h"
+#include "win/shellexec.h"
 #include "win/registry.h"
 #include "win/sysinfo.h"
 
@@ -199,7 +200,7 @@ TEST_F(About, MainApplicationVariantUsesItsProgram) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(lines[0], m, kHeading));
   EXPECT_EQ(m[1], "KZM's Kitra");
-  auto opened = win::ReadShellOpenLog();
+  auto opened = win::ReadShellOpenRequests();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].file, msinfo);
   EXPECT_TRUE(Boxes().empty());
@@ -222,7 +223,7 @@ TEST_F(About, QuickTourAndHelpOfTheMenuAddInVariant) {
   frmAbout about(frmAbout::Variant::MenuAddIn);
   FormDriver d = Open(about);
   d.Press("cmdQuickTour");
-  auto opened = win::ReadShellOpenLog();
+  auto opened = win::ReadShellOpenRequests();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].file, "tour\\index.htm");
   EXPECT_EQ(opened[0].directory, "C:\\");

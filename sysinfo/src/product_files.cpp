@@ -127,11 +127,22 @@ bool CSysInfo::ReadProductFileList(std::string_view path) { return sysinfo::Read
 std::string CSysInfo::BuildProductFilesSection(const std::vector<std::string>& comServers) {
   const bool problemsOnly = m_nOption == 1;
   if (!ReadProductFileList(m_strProductPath + "KZMSysCAB.txt") || m_ProductInfo.Files().empty()) return {};
+  std::vector<std::string> refusedFolders;
   std::vector<std::string> folders = ReadSearchFolders(m_strProductPath + "KZMSysIn.txt", m_strProgramFilesPath,
-                                                       m_strProductPath, m_strWindowsPath, m_strSystemPath)
+                                                       m_strProductPath, m_strWindowsPath, m_strSystemPath,
+                                                       &refusedFolders)
                                          .value_or(std::vector<std::string>{});
   std::string out = "\r\n [KZMSysIn.txt Derived Search Folders]\r\n";
   for (const std::string& f : folders) out += " " + f + "\r\n";
+  // Names that would leave their folder are not searched; the report says which.
+  std::vector<std::string> refused;
+  for (const std::string& f : refusedFolders) refused.push_back("KZMSysIn.txt: " + f);
+  for (const auto& f : m_ProductInfo.Files())
+    if (!IsPlainFileName(f->m_strFileName)) refused.push_back("KZMSysCAB.txt: " + f->m_strFileName);
+  if (!refused.empty()) {
+    out += "\r\n*[Refused list entries: these names leave their folder and were not searched.]\r\n";
+    for (const std::string& r : refused) out += " " + r + "\r\n";
+  }
 
   std::vector<std::string> duplicates, comMessages;
   std::string lastGroup;
@@ -156,6 +167,7 @@ std::string CSysInfo::BuildProductFilesSection(const std::vector<std::string>& c
 
   for (auto& filePtr : m_ProductInfo.Files()) {
     CFileInfo& file = *filePtr;
+    if (!IsPlainFileName(file.m_strFileName)) continue;
     // Every folder is counted first, so that each row of a file found twice carries the mark.
     std::vector<std::string> foundIn;
     // Folders from the definition's lines have no trailing backslash: the name is joined with one.

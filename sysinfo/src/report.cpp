@@ -4,6 +4,7 @@
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/shell.h"
+#include "win/shellexec.h"
 #include "win/sysinfo.h"
 #include "win/version.h"
 
@@ -161,7 +162,7 @@ void CSysInfo::BuildReport(bool full, bool show) {
     m_strReport += AppendFileBlock(include);
     if (WriteReportFile() && show) {
       std::string folder = lastReportPath_.substr(0, lastReportPath_.rfind('\\'));
-      win::ShellExecuteOpen(ReportFileName(), folder, kShowMaximized);
+      win::ShellExecute(0, "open", ReportFileName(), "", folder, kShowMaximized);
     }
   } else if (window) {
     window->ShowReportText(m_strReport);

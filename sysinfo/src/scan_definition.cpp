@@ -27,9 +27,35 @@ void AddUniqueText(std::vector<std::string>& list, std::string_view text) {
   list.emplace_back(text);
 }
 
+namespace {
+
+bool DotsOnly(std::string_view component) {
+  return !component.empty() && component.find_first_not_of(". ") == std::string_view::npos &&
+         component.find('.') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool StaysBelow(std::string_view relative) {
+  if (!relative.empty() && (relative[0] == '\\' || relative[0] == '/')) return false;
+  if (relative.find(':') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = relative.size();
+    if (DotsOnly(relative.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && !DotsOnly(name);
+}
+
 std::optional<std::vector<std::string>> ReadSearchFolders(std::string_view path, std::string_view programFiles,
                                                           std::string_view product, std::string_view windows,
-                                                          std::string_view system) {
+                                                          std::string_view system, std::vector<std::string>* refused) {
   auto lines = ReadTextLines(path);
   if (!lines) return std::nullopt;
   std::vector<std::string> folders;
@@ -56,6 +82,12 @@ std::optional<std::vector<std::string>> ReadSearchFolders(std::string_view path,
       continue;
     }
     if (StartsWith(line, "//") || line.empty() || base.empty()) continue;
+    std::string name;
+    LineKind(line, &name);  // the keyword is no part of the path
+    if (!StaysBelow(name)) {
+      if (refused) refused->push_back(line);
+      continue;
+    }
     AddUniqueText(folders, base + line);
   }
   return folders;

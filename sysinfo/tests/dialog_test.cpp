@@ -8,6 +8,7 @@
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/automation.h"
+#include "win/shellexec.h"
 #include "win/msgbox.h"
 #include "win/sysinfo.h"
 
@@ -85,7 +86,7 @@ TEST_F(DialogTest, DifferentFilesAndReportWriteAndOpenTheFile) {
   EXPECT_EQ(dialog.Info().m_nOption, 1);
   EXPECT_TRUE(fs::exists(prefix.host("C:\\Product\\KZMSysInfo.txt")));
   EXPECT_EQ(before, after);  // the edit control keeps the short report
-  auto opened = win::ReadShellOpenLog();
+  auto opened = win::ReadShellOpenRequests();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].file, "KZMSysInfo.txt");
   EXPECT_EQ(opened[0].directory, "C:\\Product");

@@ -116,6 +116,30 @@ TEST_F(ProductFilesTest, MissingFilesAndFontsAndTheSearchFolderList) {
   EXPECT_NE(gone.find("1.0.0.0       !               MISSING"), std::string::npos) << gone;
 }
 
+// Names of the two lists that would leave their folder are not searched, and the report says so.
+TEST_F(ProductFilesTest, ListEntriesThatLeaveTheirFolderAreRefused) {
+  Scan("[Product Paths]\nAddIns\n..\\..\\Secrets\nAddIns\\..\\..{view}\n\\Windows\nC:\\Other\n"
+       "AddIns\\Sub\n");
+  PutText("C:\\secret.txt", 7);
+  PutText("C:\\Product\\AddIns\\ok.txt", 2);
+  for (const char* name : {"..\\secret.txt", "../secret.txt", "C:secret.txt", "..", "..."}) Ship(name, "7", "");
+  Ship("ok.txt", "2", "");
+  std::string section = Build();
+  EXPECT_EQ(section.rfind("\r\n [KZMSysIn.txt Derived Search Folders]\r\n C:\\Product\\\r\n C:\\Product\\AddIns\r\n"
+                          " C:\\Product\\AddIns\\Sub\r\n"
+                          "\r\n*[Refused list entries: these names leave their folder and were not searched.]\r\n"
+                          " KZMSysIn.txt: ..\\..\\Secrets\r\n KZMSysIn.txt: AddIns\\..\\..{view}\r\n"
+                          " KZMSysIn.txt: \\Windows\r\n KZMSysIn.txt: C:\\Other\r\n"
+                          " KZMSysCAB.txt: ..\\secret.txt\r\n KZMSysCAB.txt: ../secret.txt\r\n"
+                          " KZMSysCAB.txt: C:secret.txt\r\n KZMSysCAB.txt: ..\r\n KZMSysCAB.txt: ...\r\n",
+                          0),
+            0u)
+      << section;
+  EXPECT_EQ(Row(section, "..\\secret.txt"), "") << "no row, no size of a file outside the folders";
+  EXPECT_EQ(section.find("MISSING"), std::string::npos);
+  EXPECT_NE(Row(section, "ok.txt").find(" OK"), std::string::npos);
+}
+
 TEST_F(ProductFilesTest, AFileFoundTwiceIsMarkedInEveryRow) {
   PutText("C:\\Product\\AddIns\\twice.txt", 3);
   PutText("C:\\Product\\Other\\twice.txt", 3);

@@ -7,6 +7,7 @@
 #include "sysinfo/sysinfo.h"
 #include "sysinfo/text.h"
 #include "testing/temp_prefix.h"
+#include "win/shellexec.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
 #include "win/registry.h"
@@ -133,13 +134,13 @@ TEST_F(SupportReportTest, FullReportIsWrittenToTheProductFolderAndOpened) {
   ASSERT_NE(include, std::string::npos);
   EXPECT_LT(system, boot);
   EXPECT_LT(boot, include);
-  auto opened = win::ReadShellOpenLog();
+  auto opened = win::ReadShellOpenRequests();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].file, "KZMSysInfo.txt");
   EXPECT_EQ(opened[0].directory, "C:\\Product");
   EXPECT_EQ(opened[0].showCmd, 3);
   info.BuildReport(true, false);  // without show it is written, not opened
-  EXPECT_EQ(win::ReadShellOpenLog().size(), 1u);
+  EXPECT_EQ(win::ReadShellOpenRequests().size(), 1u);
 }
 
 TEST_F(SupportReportTest, DefaultIncludeFileIsInTheProductFolder) {
@@ -187,7 +188,7 @@ TEST_F(SupportReportTest, FallsBackToCommonDocumentsAndReportsWhenNothingTakesTh
   EXPECT_EQ(boxes[0].text,
             "The text file KZMSysInfo.txt cannot be created using one of the paths below.\n\n"
             "Product Path:\t\tC:\\Missing\\\nMy Documents Path:\tC:\\NoDocs\\\nCommon Documents Path:\tC:\\NoCommon\\");
-  EXPECT_TRUE(win::ReadShellOpenLog().empty());
+  EXPECT_TRUE(win::ReadShellOpenRequests().empty());
 
   win::ClearMsgBoxTranscript();
   info.m_strProductPath.clear();

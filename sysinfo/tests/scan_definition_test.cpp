@@ -100,3 +100,20 @@ TEST(AddUniqueText, ComparesWithoutRegardToCase) {
 
 }  // namespace
 }  // namespace sysinfo
+
+namespace sysinfo {
+TEST(ListNames, StayingBelowAndPlainFileNames) {
+  const std::pair<const char*, bool> below[] = {
+      {"AddIns", true},        {"AddIns\\Sub", true}, {"a..b", true},       {".hidden", true},
+      {"..", false},           {"..\\x", false},      {"x\\..", false},   {"x/../y", false},
+      {"...", false},          {". .", false},         {"\\Windows", false}, {"/etc", false},
+      {"C:\\x", false},       {"C:x", false},
+  };
+  for (const auto& [text, expected] : below) EXPECT_EQ(expected, StaysBelow(text)) << text;
+  const std::pair<const char*, bool> plain[] = {
+      {"a.dll", true}, {"a..dll", true}, {"", false},      {"..", false}, {".", false},
+      {"a\\b", false}, {"a/b", false},  {"C:a", false},
+  };
+  for (const auto& [text, expected] : plain) EXPECT_EQ(expected, IsPlainFileName(text)) << text;
+}
+}  // namespace sysinfo

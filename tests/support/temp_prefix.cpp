@@ -28,6 +28,8 @@ TempPrefix::TempPrefix(bool init) {
   oldCwd_ = fs::current_path(ec).string();
   setenv("KITRA_PREFIX", dir_.c_str(), 1);
   setenv("KITRA_MSGBOX", "script", 1);
+  if (const char* old = std::getenv("KITRA_SHELL_OPEN_LOG")) oldShellLog_ = old;
+  setenv("KITRA_SHELL_OPEN_LOG", (dir_ + "/shell-open.log").c_str(), 1);
   if (init) win::InitMachine();
 }
 
@@ -39,6 +41,10 @@ TempPrefix::~TempPrefix() {
     setenv("KITRA_PREFIX", oldPrefix_.c_str(), 1);
   else
     unsetenv("KITRA_PREFIX");
+  if (!oldShellLog_.empty())
+    setenv("KITRA_SHELL_OPEN_LOG", oldShellLog_.c_str(), 1);
+  else
+    unsetenv("KITRA_SHELL_OPEN_LOG");
 }
 
 std::string TempPrefix::host(const std::string& windowsPath) const {

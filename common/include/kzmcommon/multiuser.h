@@ -35,6 +35,9 @@ constexpr unsigned char kStateOpen = 0x12;
 constexpr unsigned char kStateLockedOut = 0x17;
 constexpr unsigned char kSlotByte = 0x03;
 constexpr std::int32_t kStaleLockOut = -32766;
+// Held by a lock-out attempt from before it takes byte 0 until it has decided, far beyond any
+// record: a sign-in that finds byte 0 locked waits for it before taking that for a lock-out.
+constexpr std::int64_t kDecisionByte = 0x7fffffff;
 
 // A file object: an open handle and its path, and the user/transaction state.
 class MultiUserFile {
@@ -61,6 +64,8 @@ class MultiUserFile {
   bool SetLength(std::int64_t length);
   bool Lock(std::int64_t offset, std::int64_t bytes);
   bool Unlock(std::int64_t offset, std::int64_t bytes);
+  // A lock of one byte that waits until it can be had (shared or exclusive).
+  bool WaitLock(std::int64_t offset, bool exclusive);
   std::uint32_t lastError() const { return lastError_; }
   const std::string& path() const { return path_; }
 

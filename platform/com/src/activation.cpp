@@ -55,20 +55,22 @@ int StartTimeoutMs() {
   return 30000;
 }
 
+enum class Started { Registered, EndedWithoutRegistering, Failed };
+
 // Starts the registered program of a class with "/Embedding" and waits, serving calls, until
 // the class object's name has an owner, the program has ended, or the start time-out passed.
-bool StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName) {
+Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName) {
   std::string program;
   std::vector<std::string> args;
   detail::SplitCommandLine(commandLine, &program, &args);
   win::MappedPath mp = win::MapPath(program);
-  if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return false;
+  if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return Started::Failed;
   QStringList qargs;
   for (const std::string& a : args) qargs << QString::fromStdString(a);
   qargs << QStringLiteral("/Embedding");
   qint64 pid = 0;
   if (std::getenv("KITRA_COM_DEBUG")) std::fprintf(stderr, "com: starting %s for %s\n", mp.host.c_str(), busName.c_str());
-  if (!QProcess::startDetached(QString::fromStdString(mp.host), qargs, QString(), &pid)) return false;
+  if (!QProcess::startDetached(QString::fromStdString(mp.host), qargs, QString(), &pid)) return Started::Failed;
 
   QEventLoop loop;
   QDBusServiceWatcher w(QString::fromStdString(busName), rt.conn, QDBusServiceWatcher::WatchForRegistration);
@@ -88,7 +90,8 @@ bool StartServer(Runtime& rt, const std::string& commandLine, const std::string&
     --rt.depth;
     rt.afterNested();
   }
-  return rt.nameHasOwner(busName);
+  if (rt.nameHasOwner(busName)) return Started::Registered;
+  return ProcessAlive(pid) ? Started::Failed : Started::EndedWithoutRegistering;
 }
 
 Object CreateInproc(Runtime& rt, const std::string& clsid, const std::string& path) {
@@ -115,9 +118,11 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
   const std::string hex = ClsidHex(clsid);
   const std::string name = rt.scoped("C" + hex);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    if (!rt.nameHasOwner(name) && !StartServer(rt, commandLine, name)) {
-      if (rt.nameHasOwner(name)) continue;  // another client's start won
-      RaiseError(err::CantCreateObject);
+    if (!rt.nameHasOwner(name)) {
+      Started started = StartServer(rt, commandLine, name);
+      if (started == Started::Failed && !rt.nameHasOwner(name)) RaiseError(err::CantCreateObject);
+      // Ended without registering: another start won, perhaps of a server that has ended since.
+      if (started != Started::Registered) continue;
     }
     bool transport = false;
     QByteArray bytes = rt.call(name, "/com/class/" + hex, "CreateInstance", {}, &transport);

@@ -285,6 +285,20 @@ TEST_F(Com, CreationFailuresRaise429) {
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Quits"); }));
 }
 
+// A started program that ends without registering lost the race to another server (one that may
+// itself have ended by now, while the client looked): the client goes round and starts it again.
+TEST_F(Com, AStartThatEndsWithoutRegisteringIsALostRace) {
+  com::ClassInfo multi;
+  multi.clsid = kMultiClsid;
+  multi.progId = "KitraTest.Multi";
+  const std::string marker = machine.dir() + "/ended-once";
+  ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(
+                           multi, win::WindowsPathOf(Server()) + " --ends-once " + marker + " --classes multi"));
+  com::Object o = com::CreateObject("KitraTest.Multi");
+  EXPECT_EQ("ended", ReadHost(marker)) << "the first start ended without registering";
+  EXPECT_NE(getpid(), o.Call("Pid").ToLong());
+}
+
 TEST_F(Com, RegserverAndUnregserverWriteAndRemoveTheClassesAsWindowsKeepsThem) {
   ASSERT_EQ(0, machine.Run(Server(), {"--unregister"}));
   ASSERT_EQ(0, machine.Run(Server(), {"-REGSERVER"}));

@@ -22,6 +22,49 @@ extern char** environ;
 namespace win {
 namespace {
 
+constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The Windows path of a file: address ("file:///C:/a%20b" -> "C:/a b", "file://server/share/x" ->
+// "\\\\server\\share/x", which the path rules refuse); "" when its escapes are malformed.
+std::string FileUrlPath(std::string_view url) {
+  std::string_view rest = url.substr(url.find(':') + 1);
+  std::string path;
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    std::size_t slash = rest.find('/');
+    std::string_view host = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    if (!host.empty() && Lower(host) != "localhost") path = "\\\\" + std::string(host);
+  }
+  // "/C:/x" names drive C:
+  if (path.empty() && rest.size() >= 3 && rest[0] == '/' && std::isalpha(static_cast<unsigned char>(rest[1])) &&
+      (rest[2] == ':' || rest[2] == '|'))
+    rest.remove_prefix(1);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '%') {
+      path += rest[i];
+      continue;
+    }
+    if (i + 2 >= rest.size() || HexDigit(rest[i + 1]) < 0 || HexDigit(rest[i + 2]) < 0) return {};
+    path += static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
+    i += 2;
+  }
+  if (path.size() >= 2 && path[1] == '|') path[1] = ':';
+  return path;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -35,15 +78,26 @@ bool HasControlCharacters(std::string_view s) {
   return false;
 }
 
+// Every control character and the backslash travel escaped, so that one request is one line.
 std::string Escape(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (u < 0x20 || u == 0x7f) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
     }
   }
   return out;
@@ -57,6 +111,11 @@ std::string Unescape(std::string_view text) {
       continue;
     }
     char n = text[++i];
+    if (n == 'x' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+      continue;
+    }
     out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
   }
   return out;
@@ -76,7 +135,21 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 std::string ProcessTitle() { return AppTitle() + "[" + std::to_string(::getpid()) + "]"; }
 
-// One line per request, appended under an exclusive lock so that processes do not interleave.
+// One line per request, appended under an exclusive lock so that processes do not interleave. A log
+// that would grow past kLogLimit keeps only its newer half.
+constexpr off_t kLogLimit = 1 << 20;
+
+void KeepNewerHalf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return;
+  std::string data(static_cast<std::size_t>(st.st_size), '\0');
+  if (::pread(fd, data.data(), data.size(), 0) != static_cast<ssize_t>(data.size())) return;
+  std::size_t from = data.find('\n', data.size() - static_cast<std::size_t>(kLogLimit / 2));
+  data = from == std::string::npos ? std::string() : data.substr(from + 1);
+  if (::ftruncate(fd, 0) != 0) return;
+  if (!data.empty() && ::pwrite(fd, data.data(), data.size(), 0) < 0) return;
+}
+
 void Record(const std::string& logPath, const ShellOpenRequest& r) {
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(logPath).parent_path();
@@ -84,9 +157,12 @@ void Record(const std::string& logPath, const ShellOpenRequest& r) {
   std::string line = Escape(r.verb) + '\t' + Escape(r.file) + '\t' + Escape(r.target) + '\t' + Escape(r.directory) +
                      '\t' + std::to_string(r.showCmd) + '\t' + std::to_string(r.owner) + '\t' + Escape(r.process) +
                      '\n';
-  int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (line.size() > static_cast<std::size_t>(kLogLimit / 2)) return;
+  int fd = ::open(logPath.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   ::flock(fd, LOCK_EX);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size + static_cast<off_t>(line.size()) > kLogLimit) KeepNewerHalf(fd);
   std::size_t done = 0;
   while (done < line.size()) {
     ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -131,15 +207,28 @@ std::intptr_t ShellExecute(std::uint32_t owner, std::string_view verb, std::stri
     SetLastError(ERROR_NOT_SUPPORTED);
     return SE_ERR_NOASSOC;
   }
-  if (file.empty() || HasControlCharacters(file)) {
+  if (file.empty() || HasControlCharacters(file) || HasControlCharacters(directory)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return SE_ERR_FNF;
   }
-  std::string target;
+  std::string target, document(file);
   if (HasUrlScheme(file)) {
-    target = std::string(file);
-  } else {
-    std::string full(file);
+    std::string scheme = Lower(file.substr(0, file.find(':')));
+    if (scheme == "http" || scheme == "https" || scheme == "mailto") {
+      target = std::string(file);
+    } else if (scheme == "file") {
+      document = FileUrlPath(file);
+      if (document.empty() || HasControlCharacters(document)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return SE_ERR_FNF;
+      }
+    } else {
+      SetLastError(ERROR_NO_ASSOCIATION);
+      return SE_ERR_NOASSOC;
+    }
+  }
+  if (target.empty()) {
+    std::string full = document;
     bool absolute = (full.size() >= 2 && full[1] == ':') || full[0] == '\\' || full[0] == '/';
     if (!absolute && !directory.empty()) {
       std::string dir(directory);

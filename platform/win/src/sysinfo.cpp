@@ -154,7 +154,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::string ShellLogPath() { return PrefixDir() + "/shell/opened.log"; }
 
 }  // namespace
 
@@ -466,45 +465,6 @@ BOOL FileTimeToLocalSystemTime(FileTime time, SystemTime* out) {
   s.milliseconds = WORD((time % 10000000u) / 10000u);
   if (out) *out = s;
   return TRUE;
-}
-
-std::intptr_t ShellExecuteOpen(std::string_view file, std::string_view directory, int showCmd) {
-  if (!HasUrlScheme(file)) {
-    std::string full = std::string(directory);
-    if (!full.empty() && full.back() != '\\') full += '\\';
-    full += file;
-    MappedPath m = MapPath(full);
-    struct stat st;
-    if (!m.ok || stat(m.host.c_str(), &st) != 0) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return SE_ERR_FNF;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(PrefixDir() + "/shell", ec);
-  std::string line = std::string(file) + "\t" + std::string(directory) + "\t" + std::to_string(showCmd) + "\n";
-  if (FILE* f = std::fopen(ShellLogPath().c_str(), "ab")) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
-  }
-  return ShellExecute(0, "open", file, "", directory, showCmd);
-}
-
-std::vector<ShellOpenRecord> ReadShellOpenLog() {
-  std::vector<ShellOpenRecord> out;
-  std::istringstream lines(ReadHostText(ShellLogPath(), 1 << 24));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::size_t a = line.find('\t');
-    std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-    if (b == std::string::npos) continue;
-    ShellOpenRecord r;
-    r.file = line.substr(0, a);
-    r.directory = line.substr(a + 1, b - a - 1);
-    r.showCmd = std::atoi(line.c_str() + b + 1);
-    out.push_back(std::move(r));
-  }
-  return out;
 }
 
 }  // namespace win

@@ -7,6 +7,7 @@
 //   childproc::Child c("role");  c.Call({"cmd", "arg"});
 #pragma once
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -134,11 +135,24 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   std::string Call(const Args& args) {
+    Send(args);
+    return Receive();
+  }
+
+  // A command whose answer is read later (Receive), so that several copies work at once.
+  void Send(const Args& args) {
     std::string line;
     for (size_t i = 0; i < args.size(); ++i) line += (i ? "\t" : "") + args[i];
     line += '\n';
     std::fputs(line.c_str(), toChild_);
     std::fflush(toChild_);
+  }
+  // Whether the answer to a command sent is there to be read (Receive then does not wait).
+  bool HasAnswer() {
+    pollfd p{fileno(fromChild_), POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+  std::string Receive() {
     std::string answer;
     int c;
     while ((c = std::fgetc(fromChild_)) != EOF && c != '\n') answer += static_cast<char>(c);

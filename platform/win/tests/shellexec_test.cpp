@@ -11,6 +11,7 @@
 
 #include "testing/temp_prefix.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/shellexec.h"
 
 namespace win {
@@ -70,6 +71,109 @@ TEST_F(ShellExecTest, DocumentsAreOpenedByTheirHostPath) {
   EXPECT_EQ("report one.txt", r[0].file);
   EXPECT_EQ("C:\\docs", r[0].directory);
   EXPECT_EQ(r[0].target, r[1].target);
+}
+
+// An absolute path is used as it is, whatever the working folder; a relative one is taken from it.
+TEST_F(ShellExecTest, AbsolutePathsIgnoreTheWorkingFolder) {
+  ASSERT_TRUE(win::CreateDirectory("C:\\Docs"));
+  ASSERT_TRUE(win::WriteFileBytes("C:\\boot.ini", "[boot loader]"));
+  ASSERT_TRUE(win::WriteFileBytes("C:\\Docs\\report.txt", "x"));
+  const struct {
+    const char* file;
+    const char* directory;
+    std::intptr_t result;
+    const char* target;  // under the prefix
+  } cases[] = {
+      {"C:\\boot.ini", "C:\\Docs", 42, "/drive_c/boot.ini"},
+      {"c:/boot.ini", "C:\\Docs", 42, "/drive_c/boot.ini"},
+      {"\\boot.ini", "C:\\Docs", 42, "/drive_c/boot.ini"},
+      {"report.txt", "C:\\Docs", 42, "/drive_c/Docs/report.txt"},
+      {"report.txt", "C:\\Docs\\", 42, "/drive_c/Docs/report.txt"},
+      {"missing.txt", "C:\\Docs", win::SE_ERR_FNF, nullptr},
+      {"boot.ini", "C:\\Docs", win::SE_ERR_FNF, nullptr},
+  };
+  win::SetCurrentDirectory("C:\\");
+  for (const auto& c : cases) {
+    fs::remove(log_);
+    EXPECT_EQ(c.result, win::ShellExecute(0, "open", c.file, "", c.directory, 3)) << c.file;
+    auto r = win::ReadShellOpenRequests(log_);
+    if (!c.target) {
+      EXPECT_TRUE(r.empty()) << c.file;
+      continue;
+    }
+    ASSERT_EQ(1u, r.size()) << c.file;
+    EXPECT_EQ(prefix_.dir() + c.target, r[0].target) << c.file;
+    EXPECT_EQ(c.file, r[0].file);
+    EXPECT_EQ(c.directory, r[0].directory);
+    EXPECT_EQ(3, r[0].showCmd);
+  }
+}
+
+// Only http, https and mailto addresses are handed over as addresses; a file: address is a
+// document under the path rules; any other scheme has no opener.
+TEST_F(ShellExecTest, OnlyWebAndMailAddressesAreOpenedAsAddresses) {
+  ASSERT_TRUE(win::CreateDirectory("C:\\Docs"));
+  ASSERT_TRUE(win::WriteFileBytes("C:\\Docs\\Report One.txt", "x"));
+  win::SetCurrentDirectory("C:\\");
+  const std::string doc = prefix_.dir() + "/drive_c/Docs/Report One.txt";
+  const struct {
+    const char* file;
+    std::intptr_t result;
+    std::string target;
+  } cases[] = {
+      {"HTTP://h.test/a", 42, "HTTP://h.test/a"},
+      {"mailto:ann@h.test?subject=x", 42, "mailto:ann@h.test?subject=x"},
+      {"file:///C:/Docs/Report%20One.txt", 42, doc},
+      {"FILE://localhost/c:/docs/report%20one.txt", 42, doc},
+      {"file:///C|/Docs/Report%20One.txt", 42, doc},
+      {"file:///etc/passwd", win::SE_ERR_FNF, ""},  // drive C: of the prefix, where there is none
+      {"file:///C:/../../etc/passwd", win::SE_ERR_PNF, ""},
+      {"file://server/share/x.txt", win::SE_ERR_PNF, ""},
+      {"file:///C:/Docs/Report%2", win::SE_ERR_FNF, ""},
+      {"file:///C:/Docs/a%0Ab", win::SE_ERR_FNF, ""},
+      {"javascript:alert(1)", win::SE_ERR_NOASSOC, ""},
+      {"ftp://h.test/x", win::SE_ERR_NOASSOC, ""},
+      {"vbscript:x", win::SE_ERR_NOASSOC, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(log_);
+    EXPECT_EQ(c.result, win::ShellExecute(0, "open", c.file, "", "C:\\Docs", 1)) << c.file;
+    auto r = win::ReadShellOpenRequests(log_);
+    if (c.target.empty()) {
+      EXPECT_TRUE(r.empty()) << c.file;
+    } else {
+      ASSERT_EQ(1u, r.size()) << c.file;
+      EXPECT_EQ(c.target, r[0].target) << c.file;
+    }
+  }
+}
+
+// A request is checked before it is recorded, so no text forges a second record, and the log is
+// bounded.
+TEST_F(ShellExecTest, TheRecordCannotBeForgedAndStaysBounded) {
+  ASSERT_TRUE(win::CreateDirectory("C:\\Docs"));
+  ASSERT_TRUE(win::WriteFileBytes("C:\\Docs\\a.txt", "x"));
+  EXPECT_EQ(win::SE_ERR_FNF, win::ShellExecute(0, "open", "a.txt\nopen\tC:\\x\t\t\t1\t0\tme", "", "C:\\Docs", 1));
+  EXPECT_EQ(win::SE_ERR_FNF, win::ShellExecute(0, "open", "a.txt", "", "C:\\Docs\nopen\tforged", 1));
+  EXPECT_FALSE(fs::exists(log_));
+  EXPECT_GT(win::ShellExecute(0, "open", "C:\\Docs\\..\\Docs\\a.txt", "", "", 1), 32);
+  auto r = win::ReadShellOpenRequests(log_);
+  ASSERT_EQ(1u, r.size());
+  EXPECT_EQ("C:\\Docs\\..\\Docs\\a.txt", r[0].file);
+
+  const std::string line = "open\tpadding\tpadding\t\t1\t0\told\n";
+  {
+    std::ofstream f(log_, std::ios::trunc);
+    for (std::size_t size = 0; size < (std::size_t{1} << 20); size += line.size()) f << line;
+  }
+  const std::size_t before = fs::file_size(log_);
+  EXPECT_GT(win::ShellExecute(0, "open", "http://h.test/new", "", "", 1), 32);
+  EXPECT_LE(fs::file_size(log_), std::size_t{1} << 20);
+  EXPECT_LT(fs::file_size(log_), before);
+  r = win::ReadShellOpenRequests(log_);
+  ASSERT_GT(r.size(), 1000u);
+  EXPECT_EQ("old", r.front().process) << "whole records are kept";
+  EXPECT_EQ("http://h.test/new", r.back().target);
 }
 
 TEST_F(ShellExecTest, RefusedRequestsOpenNothing) {

@@ -143,15 +143,4 @@ TEST_F(SysInfoTest, FileTimesInLocalTime) {
   tzset();
 }
 
-TEST_F(SysInfoTest, OpeningADocumentIsRecorded) {
-  prefix.writeHostFile(prefix.host("C:\\Docs\\report.txt"), "x");
-  EXPECT_GT(win::ShellExecuteOpen("report.txt", "C:\\Docs", 3), 32);
-  EXPECT_LE(win::ShellExecuteOpen("missing.txt", "C:\\Docs", 3), 32);
-  auto log = win::ReadShellOpenLog();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].file, "report.txt");
-  EXPECT_EQ(log[0].directory, "C:\\Docs");
-  EXPECT_EQ(log[0].showCmd, 3);
-}
-
 }  // namespace

@@ -17,10 +17,18 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view path,
 void AddUniqueText(std::vector<std::string>& list, std::string_view text);
 
 // The search folders of the path sections, in order of first appearance without duplicates; the
-// base folders end with a backslash. nullopt when the file cannot be opened.
+// base folders end with a backslash. A line that would leave its base folder (a drive, a leading
+// separator or a ".." component) is no search folder: it goes to refused when given. nullopt when
+// the file cannot be opened.
 std::optional<std::vector<std::string>> ReadSearchFolders(std::string_view path, std::string_view programFiles,
                                                           std::string_view product, std::string_view windows,
-                                                          std::string_view system);
+                                                          std::string_view system,
+                                                          std::vector<std::string>* refused = nullptr);
+// Whether a relative path stays below the folder it is joined to: no drive or root, and no component
+// made of dots only ("..", "...").
+bool StaysBelow(std::string_view relative);
+// Whether a text names one file of a folder: not empty, no separator or drive, not dots only.
+bool IsPlainFileName(std::string_view name);
 
 // The index just after the first line equal to the header (without regard to case), or -1.
 long FindSection(const std::vector<std::string>& lines, std::string_view header);

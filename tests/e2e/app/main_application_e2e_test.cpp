@@ -179,12 +179,17 @@ TEST_F(MainApplication, ALaterShowRequestCancelsAPendingClose) {
   com::Object tree = TreeObject("KZM");
   ASSERT_TRUE(ui::ShowWindow(h, ui::SW_HIDE));
   ASSERT_TRUE(e2e::WaitUntil([&] { return !Info(h).visible; }));
-  tree.Call("YRB_Help");
-  ASSERT_EQ(0, m.Run(kArborix));  // the hidden window still bears the caption: the same process
-  EXPECT_TRUE(e2e::WaitUntil([&] { return Info(h).visible; }, 3000)) << "the tree asked for is shown";
-  e2e::WaitUntil([] { return false; }, 2000);
+  // the broker still finds the hidden window by its caption: the later request goes to the same process
+  com::Object later = TreeObject("KZM");
+  tree.Call("YRB_Help");          // close-if-hidden: the close is pending from here
+  later.Call("ShowTreeDirectly");  // the request follows at once, with no program start in between
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Info(h).visible; })) << "the tree asked for is shown";
+  // 252 took the close's place on the window's one timer and 250 ended it: nothing is pending now
+  EXPECT_TRUE(SeesTopmostComeAndGo(h));
   EXPECT_TRUE(e2e::ProcessAlive(pid)) << "the close was cancelled";
+  EXPECT_EQ(pid, ProcessOf(h));
   EXPECT_TRUE(Info(h).visible);
+  EXPECT_TRUE(m.Transcript().empty());
 }
 
 TEST_F(MainApplication, ClosingTheWindowEndsTheProcessAndTheBrokerSkipsItsRecord) {

@@ -8,6 +8,9 @@
 //   com_test_server --client PROGID FILE           creates PROGID, writes the server's Pid to FILE,
 //                                                 then serves until killed
 //   com_test_server --prev-instance FILE           writes App.PrevInstance (0/1) to FILE, waits
+//   com_test_server --ends-once FILE ARGS...       when FILE is missing, creates it and ends at
+//                                                 once, as a start that lost to another server does;
+//                                                 otherwise runs as with ARGS
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -205,6 +208,15 @@ void WriteFile(const std::string& hostPath, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--ends-once") == 0) {
+    if (!std::ifstream(argv[2])) {
+      WriteFile(argv[2], "ended");
+      return 0;
+    }
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
   ui::Application();
   std::string self = win::GetModuleFileName();
   if (argc >= 2 && std::strcmp(argv[1], "--register") == 0) {

@@ -144,16 +144,4 @@ struct SystemTime {
 };
 BOOL FileTimeToLocalSystemTime(FileTime time, SystemTime* out);
 
-// The shell's default action on a document (ShellExecute "open"): the request is recorded in
-// <prefix>/shell/opened.log (one line: file, TAB, folder, TAB, show command); with a display, and
-// unless KITRA_MSGBOX=script (tests), the host's opener (xdg-open) is started with the file's host
-// path as its one argument. Returns a value above 32 on success, as ShellExecute does.
-std::intptr_t ShellExecuteOpen(std::string_view file, std::string_view directory, int showCmd);
-struct ShellOpenRecord {
-  std::string file;
-  std::string directory;
-  int showCmd = 0;
-};
-std::vector<ShellOpenRecord> ReadShellOpenLog();
-
 }  // namespace win

@@ -1,5 +1,6 @@
 // A fresh machine prefix for one test: a temporary folder set as KITRA_PREFIX, scripted message
-// boxes, removed again at the end.
+// boxes, the shell's "open" recorded in <folder>/shell-open.log (win::ReadShellOpenRequests reads
+// it), removed again at the end.
 #pragma once
 #include <string>
 
@@ -28,6 +29,7 @@ class TempPrefix {
   std::string oldPrefix_;
   std::string oldCwd_;
   bool hadOldPrefix_ = false;
+  std::string oldShellLog_;
 };
 
 // Host path of a built file under the build tree.
