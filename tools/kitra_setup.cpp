@@ -27,6 +27,7 @@
 #include "win/shell.h"
 
 #include "machine_facts.h"
+#include "run_path.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,15 @@ const Deliverable kDeliverables[] = {
     {"broker/Arborix", kAddIns, "Arborix.exe"},
     {"broker/KZMTSelector", kAddIns, "KZMTSelector.exe"},
     {"app/KZMKitra", kKitraFolder, "KZMKitra.exe"},
+};
+
+// The platform's own shared libraries, kept in the prefix's system folder as Wine keeps its own:
+// every installed program and library finds them there through a run path relative to itself, so a
+// prefix works without the build tree and wherever it is moved.
+constexpr const char* kSystemFolder = "C:\\windows\\system32";
+const char* const kPlatformLibraries[] = {
+    "platform/win/libkitra_win.so", "platform/vb/libkitra_vb.so", "platform/com/libkitra_com.so",
+    "platform/ui/libkitra_ui.so",   "platform/xml/libkitra_xml.so",
 };
 
 // Server programs, registered by running them with "/Regserver" once installed (folder, name).
@@ -136,6 +146,16 @@ std::string ExeDir() {
   return ec ? std::string(".") : p.parent_path().string();
 }
 
+// "$ORIGIN" followed by the way from a folder of drive C: up to the system folder.
+std::string RunPathToSystemFolder(const std::string& windowsFolder) {
+  if (win::FullPathName(windowsFolder) == win::FullPathName(kSystemFolder)) return "$ORIGIN";
+  std::string path = "$ORIGIN/";
+  std::string rest = win::FullPathName(windowsFolder).substr(3);  // after "C:\\"
+  for (std::size_t i = 0, n = rest.empty() ? 0 : 1 + std::count(rest.begin(), rest.end(), '\\'); i < n; ++i) path += "../";
+  return path + "windows/system32";
+}
+
+// Copies a built program or library into the prefix and points its run path at the system folder.
 bool CopyHost(const fs::path& from, const std::string& windowsFolder, const std::string& name) {
   std::string folderHost = win::HostPath(windowsFolder);
   std::error_code ec;
@@ -144,6 +164,12 @@ bool CopyHost(const fs::path& from, const std::string& windowsFolder, const std:
   fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
   if (ec) {
     std::cerr << "kitra-setup: cannot install " << from << ": " << ec.message() << "\n";
+    return false;
+  }
+  std::string error;
+  if (!kitra_setup::RunPathOf(target).empty() &&
+      !kitra_setup::SetRunPath(target, RunPathToSystemFolder(windowsFolder), &error)) {
+    std::cerr << "kitra-setup: cannot set the run path of " << target << ": " << error << "\n";
     return false;
   }
   return true;
@@ -207,7 +233,21 @@ int main(int argc, char** argv) {
 
   win::InitMachine();
   WriteMachineFacts();
+  // the machine's search path holds the add-ins folder, where programs started by name are found
+  const char* kEnvironment = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+  std::string searchPath;
+  if (!win::RegReadString(win::HKEY_LOCAL_MACHINE, kEnvironment, "Path", &searchPath))
+    searchPath = "%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem";
+  if ((";" + searchPath + ";").find(std::string(";") + kAddIns + ";") == std::string::npos)
+    win::RegWriteString(win::HKEY_LOCAL_MACHINE, kEnvironment, "Path", searchPath + ";" + kAddIns, win::REG_EXPAND_SZ);
   int failures = 0;
+  for (const char* built : kPlatformLibraries) {
+    fs::path from = fs::path(build) / built;
+    if (!fs::exists(from) || !CopyHost(from, kSystemFolder, from.filename().string())) {
+      std::cerr << "kitra-setup: cannot install " << from << "\n";
+      ++failures;
+    }
+  }
   for (const Deliverable& d : kDeliverables) {
     fs::path from = fs::path(build) / d.built;
     if (!fs::exists(from)) {

@@ -91,6 +91,7 @@ const std::unordered_map<long, const char*>& StandardTexts() {
       {463, "Class not registered on local machine"},
       {481, "Invalid picture"},
       {482, "Printer error"},
+      {521, "Can't open Clipboard"},
       {735, "Can't save file to TEMP"},
       {744, "Search text not found"},
       {746, "Replacements too long"},

@@ -1,0 +1,18 @@
+#include "vb/picture.h"
+
+#include "vb/error.h"
+
+namespace vb {
+
+win::StdPicture LoadPicture(std::string_view path) {
+  if (path.empty()) return win::StdPicture();
+  win::StdPicture picture;
+  switch (win::OleLoadPictureFile(path, &picture)) {
+    case win::S_OK: return picture;
+    case win::CTL_E_FILENOTFOUND: Raise(53, "LoadPicture");
+    case win::CTL_E_PATHNOTFOUND: Raise(76, "LoadPicture");
+    default: Raise(481, "LoadPicture");
+  }
+}
+
+}  // namespace vb

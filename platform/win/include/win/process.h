@@ -1,0 +1,40 @@
+// Starting programs from a Windows command line, never through a shell.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace win {
+
+// ShowWindow commands, handed to the started program as its start-up show state.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+
+// The argument vector of a command line as Windows programs split it (CommandLineToArgvW): the
+// program name runs to the next blank, or from a quote to the next quote; the arguments are
+// separated by blanks and tabs, a quote starts or ends a quoted part, "" inside a quoted part is a
+// quote, 2n backslashes before a quote give n backslashes, 2n+1 give n and a literal quote, other
+// backslashes are kept. A quote left open runs to the end of the line.
+std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
+
+// The program a name stands for, as CreateProcess searches: a name with a folder is taken as it is;
+// a bare name is looked for in the running program's folder, the current folder, the system
+// folders and then the folders of the machine's search path (the "Path" value of
+// HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment, %SystemRoot% expanded). ".exe"
+// is added to a name without extension. "" when not found (ERROR_FILE_NOT_FOUND).
+std::string SearchProgram(std::string_view name);
+
+// Starts the program of a command line with its arguments (CreateProcess): an unquoted program path
+// with blanks is taken at the first blank after which it names a program, as CreateProcess tries.
+// The show command travels to the program as KITRA_STARTUP_SHOW. The process id, 0 on failure
+// (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED for a file that cannot run,
+// ERROR_INVALID_PARAMETER for an empty line).
+DWORD StartProgram(std::string_view commandLine, int showCommand);
+
+}  // namespace win

@@ -1,0 +1,228 @@
+#include "win/process.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "win/files.h"
+#include "win/paths.h"
+#include "win/registry.h"
+
+extern char** environ;
+
+namespace win {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The arguments after the program name.
+void SplitArguments(std::string_view line, std::size_t i, std::vector<std::string>* out) {
+  const std::size_t n = line.size();
+  for (;;) {
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i >= n) return;
+    std::string arg;
+    bool quoted = false;
+    while (i < n) {
+      char c = line[i];
+      if (IsBlank(c) && !quoted) break;
+      if (c == '\\') {
+        std::size_t k = 0;
+        while (i + k < n && line[i + k] == '\\') ++k;
+        if (i + k < n && line[i + k] == '"') {
+          arg.append(k / 2, '\\');
+          if (k % 2) {
+            arg += '"';
+            i += k + 1;
+          } else {
+            i += k;  // the quote is read next
+          }
+        } else {
+          arg.append(k, '\\');
+          i += k;
+        }
+        continue;
+      }
+      if (c == '"') {
+        if (quoted && i + 1 < n && line[i + 1] == '"') {
+          arg += '"';
+          i += 2;
+          continue;
+        }
+        quoted = !quoted;
+        ++i;
+        continue;
+      }
+      arg += c;
+      ++i;
+    }
+    out->push_back(std::move(arg));
+  }
+}
+
+bool IsProgramFile(const std::string& windowsPath) {
+  MappedPath m = MapPath(windowsPath);
+  struct stat st;
+  return m.ok && ::stat(m.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HasExtension(std::string_view name) {
+  std::size_t slash = name.find_last_of("\\/:");
+  std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+}
+
+std::string Expand(std::string value) {
+  for (const char* var : {"%SystemRoot%", "%windir%"}) {
+    for (;;) {
+      std::size_t at = std::string::npos;
+      std::size_t len = std::strlen(var);
+      for (std::size_t i = 0; i + len <= value.size() && at == std::string::npos; ++i) {
+        bool same = true;
+        for (std::size_t k = 0; k < len && same; ++k)
+          same = std::tolower(static_cast<unsigned char>(value[i + k])) == std::tolower(static_cast<unsigned char>(var[k]));
+        if (same) at = i;
+      }
+      if (at == std::string::npos) break;
+      value.replace(at, len, "C:\\windows");
+    }
+  }
+  return value;
+}
+
+std::vector<std::string> SearchFolders() {
+  std::vector<std::string> dirs;
+  std::string module = GetModuleFileName();
+  std::size_t slash = module.rfind('\\');
+  if (slash != std::string::npos) dirs.push_back(module.substr(0, slash));
+  dirs.push_back(GetCurrentDirectory());
+  dirs.push_back("C:\\windows\\system32");
+  dirs.push_back("C:\\windows\\system");
+  dirs.push_back("C:\\windows");
+  std::string path;
+  if (RegReadString(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "Path",
+                    &path)) {
+    path = Expand(path);
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      std::size_t semi = path.find(';', start);
+      std::string part = path.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+      if (!part.empty()) dirs.push_back(part);
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+  }
+  return dirs;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineToArgv(std::string_view line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n && IsBlank(line[i])) ++i;
+  if (i >= n) return out;
+  std::string program;
+  if (line[i] == '"') {
+    std::size_t close = line.find('"', i + 1);
+    program = std::string(line.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+    i = close == std::string_view::npos ? n : close + 1;
+  } else {
+    std::size_t start = i;
+    while (i < n && !IsBlank(line[i])) ++i;
+    program = std::string(line.substr(start, i - start));
+  }
+  out.push_back(std::move(program));
+  SplitArguments(line, i, &out);
+  return out;
+}
+
+std::string SearchProgram(std::string_view nameIn) {
+  std::string name(nameIn);
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return {};
+  }
+  if (!HasExtension(name)) name += ".exe";
+  if (name.find_first_of("\\/:") != std::string::npos) {
+    if (IsProgramFile(name)) return FullPathName(name);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return {};
+  }
+  for (const std::string& dir : SearchFolders()) {
+    std::string candidate = dir + (dir.back() == '\\' ? "" : "\\") + name;
+    if (IsProgramFile(candidate)) return FullPathName(candidate);
+  }
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return {};
+}
+
+DWORD StartProgram(std::string_view line, int showCommand) {
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n && IsBlank(line[i])) ++i;
+  if (i >= n) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string program;
+  std::size_t rest = n;
+  if (line[i] == '"') {
+    std::vector<std::string> argv = CommandLineToArgv(line);
+    std::size_t close = line.find('"', i + 1);
+    rest = close == std::string_view::npos ? n : close + 1;
+    program = SearchProgram(argv[0]);
+  } else {
+    // "C:\Program Files\x.exe a": try "C:\Program", then "C:\Program Files\x.exe", ...
+    std::size_t end = i;
+    while (program.empty()) {
+      while (end < n && !IsBlank(line[end])) ++end;
+      program = SearchProgram(line.substr(i, end - i));
+      if (!program.empty() || end >= n) break;
+      while (end < n && IsBlank(line[end])) ++end;
+    }
+    rest = end;
+  }
+  if (program.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  std::string host = HostPath(program);
+  if (host.empty() || ::access(host.c_str(), X_OK) != 0) {
+    SetLastError(193);  // ERROR_BAD_EXE_FORMAT
+    return 0;
+  }
+  std::vector<std::string> args{host};
+  SplitArguments(line, rest, &args);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, "KITRA_STARTUP_SHOW=", 19) != 0) env.emplace_back(*e);
+  env.push_back("KITRA_STARTUP_SHOW=" + std::to_string(showCommand));
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  int err = posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  if (err != 0) {
+    SetLastError(err == ENOEXEC || err == EACCES ? 193 : ErrorFromErrno(err));
+    return 0;
+  }
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return static_cast<DWORD>(pid);
+}
+
+}  // namespace win
