@@ -11,6 +11,7 @@
 #include "ui/automation.h"
 #include "ui/forms.h"
 #include "vb/error.h"
+#include "win/sysinfo.h"
 
 namespace {
 
@@ -307,6 +308,34 @@ TEST_F(Controls, ControlArraysLoadUnloadAndRaiseEventsWithIndex) {
   // Unloaded members can be loaded again.
   EXPECT_EQ(f.LoadMember("cmdTick", 2).Caption(), "Tick");
   f.Unload();
+}
+
+TEST_F(Controls, StartUpPositionCentresOnTheScreen) {
+  int sw = win::GetSystemMetrics(win::SM_CXSCREEN), sh = win::GetSystemMetrics(win::SM_CYSCREEN);
+  ASSERT_GT(sw, 0);
+  struct Case {
+    int position;
+    bool centred;
+  };
+  for (const Case& c : {Case{ui::vbStartUpScreen, true}, Case{ui::vbStartUpOwner, true}, Case{ui::vbStartUpManual, false}}) {
+    SCOPED_TRACE(c.position);
+    Form f("frmCentre");
+    f.SetClientSize(200, 100);
+    f.SetStartUpPosition(c.position);  // without an owner, centred on the screen
+    f.Load();
+    f.widget()->move(3, 4);
+    f.Show();
+    QRect r = f.widget()->frameGeometry();
+    if (c.centred) {
+      EXPECT_NEAR(r.center().x(), sw / 2, 1);
+      EXPECT_NEAR(r.center().y(), sh / 2, 1);
+    } else {
+      EXPECT_EQ(r.topLeft(), QPoint(3, 4));
+    }
+    f.Unload();
+  }
+  Form f("frmCentre");
+  EXPECT_EQ(ErrorOf([&] { f.SetStartUpPosition(4); }), 380);
 }
 
 }  // namespace
