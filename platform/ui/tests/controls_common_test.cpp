@@ -10,6 +10,7 @@
 #include "ui/app.h"
 #include "ui/automation.h"
 #include "ui/forms.h"
+#include "ui_test_support.h"
 #include "vb/error.h"
 #include "win/sysinfo.h"
 
@@ -18,14 +19,7 @@ namespace {
 using ui::ControlKind;
 using ui::Form;
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using ui_test::ErrorOf;
 
 class Controls : public ::testing::Test {
  protected:
