@@ -36,7 +36,6 @@ constexpr int kListBarWidth = 1455;
 
 // Control geometry in twips over the pixel geometry of the forms base.
 int TwLeft(ui::Control& c) { return PixelsToTwips(c.Get("Left").ToLong()); }
-int TwHeight(ui::Control& c) { return PixelsToTwips(c.Get("Height").ToLong()); }
 void CheckSize(int twips) {
   if (twips < 0) vb::Raise(380, "TemplateTree", "Invalid property value");
 }
@@ -234,6 +233,12 @@ void TemplateTree::Form_Load() {
   }
   TreeView1.Move(TreeView1.Left(), TreeView1.Top() + m_nOriginTop, TreeView1.Width(), TreeView1.Height());
   for (const char* name : {"lblInstructions", "lblContactUsMessage", "lblDesc"}) ui::SetWordWrap((*this)[name], true);
+  // The link follows the words before it at the width they take in the window's font.
+  ui::Control& before = (*this)["lblContactUsClickLinkInstructions"];
+  before.Let("AutoSize", true);
+  ui::Control& link = (*this)["linkContactUs"];
+  link.Let("AutoSize", true);
+  link.Move(before.Get("Left").ToLong() + before.Get("Width").ToLong(), link.Get("Top").ToLong(), -1, -1);
   ui::OnFormResize(*this, [this] { Form_Resize(); });
   ui::OnFormKeyDown(*this, [this](int& keyCode, int& shift) { Form_KeyDown(keyCode, shift); });
 
@@ -366,8 +371,12 @@ void TemplateTree::Form_Resize() {
     CheckSize(w - 4715);
     fd.Let("Left", TwipsToPixels(w - 4715));
   });
+  // The tree and the description frame reach down to the status bar: the bottom of the area that
+  // the docked bars leave, rather than the outer height less the bars' heights on another system.
+  ui::ClientRect area = ui::ClientArea(*this);
+  int bottom = PixelsToTwips(area.top + area.height);
   step([&] {
-    int height = TwHeight(fi) + h - 3820;
+    int height = bottom - PixelsToTwips(TreeView1.Top());
     CheckSize(height);
     TreeView1.Move(TreeView1.Left(), TreeView1.Top(), -1, TwipsToPixels(height));
   });
@@ -377,12 +386,13 @@ void TemplateTree::Form_Resize() {
     TreeView1.Move(TreeView1.Left(), TreeView1.Top(), TwipsToPixels(width), -1);
   });
   step([&] {
-    int height = h - 3800;
+    int height = bottom - PixelsToTwips(fd.Get("Top").ToLong());
     CheckSize(height);
     fd.Let("Height", TwipsToPixels(height));
     CheckSize(height - 360);
     desc.Let("Height", TwipsToPixels(height - 360));
   });
+  (void)h;
 }
 
 void TemplateTree::Form_KeyDown(int& KeyCode, int& Shift) {

@@ -158,9 +158,13 @@ TEST_F(MainWindow, ResizeFollowsTheRulesInTwips) {
   auto px = [](int twips) { return ui::TwipsToPixels(twips); };
   EXPECT_EQ(px(W - 4720), w["fraInstructions"].Get("Left").ToLong());
   EXPECT_EQ(px(W - 4715), w["fraDesc"].Get("Left").ToLong());
-  EXPECT_EQ(px(H - 3800), w["fraDesc"].Get("Height").ToLong());
-  EXPECT_EQ(px(H - 3800 - 360), w["lblDesc"].Get("Height").ToLong());
-  EXPECT_EQ(px(2175 + H - 3820), w.TreeView1.Height());
+  (void)H;
+  // The tree and the description frame end where the status bar begins: no band under them.
+  ui::ClientRect area = ui::ClientArea(w);
+  int bottom = area.top + area.height;
+  EXPECT_EQ(bottom, w.TreeView1.Top() + w.TreeView1.Height());
+  EXPECT_EQ(bottom, w["fraDesc"].Get("Top").ToLong() + w["fraDesc"].Get("Height").ToLong());
+  EXPECT_EQ(w["fraDesc"].Get("Height").ToLong() - px(360), w["lblDesc"].Get("Height").ToLong());
   EXPECT_EQ(px(ui::PixelsToTwips(w["fraInstructions"].Get("Left").ToLong()) - ui::PixelsToTwips(w.TreeView1.Left()) - 40),
             w.TreeView1.Width());
   EXPECT_EQ(px(W - 3200), w.sbKZMKitra.Panel(1).Width());

@@ -43,7 +43,16 @@ struct Ops {
   virtual com::Variant GetForm(std::string_view property) = 0;
   virtual void Press(std::string_view control) = 0;
   virtual void Close() = 0;
+  virtual std::string FocusedControl() = 0;
+  virtual void Focus(std::string_view control) = 0;
+  virtual void Tab(bool backwards) = 0;
+  virtual void Type(std::string_view control, std::string_view text) = 0;
 };
+
+std::string SpecOf(const Control* c) {
+  if (!c) return {};
+  return c->Index() >= 0 ? c->Name() + "(" + std::to_string(c->Index()) + ")" : c->Name();
+}
 
 std::vector<std::string> NamesOf(Form& f) {
   std::vector<std::string> out;
@@ -74,6 +83,14 @@ struct LocalOps : Ops {
     if (!f.IsLoaded()) FormGone();
     SendMessage(f.hWnd(), WM_CLOSE, 0, 0);
   }
+  std::string FocusedControl() override { return SpecOf(F().ActiveControl()); }
+  void Focus(std::string_view control) override { F()[control].SetFocus(); }
+  void Tab(bool backwards) override { F().TabToNext(backwards); }
+  void Type(std::string_view control, std::string_view text) override {
+    Control& c = F()[control];
+    c.SetFocus();
+    c.TypeText(text);
+  }
 };
 
 struct RemoteOps : Ops {
@@ -101,6 +118,12 @@ struct RemoteOps : Ops {
   com::Variant GetForm(std::string_view property) override { return object.Call("GetForm", H(), std::string(property)); }
   void Press(std::string_view control) override { object.Call("Press", H(), std::string(control)); }
   void Close() override { object.Call("Close", H()); }
+  std::string FocusedControl() override { return object.Call("FocusedControl", H()).ToString(); }
+  void Focus(std::string_view control) override { object.Call("Focus", H(), std::string(control)); }
+  void Tab(bool backwards) override { object.Call("Tab", H(), backwards); }
+  void Type(std::string_view control, std::string_view text) override {
+    object.Call("Type", H(), std::string(control), std::string(text));
+  }
 };
 
 struct Script {
@@ -160,6 +183,21 @@ class AutomationObject : public com::DispatchBase {
           }
         }
       });
+      return com::Variant();
+    });
+    AddMethod("FocusedControl", [](com::Args& a) { return com::Variant(SpecOf(LoadedForm(a).ActiveControl())); });
+    AddMethod("Focus", [](com::Args& a) {
+      LoadedForm(a)[a.String(1)].SetFocus();
+      return com::Variant();
+    });
+    AddMethod("Tab", [](com::Args& a) {
+      LoadedForm(a).TabToNext(a[1].ToBool());
+      return com::Variant();
+    });
+    AddMethod("Type", [](com::Args& a) {
+      Control& c = LoadedForm(a)[a.String(1)];
+      c.SetFocus();
+      c.TypeText(a.String(2));
       return com::Variant();
     });
     AddMethod("Close", [](com::Args& a) {
@@ -222,6 +260,10 @@ void FormDriver::Set(std::string_view control, std::string_view property, const 
 com::Variant FormDriver::GetForm(std::string_view property) const { return target_->ops->GetForm(property); }
 void FormDriver::Press(std::string_view control) { target_->ops->Press(control); }
 void FormDriver::Close() { target_->ops->Close(); }
+std::string FormDriver::FocusedControl() const { return target_->ops->FocusedControl(); }
+void FormDriver::Focus(std::string_view control) { target_->ops->Focus(control); }
+void FormDriver::Tab(bool backwards) { target_->ops->Tab(backwards); }
+void FormDriver::Type(std::string_view control, std::string_view text) { target_->ops->Type(control, text); }
 
 void WhenShown(std::string formName, std::function<void(FormDriver&)> script) {
   Scripts().push_back(Script{Lower(formName), std::move(script)});

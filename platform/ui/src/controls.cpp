@@ -172,7 +172,7 @@ bool IsList(ControlKind k) { return k == ControlKind::ComboBox || k == ControlKi
 }  // namespace
 
 Control::Control(Form* form, ControlKind kind, std::string name, Control* container)
-    : form_(form), kind_(kind), name_(std::move(name)), container_(container) {}
+    : form_(form), kind_(kind), name_(std::move(name)), container_(container), x_(std::make_unique<ControlExtra>()) {}
 
 Control::~Control() = default;
 
@@ -274,6 +274,7 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
   }
   w->setObjectName(Q(c.name_));
   c.widget_ = w;
+  InstallEvents(c);
   c.sync();
   ApplyGeometry(c);
 }
@@ -345,15 +346,24 @@ void Control::sync() {
   widget_->setEnabled(enabled_);
   widget_->setToolTip(Q(toolTip_));
   widget_->setVisible(visible_);
+  syncExtra();
   syncing_ = false;
 }
 
 void Control::changed() {
-  if (onChange_) onChange_();
+  if (onChange_) {
+    auto h = onChange_;
+    h();
+  }
+  if (x_->arrayChange) {
+    auto h = x_->arrayChange;
+    h(index_);
+  }
 }
 
 bool Control::HasProperty(std::string_view property) const {
   std::string p = Lower(property);
+  if (extraHas(p)) return true;
   if (p == "name" || p == "enabled" || p == "visible" || p == "tag" || p == "left" || p == "top" ||
       p == "width" || p == "height" || p == "tooltiptext")
     return true;
@@ -369,9 +379,11 @@ bool Control::HasProperty(std::string_view property) const {
 
 std::vector<std::string> Control::PropertyNames() const {
   std::vector<std::string> out;
-  for (const char* p : {"Name", "Caption", "Text", "Value", "Enabled", "Visible", "Tag", "Picture", "Left", "Top",
-                        "Width", "Height", "ToolTipText", "ListIndex", "ListCount", "MultiLine", "Locked", "Default",
-                        "Cancel"})
+  for (const char* p :
+       {"Name", "Caption", "Text", "Value", "Enabled", "Visible", "Tag", "Picture", "Left", "Top", "Width", "Height",
+        "ToolTipText", "ListIndex", "ListCount", "MultiLine", "Locked", "Default", "Cancel", "Index", "TabIndex",
+        "TabStop", "FontName", "FontSize", "FontBold", "ForeColor", "BackColor", "Alignment", "WordWrap", "AutoSize",
+        "ScrollBars", "MaxLength", "SelStart", "SelLength", "SelText"})
     if (HasProperty(p)) out.push_back(p);
   return out;
 }
@@ -397,17 +409,22 @@ com::Variant Control::Get(std::string_view property) const {
   if (p == "locked") return locked_;
   if (p == "default") return default_;
   if (p == "cancel") return cancel_;
-  QRect r = widget_ ? widget_->geometry() : QRect();
-  if (p == "left") return r.x();
-  if (p == "top") return r.y();
-  if (p == "width") return r.width();
-  return r.height();
+  com::Variant extra;
+  if (extraGet(p, extra)) return extra;
+  QRect r = widget_ ? widget_->geometry()
+                    : QRect(std::max(0, geometry_.left), std::max(0, geometry_.top), std::max(0, geometry_.width),
+                            std::max(0, geometry_.height));
+  if (p == "left") return form_->FromPixels(r.x());
+  if (p == "top") return form_->FromPixels(r.y());
+  if (p == "width") return form_->FromPixels(r.width());
+  return form_->FromPixels(r.height());
 }
 
 void Control::Let(std::string_view property, const com::Variant& value) {
   if (!HasProperty(property)) NoSuchMember(property);
   std::string p = Lower(property);
-  if (p == "name" || p == "listcount" || p == "multiline" || (p == "text" && kind_ == ControlKind::ListBox))
+  if (extraLet(p, value)) return;
+  if (p == "name" || p == "listcount" || (p == "text" && kind_ == ControlKind::ListBox))
     vb::Raise(383, "Control", "'" + std::string(property) + "' property is read-only");
   if (p == "caption") {
     SetCaption(value.ToString());
@@ -476,12 +493,15 @@ void Control::Let(std::string_view property, const com::Variant& value) {
   } else if (p == "cancel") {
     cancel_ = value.ToBool();
   } else {
-    QRect r = widget_ ? widget_->geometry() : QRect();
-    int v = value.ToLong();
-    if (p == "left") Move(v, r.y(), r.width(), r.height());
-    else if (p == "top") Move(r.x(), v, r.width(), r.height());
-    else if (p == "width") Move(r.x(), r.y(), v, r.height());
-    else Move(r.x(), r.y(), r.width(), v);
+    QRect r = widget_ ? widget_->geometry() : QRect(geometry_.left, geometry_.top, geometry_.width, geometry_.height);
+    long units = value.ToLong();
+    if ((p == "width" || p == "height") && units < 0) vb::Raise(380, "Control", "Invalid property value");
+    int v = form_->ToPixels(static_cast<int>(units));
+    if (p == "left") geometry_ = {v, r.y(), r.width(), r.height()};
+    else if (p == "top") geometry_ = {r.x(), v, r.width(), r.height()};
+    else if (p == "width") geometry_ = {r.x(), r.y(), v, r.height()};
+    else geometry_ = {r.x(), r.y(), r.width(), v};
+    if (widget_) ControlAccess::ApplyGeometry(*this);
   }
 }
 
@@ -507,6 +527,8 @@ void Control::SetText(std::string_view text) {
   std::string t(text);
   if (t == text_) return;
   text_ = std::move(t);
+  x_->selStart = std::min<long>(x_->selStart, QString::fromStdString(text_).size());
+  x_->selLength = 0;
   sync();
   changed();
 }
@@ -528,7 +550,8 @@ void Control::SetPicture(const Picture& picture) {
 }
 
 void Control::Move(int left, int top, int width, int height) {
-  geometry_ = {left, top, width, height};
+  auto px = [this](int v) { return v < 0 ? v : form_->ToPixels(v); };
+  geometry_ = {px(left), px(top), px(width), px(height)};
   if (widget_) ControlAccess::ApplyGeometry(*this);
 }
 
@@ -583,6 +606,10 @@ void Control::FireClick() {
     auto handler = onClick_;  // the handler may replace itself
     handler();
   }
+  if (x_->arrayClick) {
+    auto handler = x_->arrayClick;
+    handler(index_);
+  }
 }
 
 }  // namespace ui
@@ -595,6 +622,14 @@ void ControlAccess::ApplyGeometry(Control& c) {
   QSize hint = c.widget_->sizeHint();
   int w = g.width > 0 ? g.width : hint.width();
   int h = g.height > 0 ? g.height : hint.height();
+  if (c.x_->autoSize) {
+    // The control takes the size of its content; a wrapped label keeps its width.
+    auto* l = qobject_cast<QLabel*>(c.widget_);
+    if (l && c.x_->wordWrap)
+      h = l->heightForWidth(w);
+    else
+      w = hint.width(), h = hint.height();
+  }
   c.widget_->setGeometry(g.left >= 0 ? g.left : c.widget_->x(), g.top >= 0 ? g.top : c.widget_->y(), w, h);
 }
 

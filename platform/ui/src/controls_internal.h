@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
+#include <functional>
 #include <string>
 
 #include "ui/controls.h"
@@ -43,7 +44,38 @@ void RunScripts(Form& form);
 void EnsurePublished();
 }  // namespace automation_detail
 
+// The properties and events every control has beyond its kind's own.
+struct ControlExtra {
+  int tabIndex = 0;
+  bool tabStop = true;
+  std::string fontName;  // empty: the form's font
+  double fontSize = 0;
+  int fontBold = -1;  // -1: the form's
+  long foreColor = -1;  // -1: the default look
+  long backColor = -1;
+  int alignment = 0;
+  bool wordWrap = false;
+  bool autoSize = false;
+  int scrollBars = 0;
+  long selStart = 0;
+  long selLength = 0;
+  long maxLength = 0;
+  bool design = true;  // false for array members made by Load
+  std::function<void()> gotFocus, lostFocus;
+  std::function<void(int&)> keyPress;
+  std::function<void(int&, int&)> keyDown;
+  std::function<void(int)> arrayClick, arrayChange;
+  std::function<void(int, int&)> arrayKeyPress;
+};
+
 struct ControlAccess {
+  // Focus and key events of the control's widget reach the control.
+  static void InstallEvents(Control& control);
+  static void FocusArrived(Control& control);
+  static ControlExtra& Extra(Control& control);
+  static void SetIndex(Control& control, int index);
+  // A new array member takes the properties and events of that one.
+  static void CopyFrom(Control& to, const Control& from);
   // Creates the control's widget below parent and brings it up to the control's state.
   static void CreateWidget(Control& control, QWidget* parent);
   // Forgets the widget (destroyed with its form's window).

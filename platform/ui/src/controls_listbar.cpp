@@ -1,4 +1,5 @@
 // The list bar's stand-in: keyed groups shown as a column of large images with captions.
+#include <QIcon>
 #include <QListWidget>
 
 #include <algorithm>
@@ -86,6 +87,15 @@ void ListBar::UserClick(ListBarGroup& group) {
   if (onItemClick) onItemClick(group);
 }
 
+namespace {
+// Large icons are 32 pixels: a picture with only a smaller image is scaled up to that size.
+QIcon LargeIcon(const QIcon& icon) {
+  QSize best = icon.actualSize(QSize(32, 32));
+  if (best.width() >= 32 || best.isEmpty()) return icon;
+  return QIcon(icon.pixmap(best).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+}  // namespace
+
 QWidget* ListBar::CreateView(QWidget* parent) {
   auto* list = new QListWidget(parent);
   list->setViewMode(QListView::IconMode);
@@ -93,8 +103,10 @@ QWidget* ListBar::CreateView(QWidget* parent) {
   list->setMovement(QListView::Static);
   list->setWrapping(false);
   list->setIconSize(QSize(32, 32));
-  list->setWordWrap(true);
-  list->setSpacing(6);
+  // Captions stay on one line, as the bar's buttons show them.
+  list->setWordWrap(false);
+  list->setTextElideMode(Qt::ElideNone);
+  list->setSpacing(0);
   QObject::connect(list, &QListWidget::itemClicked, list, [this, list](QListWidgetItem* item) {
     if (syncing()) return;
     CallbackScope scope;
@@ -108,13 +120,14 @@ void ListBar::SyncView() {
   auto* list = static_cast<QListWidget*>(widget());
   if (!list) return;
   list->clear();
-  int width = std::max(40, Width() - 16);
+  // Each item takes the list's whole width, so that a caption that fits the bar stays on one line.
+  int width = std::max(40, Width() - 2 * list->frameWidth() - 2 * list->spacing());
   for (const auto& g : groups_) {
     auto* item = new QListWidgetItem(Q(g->caption_), list);
     item->setTextAlignment(Qt::AlignHCenter);
     item->setSizeHint(QSize(width, 64));
     if (g->image_ >= 1 && g->image_ <= images_.Count() && images_.Item(g->image_).picture)
-      item->setIcon(images_.Item(g->image_).picture.impl()->icon);
+      item->setIcon(LargeIcon(images_.Item(g->image_).picture.impl()->icon));
     if (g.get() == current_) item->setSelected(true);
   }
 }

@@ -14,7 +14,9 @@
 
 #include "controls_internal.h"
 #include "ui/app.h"
+#include "ui/formwindow.h"
 #include "ui/pointer.h"
+#include "win/sysinfo.h"
 #include "vb/error.h"
 
 namespace ui {
@@ -142,14 +144,51 @@ Form::~Form() {
   WakeModalLoops();
 }
 
+namespace {
+// "name(3)": the name and the index; -1 without one.
+std::string_view SplitIndex(std::string_view spec, int* index) {
+  *index = -1;
+  if (spec.size() < 4 || spec.back() != ')') return spec;
+  std::size_t open = spec.rfind('(');
+  if (open == std::string_view::npos || open == 0 || open + 2 > spec.size() - 1) return spec;
+  int v = 0;
+  for (std::size_t i = open + 1; i + 1 < spec.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(spec[i])) || v > 32767) return spec;
+    v = v * 10 + (spec[i] - '0');
+  }
+  *index = v;
+  return spec.substr(0, open);
+}
+}  // namespace
+
 Control& Form::AddControl(ControlKind kind, std::string name, std::string caption, Control* container) {
   if (name.empty()) vb::Raise(5, name_, "A control needs a name");
   if (Find(name)) vb::Raise(5, name_, "There is already a control named " + name);
+  return addControl(kind, std::move(name), std::move(caption), container, -1);
+}
+
+Control& Form::AddControlArray(ControlKind kind, std::string name, int index, std::string caption,
+                               Control* container) {
+  if (name.empty()) vb::Raise(5, name_, "A control needs a name");
+  if (index < 0 || index > 32767) vb::Raise(380, name_, "Invalid property value");
+  if (Control* other = Find(name)) {
+    if (other->Index() < 0 || other->Kind() != kind) vb::Raise(5, name_, "There is already a control named " + name);
+    if (Find(name, index)) vb::Raise(360, name_, "Object already loaded");
+  }
+  return addControl(kind, std::move(name), std::move(caption), container, index);
+}
+
+Control& Form::addControl(ControlKind kind, std::string name, std::string caption, Control* container, int index) {
   if (container && (&container->Parent() != this ||
                     (container->Kind() != ControlKind::Frame && container->Kind() != ControlKind::PictureBox)))
     vb::Raise(5, name_, "Invalid container for " + name);
   controls_.push_back(std::unique_ptr<Control>(new Control(this, kind, std::move(name), container)));
   Control& c = *controls_.back();
+  ControlAccess::SetIndex(c, index);
+  int tab = 0;
+  for (const auto& other : controls_)
+    if (other.get() != &c && other->HasProperty("TabIndex")) ++tab;
+  ControlAccess::Extra(c).tabIndex = tab;
   if (!caption.empty()) {
     if (kind == ControlKind::TextBox || kind == ControlKind::ComboBox)
       c.text_ = caption;
@@ -159,21 +198,80 @@ Control& Form::AddControl(ControlKind kind, std::string name, std::string captio
   if (d_->widget) {
     QWidget* parent = container && container->widget() ? container->widget() : d_->widget.data();
     ControlAccess::CreateWidget(c, parent);
+    applyTabOrder();
   }
   return c;
 }
 
 Control* Form::Find(std::string_view name) const {
   std::string n = Lower(name);
+  Control* best = nullptr;
   for (const auto& c : controls_)
-    if (Lower(c->Name()) == n) return c.get();
+    if (Lower(c->Name()) == n && (!best || c->Index() < best->Index())) best = c.get();
+  return best;
+}
+
+Control* Form::Find(std::string_view name, int index) const {
+  std::string n = Lower(name);
+  for (const auto& c : controls_)
+    if (c->Index() == index && Lower(c->Name()) == n) return c.get();
   return nullptr;
 }
 
-Control& Form::operator[](std::string_view name) const {
-  Control* c = Find(name);
-  if (!c) vb::Raise(730, name_, "Control '" + std::string(name) + "' not found");
+Control& Form::operator[](std::string_view spec) const {
+  int index = -1;
+  std::string_view name = SplitIndex(spec, &index);
+  if (index >= 0 && Find(name)) return Member(name, index);
+  Control* c = Find(spec);
+  if (!c) vb::Raise(730, name_, "Control '" + std::string(spec) + "' not found");
   return *c;
+}
+
+Control& Form::Member(std::string_view name, int index) const {
+  Control* any = Find(name);
+  if (!any) vb::Raise(730, name_, "Control '" + std::string(name) + "' not found");
+  if (any->Index() < 0) vb::Raise(343, name_, "Object not an array");
+  Control* c = Find(name, index);
+  if (!c) vb::Raise(340, name_, "Control array element '" + std::to_string(index) + "' doesn't exist");
+  return *c;
+}
+
+Control& Form::LoadMember(std::string_view name, int index) {
+  Control* base = Find(name);
+  if (!base) vb::Raise(730, name_, "Control '" + std::string(name) + "' not found");
+  if (base->Index() < 0) vb::Raise(343, name_, "Object not an array");
+  if (index < 0 || index > 32767) vb::Raise(340, name_, "Control array element '" + std::to_string(index) + "' doesn't exist");
+  if (Find(name, index)) vb::Raise(360, name_, "Object already loaded");
+  Control& c = addControl(base->Kind(), base->Name(), {}, base->Container(), index);
+  ControlAccess::CopyFrom(c, *base);
+  c.sync();
+  if (c.widget()) ControlAccess::ApplyGeometry(c);
+  return c;
+}
+
+void Form::UnloadMember(std::string_view name, int index) {
+  Control& c = Member(name, index);
+  if (ControlAccess::Extra(c).design) vb::Raise(362, name_, "Can't unload controls created at design time");
+  if (activeControl_ == &c) activeControl_ = nullptr;
+  auto it = std::find_if(controls_.begin(), controls_.end(), [&c](const auto& p) { return p.get() == &c; });
+  if (QWidget* w = c.widget()) {
+    w->hide();
+    ControlAccess::DropWidget(c);
+    if (g_qtCallbackDepth > 0)
+      w->deleteLater();
+    else
+      delete w;
+  }
+  controls_.erase(it);
+}
+
+std::vector<Control*> Form::Members(std::string_view name) const {
+  std::string n = Lower(name);
+  std::vector<Control*> out;
+  for (const auto& c : controls_)
+    if (c->Index() >= 0 && Lower(c->Name()) == n) out.push_back(c.get());
+  std::sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->Index() < b->Index(); });
+  return out;
 }
 
 std::vector<Control*> Form::Controls() const {
@@ -188,6 +286,39 @@ void Form::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
   if (d_->widget) d_->widget->resize(width, height);
+}
+
+void Form::SetScaleMode(int mode) {
+  if (mode != vbTwips && mode != vbPixels) vb::Raise(380, name_, "Invalid property value");
+  scaleMode_ = mode;
+}
+
+int Form::ToPixels(int units) const { return scaleMode_ == vbTwips ? units / kTwipsPerPixel : units; }
+int Form::FromPixels(int pixels) const { return scaleMode_ == vbTwips ? pixels * kTwipsPerPixel : pixels; }
+
+void Form::SetStartUpPosition(int position) {
+  if (position < vbStartUpManual || position > vbStartUpWindowsDefault) vb::Raise(380, name_, "Invalid property value");
+  startUpPosition_ = position;
+}
+
+void Form::placeOnFirstShow() {
+  if (placed_ || !d_->widget) return;
+  placed_ = true;
+  QWidget* w = d_->widget;
+  QRect area;
+  if (startUpPosition_ == vbStartUpOwner && owner_) {
+    WindowInfo info;
+    const Rect& r = info.normalPosition;
+    if (GetWindowInfo(owner_, &info) && r.right > r.left && r.bottom > r.top)
+      area = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  if (area.isNull() && (startUpPosition_ == vbStartUpOwner || startUpPosition_ == vbStartUpScreen)) {
+    int sw = win::GetSystemMetrics(win::SM_CXSCREEN), sh = win::GetSystemMetrics(win::SM_CYSCREEN);
+    if (sw > 0 && sh > 0) area = QRect(0, 0, sw, sh);
+  }
+  if (area.isNull()) return;
+  QSize outer = w->frameGeometry().size().expandedTo(w->size());
+  w->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void Form::SetCaption(std::string_view caption) {
@@ -226,6 +357,9 @@ com::Variant Form::Get(std::string_view property) {
   if (p == "hwnd") return static_cast<int>(hWnd());
   if (p == "icon") return static_cast<int>(icon_.handle());
   if (p == "mousepointer") return static_cast<std::int16_t>(mousePointer_);
+  if (p == "scalemode") return static_cast<std::int16_t>(scaleMode_);
+  if (p == "startupposition") return static_cast<std::int16_t>(startUpPosition_);
+  if (p == "activecontrol") return activeControl_ ? activeControl_->Name() : std::string();
   vb::Raise(438, name_, "Object doesn't support this property or method: " + std::string(property));
 }
 
@@ -247,7 +381,11 @@ void Form::Let(std::string_view property, const com::Variant& value) {
     SetIcon(pic);
   } else if (p == "mousepointer") {
     SetMousePointer(value.ToInteger());
-  } else if (p == "name" || p == "hwnd") {
+  } else if (p == "scalemode") {
+    SetScaleMode(value.ToInteger());
+  } else if (p == "startupposition") {
+    SetStartUpPosition(value.ToInteger());
+  } else if (p == "name" || p == "hwnd" || p == "activecontrol") {
     vb::Raise(383, name_, "'" + std::string(property) + "' property is read-only");
   } else {
     vb::Raise(438, name_, "Object doesn't support this property or method: " + std::string(property));
@@ -278,6 +416,7 @@ void Form::ensureWidget() {
   else
     w->resize(std::max(240, w->childrenRect().right() + 16), std::max(80, y + 8));
   if (mousePointer_ != vbDefault) w->setCursor(CursorShapeOf(mousePointer_));
+  applyTabOrder();
   d_->hwnd = PublishWidget(w, className_, owner_);
 }
 
@@ -306,6 +445,12 @@ void Form::Show(int modal, HWND owner) {
   QPointer<FormWidget> w = d_->widget;
   if (modal != vbModeless) w->setWindowModality(Qt::ApplicationModal);
   w->show();
+  placeOnFirstShow();
+  if (!activeControl_) {
+    // The first control of the tab order takes the focus.
+    std::vector<Control*> order = TabOrder();
+    if (!order.empty()) order.front()->SetFocus();
+  }
   if (QGuiApplication::platformName() != "offscreen") w->raise();
   activated(true);
   if (modal != vbModeless) ++modalDepth_;
@@ -333,6 +478,8 @@ bool Form::Unload(int mode) {
   Erase(Loaded(), this);
   if (d_->widget) d_->widget->hide();
   if (active_) activated(false, false);
+  activeControl_ = nullptr;
+  placed_ = false;
   for (auto& c : controls_) ControlAccess::DropWidget(*c);
   if (FormWidget* w = d_->widget) {
     d_->widget = nullptr;

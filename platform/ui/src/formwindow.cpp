@@ -255,12 +255,7 @@ void SetFormFont(Form& form, const std::string& family, double pointSize) {
   w.setFont(f);
 }
 
-void SetWordWrap(Control& label, bool on) {
-  if (auto* l = qobject_cast<QLabel*>(label.widget())) {
-    l->setWordWrap(on);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  }
-}
+void SetWordWrap(Control& label, bool on) { label.Let("WordWrap", on); }
 
 namespace {
 class ClickFilter : public QObject {

@@ -19,18 +19,12 @@
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
 #include "ui/treeview.h"
+#include "ui_test_support.h"
 #include "vb/error.h"
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using ui_test::ErrorOf;
 
 class Bought : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "ui/automation.h"
 #include "ui/forms.h"
 #include "ui/windows.h"
+#include "ui_test_support.h"
 #include "vb/error.h"
 
 namespace {
@@ -16,14 +17,7 @@ namespace {
 using ui::ControlKind;
 using ui::Form;
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using ui_test::ErrorOf;
 
 class Forms : public ::testing::Test {
  protected:

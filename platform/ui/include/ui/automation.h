@@ -54,6 +54,13 @@ class FormDriver {
   void Press(std::string_view control);
   // A user's choice in a list control.
   void Choose(std::string_view control, long listIndex) { Set(control, "ListIndex", static_cast<int>(listIndex)); }
+  // Focus and keys: the control with the focus ("" for none; "name(index)" for an array member),
+  // a user's click into a control, Tab or Shift+Tab, and typing into a control (KeyPress may change
+  // or swallow each character). Control names may be "name(index)" for array members.
+  std::string FocusedControl() const;
+  void Focus(std::string_view control);
+  void Tab(bool backwards = false);
+  void Type(std::string_view control, std::string_view text);
   // The user closes the window (QueryUnload with vbFormControlMenu; the form may refuse).
   void Close();
 

@@ -15,6 +15,17 @@ class QWidget;
 namespace ui {
 
 class Form;
+struct ControlExtra;
+
+// Alignment of labels, text boxes, check boxes and option buttons.
+constexpr int vbLeftJustify = 0;
+constexpr int vbRightJustify = 1;
+constexpr int vbCenter = 2;
+// ScrollBars of text boxes.
+constexpr int vbSBNone = 0;
+constexpr int vbHorizontal = 1;
+constexpr int vbVertical = 2;
+constexpr int vbBoth = 3;
 
 // VB's StdPicture: a bitmap or an icon loaded from a file.
 class Picture {
@@ -86,6 +97,13 @@ class Control {
   //   Picture: PictureBox, Image, CommandButton (the picture's handle; 0 for none)
   //   ListIndex, ListCount (read-only): ComboBox, ListBox; MultiLine, Locked: TextBox
   //   Default, Cancel: CommandButton
+  //   every control but Image: TabIndex; and but Label and Frame: TabStop
+  //   every control but Image: FontName, FontSize, FontBold, ForeColor, BackColor (BGR longs; a
+  //     system color, &H80000000 and up, is the default look)
+  //   Alignment: Label, TextBox, CheckBox, OptionButton; WordWrap: Label; AutoSize: Label, PictureBox
+  //   MultiLine, ScrollBars: TextBox, settable until the form loads (383 after)
+  //   SelStart, SelLength, SelText: TextBox, ComboBox; MaxLength: TextBox
+  //   Index (read-only): members of control arrays (343 for other controls)
   bool HasProperty(std::string_view property) const;
   com::Variant Get(std::string_view property) const;
   void Let(std::string_view property, const com::Variant& value);
@@ -102,7 +120,19 @@ class Control {
   void SetVisible(bool on);
   Picture GetPicture() const { return picture_; }
   void SetPicture(const Picture& picture);
+  // Position and size in the form's ScaleMode (-1 keeps the natural size).
   void Move(int left, int top, int width = -1, int height = -1);
+
+  // Control arrays: the member's Index; -1 for a control that is no array member.
+  int Index() const { return index_; }
+
+  // Focus. SetFocus raises 5 when the control is disabled or hidden or cannot take the focus.
+  void SetFocus();
+  bool HasFocus() const;
+  // A user's typing: for each character KeyDown, then KeyPress (the handler may change KeyAscii; 0
+  // swallows the character), then the character goes in at the selection of a text box or combo box
+  // (not when Locked, nor past MaxLength); Backspace (8) deletes. Change follows each change.
+  void TypeText(std::string_view text);
 
   // List controls.
   void AddItem(std::string_view item);
@@ -116,6 +146,14 @@ class Control {
   void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
   void OnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
   void OnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
+  void OnGotFocus(std::function<void()> handler);
+  void OnLostFocus(std::function<void()> handler);
+  void OnKeyPress(std::function<void(int& keyAscii)> handler);
+  void OnKeyDown(std::function<void(int& keyCode, int& shift)> handler);
+  // Events of control arrays: the handler is shared by the members loaded later and gets the Index.
+  void OnArrayClick(std::function<void(int index)> handler);
+  void OnArrayChange(std::function<void(int index)> handler);
+  void OnArrayKeyPress(std::function<void(int index, int& keyAscii)> handler);
   // The click a user makes (a check box toggles, an option button is set first); raises 5 when the
   // control is disabled or hidden, as a user cannot press it then.
   void Press();
@@ -133,6 +171,11 @@ class Control {
   Control(Form* form, ControlKind kind, std::string name, Control* container);
   void sync();
   void changed();
+  bool extraHas(const std::string& p) const;
+  bool extraGet(const std::string& p, com::Variant& out) const;
+  bool extraLet(const std::string& p, const com::Variant& value);
+  void syncExtra();
+  void focusArrived();
 
   Form* form_;
   ControlKind kind_;
@@ -157,7 +200,9 @@ class Control {
   std::vector<std::string> items_;
   long listIndex_ = -1;
   bool syncing_ = false;
+  int index_ = -1;
   std::function<void()> onClick_, onChange_, onDblClick_;
+  std::unique_ptr<ControlExtra> x_;
 };
 
 }  // namespace ui

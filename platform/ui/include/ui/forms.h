@@ -27,6 +27,15 @@ constexpr int vbAppWindows = 2;
 constexpr int vbAppTaskManager = 3;
 constexpr int vbFormOwner = 5;
 
+// ScaleMode of a form: the unit of its controls' Left, Top, Width and Height.
+constexpr int vbTwips = 1;
+constexpr int vbPixels = 3;
+// StartUpPosition.
+constexpr int vbStartUpManual = 0;
+constexpr int vbStartUpOwner = 1;
+constexpr int vbStartUpScreen = 2;
+constexpr int vbStartUpWindowsDefault = 3;
+
 constexpr int vbModeless = 0;
 constexpr int vbModal = 1;
 
@@ -44,16 +53,49 @@ class Form {
   // Adds a control; names must be unique in the form (compared without regard to case). A
   // container (a Frame or a PictureBox) holds the control.
   Control& AddControl(ControlKind kind, std::string name, std::string caption = {}, Control* container = nullptr);
-  // The control of that name (any case), null when none.
+  // A member of a control array (VB's Index at design); raises 360 when that index exists.
+  Control& AddControlArray(ControlKind kind, std::string name, int index, std::string caption = {},
+                           Control* container = nullptr);
+  // The control of that name (any case), null when none; for an array its lowest member.
   Control* Find(std::string_view name) const;
-  // The control of that name; raises 730 (Control not found) when none.
+  Control* Find(std::string_view name, int index) const;
+  // The control of that name, or "name(index)" for an array member; raises 730 (Control not found)
+  // for an unknown name and 340 (Control array element doesn't exist) for an index not loaded.
   Control& operator[](std::string_view name) const;
+  Control& Member(std::string_view name, int index) const;
+  // VB's Load and Unload of array members: a loaded member copies the lowest member's properties and
+  // events, hidden. Load raises 360 when loaded already, 343 when the name is no array, 730 when
+  // unknown; Unload raises 340 when not loaded, 362 for a member made at design.
+  Control& LoadMember(std::string_view name, int index);
+  void UnloadMember(std::string_view name, int index);
+  // The loaded members of an array by Index.
+  std::vector<Control*> Members(std::string_view name) const;
   // Every control, in the order it was added.
   std::vector<Control*> Controls() const;
   // The window class name published in the window directory (default "KitraForm").
   void SetClassName(std::string className);
   const std::string& ClassName() const { return className_; }
+  // Client size in pixels.
   void SetClientSize(int width, int height);
+  int ScaleMode() const { return scaleMode_; }
+  // vbTwips or vbPixels (380 for others). The forms of the suite are laid out in pixels unless they
+  // say so.
+  void SetScaleMode(int mode);
+  // Converts between the ScaleMode and pixels.
+  int ToPixels(int units) const;
+  int FromPixels(int pixels) const;
+  // Where the window goes when first shown: centred on its owner (or the screen without one), on the
+  // screen, or where it is (manual, Windows default).
+  int StartUpPosition() const { return startUpPosition_; }
+  void SetStartUpPosition(int position);
+
+  // Focus -----------------------------------------------------------------------------------------
+  // The control with the focus, null when none.
+  Control* ActiveControl() const { return activeControl_; }
+  // The controls that Tab visits, by TabIndex: TabStop, enabled and visible ones that take focus.
+  std::vector<Control*> TabOrder() const;
+  // A user's Tab (or Shift+Tab): the focus moves to the next control of the tab order.
+  void TabToNext(bool backwards = false);
 
   // Properties ------------------------------------------------------------------------------------
   std::string Caption() const { return caption_; }
@@ -129,6 +171,14 @@ class Form {
   int modalDepth_ = 0;
   HWND owner_ = 0;
   int width_ = 0, height_ = 0;
+  int scaleMode_ = vbPixels;
+  int startUpPosition_ = vbStartUpManual;
+  bool placed_ = false;
+  Control* activeControl_ = nullptr;
+  Control& addControl(ControlKind kind, std::string name, std::string caption, Control* container, int index);
+  void focusMoved(Control* to);
+  void applyTabOrder();
+  void placeOnFirstShow();
   std::vector<std::unique_ptr<Control>> controls_;
   std::unique_ptr<Impl> d_;
 };

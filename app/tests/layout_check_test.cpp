@@ -1,0 +1,65 @@
+// The windows of the main application show every text whole at their fonts, for both companies:
+// no cut label, no tool behind the toolbar's overflow arrow, no wrapping list-bar caption, no small
+// icon among large ones.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "ui/formwindow.h"
+#include "ui/layoutcheck.h"
+
+namespace {
+
+using app_test::AppFixture;
+
+class LayoutCheck : public AppFixture {};
+
+std::string Faults(ui::Form& f) {
+  std::string all;
+  for (const std::string& s : ui::LayoutFaults(f)) all += "\n  " + s;
+  return all;
+}
+
+TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
+  for (const char* company : {"KZM", "ZMR"}) {
+    SCOPED_TRACE(company);
+    basBranding::SetCompanyID(company);
+    // The window at its designed size.
+    std::string key = std::string(company) == "KZM" ? "" : company;
+    vb::SaveSetting(basKZMKitra::kAppName, basKZMKitra::kSettingsSection, key + "MainState", "0");
+    vb::SaveSetting(basKZMKitra::kAppName, basKZMKitra::kSettingsSection, key + "MainWidth", "11800");
+    vb::SaveSetting(basKZMKitra::kAppName, basKZMKitra::kSettingsSection, key + "MainHeight", "8855");
+    TemplateTree& w = basKZMKitra::GetMainWindow();
+    w.Show();
+    ui::DoEvents();
+    EXPECT_EQ(Faults(w), "") << w.Caption();
+    frmTreeSearch search;
+    search.Load();
+    EXPECT_EQ(Faults(search), "");
+    frmNoMoreSearch noMore;
+    noMore.Load();
+    EXPECT_EQ(Faults(noMore), "");
+    search.Unload();
+    noMore.Unload();
+    w.Unload();
+    ui::DoEvents();
+  }
+}
+
+TEST_F(LayoutCheck, ACutTextIsFound) {
+  // The check itself: a caption wider than its box, a wrapped label too low, a caption that wraps.
+  ui::Form f("frmCut");
+  f.AddControl(ui::ControlKind::Label, "lblCut", "Click the following link to ").Move(0, 0, 60, 17);
+  f.AddControl(ui::ControlKind::Label, "lblLow", "One two three four five six seven eight nine ten").Move(0, 20, 80, 14);
+  f.AddControl(ui::ControlKind::CommandButton, "cmdCut", "A rather long caption").Move(0, 40, 40, 24);
+  f.AddControl(ui::ControlKind::Label, "lblFits", "Fits").Move(0, 70, 100, 17);
+  f.Load();
+  ui::SetFormFont(f, "Tahoma", 8);
+  ui::SetWordWrap(f["lblLow"], true);
+  std::vector<std::string> faults = ui::LayoutFaults(f);
+  ASSERT_EQ(faults.size(), 3u) << Faults(f);
+  EXPECT_EQ(faults[0].rfind("lblCut: 'Click the following link to ' needs", 0), 0u) << faults[0];
+  EXPECT_EQ(faults[1].rfind("lblLow:", 0), 0u) << faults[1];
+  EXPECT_EQ(faults[2].rfind("cmdCut:", 0), 0u) << faults[2];
+}
+
+}  // namespace

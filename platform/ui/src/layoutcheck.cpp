@@ -1,0 +1,120 @@
+#include "ui/layoutcheck.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <climits>
+
+#include "ui/forms.h"
+
+namespace ui {
+
+namespace {
+
+// The text as drawn: "&&" is "&", a single "&" marks the access key.
+QString Shown(const QString& caption) {
+  QString out;
+  for (int i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+std::string Describe(const QWidget* w, const QString& text, QSize need, QSize has) {
+  return w->objectName().toStdString() + ": '" + text.toStdString() + "' needs " + std::to_string(need.width()) +
+         " x " + std::to_string(need.height()) + " pixels, has " + std::to_string(has.width()) + " x " +
+         std::to_string(has.height());
+}
+
+bool Shows(const QWidget* w) { return w->isVisibleTo(w->window()); }
+
+void CheckLabel(const QLabel* l, std::vector<std::string>& out) {
+  if (!l->pixmap().isNull() || l->text().isEmpty()) return;
+  QString text = Shown(l->text());
+  QFontMetrics m(l->font());
+  QRect box = l->contentsRect();
+  int indent = l->indent() > 0 ? l->indent() : 0;
+  QSize need;
+  if (l->wordWrap()) {
+    QRect r = m.boundingRect(QRect(0, 0, box.width() - indent, INT_MAX), Qt::TextWordWrap, text);
+    need = QSize(r.width(), r.height());
+    if (r.height() > box.height()) out.push_back(Describe(l, text, need, box.size()));
+  } else {
+    need = QSize(m.horizontalAdvance(text) + indent, m.height());
+    if (need.width() > box.width() || need.height() > box.height()) out.push_back(Describe(l, text, need, box.size()));
+  }
+}
+
+void CheckButton(const QAbstractButton* b, std::vector<std::string>& out) {
+  if (b->text().isEmpty()) return;
+  QFontMetrics m(b->font());
+  QString text = Shown(b->text());
+  // A push button needs its text and a little margin; check boxes and option buttons their indicator
+  // too (the style's own size).
+  QSize need = qobject_cast<const QPushButton*>(b) ? QSize(m.horizontalAdvance(text) + 6, m.height()) : b->sizeHint();
+  if (need.width() > b->width() || need.height() > b->height() + 4) out.push_back(Describe(b, text, need, b->size()));
+}
+
+void CheckFrame(const QGroupBox* g, std::vector<std::string>& out) {
+  if (g->title().isEmpty()) return;
+  QFontMetrics m(g->font());
+  QSize need(m.horizontalAdvance(Shown(g->title())) + 8, m.height());
+  if (need.width() > g->width()) out.push_back(Describe(g, Shown(g->title()), need, g->size()));
+}
+
+void CheckToolBar(const QToolBar* bar, std::vector<std::string>& out) {
+  for (const QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    // The extension button shows when some tools do not fit.
+    if (b->objectName() == "qt_toolbar_ext_button" && b->isVisible())
+      out.push_back(bar->objectName().toStdString() + ": tools are hidden behind the overflow arrow");
+  }
+}
+
+void CheckIconList(const QListWidget* list, std::vector<std::string>& out) {
+  if (list->viewMode() != QListView::IconMode) return;
+  QFontMetrics m(list->font());
+  for (int i = 0; i < list->count(); ++i) {
+    const QListWidgetItem* item = list->item(i);
+    int width = item->sizeHint().width() > 0 ? item->sizeHint().width() : list->viewport()->width();
+    // The item's text is drawn inside the focus frame's margins.
+    int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    int textWidth = m.horizontalAdvance(item->text()) + margin;
+    if (textWidth > width)
+      out.push_back(list->objectName().toStdString() + ": '" + item->text().toStdString() + "' does not fit on one line (" +
+                    std::to_string(textWidth) + " pixels in " + std::to_string(width) + ")");
+    QSize icon = item->icon().actualSize(list->iconSize());
+    if (!item->icon().isNull() && icon != list->iconSize())
+      out.push_back(list->objectName().toStdString() + ": '" + item->text().toStdString() + "' has a " +
+                    std::to_string(icon.width()) + "-pixel icon among " + std::to_string(list->iconSize().width()) +
+                    "-pixel ones");
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutFaults(Form& form) {
+  std::vector<std::string> out;
+  QWidget* w = form.widget();
+  if (!w) return out;
+  for (const QWidget* c : w->findChildren<QWidget*>()) {
+    if (!Shows(c)) continue;
+    if (auto* l = qobject_cast<const QLabel*>(c)) CheckLabel(l, out);
+    else if (auto* b = qobject_cast<const QAbstractButton*>(c); b && !qobject_cast<const QToolButton*>(c))
+      CheckButton(b, out);
+    else if (auto* g = qobject_cast<const QGroupBox*>(c)) CheckFrame(g, out);
+    else if (auto* t = qobject_cast<const QToolBar*>(c)) CheckToolBar(t, out);
+    else if (auto* li = qobject_cast<const QListWidget*>(c)) CheckIconList(li, out);
+  }
+  return out;
+}
+
+}  // namespace ui
