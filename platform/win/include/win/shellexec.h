@@ -1,12 +1,14 @@
 // The shell's "open" of a web address or a document (ShellExecute with the verb "open").
 //
-// A target with a URL scheme ("http://host/x", "mailto:a@b") is handed over as it is; any other
-// target is a Windows path (relative ones taken from the directory given, else the current folder),
-// which must exist and is handed over as its host path. The host's opener (xdg-open) is started
+// An http, https or mailto address is handed over as it is; a file: address is taken as the Windows
+// path it names; any other scheme has no opener (SE_ERR_NOASSOC). A path (absolute ones as they are,
+// relative ones taken from the directory given, else the current folder) must exist under the path
+// rules and is handed over as its host path. A file or directory with control characters is refused. The host's opener (xdg-open) is started
 // with an argument vector {"xdg-open", target}, never through a shell; the call does not wait for it.
 //
 // Test hook: with KITRA_SHELL_OPEN_LOG=<host file> set, nothing is started and each request is
-// appended to that file instead (ReadShellOpenRequests reads it back). Under KITRA_MSGBOX=script
+// appended to that file instead, one escaped line each, the older half dropped when it would pass
+// 1 MiB (ReadShellOpenRequests reads it back); test prefixes set it. Under KITRA_MSGBOX=script
 // (tests) nothing is started either.
 #pragma once
 #include <cstdint>
