@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "com/dispatch.h"
+#include "vb/convert.h"
 
 namespace com {
 namespace {
@@ -22,12 +23,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-// Rounds half to even, as VB's integer conversions do.
-double RoundEven(double v) {
-  double r = std::nearbyint(v);  // default rounding mode is to nearest, ties to even
-  return r;
 }
 
 [[noreturn]] void Overflow() { RaiseError(err::Overflow); }
@@ -59,26 +54,6 @@ void CivilFromDays(std::int64_t z, int* y, int* m, int* d) {
 const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
 constexpr double kMinDate = -657434.0;   // 100-01-01
 constexpr double kMaxDate = 2958465.99999;  // 9999-12-31 23:59:59
-
-bool ParseHexOct(std::string_view t, double* out) {
-  if (t.size() < 3 || t[0] != '&') return false;
-  char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(t[1])));
-  int base = kind == 'H' ? 16 : kind == 'O' ? 8 : 0;
-  if (!base) return false;
-  std::uint64_t v = 0;
-  std::size_t digits = 0;
-  for (std::size_t i = 2; i < t.size(); ++i) {
-    int c = std::toupper(static_cast<unsigned char>(t[i]));
-    int dv = std::isdigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
-    if (dv >= base) return false;
-    v = v * base + dv;
-    if (++digits > 16) return false;
-  }
-  if (base == 16 && digits <= 4) *out = static_cast<std::int16_t>(v);
-  else if (v <= 0xFFFFFFFFull) *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-  else return false;
-  return true;
-}
 
 int MonthFromName(std::string_view w) {
   static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun",
@@ -221,42 +196,6 @@ std::string FormatCurrency(std::int64_t scaled) {
   return neg ? "-" + s : s;
 }
 
-std::string FormatWithDigits(double value, int digits) {
-  if (value == 0) return "0";
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", digits - 1, value);
-  // mantissa digits and exponent
-  std::string s = buf;
-  std::size_t e = s.find('E');
-  int exp = std::atoi(s.c_str() + e + 1);
-  std::string mant = s.substr(0, e);
-  bool neg = mant[0] == '-';
-  if (neg) mant.erase(0, 1);
-  std::string digitsStr;
-  for (char c : mant)
-    if (std::isdigit(static_cast<unsigned char>(c))) digitsStr += c;
-  while (digitsStr.size() > 1 && digitsStr.back() == '0') digitsStr.pop_back();
-  int nd = static_cast<int>(digitsStr.size());
-  std::string out;
-  if (exp >= digits || exp < -5 || (exp < 0 && nd - exp - 1 > digits)) {
-    out = digitsStr.substr(0, 1);
-    if (nd > 1) out += "." + digitsStr.substr(1);
-    out += exp < 0 ? "E-" : "E+";
-    out += std::to_string(exp < 0 ? -exp : exp);
-  } else if (exp < 0) {
-    out = "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digitsStr;
-  } else {
-    if (nd <= exp + 1) {
-      out = digitsStr + std::string(static_cast<std::size_t>(exp + 1 - nd), '0');
-    } else {
-      out = digitsStr.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digitsStr.substr(static_cast<std::size_t>(exp + 1));
-    }
-  }
-  return neg ? "-" + out : out;
-}
-
 Variant DefaultValue(const Object& o) {
   if (o.IsNothing()) RaiseError(err::ObjectNotSet);
   Variant v = InvokeId(o, DISPID_VALUE, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {});
@@ -268,7 +207,7 @@ Variant DefaultValue(const Object& o) {
 
 // Currency and Date ---------------------------------------------------------------------------
 Currency Currency::FromDouble(double value) {
-  double s = RoundEven(value * 10000.0);
+  double s = vb::RoundHalfEven(value * 10000.0);
   if (!(s >= -9.2233720368547758e18 && s < 9.2233720368547758e18)) Overflow();
   return Currency{static_cast<std::int64_t>(s)};
 }
@@ -297,49 +236,9 @@ bool Date::ToParts(int* year, int* month, int* day, int* hour, int* minute, int*
 }
 
 // Numbers as text ------------------------------------------------------------------------------
-std::string FormatNumber(double value) { return FormatWithDigits(value, 15); }
+std::string FormatNumber(double value) { return vb::CStr(value); }
 
-bool ParseNumber(std::string_view text, double* value) {
-  std::string_view t = Trim(text);
-  if (t.empty()) return false;
-  if (t[0] == '&') return ParseHexOct(t, value);
-  std::string clean;
-  std::size_t i = 0;
-  bool neg = false;
-  if (t[i] == '+' || t[i] == '-') neg = t[i++] == '-';
-  if (i < t.size() && t[i] == '$') ++i;
-  if (!neg && i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-  bool digits = false, point = false;
-  for (; i < t.size(); ++i) {
-    char c = t[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      clean += c;
-      digits = true;
-    } else if (c == ',' && !point && digits) {
-      continue;
-    } else if (c == '.' && !point) {
-      clean += c;
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!digits) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-    std::string e = "e";
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) e += t[i++];
-    bool ed = false;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) e += t[i++], ed = true;
-    if (!ed) return false;
-    clean += e;
-  }
-  if (i != t.size()) return false;
-  double v = std::strtod(clean.c_str(), nullptr);
-  if (std::isinf(v)) return false;
-  *value = neg ? -v : v;
-  return true;
-}
+bool ParseNumber(std::string_view text, double* value) { return vb::ParseNumber(text, value) == 0; }
 
 // Variant ------------------------------------------------------------------------------------
 Variant::Variant(long v) : Variant(static_cast<long long>(v)) {}
@@ -442,8 +341,8 @@ double Variant::ToDouble() const {
     case vbSingle: case vbDouble: case vbDate: return d_;
     case vbCurrency: return static_cast<double>(i_) / 10000.0;
     case vbString: {
-      double d;
-      if (!ParseNumber(s_, &d)) Mismatch();
+      double d = 0;
+      if (int err = vb::ParseNumber(s_, &d)) RaiseError(err);
       return d;
     }
     case vbObject: return DefaultValue(o_).ToDouble();
@@ -454,36 +353,19 @@ double Variant::ToDouble() const {
 std::int32_t Variant::ToLong() const {
   if (type_ == vbLong || type_ == vbInteger || type_ == vbByte || type_ == vbBoolean)
     return static_cast<std::int32_t>(i_);
-  if (type_ == vbCurrency) {
-    // exact: round ten-thousandths half to even
-    double r = RoundEven(static_cast<double>(i_) / 10000.0);
-    if (r < -2147483648.0 || r > 2147483647.0) Overflow();
-    return static_cast<std::int32_t>(r);
-  }
-  double r = RoundEven(ToDouble());
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
-  return static_cast<std::int32_t>(r);
+  if (type_ == vbCurrency) return vb::CLng(static_cast<double>(i_) / 10000.0);
+  return vb::CLng(ToDouble());
 }
 
 std::int16_t Variant::ToInteger() const {
-  double r = (type_ == vbLong || type_ == vbInteger || type_ == vbByte || type_ == vbBoolean)
-                 ? static_cast<double>(i_)
-                 : RoundEven(ToDouble());
-  if (!(r >= -32768.0 && r <= 32767.0)) Overflow();
-  return static_cast<std::int16_t>(r);
+  if (type_ == vbLong || type_ == vbInteger || type_ == vbByte || type_ == vbBoolean)
+    return vb::CInt(static_cast<double>(i_));
+  return vb::CInt(ToDouble());
 }
 
-std::uint8_t Variant::ToByte() const {
-  double r = RoundEven(ToDouble());
-  if (!(r >= 0 && r <= 255.0)) Overflow();
-  return static_cast<std::uint8_t>(r);
-}
+std::uint8_t Variant::ToByte() const { return vb::CByte(ToDouble()); }
 
-float Variant::ToSingle() const {
-  double d = ToDouble();
-  if (std::fabs(d) > std::numeric_limits<float>::max()) Overflow();
-  return static_cast<float>(d);
-}
+float Variant::ToSingle() const { return vb::CSng(ToDouble()); }
 
 Currency Variant::ToCurrency() const {
   if (type_ == vbCurrency) return Currency{i_};
@@ -499,9 +381,7 @@ bool Variant::ToBool() const {
       std::string l = Lower(Trim(s_));
       if (l == "true" || l == "#true#") return true;
       if (l == "false" || l == "#false#") return false;
-      double d;
-      if (!ParseNumber(s_, &d)) Mismatch();
-      return d != 0;
+      return vb::CBool(s_);
     }
     case vbObject: return DefaultValue(o_).ToBool();
     case vbError: case vbArray: Mismatch();
@@ -536,8 +416,8 @@ std::string Variant::ToString() const {
     case vbNull: NullUse();
     case vbBoolean: return i_ ? "True" : "False";
     case vbByte: case vbInteger: case vbLong: return std::to_string(i_);
-    case vbSingle: return FormatWithDigits(d_, 7);
-    case vbDouble: return FormatNumber(d_);
+    case vbSingle: return vb::CStr(static_cast<float>(d_));
+    case vbDouble: return vb::CStr(d_);
     case vbCurrency: return FormatCurrency(i_);
     case vbDate: return FormatDate(d_);
     case vbString: return s_;

@@ -72,7 +72,7 @@ TEST(Variant, NumbersFormatAsVbPrintsThem) {
                {Variant(1e15), "1E+15"},
                {Variant(123456789012345.0), "123456789012345"},
                {Variant(1.5e-10), "1.5E-10"},
-               {Variant(0.00001), "0.00001"},
+               {Variant(0.00001), "1E-05"},
                {Variant(-42), "-42"},
                {Variant(100.0), "100"},
                {Variant(com::Currency{12345}), "1.2345"},

@@ -135,11 +135,12 @@ double ParseOrRaise(std::string_view text) {
   return v;
 }
 
-std::string FormatDouble(double value) {
-  if (value == 0.0) return "0";  // also -0
+template <typename Number>
+std::string FormatDouble(Number value, int digits) {
+  if (value == 0) return "0";  // also -0
   if (std::isnan(value) || std::isinf(value)) Raise(6);
   char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
   if (ec != std::errc()) Raise(6);
   std::string out(buf, ptr);
   for (char& c : out)
@@ -257,6 +258,21 @@ std::int32_t CLng(std::string_view text) { return CLng(ParseOrRaise(text)); }
 
 double CDbl(std::string_view text) { return ParseOrRaise(text); }
 
+std::uint8_t CByte(double value) {
+  if (std::isnan(value)) Raise(6);
+  double r = Round(value);
+  if (r < 0.0 || r > 255.0) Raise(6);
+  return static_cast<std::uint8_t>(r);
+}
+
+float CSng(double value) {
+  if (std::isnan(value)) return static_cast<float>(value);
+  if (std::fabs(value) > std::numeric_limits<float>::max()) Raise(6);
+  return static_cast<float>(value);
+}
+
+double RoundHalfEven(double value) { return Round(value); }
+
 bool CBool(double value) { return value != 0.0; }
 
 bool CBool(std::string_view text) {
@@ -278,7 +294,8 @@ bool CBool(std::string_view text) {
   return ParseOrRaise(text) != 0.0;
 }
 
-std::string CStr(double value) { return FormatDouble(value); }
+std::string CStr(double value) { return FormatDouble(value, 15); }
+std::string CStr(float value) { return FormatDouble(value, 7); }
 std::string CStr(int value) { return std::to_string(value); }
 std::string CStr(long value) { return std::to_string(value); }
 std::string CStr(long long value) { return std::to_string(value); }

@@ -182,3 +182,16 @@ TEST(Val, ReadsTheLeadingNumber) {
 }
 
 }  // namespace
+
+TEST(Convert, ByteSingleAndTheirText) {
+  EXPECT_EQ(vb::CByte(2.5), 2);
+  EXPECT_EQ(vb::CByte(3.5), 4);
+  EXPECT_EQ(vb::CByte(255.4), 255);
+  for (double bad : {-0.6, 255.5, 1e10}) EXPECT_EQ(ErrorNumberOf([&] { vb::CByte(bad); }), 6) << bad;
+  EXPECT_EQ(ErrorNumberOf([] { vb::CSng(1e39); }), 6);
+  EXPECT_FLOAT_EQ(vb::CSng(1.1), 1.1f);
+  EXPECT_EQ(vb::CStr(1.1f), "1.1");
+  EXPECT_EQ(vb::CStr(1.0f / 3.0f), "0.3333333");
+  EXPECT_EQ(vb::CStr(1e20f), "1E+20");
+  EXPECT_DOUBLE_EQ(vb::RoundHalfEven(-2.5), -2);
+}

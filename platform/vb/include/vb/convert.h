@@ -21,6 +21,11 @@ std::int16_t CInt(std::string_view text);
 std::int32_t CLng(double value);
 std::int32_t CLng(std::string_view text);
 double CDbl(std::string_view text);
+// CByte rounds as CInt and raises 6 outside 0..255; CSng raises 6 beyond the range of a Single.
+std::uint8_t CByte(double value);
+float CSng(double value);
+// The rounding of the integer conversions: half to even.
+double RoundHalfEven(double value);
 inline double CDbl(double value) { return value; }
 // Non-zero numbers are True; text is "True"/"False" (any case) or a number, else 13.
 bool CBool(double value);
@@ -29,6 +34,8 @@ bool CBool(std::string_view text);
 // CStr: numbers with up to 15 significant digits ("0.5", "1E+15", "1E-05"), True/False as "True"
 // and "False".
 std::string CStr(double value);
+// A Single: up to 7 significant digits.
+std::string CStr(float value);
 std::string CStr(int value);
 std::string CStr(long value);
 std::string CStr(long long value);
