@@ -10,6 +10,9 @@
 #include "ui/windows.h"
 #include "vb/error.h"
 #include "win/files.h"
+#include "testing/error_of.h"
+
+using testing_support::ErrorOf;
 
 namespace {
 
@@ -31,14 +34,6 @@ class TreeObject : public AppFixture {
       f();
     });
     t->SetInterval(ms);
-  }
-  long ErrorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const vb::Error& e) {
-      return e.number();
-    }
-    return 0;
   }
   KZMTreeSelector tree;
 

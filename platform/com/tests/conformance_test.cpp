@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "error_of.h"
+#include "testing/error_of.h"
 
 #include <csignal>
 #include <fstream>
@@ -22,6 +22,8 @@
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/registry.h"
+
+using testing_support::ErrorOf;
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "error_of.h"
+#include "testing/error_of.h"
 
 #include <functional>
 
 #include "com/dispatch.h"
+
+using testing_support::ErrorOf;
 
 namespace {
 

@@ -2,13 +2,15 @@
 // Advise and Unadvise during a raise, the WithEvents form.
 #include <gtest/gtest.h>
 
-#include "error_of.h"
+#include "testing/error_of.h"
 
 #include <functional>
 #include <memory>
 
 #include "com/events.h"
 #include "server/test_sink.h"
+
+using testing_support::ErrorOf;
 
 namespace {
 

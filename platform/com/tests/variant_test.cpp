@@ -4,19 +4,14 @@
 
 #include "com/dispatch.h"
 #include "com/variant.h"
+#include "testing/error_of.h"
+
+using testing_support::ErrorOf;
 
 namespace {
 
 using com::Variant;
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(Variant, IntegerConversionsRoundHalfToEvenAndRaiseOverflow) {
   struct Case {

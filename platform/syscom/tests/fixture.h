@@ -12,6 +12,7 @@
 #include "testing/temp_prefix.h"
 #include "vb/error.h"
 #include "win/library.h"
+#include "testing/error_of.h"
 
 namespace syscom_test {
 
@@ -34,14 +35,6 @@ class SystemClasses : public ::testing::Test {
   testing_support::TempPrefix prefix_;
 };
 
-// The VB error number a call raises, 0 when it raises none.
-inline long ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 }  // namespace syscom_test

@@ -3,17 +3,10 @@
 #include <functional>
 
 #include "vb/error.h"
+#include "testing/error_of.h"
 
 namespace ui_test {
 
-// The VB error number that the call raises; 0 when it raises none.
-inline long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 }  // namespace ui_test

@@ -16,20 +16,15 @@
 #include "win/clipboard.h"
 #include "win/drawing_image.h"
 #include "win/files.h"
+#include "testing/error_of.h"
+
+using testing_support::ErrorOf;
 
 using testing_support::TempPrefix;
 using vb::Clipboard;
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // A bitmap file: magenta with a blue top-left pixel.
 win::StdPicture Face(TempPrefix& prefix, int w = 16, int h = 15) {

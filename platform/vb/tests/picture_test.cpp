@@ -12,19 +12,14 @@
 #include "vb/error.h"
 #include "win/drawing_image.h"
 #include "win/files.h"
+#include "testing/error_of.h"
+
+using testing_support::ErrorOf;
 
 using testing_support::TempPrefix;
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 std::string Encoded(const QImage& image, const char* format) {
   QByteArray bytes;

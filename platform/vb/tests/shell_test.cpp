@@ -15,6 +15,9 @@
 #include "vb/error.h"
 #include "win/files.h"
 #include "win/registry.h"
+#include "testing/error_of.h"
+
+using testing_support::ErrorOf;
 
 using testing_support::TempPrefix;
 
@@ -22,14 +25,6 @@ namespace {
 
 const std::string kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns";
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const vb::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 class ShellTest : public ::testing::Test {
  protected:
