@@ -292,7 +292,7 @@ bool PublishAutomation() {
 
 namespace ui::automation_detail {
 
-void RunScripts(Form& form) {
+bool RunScripts(Form& form) {
   auto& scripts = automation::Scripts();
   std::string name = automation::Lower(form.Name());
   for (auto it = scripts.begin(); it != scripts.end(); ++it) {
@@ -301,8 +301,9 @@ void RunScripts(Form& form) {
     scripts.erase(it);
     automation::FormDriver driver(form);
     run(driver);
-    return;
+    return true;
   }
+  return false;
 }
 
 void EnsurePublished() { automation::PublishAutomation(); }

@@ -38,8 +38,11 @@ class Form;
 bool FormIsLive(const Form* form);
 
 namespace automation_detail {
-// Runs the scripts waiting for this form (ui/automation.h WhenShown).
-void RunScripts(Form& form);
+// Runs the scripts waiting for this form (ui/automation.h WhenShown); false when none was waiting.
+bool RunScripts(Form& form);
+// A modal form shown with no WhenShown script: answered from the prefix's dialog scripts when
+// dialog scripting is on (ui/automation.h ScriptDialogs).
+void AnswerModal(Form& form);
 // Publishes the process's automation object once.
 void EnsurePublished();
 }  // namespace automation_detail

@@ -454,8 +454,9 @@ void Form::Show(int modal, HWND owner) {
   if (QGuiApplication::platformName() != "offscreen") w->raise();
   activated(true);
   if (modal != vbModeless) ++modalDepth_;
-  automation_detail::RunScripts(*this);
+  bool scripted = automation_detail::RunScripts(*this);
   if (modal == vbModeless) return;
+  if (!scripted) automation_detail::AnswerModal(*this);
   RunModalLoop([this] { return !IsLive(this) || !loaded_ || !Visible(); });
   if (!IsLive(this)) return;
   --modalDepth_;

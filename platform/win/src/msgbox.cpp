@@ -1,15 +1,11 @@
 // Message boxes: the presenter hook, the scripted answerer and the transcript.
 //
-// Both files live in <prefix>/msgbox/ and hold one record per line, fields separated by a tab, each
-// field escaped ("\\" for a backslash, "\n", "\r", "\t", "\0"), so any text survives:
+// Both files live in <prefix>/msgbox/ and hold one record per line (win/recordfile.h):
 //   answers         <result name>[<TAB><text part>]
 //   transcript.log  <process><TAB><title><TAB><text><TAB><buttons><TAB><answer name>
-// Every access holds flock() on the file, so several processes append and consume safely.
 #include "win/msgbox.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +15,14 @@
 #include <string>
 
 #include "win/paths.h"
+#include "win/recordfile.h"
 
 namespace win {
+
+using records::LockedFile;
+using records::Escape;
+using records::SplitFields;
+using records::SplitLines;
 
 namespace {
 
@@ -32,139 +34,6 @@ bool g_appTitleSet = false;
 std::string MsgBoxDir() { return PrefixDir() + "/msgbox"; }
 std::string AnswersPath() { return MsgBoxDir() + "/answers"; }
 std::string TranscriptPath() { return MsgBoxDir() + "/transcript.log"; }
-
-void EnsureDir(const std::string& dir) {
-  // Create each missing component; the prefix itself may not exist yet in a bare test.
-  for (std::size_t i = 1; i <= dir.size(); ++i) {
-    if (i == dir.size() || dir[i] == '/') {
-      std::string part = dir.substr(0, i);
-      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return;
-    }
-  }
-}
-
-// An open, flock()ed file; unlocked and closed on destruction.
-class LockedFile {
- public:
-  LockedFile(const std::string& path, int flags) {
-    EnsureDir(MsgBoxDir());
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~LockedFile() {
-    if (fd_ >= 0) {
-      ::flock(fd_, LOCK_UN);
-      ::close(fd_);
-    }
-  }
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-
-  std::string readAll() const {
-    std::string data;
-    if (::lseek(fd_, 0, SEEK_SET) < 0) return data;
-    char buf[4096];
-    for (;;) {
-      ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      data.append(buf, static_cast<std::size_t>(n));
-    }
-    return data;
-  }
-
-  bool writeAll(std::string_view data) const {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
-  bool replaceAll(std::string_view data) const {
-    if (::ftruncate(fd_, 0) != 0) return false;
-    if (::lseek(fd_, 0, SEEK_SET) < 0) return false;
-    return writeAll(data);
-  }
-
- private:
-  int fd_ = -1;
-};
-
-std::string Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string Unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '\\' || i + 1 == text.size()) {
-      out += c;
-      continue;
-    }
-    char e = text[++i];
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
-      default: out += e;  // "\\" and anything unknown: the character itself
-    }
-  }
-  return out;
-}
-
-// Splits one line into its tab-separated fields (unescaped).
-std::vector<std::string> SplitFields(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    fields.push_back(Unescape(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start)));
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
-std::vector<std::string_view> SplitLines(std::string_view data) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t nl = data.find('\n', start);
-    if (nl == std::string_view::npos) nl = data.size();
-    std::string_view line = data.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = nl + 1;
-  }
-  return lines;
-}
 
 bool Offers(int buttons, int result) {
   for (int r : ButtonResults(buttons))
@@ -202,10 +71,7 @@ std::string ProcessName() { return AppTitle() + "[" + std::to_string(::getpid())
 void AppendTranscript(const MsgBoxRequest& req, int answer) {
   std::string name = ResultName(answer);
   if (name.empty()) name = std::to_string(answer);
-  std::string line = Escape(ProcessName()) + '\t' + Escape(req.title) + '\t' + Escape(req.prompt) + '\t' +
-                     std::to_string(req.buttons) + '\t' + Escape(name) + '\n';
-  LockedFile file(TranscriptPath(), O_WRONLY | O_CREAT | O_APPEND);
-  if (file.ok()) file.writeAll(line);
+  records::AppendLine(TranscriptPath(), {ProcessName(), req.title, req.prompt, std::to_string(req.buttons), name});
 }
 
 bool ScriptForced() {
@@ -355,15 +221,8 @@ void ClearMsgBoxScript() {
 }
 
 std::vector<MsgBoxRecord> ReadMsgBoxTranscript() {
-  std::vector<MsgBoxRecord> records;
-  struct stat st {};
-  if (::stat(TranscriptPath().c_str(), &st) != 0) return records;
-  LockedFile file(TranscriptPath(), O_RDONLY);
-  if (!file.ok()) return records;
-  std::string data = file.readAll();
-  for (std::string_view line : SplitLines(data)) {
-    if (line.empty()) continue;
-    std::vector<std::string> f = SplitFields(line);
+  std::vector<MsgBoxRecord> out;
+  for (std::vector<std::string>& f : records::ReadLines(TranscriptPath())) {
     if (f.size() < 5) continue;
     MsgBoxRecord r;
     r.process = std::move(f[0]);
@@ -373,9 +232,9 @@ std::vector<MsgBoxRecord> ReadMsgBoxTranscript() {
     (void)p;
     if (ec != std::errc()) r.buttons = 0;
     r.answer = ResultFromName(f[4]);
-    records.push_back(std::move(r));
+    out.push_back(std::move(r));
   }
-  return records;
+  return out;
 }
 
 void ClearMsgBoxTranscript() {

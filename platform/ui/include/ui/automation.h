@@ -86,4 +86,54 @@ std::string AutomationClsid(int processId);
 // no bus is available.
 bool PublishAutomation();
 
+// Dialog scripts across processes -------------------------------------------------------------------
+// With dialog scripting on for the prefix (every process of the prefix sees it), a modal form that
+// no WhenShown script of its own process answers is answered from the prefix: the first script
+// registered for its name (any case) or caption (exact) is used up and its actions are applied inside
+// its Show. A form without a script, or one that its actions leave shown, is closed at once as
+// cancelled (its Cancel button pressed, else closed by the user, else hidden), so that its Show
+// returns instead of waiting. Every such form is recorded in the prefix's dialog transcript.
+// Files: <prefix>/dialogs/scripts, transcript.log and scripted (present while scripting is on).
+class DialogScript {
+ public:
+  struct Action {
+    enum Kind { Set, Press, Type, Close } kind = Set;
+    std::string control;
+    std::string property;
+    com::Variant value;  // Empty, Boolean, Integer, Long, Double or String
+  };
+  DialogScript& Set(std::string control, std::string property, com::Variant value);
+  DialogScript& SetText(std::string control, std::string text) { return Set(std::move(control), "Text", std::move(text)); }
+  DialogScript& Choose(std::string control, int listIndex) { return Set(std::move(control), "ListIndex", listIndex); }
+  DialogScript& Press(std::string control);
+  DialogScript& Type(std::string control, std::string text);
+  DialogScript& Close();
+  const std::vector<Action>& actions() const { return actions_; }
+
+ private:
+  std::vector<Action> actions_;
+};
+
+// Turns dialog scripting on or off for the prefix.
+void ScriptDialogs(bool on);
+bool DialogsScripted();
+// Appends a script for the next modal form of that name or caption, in any process of the prefix.
+void ScriptDialog(std::string_view nameOrCaption, const DialogScript& script);
+void ClearDialogScripts();
+// Scripts of the prefix not used yet.
+std::size_t PendingDialogScripts();
+
+struct DialogRecord {
+  std::string process;  // program title and pid, "Arborix[1234]"
+  std::string name;
+  std::string caption;  // when shown
+  // "answered": the script's actions closed it; "unanswered": no script, closed as cancelled;
+  // "left open": the script left it shown, closed as cancelled; "failed": an action raised (its
+  // error is in done), closed as cancelled.
+  std::string outcome;
+  std::vector<std::string> done;  // what was done, in order (Set txtName.Text = "Audit", Press cmdOK)
+};
+std::vector<DialogRecord> ReadDialogTranscript();
+void ClearDialogTranscript();
+
 }  // namespace ui::automation

@@ -1,0 +1,44 @@
+// Line files shared by the processes of a prefix: one record per line, fields separated by a tab,
+// each field escaped ("\\" for a backslash, "\n", "\r", "\t", "\0"), so any text survives. Every
+// access holds flock() on the file.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win::records {
+
+// Creates each missing folder of dir.
+void EnsureDir(const std::string& dir);
+
+// An open, flock()ed file (its folder created when missing); unlocked and closed on destruction.
+class LockedFile {
+ public:
+  LockedFile(const std::string& path, int flags);
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  std::string readAll() const;
+  bool writeAll(std::string_view data) const;
+  bool replaceAll(std::string_view data) const;
+
+ private:
+  int fd_ = -1;
+};
+
+std::string Escape(std::string_view text);
+std::string Unescape(std::string_view text);
+// One line's tab-separated fields, unescaped.
+std::vector<std::string> SplitFields(std::string_view line);
+// The lines of data (a final "\r" dropped from each).
+std::vector<std::string_view> SplitLines(std::string_view data);
+// The fields escaped and joined by tabs, with the final newline.
+std::string JoinFields(const std::vector<std::string>& fields);
+// Appends one line under the lock; false when the file cannot be written.
+bool AppendLine(const std::string& path, const std::vector<std::string>& fields);
+// Every line's fields (empty lines skipped); none when the file does not exist.
+std::vector<std::vector<std::string>> ReadLines(const std::string& path);
+
+}  // namespace win::records
