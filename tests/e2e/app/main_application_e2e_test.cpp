@@ -217,6 +217,9 @@ TEST_F(MainApplication, TheSplashShowsAtFirstStartWhenTheSettingIsOn) {
   ASSERT_NE(0u, splash);
   ui::HWND main = e2e::WaitForWindow(std::string(kMainClass), "KZM's Kitra", 2000);
   ASSERT_NE(0u, main) << "the splash's busy section loaded the main window";
+  // The window is found as soon as it exists; it is disabled a moment later, under the splash.
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !Info(main).enabled || !ui::IsWindow(splash); }, 5000));
+  EXPECT_TRUE(ui::IsWindow(splash));
   EXPECT_FALSE(Info(main).visible);
   EXPECT_FALSE(Info(main).enabled);
   EXPECT_TRUE(launcher.Running()) << "the request returns when the splash has gone";
