@@ -152,6 +152,7 @@ std::string KindName(ControlKind kind) {
 std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& control) {
   switch (kind) {
     case ControlKind::ProgressBar: return MakeProgressBar(control);
+    case ControlKind::ListView: return MakeListView(control);
     default: return nullptr;
   }
 }
