@@ -153,6 +153,7 @@ std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& contro
   switch (kind) {
     case ControlKind::ProgressBar: return MakeProgressBar(control);
     case ControlKind::ListView: return MakeListView(control);
+    case ControlKind::DTPicker: return MakeDTPicker(control);
     default: return nullptr;
   }
 }
