@@ -143,8 +143,6 @@ std::string KindName(ControlKind kind) {
     case ControlKind::ProgressBar: return "ProgressBar";
     case ControlKind::ListView: return "ListView";
     case ControlKind::DTPicker: return "DTPicker";
-    case ControlKind::CommonDialog: return "CommonDialog";
-    case ControlKind::WebBrowser: return "WebBrowser";
   }
   return "Control";
 }

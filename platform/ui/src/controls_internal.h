@@ -63,8 +63,6 @@ std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& contro
 std::shared_ptr<KindBehavior> MakeProgressBar(Control& control);
 std::shared_ptr<KindBehavior> MakeListView(Control& control);
 std::shared_ptr<KindBehavior> MakeDTPicker(Control& control);
-std::shared_ptr<KindBehavior> MakeCommonDialog(Control& control);
-std::shared_ptr<KindBehavior> MakeWebBrowser(Control& control);
 
 // The properties and events every control has beyond its kind's own.
 struct ControlExtra {
