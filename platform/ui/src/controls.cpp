@@ -140,9 +140,25 @@ std::string KindName(ControlKind kind) {
     case ControlKind::OptionButton: return "OptionButton";
     case ControlKind::ComboBox: return "ComboBox";
     case ControlKind::ListBox: return "ListBox";
+    case ControlKind::ProgressBar: return "ProgressBar";
+    case ControlKind::ListView: return "ListView";
+    case ControlKind::DTPicker: return "DTPicker";
   }
   return "Control";
 }
+
+std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& control) {
+  switch (kind) {
+    case ControlKind::ProgressBar: return MakeProgressBar(control);
+    case ControlKind::ListView: return MakeListView(control);
+    case ControlKind::DTPicker: return MakeDTPicker(control);
+    default: return nullptr;
+  }
+}
+
+KindBehavior* ControlAccess::Behavior(const Control& c) { return c.x_->behavior.get(); }
+void ControlAccess::Changed(Control& c) { c.changed(); }
+void ControlAccess::Sync(Control& c) { c.sync(); }
 
 // Controls ----------------------------------------------------------------------------------------
 
@@ -172,7 +188,9 @@ bool IsList(ControlKind k) { return k == ControlKind::ComboBox || k == ControlKi
 }  // namespace
 
 Control::Control(Form* form, ControlKind kind, std::string name, Control* container)
-    : form_(form), kind_(kind), name_(std::move(name)), container_(container), x_(std::make_unique<ControlExtra>()) {}
+    : form_(form), kind_(kind), name_(std::move(name)), container_(container), x_(std::make_unique<ControlExtra>()) {
+  x_->behavior = MakeKindBehavior(kind, *this);
+}
 
 Control::~Control() = default;
 
@@ -271,6 +289,7 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
       w = l;
       break;
     }
+    default: w = c.x_->behavior ? c.x_->behavior->CreateWidget(parent) : new QWidget(parent);
   }
   w->setObjectName(Q(c.name_));
   c.widget_ = w;
@@ -342,6 +361,8 @@ void Control::sync() {
       l->setCurrentRow(static_cast<int>(listIndex_));
       break;
     }
+    default:
+      if (x_->behavior) x_->behavior->Sync(widget_);
   }
   widget_->setEnabled(enabled_);
   widget_->setToolTip(Q(toolTip_));
@@ -364,6 +385,7 @@ void Control::changed() {
 bool Control::HasProperty(std::string_view property) const {
   std::string p = Lower(property);
   if (extraHas(p)) return true;
+  if (x_->behavior && x_->behavior->Has(p)) return true;
   if (p == "name" || p == "enabled" || p == "visible" || p == "tag" || p == "left" || p == "top" ||
       p == "width" || p == "height" || p == "tooltiptext")
     return true;
@@ -385,12 +407,18 @@ std::vector<std::string> Control::PropertyNames() const {
         "TabStop", "FontName", "FontSize", "FontBold", "ForeColor", "BackColor", "Alignment", "WordWrap", "AutoSize",
         "ScrollBars", "MaxLength", "SelStart", "SelLength", "SelText"})
     if (HasProperty(p)) out.push_back(p);
+  if (x_->behavior)
+    for (const std::string& p : x_->behavior->Names()) out.push_back(p);
   return out;
 }
 
 com::Variant Control::Get(std::string_view property) const {
   if (!HasProperty(property)) NoSuchMember(property);
   std::string p = Lower(property);
+  if (x_->behavior) {
+    com::Variant own;
+    if (x_->behavior->Get(p, own)) return own;
+  }
   if (p == "name") return name_;
   if (p == "caption") return caption_;
   if (p == "text") return Text();
@@ -423,6 +451,10 @@ com::Variant Control::Get(std::string_view property) const {
 void Control::Let(std::string_view property, const com::Variant& value) {
   if (!HasProperty(property)) NoSuchMember(property);
   std::string p = Lower(property);
+  if (x_->behavior && x_->behavior->Let(p, value)) {
+    sync();
+    return;
+  }
   if (extraLet(p, value)) return;
   if (p == "name" || p == "listcount" || (p == "text" && kind_ == ControlKind::ListBox))
     vb::Raise(383, "Control", "'" + std::string(property) + "' property is read-only");

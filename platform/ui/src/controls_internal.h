@@ -5,7 +5,9 @@
 #include <QPixmap>
 #include <QSize>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/controls.h"
 
@@ -47,8 +49,27 @@ void AnswerModal(Form& form);
 void EnsurePublished();
 }  // namespace automation_detail
 
+// The properties, widget and look of a kind of control that has its own source (the kinds after
+// ListBox). Property names come lower case; Get and Let return false for a name that is not theirs.
+struct KindBehavior {
+  virtual ~KindBehavior() = default;
+  virtual bool Has(const std::string& p) const = 0;
+  virtual std::vector<std::string> Names() const = 0;
+  virtual bool Get(const std::string& p, com::Variant& out) const = 0;
+  virtual bool Let(const std::string& p, const com::Variant& value) = 0;
+  virtual QWidget* CreateWidget(QWidget* parent) = 0;
+  // Brings the widget up to the state.
+  virtual void Sync(QWidget* widget) = 0;
+};
+// The behaviour of a kind of control, null for the intrinsic kinds.
+std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& control);
+std::shared_ptr<KindBehavior> MakeProgressBar(Control& control);
+std::shared_ptr<KindBehavior> MakeListView(Control& control);
+std::shared_ptr<KindBehavior> MakeDTPicker(Control& control);
+
 // The properties and events every control has beyond its kind's own.
 struct ControlExtra {
+  std::shared_ptr<KindBehavior> behavior;
   int tabIndex = 0;
   bool tabStop = true;
   std::string fontName;  // empty: the form's font
@@ -84,6 +105,11 @@ struct ControlAccess {
   // Forgets the widget (destroyed with its form's window).
   static void DropWidget(Control& control);
   static void ApplyGeometry(Control& control);
+  static KindBehavior* Behavior(const Control& control);
+  // Runs the control's Change and Click handlers (events of kinds with their own source).
+  static void Changed(Control& control);
+  static void Clicked(Control& control) { control.FireClick(); }
+  static void Sync(Control& control);
 };
 
 }  // namespace ui

@@ -42,6 +42,7 @@ void ControlAccess::CopyFrom(Control& to, const Control& from) {
   *to.x_ = *from.x_;
   to.x_->tabIndex = tab;
   to.x_->design = false;
+  to.x_->behavior = MakeKindBehavior(to.kind_, to);
   to.x_->selStart = to.x_->selLength = 0;
   to.caption_ = from.caption_;
   to.text_ = from.text_;

@@ -72,6 +72,10 @@ enum class ControlKind {
   OptionButton,
   ComboBox,
   ListBox,
+  // The common controls and the other controls of forms, each in its own source.
+  ProgressBar,
+  ListView,
+  DTPicker,
 };
 // "Label", "CommandButton", "TextBox", ... (VB's TypeName of the control).
 std::string KindName(ControlKind kind);
@@ -104,6 +108,7 @@ class Control {
   //   MultiLine, ScrollBars: TextBox, settable until the form loads (383 after)
   //   SelStart, SelLength, SelText: TextBox, ComboBox; MaxLength: TextBox
   //   Index (read-only): members of control arrays (343 for other controls)
+  //   the other kinds: their own (ProgressBar: Min, Max, Value; ui/listview.h, ui/dtpicker.h)
   bool HasProperty(std::string_view property) const;
   com::Variant Get(std::string_view property) const;
   void Let(std::string_view property, const com::Variant& value);
