@@ -202,13 +202,16 @@ void KZMTreeSelector::makeTopWindow() { Forward("makeTopWindow"); }
 
 bool KZMTreeSelector::SelectionRequest(const char* member, std::string& strXML) {
   com::Object tree = GetTree();
-  tree.Call(member);
+  // The wait counts from the request on: a plain request served while the call to the tree is
+  // still under way must not end the process either.
   ++g_selectionWaits;
   try {
+    tree.Call(member);
     TemplateTree wait;
     wait.Show(ui::vbModal);
   } catch (...) {
     --g_selectionWaits;
+    if (g_selectionWaits == 0 && g_endAfterWaits) ScheduleEnd();
     throw;
   }
   --g_selectionWaits;
