@@ -17,6 +17,9 @@
 #include "win/files.h"
 #include "win/locks.h"
 #include "win/paths.h"
+#include "testing/poll.h"
+
+using testing_support::PollUntil;
 
 using testing_support::TempPrefix;
 
@@ -98,8 +101,6 @@ bool SomeoneWaitsFor(const char* path, std::int64_t offset) {
     if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
   return false;
 }
-
-void Yield() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
 win::HANDLE OpenShared(const char* path) {
   return win::CreateFile(path, win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
@@ -291,7 +292,7 @@ TEST_F(MultiUserTest, ASignInWaitsForALockOutAttemptToDecide) {
   ASSERT_TRUE(win::LockFile(attempt, 0, 0, 1, 0));
 
   signingIn->Send({"lock", kUsers});
-  while (!signingIn->HasAnswer() && !SomeoneWaitsFor(kUsers, kzmcommon::kDecisionByte)) Yield();
+  ASSERT_TRUE(PollUntil([&] { return signingIn->HasAnswer() || SomeoneWaitsFor(kUsers, kzmcommon::kDecisionByte); }));
   const bool waited = !signingIn->HasAnswer();
   // The attempt finds a user signed in and gives byte 0 back.
   std::string whole(1024, '\0');
@@ -309,7 +310,7 @@ TEST_F(MultiUserTest, ASignInWaitsForALockOutAttemptToDecide) {
   auto locker = Spawn();
   ASSERT_TRUE(win::LockFileEx(attempt, win::LOCKFILE_EXCLUSIVE_LOCK, kzmcommon::kDecisionByte, 1));
   locker->Send({"lockout", kUsers, "BACKUP"});
-  while (!locker->HasAnswer() && !SomeoneWaitsFor(kUsers, kzmcommon::kDecisionByte)) Yield();
+  ASSERT_TRUE(PollUntil([&] { return locker->HasAnswer() || SomeoneWaitsFor(kUsers, kzmcommon::kDecisionByte); }));
   const bool lockerWaited = !locker->HasAnswer();
   ASSERT_TRUE(win::UnlockFileEx(attempt, kzmcommon::kDecisionByte, 1));
   EXPECT_EQ(locker->Receive(), "1|BACKUP");
@@ -325,8 +326,9 @@ TEST_F(MultiUserTest, RefusedLockOutAttemptsRefuseNoSignIn) {
   EXPECT_EQ(stays->Call({"lock", kUsers}), "1|");
   const char* stop = "C:\\data\\stop";
   locker->Send({"lockoutloop", kUsers, stop});
-  while (win::GetFileAttributes(std::string(stop) + ".go") == win::INVALID_FILE_ATTRIBUTES && !locker->HasAnswer())
-    Yield();
+  ASSERT_TRUE(PollUntil([&] {
+    return win::GetFileAttributes(std::string(stop) + ".go") != win::INVALID_FILE_ATTRIBUTES || locker->HasAnswer();
+  }));
   EXPECT_EQ(signer->Call({"signinloop", kUsers, "400"}), "");
   ASSERT_TRUE(win::WriteFileBytes(stop, ""));
   std::string attempts = locker->Receive();

@@ -131,17 +131,17 @@ void CopyOne(const std::string& source, const std::string& target, bool overwrit
   if (!win::CopyFile(source, target, overwrite ? win::FALSE : win::TRUE)) RaiseLast();
 }
 
-// The files a file specification names (wildcards in its last part); 53 when none.
-std::vector<std::string> Matches(const std::string& spec) {
-  std::string name = NamePart(spec);
+// The files a path names (wildcards in its last part); 53 when none.
+std::vector<std::string> Matches(const std::string& pattern) {
+  std::string name = NamePart(pattern);
   if (name.find_first_of("*?") == std::string::npos) {
-    if (!IsFile(spec)) Raise(IsFolder(ParentPart(FullPath(spec))) || ParentPart(spec).empty() ? 53 : 76);
-    return {spec};
+    if (!IsFile(pattern)) Raise(IsFolder(ParentPart(FullPath(pattern))) || ParentPart(pattern).empty() ? 53 : 76);
+    return {pattern};
   }
-  std::string folder = ParentPart(spec);
+  std::string folder = ParentPart(pattern);
   if (!folder.empty() && !IsFolder(folder)) Raise(76);
   std::vector<std::string> out;
-  for (const win::FindData& d : win::FindFiles(spec))
+  for (const win::FindData& d : win::FindFiles(pattern))
     if (!(d.attributes & win::FILE_ATTRIBUTE_DIRECTORY)) out.push_back(Join(folder, d.name));
   if (out.empty()) Raise(53);
   return out;
@@ -155,8 +155,8 @@ void CopyFiles(const std::string& source, const std::string& destination, bool o
   for (const std::string& f : files) CopyOne(f, intoFolder ? Join(destination, NamePart(f)) : destination, overwrite);
 }
 
-void DeleteFiles(const std::string& spec, bool force) {
-  for (const std::string& f : Matches(spec)) {
+void DeleteFiles(const std::string& pattern, bool force) {
+  for (const std::string& f : Matches(pattern)) {
     win::DWORD a = win::GetFileAttributes(f);
     if (a & win::FILE_ATTRIBUTE_READONLY) {
       if (!force) Raise(70);

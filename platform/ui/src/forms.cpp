@@ -146,18 +146,18 @@ Form::~Form() {
 
 namespace {
 // "name(3)": the name and the index; -1 without one.
-std::string_view SplitIndex(std::string_view spec, int* index) {
+std::string_view SplitIndex(std::string_view name, int* index) {
   *index = -1;
-  if (spec.size() < 4 || spec.back() != ')') return spec;
-  std::size_t open = spec.rfind('(');
-  if (open == std::string_view::npos || open == 0 || open + 2 > spec.size() - 1) return spec;
+  if (name.size() < 4 || name.back() != ')') return name;
+  std::size_t open = name.rfind('(');
+  if (open == std::string_view::npos || open == 0 || open + 2 > name.size() - 1) return name;
   int v = 0;
-  for (std::size_t i = open + 1; i + 1 < spec.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(spec[i])) || v > 32767) return spec;
-    v = v * 10 + (spec[i] - '0');
+  for (std::size_t i = open + 1; i + 1 < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) || v > 32767) return name;
+    v = v * 10 + (name[i] - '0');
   }
   *index = v;
-  return spec.substr(0, open);
+  return name.substr(0, open);
 }
 }  // namespace
 
@@ -218,12 +218,12 @@ Control* Form::Find(std::string_view name, int index) const {
   return nullptr;
 }
 
-Control& Form::operator[](std::string_view spec) const {
+Control& Form::operator[](std::string_view reference) const {
   int index = -1;
-  std::string_view name = SplitIndex(spec, &index);
+  std::string_view name = SplitIndex(reference, &index);
   if (index >= 0 && Find(name)) return Member(name, index);
-  Control* c = Find(spec);
-  if (!c) vb::Raise(730, name_, "Control '" + std::string(spec) + "' not found");
+  Control* c = Find(reference);
+  if (!c) vb::Raise(730, name_, "Control '" + std::string(reference) + "' not found");
   return *c;
 }
 

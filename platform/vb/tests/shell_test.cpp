@@ -16,6 +16,7 @@
 #include "win/files.h"
 #include "win/registry.h"
 #include "testing/error_of.h"
+#include "testing/poll.h"
 
 using testing_support::ErrorOf;
 
@@ -43,7 +44,7 @@ class ShellTest : public ::testing::Test {
   // What the program wrote, once it has written it: pid, show state, arguments.
   std::vector<std::string> Written() {
     std::string path = prefix.dir() + "/args";
-    for (int i = 0; i < 20000 && !std::filesystem::exists(path); ++i) ::usleep(1000);
+    EXPECT_TRUE(testing_support::PollUntil([&] { return std::filesystem::exists(path); })) << "nothing written";
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
