@@ -12,7 +12,6 @@
 
 namespace win {
 
-using WORD = std::uint16_t;
 using HGDIOBJ = std::uint32_t;
 using HDC = HGDIOBJ;
 using HBITMAP = HGDIOBJ;

@@ -15,7 +15,6 @@
 
 namespace win {
 
-using WORD = std::uint16_t;
 
 // GetComputerName: the host name up to its first ".", upper-cased and cut to 15 characters, as a
 // NetBIOS name is.

@@ -6,6 +6,7 @@
 namespace win {
 
 using DWORD = std::uint32_t;
+using WORD = std::uint16_t;
 using LONG = std::int32_t;
 using UINT = std::uint32_t;
 using BOOL = int;
