@@ -2,6 +2,7 @@
 #include "office/document_file.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <climits>
 #include <cstring>
@@ -58,28 +59,11 @@ xmlNodePtr EnsurePart(xmlDocPtr doc, const char* local) {
   return xmlAddChild(root, e);
 }
 
-// True when the prolog holds a document type declaration (checked before any parse, so no
-// entity declaration is ever read).
-bool HasDoctype(std::string_view b) {
-  std::size_t i = 0;
-  if (b.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-  while (i < b.size()) {
-    char c = b[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++i;
-    } else if (b.substr(i, 2) == "<?") {
-      std::size_t e = b.find("?>", i + 2);
-      if (e == std::string_view::npos) return false;
-      i = e + 2;
-    } else if (b.substr(i, 4) == "<!--") {
-      std::size_t e = b.find("-->", i + 4);
-      if (e == std::string_view::npos) return false;
-      i = e + 3;
-    } else {
-      return b.substr(i, 9) == "<!DOCTYPE";
-    }
-  }
-  return false;
+// The parse ends at a document type declaration, so no entity declaration is ever read.
+void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  ctxt->_private = ctxt;
+  xmlStopParser(ctxt);
 }
 
 // Removes the nodes added for a serialization when it ends.
@@ -173,18 +157,24 @@ std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host h
     throw FileError(host, FileProblem::TooLarge, name);
   }
   if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw FileError(host, FileProblem::Package, name);
-  if (HasDoctype(bytes)) throw FileError(host, FileProblem::Doctype, name);
 
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) throw std::bad_alloc();
-  // No network, no entity substitution, no DTD loading, nothing printed.
-  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
-  bool wellFormed = doc && ctxt->wellFormed;
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  if (!ctxt) throw FileError(host, FileProblem::NotXml, name);
+  // No network, no entity substitution, no DTD loading, nothing printed; a document type
+  // declaration in any encoding stops the parse before its declarations are read.
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ctxt->sax->internalSubset = StopAtDoctype;
+  ctxt->sax->externalSubset = StopAtDoctype;
+  ctxt->_private = nullptr;
+  xmlParseDocument(ctxt);
+  xmlDocPtr doc = ctxt->myDoc;
+  bool doctype = ctxt->_private != nullptr;
+  bool wellFormed = doc && ctxt->wellFormed && !doctype;
+  ctxt->myDoc = nullptr;
   xmlFreeParserCtxt(ctxt);
   if (!wellFormed) {
     if (doc) xmlFreeDoc(doc);
-    throw FileError(host, FileProblem::NotXml, name);
+    throw FileError(host, doctype ? FileProblem::Doctype : FileProblem::NotXml, name);
   }
   std::unique_ptr<DocumentFile> f(new DocumentFile());
   f->doc_ = doc;
