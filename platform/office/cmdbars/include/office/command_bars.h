@@ -94,6 +94,8 @@ struct CommandBarsHooks {
   // The ProgID of the add-in whose code runs now ("" when not known): a sink advised on a button
   // belongs to it, for the "!<ProgID>" routing.
   std::function<std::string()> currentAddIn;
+  // An error raised by a Click sink (the click goes on to the other sinks).
+  std::function<void(const vb::Error& error)> sinkError;
 };
 
 namespace detail {
