@@ -24,7 +24,7 @@ std::vector<std::shared_ptr<detail::Bar>> Merge(std::vector<std::shared_ptr<deta
     bool found = false;
     for (const auto& s : saved)
       if (s->builtIn && s->name == b->name) found = true;
-    if (!found && b->owner.expired()) saved.push_back(b);
+    if (!found) saved.push_back(b);
   }
   return saved;
 }
