@@ -28,8 +28,11 @@ bool At(const std::vector<char>& b, std::size_t offset, T* out) {
 }
 
 bool Parse(const std::string& path, Image* image, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  image->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  image->bytes.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (size > 0 && !in.read(image->bytes.data(), size)) image->bytes.clear();
   const std::vector<char>& b = image->bytes;
   Elf64_Ehdr eh;
   if (!At(b, 0, &eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||

@@ -231,8 +231,9 @@ TEST_F(MainWindow, TheTimerCarriesTheCommandCodes) {
   EXPECT_EQ(0, w.tmEvent.Interval());
 
   // the codes are delays: a real timer runs both steps
+  const std::uint64_t spells = info.topmostCount;
   w.tmEvent.SetInterval(TopMostOn);
-  EXPECT_TRUE(PumpUntil([&] { return ui::GetWindowInfo(h, &info) && info.topmost; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return ui::GetWindowInfo(h, &info) && info.topmostCount > spells; }, 3000));
   EXPECT_TRUE(PumpUntil([&] { return ui::GetWindowInfo(h, &info) && !info.topmost && w.tmEvent.Interval() == 0; }, 3000));
 
   for (long code : {1L, 2000L, 17L}) {

@@ -119,6 +119,7 @@ bool ReadEntry(const std::string& path, Entry* e) {
                 &i.normalPosition.right, &i.normalPosition.bottom);
     i.topmost = kv["topmost"] == "1";
     i.zOrder = std::stoull(kv["z"]);
+    i.topmostCount = kv.count("topmosts") ? std::stoull(kv["topmosts"]) : 0;
   } catch (...) {
     return false;
   }
@@ -243,6 +244,7 @@ WindowRecord::~WindowRecord() {
 
 void WindowRecord::Update(const WindowState& state) {
   com::SetWindowShown(state_.visible, state.visible);
+  if (state.topmost && !state_.topmost) ++topmostCount_;
   state_ = state;
   write();
 }
@@ -266,7 +268,8 @@ void WindowRecord::write() {
       << "\ncaption=" << Hex(state_.caption) << "\nowner=" << state_.owner
       << "\nvisible=" << (state_.visible ? 1 : 0) << "\nenabled=" << (state_.enabled ? 1 : 0)
       << "\nshow=" << state_.showState << "\nrect=" << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom
-      << "\ntopmost=" << (state_.topmost ? 1 : 0) << "\nz=" << zOrder_ << "\nend=1\n";
+      << "\ntopmost=" << (state_.topmost ? 1 : 0) << "\nz=" << zOrder_
+      << "\ntopmosts=" << topmostCount_ << "\nend=1\n";
   }
   std::rename(tmp.c_str(), path.c_str());
 }

@@ -97,9 +97,10 @@ class MainApplication : public ::testing::Test {
     return broker.Call("GetObject", com::ByRef(caption), "KZMKitra.KZMTreeSelector", false, false).ToObject();
   }
   // Watches a window's topmost flag come and go.
-  static bool SeesTopmostComeAndGo(ui::HWND h) {
-    bool came = e2e::WaitUntil([&] { return Info(h).topmost; }, 3000);
-    bool went = e2e::WaitUntil([&] { return !Info(h).topmost; }, 3000);
+  // The window has become topmost since `before` (its count of topmost spells) and is no longer.
+  static bool SeesTopmostComeAndGo(ui::HWND h, std::uint64_t before) {
+    bool came = e2e::WaitUntil([&] { return Info(h).topmostCount > before; });
+    bool went = e2e::WaitUntil([&] { return !Info(h).topmost; });
     return came && went;
   }
 
@@ -131,8 +132,9 @@ TEST_F(MainApplication, ASecondRequestRaisesTheWindowWithoutMovingOrRestoringIt)
   ASSERT_EQ(ui::SW_SHOWNORMAL, Info(h).showState);
   ui::Rect before = Info(h).normalPosition;
 
+  std::uint64_t spells = Info(h).topmostCount;
   e2e::Process second = m.Start(kArborix);
-  EXPECT_TRUE(SeesTopmostComeAndGo(h)) << "252 makes it topmost, 250 a quarter second later ends that";
+  EXPECT_TRUE(SeesTopmostComeAndGo(h, spells)) << "252 makes it topmost, 250 a quarter second later ends that";
   ASSERT_TRUE(second.WaitForExit());
   EXPECT_EQ(pid, ProcessOf(MainWindow("KZM")));
   ui::Rect after = Info(h).normalPosition;
@@ -145,8 +147,9 @@ TEST_F(MainApplication, ASecondRequestRaisesTheWindowWithoutMovingOrRestoringIt)
   ASSERT_TRUE(ui::ShowWindow(h, ui::SW_MINIMIZE));
   ASSERT_TRUE(e2e::WaitUntil([&] { return Info(h).showState == ui::SW_SHOWMINIMIZED; }));
   com::Object tree = TreeObject("KZM");
+  spells = Info(h).topmostCount;
   tree.Call("ShowTreeDirectly");
-  EXPECT_TRUE(SeesTopmostComeAndGo(h));
+  EXPECT_TRUE(SeesTopmostComeAndGo(h, spells));
   EXPECT_EQ(ui::SW_SHOWMINIMIZED, Info(h).showState);
   EXPECT_TRUE(m.Transcript().empty());
 }
@@ -181,11 +184,12 @@ TEST_F(MainApplication, ALaterShowRequestCancelsAPendingClose) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return !Info(h).visible; }));
   // the broker still finds the hidden window by its caption: the later request goes to the same process
   com::Object later = TreeObject("KZM");
+  const std::uint64_t spells = Info(h).topmostCount;
   tree.Call("YRB_Help");          // close-if-hidden: the close is pending from here
   later.Call("ShowTreeDirectly");  // the request follows at once, with no program start in between
   EXPECT_TRUE(e2e::WaitUntil([&] { return Info(h).visible; })) << "the tree asked for is shown";
   // 252 took the close's place on the window's one timer and 250 ended it: nothing is pending now
-  EXPECT_TRUE(SeesTopmostComeAndGo(h));
+  EXPECT_TRUE(SeesTopmostComeAndGo(h, spells));
   EXPECT_TRUE(e2e::ProcessAlive(pid)) << "the close was cancelled";
   EXPECT_EQ(pid, ProcessOf(h));
   EXPECT_TRUE(Info(h).visible);

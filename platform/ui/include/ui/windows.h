@@ -68,6 +68,7 @@ struct WindowInfo : WindowState {
   HWND hwnd = 0;
   int processId = 0;
   std::uint64_t zOrder = 0;  // larger is nearer the top; raised by BringWindowToTop
+  std::uint64_t topmostCount = 0;  // times the window has become topmost (a brief spell shows too)
 };
 
 // What other processes (or this one) ask of a published window. Called on the owner's UI thread.
@@ -104,6 +105,7 @@ class WindowRecord {
   WindowActions* actions_ = nullptr;
   WindowState state_;
   std::uint64_t zOrder_ = 0;
+  std::uint64_t topmostCount_ = 0;
   void write();
 };
 
