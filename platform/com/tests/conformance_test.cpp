@@ -341,7 +341,7 @@ TEST_F(Com, ObjectsOnTheBusAnswerIntrospection) {
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(name), QString::fromLatin1(path),
                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                                        QStringLiteral("Introspect"));
-    QDBusMessage reply = com::bus::Connection().call(call);
+    QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     ASSERT_EQ(QDBusMessage::ReplyMessage, reply.type()) << path << reply.errorMessage().toStdString();
     EXPECT_TRUE(reply.arguments().value(0).toString().contains(QStringLiteral("org.kitra.Com"))) << path;
   }
