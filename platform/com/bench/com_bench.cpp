@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -80,6 +84,7 @@ struct World {
   std::shared_ptr<Source> source = std::make_shared<Source>();
   std::string busName;
   pid_t barePid = 0;
+  int serverPid = 0;
   std::string bareName;
   DBusConnection* bareClient = nullptr;
   World() {
@@ -89,6 +94,7 @@ struct World {
     machine.Run(testing_support::BuildPath("platform/com/com_test_server"), {"--register"});
     object = com::CreateObject("KitraTest.Multi");
     busName = com::bus::ScopedName("C6F1E000100004000800000000000C0A1");
+    serverPid = static_cast<int>(object.Call("Pid").ToLong());
   }
   ~World() {
     if (barePid > 0) {
@@ -108,37 +114,94 @@ World& W() {
   return w;
 }
 
+// Context switches of a process so far (voluntary and not).
+long Switches(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  long n = 0;
+  for (std::string line; std::getline(f, line);)
+    if (line.find("ctxt_switches:") != std::string::npos) n += std::atol(line.c_str() + line.find(':') + 1);
+  return n;
+}
+
+// Context switches per call of the caller and of the serving process.
+struct SwitchCount {
+  SwitchCount(benchmark::State& s, int server) : state(s), serverPid(server), self(Switches(getpid())), other(Switches(server)) {}
+  ~SwitchCount() {
+    const double n = static_cast<double>(state.iterations());
+    if (n <= 0) return;
+    state.counters["cs_caller"] = static_cast<double>(Switches(getpid()) - self) / n;
+    state.counters["cs_server"] = static_cast<double>(Switches(serverPid) - other) / n;
+  }
+  benchmark::State& state;
+  int serverPid;
+  long self, other;
+};
+
 void LateBoundCallThreeArgs(benchmark::State& state) {
   com::Object o = W().object;
+  SwitchCount count(state, W().serverPid);
   for (auto _ : state) benchmark::DoNotOptimize(o.Call("Add", 1, 2, 3));
 }
 BENCHMARK(LateBoundCallThreeArgs)->Repetitions(5);
 
 // The same exchange with libdbus alone: a method call with the request's bytes, a blocking wait
 // for the reply, its bytes read.
+bool BareCall(World& w) {
+  static const std::vector<unsigned char> request(kRequestBytes, 1);
+  DBusMessage* m = dbus_message_new_method_call(w.bareName.c_str(), "/com/o/1", "org.kitra.Com", "Invoke");
+  const unsigned char* p = request.data();
+  dbus_message_append_args(m, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &p, kRequestBytes, DBUS_TYPE_INVALID);
+  DBusMessage* r = dbus_connection_send_with_reply_and_block(w.bareClient, m, DBUS_TIMEOUT_INFINITE, nullptr);
+  dbus_message_unref(m);
+  const unsigned char* q = nullptr;
+  int n = 0;
+  const bool ok = r && dbus_message_get_args(r, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &q, &n, DBUS_TYPE_INVALID) &&
+                  n == kReplyBytes;
+  benchmark::DoNotOptimize(q);
+  if (r) dbus_message_unref(r);
+  return ok;
+}
+
 void BareLibdbusCall(benchmark::State& state) {
   World& w = W();
-  if (!w.bareClient) {
-    state.SkipWithError("no bus");
-    return;
-  }
-  const std::vector<unsigned char> request(kRequestBytes, 1);
-  for (auto _ : state) {
-    DBusMessage* m = dbus_message_new_method_call(w.bareName.c_str(), "/com/o/1", "org.kitra.Com", "Invoke");
-    const unsigned char* p = request.data();
-    dbus_message_append_args(m, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &p, kRequestBytes, DBUS_TYPE_INVALID);
-    DBusMessage* r = dbus_connection_send_with_reply_and_block(w.bareClient, m, DBUS_TIMEOUT_INFINITE, nullptr);
-    dbus_message_unref(m);
-    const unsigned char* q = nullptr;
-    int n = 0;
-    if (!r || !dbus_message_get_args(r, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &q, &n, DBUS_TYPE_INVALID) ||
-        n != kReplyBytes)
-      state.SkipWithError("bare call failed");
-    benchmark::DoNotOptimize(q);
-    if (r) dbus_message_unref(r);
-  }
+  SwitchCount count(state, w.barePid);
+  for (auto _ : state)
+    if (!w.bareClient || !BareCall(w)) state.SkipWithError("bare call failed");
 }
 BENCHMARK(BareLibdbusCall)->Repetitions(5);
+
+// Both in alternating batches, so that both see the same load: the median of the batches' ratios.
+void PairedLateBoundAndBare(benchmark::State& state) {
+  World& w = W();
+  com::Object o = w.object;
+  constexpr int kBatch = 16;
+  std::vector<double> ratios;
+  auto time = [](auto f) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  auto lateBound = [&] { benchmark::DoNotOptimize(o.Call("Add", 1, 2, 3)); };
+  auto bareCall = [&] {
+    if (!w.bareClient || !BareCall(w)) state.SkipWithError("bare call failed");
+  };
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double ours = 0, bare = 0;
+    if (oursFirst) {
+      ours = time(lateBound);
+      bare = time(bareCall);
+    } else {
+      bare = time(bareCall);
+      ours = time(lateBound);
+    }
+    oursFirst = !oursFirst;
+    ratios.push_back(ours / bare);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(PairedLateBoundAndBare)->Iterations(400);
 
 void RaiseToSinks(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -167,10 +230,15 @@ BENCHMARK(PlainCalls)->Arg(1)->Arg(10)->Arg(30)->Repetitions(3);
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      auto c = r.counters.find("ratio");
+      if (c != r.counters.end()) paired = c->second.value;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  double paired = 0;
 };
 
 }  // namespace
@@ -196,7 +264,9 @@ int main(int argc, char** argv) {
     if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
       std::printf("%s: %.2f\n", text, x->second / y->second);
   };
-  ratio("LateBoundCallThreeArgs", "BareLibdbusCall", "late-bound call / bare libdbus call (goal <= 1.5)");
+  ratio("LateBoundCallThreeArgs", "BareLibdbusCall", "late-bound call / bare libdbus call, medians of separate runs");
+  if (reporter.paired > 0)
+    std::printf("late-bound call / bare libdbus call, paired batches (goal <= 1.5): %.2f\n", reporter.paired);
   for (const char* n : {"1", "10", "30"})
     ratio(std::string("RaiseToSinks/") + n, std::string("PlainCalls/") + n,
           (std::string("raise to ") + n + " sinks / " + n + " plain calls (goal <= 1)").c_str());

@@ -60,10 +60,8 @@ dbus_bool_t AddWatch(DBusWatch* w, void* data) {
   auto* n = new Notifiers;
   auto make = [&](QSocketNotifier::Type type, unsigned flag) {
     auto* s = new QSocketNotifier(fd, type);
-    QObject::connect(s, &QSocketNotifier::activated, [t, w, flag] {
-      dbus_watch_handle(w, flag);
-      t->pump();
-    });
+    QObject::connect(s, &QSocketNotifier::activated,
+                     [t, w, flag] { t->handleThenPump([w, flag] { dbus_watch_handle(w, flag); }); });
     return s;
   };
   if (flags & DBUS_WATCH_READABLE) n->read = make(QSocketNotifier::Read, DBUS_WATCH_READABLE);
@@ -91,10 +89,7 @@ void ToggleTimeout(DBusTimeout* to, void*) {
 dbus_bool_t AddTimeout(DBusTimeout* to, void* data) {
   Transport* t = Of(data);
   auto* q = new QTimer;
-  QObject::connect(q, &QTimer::timeout, [t, to] {
-    dbus_timeout_handle(to);
-    t->pump();
-  });
+  QObject::connect(q, &QTimer::timeout, [t, to] { t->handleThenPump([to] { dbus_timeout_handle(to); }); });
   dbus_timeout_set_data(to, q, FreeTimer);
   ToggleTimeout(to, data);
   return TRUE;
@@ -312,8 +307,9 @@ void Transport::askNameHasOwner(const std::string& name, std::function<void(bool
 
 // Dispatch ------------------------------------------------------------------------------------
 void Transport::dispatchStatusChanged(bool dataRemains) {
-  // libdbus may not be re-entered from here: the messages are taken off from the event loop
-  if (!dataRemains || pumpPosted_) return;
+  // libdbus may not be re-entered from here: the messages are taken off from the event loop,
+  // right after a watch or a dispatch under way, else at its next turn
+  if (!dataRemains || pumpPosted_ || pumping_) return;
   pumpPosted_ = true;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
@@ -349,8 +345,10 @@ bool Transport::filter(DBusMessage* m) {
 
 void Transport::pump() {
   if (!conn_) return;
+  ++pumping_;
   while (dbus_connection_dispatch(conn_) == DBUS_DISPATCH_DATA_REMAINS) {
   }
+  --pumping_;
   // handled outside the dispatch: a handler may wait on a call of its own and pump again
   while (!inbox_.empty()) {
     Message m = std::move(inbox_.front());

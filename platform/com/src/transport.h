@@ -84,6 +84,14 @@ class Transport {
   // libdbus's callbacks
   void dispatchStatusChanged(bool dataRemains);
   bool filter(DBusMessage* m);
+  // Runs f (handling a watch or time-out), then dispatches and handles what has come in.
+  template <typename F>
+  void handleThenPump(F f) {
+    ++pumping_;
+    f();
+    --pumping_;
+    pump();
+  }
   void pump();
 
  private:
@@ -98,6 +106,7 @@ class Transport {
   DBusConnection* conn_ = nullptr;
   std::string unique_;
   bool lost_ = false, pumpPosted_ = false;
+  int pumping_ = 0;  // inside a watch, time-out or pump, which dispatches what it has read
   std::deque<Message> inbox_;
   std::unordered_map<std::uint32_t, Wait*> waits_;
   std::unordered_map<std::uint32_t, std::function<void(const Message&)>> callbacks_;
