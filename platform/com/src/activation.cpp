@@ -1,4 +1,3 @@
-#include <QDBusServiceWatcher>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -25,6 +24,7 @@ namespace {
 
 using detail::ClsidHex;
 using detail::Rt;
+using detail::Message;
 using detail::Runtime;
 
 std::string Lower(std::string_view s) {
@@ -73,8 +73,8 @@ Started StartServer(Runtime& rt, const std::string& commandLine, const std::stri
   if (!QProcess::startDetached(QString::fromStdString(mp.host), qargs, QString(), &pid)) return Started::Failed;
 
   QEventLoop loop;
-  QDBusServiceWatcher w(QString::fromStdString(busName), rt.conn, QDBusServiceWatcher::WatchForRegistration);
-  QObject::connect(&w, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+  const bool watching = rt.bus.watchName(busName);
+  rt.registrationWaits.emplace_back(busName, &loop);
   QElapsedTimer clock;
   clock.start();
   const int timeout = StartTimeoutMs();
@@ -90,6 +90,13 @@ Started StartServer(Runtime& rt, const std::string& commandLine, const std::stri
     --rt.depth;
     rt.afterNested();
   }
+  for (auto it = rt.registrationWaits.begin(); it != rt.registrationWaits.end(); ++it) {
+    if (it->second == &loop) {
+      rt.registrationWaits.erase(it);
+      break;
+    }
+  }
+  if (watching) rt.bus.unwatchName(busName);
   if (rt.nameHasOwner(busName)) return Started::Registered;
   return ProcessAlive(pid) ? Started::Failed : Started::EndedWithoutRegistering;
 }
@@ -125,9 +132,9 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
       if (started != Started::Registered) continue;
     }
     bool transport = false;
-    QByteArray bytes = rt.call(name, "/com/class/" + hex, "CreateInstance", {}, &transport);
+    Message reply = rt.call(name, "/com/class/" + hex, "CreateInstance", {}, &transport);
     if (transport) continue;  // the server ended or revoked on the way: look again
-    wire::Reader r(bytes);
+    wire::Reader r(reply.bytes());
     std::uint8_t status = r.u8();
     if (status == 2) continue;
     if (status == 1) {
@@ -257,9 +264,9 @@ Object GetActiveObject(std::string_view clsidText) {
   std::string name = rt.scoped("R" + ClsidHex(clsid));
   if (!rt.nameHasOwner(name)) return Object();
   bool transport = false;
-  QByteArray bytes = rt.call(name, "/com/rot/" + ClsidHex(clsid), "GetActiveObject", {}, &transport);
+  Message reply = rt.call(name, "/com/rot/" + ClsidHex(clsid), "GetActiveObject", {}, &transport);
   if (transport) return Object();
-  wire::Reader r(bytes);
+  wire::Reader r(reply.bytes());
   if (r.u8() != 0) return Object();
   return rt.readObject(r, name);
 }

@@ -92,7 +92,7 @@ std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, 
   Runtime& rt = Rt();
   std::vector<std::pair<Outcome, vb::Error>> out(ids.size(), {Gone, vb::Error()});
   if (rt.peerDead(owner)) return out;
-  QByteArray bytes;
+  Message reply;
   try {
     wire::Writer w;
     w.str(std::string(event));
@@ -104,9 +104,9 @@ std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, 
     w.u32(static_cast<std::uint32_t>(ids.size()));
     for (std::uint64_t id : ids) w.u64(id);
     bool transportFailed = false;
-    bytes = rt.call(owner, "/com/events", "Raise", w.bytes(), &transportFailed);
+    reply = rt.call(owner, "/com/events", "Raise", w.view(), &transportFailed);
     if (transportFailed) return out;
-    wire::Reader r(bytes);
+    wire::Reader r(reply.bytes());
     if (r.u8() != 0) return out;
     for (auto& o : out) {
       std::uint8_t code = r.u8();

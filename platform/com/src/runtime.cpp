@@ -1,11 +1,6 @@
 #include "runtime.h"
 
 #include <QApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QTimer>
 #include <QVariant>
 #include <cstdio>
@@ -40,15 +35,10 @@ std::uint64_t Fnv1a(const std::string& s) {
   return h;
 }
 
-bool IsTransportError(const QString& name) {
-  return name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-         name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
-         name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
-         name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
-         name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
-         name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
-         name == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
+// The errors by which the bus says that the peer is not there (any more).
+bool PeerMissing(std::string_view name) {
+  return name == "org.freedesktop.DBus.Error.NoReply" || name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+         name == "org.freedesktop.DBus.Error.NameHasNoOwner";
 }
 
 }  // namespace
@@ -100,17 +90,16 @@ bool Runtime::ensureBus() {
   if (busTried) return busOk;
   busTried = true;
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
-  conn = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("kitra-com"));
-  if (!conn.isConnected()) return false;
-  unique = conn.baseService().toStdString();
-  busObject = new BusObject(this);
-  conn.registerVirtualObject(QStringLiteral("/com"), busObject, QDBusConnection::SubPath);
-  watcher = new QDBusServiceWatcher(QString(), conn, QDBusServiceWatcher::WatchForUnregistration);
-  QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered,
-                   [this](const QString& s) { peerGone(s.toStdString()); });
+  if (!bus.open()) return false;
+  unique = bus.uniqueName();
+  bus.onCall = [this](const Message& m) { serve(m); };
+  bus.onOwnerChanged = [this](const std::string& name, const std::string& owner) { ownerChanged(name, owner); };
   busOk = true;
   static Runtime* self = this;
-  std::atexit([] { self->exiting = true; });
+  std::atexit([] {
+    self->exiting = true;
+    self->bus.flush();  // releases and replies already sent leave the process
+  });
   return true;
 }
 
@@ -121,28 +110,21 @@ std::string Runtime::scoped(const std::string& suffix) const {
 }
 
 bool Runtime::nameHasOwner(const std::string& name) {
-  if (!ensureBus()) return false;
-  QDBusReply<bool> r = conn.interface()->isServiceRegistered(QString::fromStdString(name));
-  return r.isValid() && r.value();
+  return ensureBus() && bus.nameHasOwner(name);
 }
 
 bool Runtime::requestName(const std::string& name, bool queue) {
-  if (!ensureBus()) return false;
-  QDBusReply<QDBusConnectionInterface::RegisterServiceReply> r = conn.interface()->registerService(
-      QString::fromStdString(name),
-      queue ? QDBusConnectionInterface::QueueService : QDBusConnectionInterface::DontQueueService,
-      QDBusConnectionInterface::DontAllowReplacement);
-  return r.isValid() && r.value() == QDBusConnectionInterface::ServiceRegistered;
+  return ensureBus() && bus.requestName(name, queue);
 }
 
 void Runtime::releaseName(const std::string& name) {
-  if (busOk) conn.interface()->unregisterService(QString::fromStdString(name));
+  if (busOk) bus.releaseName(name);
 }
 
-QByteArray Runtime::call(const std::string& dest, const std::string& path, const char* member,
-                         const QByteArray& payload, bool* transportFailed) {
+Message Runtime::call(const std::string& dest, const std::string& path, const char* member,
+                      std::string_view payload, bool* transportFailed) {
   if (transportFailed) *transportFailed = false;
-  auto fail = [&]() -> QByteArray {
+  auto fail = [&]() -> Message {
     if (transportFailed) {
       *transportFailed = true;
       return {};
@@ -150,41 +132,23 @@ QByteArray Runtime::call(const std::string& dest, const std::string& path, const
     RaiseError(err::ServerUnavailable);
   };
   if (!ensureBus() || peerDead(dest)) return fail();
-  QDBusMessage m = QDBusMessage::createMethodCall(QString::fromStdString(dest), QString::fromStdString(path),
-                                                  QString::fromLatin1(kInterface), QString::fromLatin1(member));
-  m.setAutoStartService(false);
-  m << payload;
-  QDBusPendingCall pc = conn.asyncCall(m, std::numeric_limits<int>::max());
-  if (!pc.isFinished()) {
-    QDBusPendingCallWatcher watch(pc);
-    QEventLoop loop;
-    QObject::connect(&watch, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    ++depth;
-    if (!pc.isFinished()) loop.exec();
-    --depth;
-    afterNested();
-  }
-  QDBusMessage reply = pc.reply();
-  if (reply.type() != QDBusMessage::ReplyMessage) {
-    QString en = reply.errorName();
-    if (en == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-        en == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        en == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-      if (!dest.empty() && dest[0] == ':') deadPeers.insert(dest);
-    }
-    (void)IsTransportError(en);
+  const std::uint32_t serial = bus.send(dest, path, member, payload, true);
+  if (!serial) return fail();
+  ++depth;
+  Message reply = bus.wait(serial);
+  --depth;
+  afterNested();
+  if (!reply) return fail();
+  if (reply.isError()) {
+    if (PeerMissing(reply.errorName()) && !dest.empty() && dest[0] == ':') deadPeers.insert(dest);
     return fail();
   }
-  return reply.arguments().value(0).toByteArray();
+  return reply;
 }
 
-void Runtime::post(const std::string& dest, const std::string& path, const char* member, const QByteArray& payload) {
+void Runtime::post(const std::string& dest, const std::string& path, const char* member, std::string_view payload) {
   if (exiting || !ensureBus() || peerDead(dest)) return;
-  QDBusMessage m = QDBusMessage::createMethodCall(QString::fromStdString(dest), QString::fromStdString(path),
-                                                  QString::fromLatin1(kInterface), QString::fromLatin1(member));
-  m.setAutoStartService(false);
-  m << payload;
-  conn.send(m);  // sent without expecting a reply
+  bus.send(dest, path, member, payload, false);  // sent without expecting a reply
 }
 
 // Marshalling --------------------------------------------------------------------------------
@@ -279,7 +243,7 @@ void Runtime::writeObject(wire::Writer& w, const Object& o, const std::string& d
       a.u64(p->id());
       a.i64(1);
       a.str(dest);
-      post(p->owner(), "/com", "AddRef", a.bytes());
+      post(p->owner(), "/com", "AddRef", a.view());
     }
     return;
   }
@@ -317,22 +281,26 @@ Object Runtime::readObject(wire::Reader& r, const std::string& from) {
 }
 
 void Runtime::watchPeer(const std::string& name) {
-  if (name.empty() || name == unique || !watched.insert(name).second) return;
-  watcher->addWatchedService(QString::fromStdString(name));
+  if (name.empty() || name == unique || watched.count(name) || !bus.watchName(name)) return;
+  watched.insert(name);
   // the peer may have gone before the watch was set
-  QDBusPendingCall pc = conn.interface()->asyncCall(QStringLiteral("NameHasOwner"), QString::fromStdString(name));
-  auto* w = new QDBusPendingCallWatcher(pc);
-  QObject::connect(w, &QDBusPendingCallWatcher::finished, [this, name, w]() {
-    QDBusPendingReply<bool> reply = *w;
-    if (reply.isValid() && !reply.value()) peerGone(name);
-    w->deleteLater();
+  bus.askNameHasOwner(name, [this, name](bool hasOwner) {
+    if (!hasOwner) peerGone(name);
   });
+}
+
+void Runtime::ownerChanged(const std::string& name, const std::string& newOwner) {
+  if (newOwner.empty()) {
+    if (watched.count(name)) peerGone(name);
+    return;
+  }
+  for (auto& [waited, loop] : registrationWaits)
+    if (waited == name) loop->quit();
 }
 
 void Runtime::peerGone(const std::string& name) {
   deadPeers.insert(name);
-  watched.erase(name);
-  if (watcher) watcher->removeWatchedService(QString::fromStdString(name));
+  if (watched.erase(name)) bus.unwatchName(name);
   std::vector<std::shared_ptr<Dispatch>> dropped;
   for (auto it = exports.begin(); it != exports.end();) {
     if (it->second.clients.erase(name) && it->second.clients.empty()) {
@@ -369,201 +337,7 @@ void Runtime::releaseRemote(const std::string& owner, std::uint64_t id, long ref
   wire::Writer w;
   w.u64(id);
   w.i64(refs);
-  post(owner, "/com", "Release", w.bytes());
-}
-
-// Serving ------------------------------------------------------------------------------------
-bool BusObject::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
-  rt_->serve(message);
-  return true;
-}
-
-QString BusObject::introspect(const QString& path) const {
-  QString iface = QStringLiteral("<interface name=\"%1\">").arg(QLatin1String(kInterface));
-  auto method = [](const char* name, bool reply) {
-    QString s = QStringLiteral("<method name=\"%1\"><arg name=\"request\" type=\"ay\" direction=\"in\"/>").arg(QLatin1String(name));
-    if (reply) s += QStringLiteral("<arg name=\"reply\" type=\"ay\" direction=\"out\"/>");
-    else s += QStringLiteral("<annotation name=\"org.freedesktop.DBus.Method.NoReply\" value=\"true\"/>");
-    return s + QStringLiteral("</method>");
-  };
-  if (path.startsWith(QLatin1String("/com/o/"))) {
-    iface += method("Invoke", true) + method("GetIDOfName", true);
-  } else if (path.startsWith(QLatin1String("/com/class/"))) {
-    iface += method("CreateInstance", true);
-  } else if (path.startsWith(QLatin1String("/com/rot/"))) {
-    iface += method("GetActiveObject", true);
-  } else if (path.startsWith(QLatin1String("/com/post/"))) {
-    iface += method("Post", false);
-  } else if (path == QLatin1String("/com/events")) {
-    iface += method("Raise", true);
-  } else {
-    iface += method("AddRef", false) + method("Release", false);
-  }
-  return iface + QStringLiteral("</interface>");
-}
-
-void Runtime::serve(const QDBusMessage& message) {
-  const std::string path = message.path().toStdString();
-  const QString member = message.member();
-  const std::string from = message.service().toStdString();
-  const QByteArray payload = message.arguments().value(0).toByteArray();
-  auto reply = [&](const QByteArray& bytes) {
-    if (!message.isReplyRequired()) return;
-    conn.send(message.createReply(QVariant(bytes)));
-  };
-  if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
-    if (member == QLatin1String("Introspect") && message.isReplyRequired()) {
-      QString xml = QStringLiteral(
-          "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
-          "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>"
-          "<interface name=\"org.freedesktop.DBus.Introspectable\"><method name=\"Introspect\">"
-          "<arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method></interface>");
-      xml += busObject->introspect(message.path()) + QStringLiteral("</node>");
-      conn.send(message.createReply(QVariant(xml)));
-    }
-    return;
-  }
-  if (message.interface() != QLatin1String(kInterface) && !message.interface().isEmpty()) {
-    if (message.isReplyRequired())
-      conn.send(message.createErrorReply(QDBusError::UnknownInterface, message.interface()));
-    return;
-  }
-  try {
-    wire::Reader r(payload);
-    if (path == "/com") {
-      if (member == QLatin1String("Release")) {
-        std::uint64_t id = r.u64();
-        long n = static_cast<long>(r.i64());
-        dropClientRefs(id, from, n);
-      } else if (member == QLatin1String("AddRef")) {
-        std::uint64_t id = r.u64();
-        long n = static_cast<long>(r.i64());
-        std::string forClient = r.str();
-        auto it = exports.find(id);
-        if (it != exports.end()) {
-          it->second.clients[forClient] += n;
-          watchPeer(forClient);
-        }
-      }
-      return;
-    }
-    if (path == "/com/events" && member == QLatin1String("Raise")) {
-      reply(ServeRaise(r, from));
-      return;
-    }
-    if (path.rfind("/com/post/", 0) == 0) {
-      auto it = postHandlers.find(path);
-      if (it != postHandlers.end()) {
-        auto handler = it->second;
-        handler(payload);
-      }
-      return;
-    }
-    if (path.rfind("/com/o/", 0) == 0) {
-      std::uint64_t id = std::stoull(path.substr(7));
-      auto it = exports.find(id);
-      wire::Writer w;
-      if (it == exports.end()) {
-        WriteError(w, vb::Error(err::RPC_E_DISCONNECTED, {},
-                                "Automation error\r\nThe object invoked has disconnected from its clients."));
-        reply(w.bytes());
-        return;
-      }
-      std::shared_ptr<Dispatch> object = it->second.object;
-      if (member == QLatin1String("GetIDOfName")) {
-        DispId d = object->GetIDOfName(r.str());
-        w.u8(0);
-        w.i32(d);
-        reply(w.bytes());
-        return;
-      }
-      if (member != QLatin1String("Invoke")) throw wire::Malformed();
-      DispId dispid = r.i32();
-      std::string name = r.str();
-      unsigned kind = r.u32();
-      std::uint32_t argc = r.u32();
-      if (argc > 10000) throw wire::Malformed();
-      std::vector<Variant> values;
-      std::vector<bool> byRef;
-      std::vector<std::string> names;
-      for (std::uint32_t i = 0; i < argc; ++i) {
-        byRef.push_back(r.u8() != 0);
-        names.push_back(r.str());
-        values.push_back(readVariant(r, from));
-      }
-      Args args(std::move(values), byRef, std::move(names));
-      try {
-        Variant result = name.empty() ? object->Invoke(dispid, kind, args) : object->InvokeName(name, kind, args);
-        w.u8(0);
-        writeVariant(w, result, from);
-        std::uint32_t n = 0;
-        for (bool b : byRef) n += b ? 1 : 0;
-        w.u32(n);
-        for (std::uint32_t i = 0; i < argc; ++i) {
-          if (!byRef[i]) continue;
-          w.u32(i);
-          writeVariant(w, args.Original(i), from);
-        }
-      } catch (const vb::Error& e) {
-        w = wire::Writer();
-        WriteError(w, e);
-      } catch (const wire::Malformed&) {
-        throw;
-      } catch (const std::exception& e) {
-        w = wire::Writer();
-        WriteError(w, vb::Error(err::E_FAIL, {}, std::string("Automation error\r\n") + e.what()));
-      }
-      reply(w.bytes());
-      return;
-    }
-    if (path.rfind("/com/class/", 0) == 0 && member == QLatin1String("CreateInstance")) {
-      std::string hex = path.substr(11);
-      wire::Writer w;
-      ClassObject* co = nullptr;
-      for (auto& [cookie, c] : classObjects)
-        if (c.hex == hex && !c.revoked) co = &c;
-      if (!co) {
-        w.u8(2);  // not served here (any more): the client looks again
-        reply(w.bytes());
-        return;
-      }
-      everServed = true;
-      std::function<Object()> create = co->info.create;
-      if (co->info.instancing == Instancing::SingleUse) {
-        co->revoked = true;
-        releaseName(co->busName);
-      }
-      try {
-        Object o = create ? create() : Object();
-        if (o.IsNothing()) RaiseError(err::CantCreateObject);
-        w.u8(0);
-        writeObject(w, o, from);
-      } catch (const vb::Error& e) {
-        w = wire::Writer();
-        WriteError(w, e);
-      }
-      reply(w.bytes());
-      lifetimeCheck();
-      return;
-    }
-    if (path.rfind("/com/rot/", 0) == 0 && member == QLatin1String("GetActiveObject")) {
-      std::string hex = path.substr(9);
-      wire::Writer w;
-      Object found;
-      for (auto& [cookie, e] : rot) {
-        if (ClsidHex(e.clsid) != hex) continue;
-        found = e.strong ? Object(e.strong) : Object(e.weak.lock());
-        if (!found.IsNothing()) break;
-      }
-      w.u8(0);
-      writeObject(w, found, from);
-      reply(w.bytes());
-      return;
-    }
-  } catch (const std::exception&) {
-    if (message.isReplyRequired())
-      conn.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("malformed request")));
-  }
+  post(owner, "/com", "Release", w.view());
 }
 
 // Lifetime -----------------------------------------------------------------------------------
@@ -620,8 +394,8 @@ DispId Proxy::GetIDOfName(std::string_view name) {
   Runtime& rt = Rt();
   wire::Writer w;
   w.str(std::string(name));
-  QByteArray bytes = rt.call(owner_, "/com/o/" + std::to_string(id_), "GetIDOfName", w.bytes());
-  wire::Reader r(bytes);
+  Message reply = rt.call(owner_, "/com/o/" + std::to_string(id_), "GetIDOfName", w.view());
+  wire::Reader r(reply.bytes());
   if (r.u8() != 0) ThrowError(r);
   return r.i32();
 }
@@ -645,9 +419,9 @@ Variant Proxy::call(DispId id, std::string_view name, unsigned kind, Args& args)
     w.str(args.NameOf(i));
     rt.writeVariant(w, args[i], owner_);
   }
-  QByteArray bytes = rt.call(owner_, "/com/o/" + std::to_string(id_), "Invoke", w.bytes());
+  Message reply = rt.call(owner_, "/com/o/" + std::to_string(id_), "Invoke", w.view());
   try {
-    wire::Reader r(bytes);
+    wire::Reader r(reply.bytes());
     if (r.u8() != 0) ThrowError(r);
     Variant result = rt.readVariant(r, owner_);
     std::uint32_t n = r.u32();
@@ -764,12 +538,7 @@ void EndProcess(int exitCode) {
   // round trip to the bus daemon on the same connection comes back only after them.
   if (QCoreApplication::instance()) {
     detail::Runtime& rt = Rt();
-    if (rt.busOk && rt.conn.isConnected()) {
-      QDBusMessage ping = QDBusMessage::createMethodCall(
-          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
-      rt.conn.call(ping, QDBus::Block, 2000);
-    }
+    if (rt.busOk) rt.bus.roundTrip(2000);
   }
   _exit(exitCode);
 }
@@ -816,7 +585,7 @@ void SetStartedForCom(bool on) {
     // a server whose bus has gone has no clients any more
     auto* watchdog = new QTimer(QCoreApplication::instance());
     QObject::connect(watchdog, &QTimer::timeout, [] {
-      if (!Rt().conn.isConnected()) EndProcess(0);
+      if (!Rt().bus.connected()) EndProcess(0);
     });
     watchdog->start(1000);
   }
@@ -834,10 +603,6 @@ long ExternalReferenceCount() { return Rt().externalRefs(); }
 // Bus access for the platform -----------------------------------------------------------------
 namespace bus {
 bool Available() { return Rt().ensureBus(); }
-QDBusConnection Connection() {
-  Rt().ensureBus();
-  return Rt().conn;
-}
 std::string UniqueName() { return Rt().ensureBus() ? Rt().unique : std::string(); }
 std::string ScopedName(const std::string& suffix) { return Rt().scoped(suffix); }
 void SetPostHandler(const std::string& path, std::function<void(const QByteArray&)> handler) {
@@ -848,7 +613,8 @@ void RemovePostHandler(const std::string& path) { Rt().postHandlers.erase("/com/
 bool Post(const std::string& destination, const std::string& path, const QByteArray& payload) {
   detail::Runtime& rt = Rt();
   if (!rt.ensureBus() || destination.empty() || rt.peerDead(destination)) return false;
-  rt.post(destination, "/com/post/" + path, "Post", payload);
+  rt.post(destination, "/com/post/" + path, "Post",
+          std::string_view(payload.constData(), static_cast<std::size_t>(payload.size())));
   return true;
 }
 }  // namespace bus

@@ -3,9 +3,6 @@
 // publishes its instance on the QApplication, the others use that one.
 #pragma once
 #include <QByteArray>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QEventLoop>
 #include <cstdint>
 #include <functional>
@@ -19,25 +16,12 @@
 #include "com/apartment.h"
 #include "com/dispatch.h"
 #include "com/server.h"
+#include "transport.h"
 #include "wire.h"
-
-class QDBusServiceWatcher;
 
 namespace com::detail {
 
 constexpr const char* kInterface = "org.kitra.Com";
-
-class Runtime;
-
-class BusObject : public QDBusVirtualObject {
- public:
-  explicit BusObject(Runtime* rt) : rt_(rt) {}
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
-  QString introspect(const QString& path) const override;
-
- private:
-  Runtime* rt_;
-};
 
 // A reference to an object of another process.
 class Proxy : public Dispatch {
@@ -85,7 +69,7 @@ class Runtime {
 
   // bus
   bool ensureBus();
-  QDBusConnection conn{QString()};
+  Transport bus;
   std::string unique;
   std::string scoped(const std::string& suffix) const;
   bool nameHasOwner(const std::string& name);
@@ -93,10 +77,12 @@ class Runtime {
   void releaseName(const std::string& name);
   // A call to another process that waits (serving incoming calls) for its reply. Transport
   // failures raise 462 (or set *transportFailed when given, without raising).
-  QByteArray call(const std::string& dest, const std::string& path, const char* member,
-                  const QByteArray& payload, bool* transportFailed = nullptr);
-  void post(const std::string& dest, const std::string& path, const char* member, const QByteArray& payload);
-  void serve(const QDBusMessage& message);
+  // The reply's bytes are those of the returned message.
+  Message call(const std::string& dest, const std::string& path, const char* member,
+               std::string_view payload, bool* transportFailed = nullptr);
+  void post(const std::string& dest, const std::string& path, const char* member, std::string_view payload);
+  void serve(const Message& message);
+  void ownerChanged(const std::string& name, const std::string& newOwner);
 
   // marshalling
   void writeVariant(wire::Writer& w, const Variant& v, const std::string& dest);
@@ -116,8 +102,7 @@ class Runtime {
   void tryEnd();
   void afterNested();
 
-  QDBusServiceWatcher* watcher = nullptr;
-  BusObject* busObject = nullptr;
+  std::vector<std::pair<std::string, QEventLoop*>> registrationWaits;  // a started server's name
   bool busTried = false, busOk = false, exiting = false;
   std::unordered_map<std::uint64_t, Export> exports;
   std::unordered_map<const Dispatch*, std::uint64_t> exportIds;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace com::wire {
 
@@ -22,6 +23,7 @@ class Writer {
     buf_.append(s.data(), static_cast<qsizetype>(s.size()));
   }
   const QByteArray& bytes() const { return buf_; }
+  std::string_view view() const { return {buf_.constData(), static_cast<std::size_t>(buf_.size())}; }
 
  private:
   void raw(const void* p, int n) { buf_.append(static_cast<const char*>(p), n); }
@@ -34,7 +36,8 @@ struct Malformed : std::runtime_error {
 
 class Reader {
  public:
-  explicit Reader(const QByteArray& b) : buf_(b) {}
+  explicit Reader(std::string_view b) : buf_(b) {}
+  explicit Reader(const QByteArray& b) : buf_(b.constData(), static_cast<std::size_t>(b.size())) {}
   std::uint8_t u8() {
     need(1);
     return static_cast<std::uint8_t>(buf_[pos_++]);
@@ -48,25 +51,25 @@ class Reader {
   std::string str() {
     std::uint32_t n = u32();
     need(n);
-    std::string s(buf_.constData() + pos_, n);
+    std::string s(buf_.data() + pos_, n);
     pos_ += n;
     return s;
   }
-  bool atEnd() const { return pos_ >= static_cast<std::size_t>(buf_.size()); }
+  bool atEnd() const { return pos_ >= buf_.size(); }
 
  private:
   template <typename T>
   T get() {
     need(sizeof(T));
     T v;
-    std::memcpy(&v, buf_.constData() + pos_, sizeof(T));
+    std::memcpy(&v, buf_.data() + pos_, sizeof(T));
     pos_ += sizeof(T);
     return v;
   }
   void need(std::size_t n) {
-    if (pos_ + n > static_cast<std::size_t>(buf_.size())) throw Malformed();
+    if (n > buf_.size() - pos_) throw Malformed();
   }
-  const QByteArray& buf_;
+  std::string_view buf_;
   std::size_t pos_ = 0;
 };
 

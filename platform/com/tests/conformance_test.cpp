@@ -8,6 +8,7 @@
 #include "testing/error_of.h"
 
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <unistd.h>
 
@@ -341,10 +342,57 @@ TEST_F(Com, ObjectsOnTheBusAnswerIntrospection) {
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(name), QString::fromLatin1(path),
                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                                        QStringLiteral("Introspect"));
-    QDBusMessage reply = com::bus::Connection().call(call);
+    QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     ASSERT_EQ(QDBusMessage::ReplyMessage, reply.type()) << path << reply.errorMessage().toStdString();
     EXPECT_TRUE(reply.arguments().value(0).toString().contains(QStringLiteral("org.kitra.Com"))) << path;
   }
+}
+
+// Requests that no client of this runtime sends: each gets an answer at once and the server goes on.
+TEST_F(Com, UnservedAndHostileRequestsAreAnsweredAndTheServerGoesOnServing) {
+  com::Object m = com::CreateObject("KitraTest.Multi");
+  m.Call("Pid");
+  const std::string name = com::bus::ScopedName("C6F1E0001000040008000" "00000000C0A1");
+  // Echo(an object whose owner is no bus name): the server takes it and hands it back
+  QByteArray echo;
+  auto raw = [&](auto v) { echo.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  auto str = [&](const std::string& t) {
+    raw(static_cast<std::uint32_t>(t.size()));
+    echo.append(t.data(), static_cast<qsizetype>(t.size()));
+  };
+  raw(std::int32_t{-1});  // by name
+  str("Echo");
+  raw(std::uint32_t{1});  // a method
+  raw(std::uint32_t{1});  // one argument: by value, unnamed, an object
+  raw(std::uint8_t{0});
+  str("");
+  raw(std::uint16_t{9});
+  raw(std::uint8_t{1});
+  str("no such name'");  // its owner
+  raw(std::uint64_t{7});
+  str("X");
+  struct Case {
+    const char* path;
+    const char* member;
+    QByteArray payload;
+    QDBusMessage::MessageType answer;
+  };
+  const Case cases[] = {
+      {"/com/class/6F1E000100004000800000000000C0A1", "NoSuchMember", {}, QDBusMessage::ErrorMessage},
+      {"/com/rot/6F1E000100004000800000000000C0A1", "NoSuchMember", {}, QDBusMessage::ErrorMessage},
+      {"/elsewhere", "Invoke", {}, QDBusMessage::ErrorMessage},
+      {"/com/o/1", "Invoke", QByteArray("\x01", 1), QDBusMessage::ErrorMessage},
+      {"/com/o/1", "Invoke", echo, QDBusMessage::ReplyMessage},
+  };
+  for (const Case& c : cases) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(name), QString::fromLatin1(c.path),
+                                                       QStringLiteral("org.kitra.Com"), QString::fromLatin1(c.member));
+    call << c.payload;
+    QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    EXPECT_EQ(c.answer, reply.type()) << c.path << " " << c.member << " " << reply.errorName().toStdString();
+    EXPECT_NE("org.freedesktop.DBus.Error.NoReply", reply.errorName().toStdString()) << c.path << " " << c.member;
+  }
+  EXPECT_EQ(6, m.Call("Add", 1, 2, 3).ToLong());
 }
 
 TEST_F(Com, PrevInstanceSeesAnEarlierProcessOfTheSameProgramInTheSamePrefix) {

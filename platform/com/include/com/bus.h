@@ -1,7 +1,6 @@
 // The process's session-bus connection (platform code only: platform/ui's window directory).
 #pragma once
 #include <QByteArray>
-#include <QDBusConnection>
 #include <functional>
 #include <string>
 
@@ -9,7 +8,6 @@ namespace com::bus {
 
 // False when no session bus can be reached (then cross-process services are unavailable).
 bool Available();
-QDBusConnection Connection();
 // This process's unique bus name (":1.42"), "" when no bus.
 std::string UniqueName();
 // Names on the bus are scoped by the machine prefix: "org.kitra.P<hash>.<suffix>".

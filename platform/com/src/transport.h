@@ -1,0 +1,115 @@
+// The process's session-bus connection: libdbus, owned by the UI thread and driven by its Qt event
+// loop (socket notifiers and timers stand for libdbus's watches and time-outs). Incoming messages
+// are taken off the connection and handled outside libdbus's dispatch, so a handler may itself
+// call out and wait, serving further calls meanwhile.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct DBusConnection;
+struct DBusMessage;
+class QEventLoop;
+
+namespace com::detail {
+
+// One message, held by reference.
+class Message {
+ public:
+  Message() = default;
+  explicit Message(DBusMessage* adopted) : m_(adopted) {}
+  Message(Message&& o) noexcept : m_(o.m_) { o.m_ = nullptr; }
+  Message& operator=(Message&& o) noexcept;
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+  ~Message();
+
+  explicit operator bool() const { return m_ != nullptr; }
+  DBusMessage* get() const { return m_; }
+  bool isCall() const;
+  bool isError() const;
+  bool replyRequired() const;
+  // "" where the header field is missing
+  const char* path() const;
+  const char* interface() const;
+  const char* member() const;
+  const char* sender() const;
+  const char* errorName() const;
+  // The first argument when it is an "ay" (without a copy); empty otherwise.
+  std::string_view bytes() const;
+
+ private:
+  DBusMessage* m_ = nullptr;
+};
+
+class Transport {
+ public:
+  // Connects to the session bus of DBUS_SESSION_BUS_ADDRESS; false when it cannot.
+  bool open();
+  bool connected() const;
+  const std::string& uniqueName() const { return unique_; }
+
+  // A method call of org.kitra.Com with one "ay" argument, never starting a service. Returns its
+  // serial, 0 when it cannot be sent (no connection, invalid name or path).
+  std::uint32_t send(const std::string& dest, const std::string& path, const char* member,
+                     std::string_view payload, bool expectReply);
+  // Waits for the reply to serial running the event loop, so incoming calls are served
+  // meanwhile. An empty message when the connection is lost.
+  Message wait(std::uint32_t serial);
+
+  void reply(const Message& call, std::string_view payload);
+  void replyText(const Message& call, const std::string& text);  // one "s" argument
+  void replyError(const Message& call, const char* name, const char* text);
+
+  // Calls to the bus daemon that block without serving incoming calls.
+  bool nameHasOwner(const std::string& name);
+  bool requestName(const std::string& name, bool queue);
+  void releaseName(const std::string& name);
+  // Every message sent so far has reached the daemon (a round trip), or timeoutMs passed.
+  void roundTrip(int timeoutMs);
+  void flush();
+
+  // NameOwnerChanged of a name is delivered to onOwnerChanged while it is watched (counted).
+  bool watchName(const std::string& name);
+  void unwatchName(const std::string& name);
+  // Asks the daemon whether a name has an owner; the answer comes from the event loop.
+  void askNameHasOwner(const std::string& name, std::function<void(bool hasOwner)> answer);
+
+  std::function<void(const Message&)> onCall;
+  std::function<void(const std::string& name, const std::string& newOwner)> onOwnerChanged;
+
+  // libdbus's callbacks
+  void dispatchStatusChanged(bool dataRemains);
+  bool filter(DBusMessage* m);
+  // Runs f (handling a watch or time-out), then dispatches and handles what has come in.
+  template <typename F>
+  void handleThenPump(F f) {
+    ++pumping_;
+    f();
+    --pumping_;
+    pump();
+  }
+  void pump();
+
+ private:
+  struct Wait {
+    Message reply;
+    QEventLoop* loop = nullptr;
+    bool done = false;
+  };
+  void handle(Message& m);
+  void matchRule(const std::string& name, bool add);
+
+  DBusConnection* conn_ = nullptr;
+  std::string unique_;
+  bool lost_ = false, pumpPosted_ = false;
+  int pumping_ = 0;  // inside a watch, time-out or pump, which dispatches what it has read
+  std::deque<Message> inbox_;
+  std::unordered_map<std::uint32_t, Wait*> waits_;
+  std::unordered_map<std::uint32_t, std::function<void(const Message&)>> callbacks_;
+};
+
+}  // namespace com::detail
