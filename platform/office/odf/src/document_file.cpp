@@ -59,6 +59,18 @@ xmlNodePtr EnsurePart(xmlDocPtr doc, const char* local) {
   return xmlAddChild(root, e);
 }
 
+// A template is written with its document mimetype and kz:template="true": LibreOffice has no
+// single-file template form and would open the template mimetypes as plain text.
+void WriteKind(xmlDocPtr doc, DocumentKind kind) {
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  odfxml::SetAttr(doc, root, ns::kOffice, "mimetype", MimeTypeOf(AsTemplate(kind, false)));
+  if (IsTemplate(kind)) {
+    odfxml::SetAttr(doc, root, ns::kKitra, "template", "true");
+  } else if (xmlAttrPtr a = xmlHasNsProp(root, X("template"), X(ns::kKitra))) {
+    xmlRemoveProp(a);
+  }
+}
+
 // The parse ends at a document type declaration, so no entity declaration is ever read.
 void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
@@ -131,7 +143,7 @@ std::unique_ptr<DocumentFile> DocumentFile::New(DocumentKind kind) {
     odfxml::RootNs(f->doc_, uri);
   }
   odfxml::SetAttr(f->doc_, root, ns::kOffice, "version", "1.2");
-  odfxml::SetAttr(f->doc_, root, ns::kOffice, "mimetype", MimeTypeOf(kind));
+  WriteKind(f->doc_, kind);
   // office:settings may not be empty: it is made when a model asks for it.
   for (const char* p : {"meta", "font-face-decls", "styles", "automatic-styles", "master-styles", "body"}) {
     EnsurePart(f->doc_, p);
@@ -190,6 +202,7 @@ std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host h
     }
   }
   if (!known) throw FileError(host, FileProblem::Foreign, name);
+  if (odfxml::AttrOr(root, ns::kKitra, "template") == "true") f->kind_ = AsTemplate(f->kind_, true);
   if (HostOf(f->kind_) != host) throw FileError(host, FileProblem::WrongHost, name);
   xmlNodePtr body = OfficeChild(root, "body");
   if (!body || !OfficeChild(body, ContentName(f->kind_))) throw FileError(host, FileProblem::Foreign, name);
@@ -229,7 +242,7 @@ std::string DocumentFile::Serialize() const {
 void DocumentFile::SetKind(DocumentKind kind) {
   if (HostOf(kind) != HostOf(kind_)) throw std::invalid_argument("document kind of the other host");
   kind_ = kind;
-  odfxml::SetAttr(doc_, Root(), ns::kOffice, "mimetype", MimeTypeOf(kind));
+  WriteKind(doc_, kind);
 }
 
 xmlNodePtr DocumentFile::Root() const { return xmlDocGetRootElement(doc_); }

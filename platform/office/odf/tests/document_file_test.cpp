@@ -217,6 +217,11 @@ TEST(DocumentFile, CloneAndKindChanges) {
   EXPECT_EQ(ChildNames(d->Content()).size(), 2u);
   EXPECT_EQ(d->kind(), DocumentKind::Spreadsheet);
   EXPECT_NE(d->Serialize().find("office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\""), std::string::npos);
+  EXPECT_EQ(d->Serialize().find("kz:template"), std::string::npos);
+  // A template keeps the document mimetype, which LibreOffice opens, and says it is a template.
+  std::string templ = t->Serialize();
+  EXPECT_NE(templ.find("office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\""), std::string::npos);
+  EXPECT_NE(templ.find("kz:template=\"true\""), std::string::npos);
   EXPECT_THROW(d->SetKind(DocumentKind::Text), std::invalid_argument);
 }
 

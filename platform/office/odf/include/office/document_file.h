@@ -1,6 +1,8 @@
 // One document of the stand-in hosts in memory: a flat OpenDocument file (office:document with its
 // office:mimetype), whatever the file's extension. Text documents and templates belong to Word,
-// spreadsheets and spreadsheet templates to Excel.
+// spreadsheets and spreadsheet templates to Excel. Templates are written with the document mimetype
+// and kz:template="true" on the root, so that LibreOffice opens them (it has no single-file template
+// form); the template mimetypes are read as well.
 //
 //   auto file = office::DocumentFile::Load("C:\\users\\me\\Documents\\Letter.doc", office::Host::Word);
 //   xmlNodePtr text = file->Content();              // office:text, owned by the file
@@ -34,7 +36,7 @@ namespace office {
 
 enum class Host { Word, Excel };
 
-// The four forms, each with its office:mimetype.
+// The four forms, each with its ODF mimetype (a template's file holds the document one, see above).
 enum class DocumentKind {
   Text,                 // application/vnd.oasis.opendocument.text
   TextTemplate,         // application/vnd.oasis.opendocument.text-template
