@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 
 #include <climits>
+#include <mutex>
 #include <cstring>
 #include <stdexcept>
 
@@ -57,6 +58,12 @@ xmlNodePtr EnsurePart(xmlDocPtr doc, const char* local) {
     if (at > want) return xmlAddPrevSibling(c, e);
   }
   return xmlAddChild(root, e);
+}
+
+// libxml2's global state, set up once before any thread uses it.
+void InitLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
 }
 
 // A template is written with its document mimetype and kz:template="true": LibreOffice has no
@@ -131,6 +138,7 @@ DocumentFile::~DocumentFile() {
 }
 
 std::unique_ptr<DocumentFile> DocumentFile::New(DocumentKind kind) {
+  InitLibrary();
   std::unique_ptr<DocumentFile> f(new DocumentFile());
   f->kind_ = kind;
   f->doc_ = xmlNewDoc(X("1.0"));
@@ -170,6 +178,7 @@ std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host h
   }
   if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw FileError(host, FileProblem::Package, name);
 
+  InitLibrary();
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (!ctxt) throw FileError(host, FileProblem::NotXml, name);
   // No network, no entity substitution, no DTD loading, nothing printed; a document type
@@ -219,6 +228,20 @@ std::unique_ptr<DocumentFile> DocumentFile::Clone() const {
   f->doc_ = xmlCopyDoc(doc_, 1);
   if (!f->doc_) throw std::bad_alloc();
   f->meta_ = meta_->Clone();
+  return f;
+}
+
+std::unique_ptr<DocumentFile> DocumentFile::NewFromTemplate(const DocumentFile& templ,
+                                                           std::string_view templatePath) {
+  std::unique_ptr<DocumentFile> f = templ.Clone();
+  f->SetKind(AsTemplate(templ.kind(), false));
+  Metadata& m = f->meta();
+  m.SetTemplatePath(std::string(templatePath));
+  for (int index : {builtin::TimeLastSaved, builtin::TimeLastPrinted, builtin::Revision, builtin::TotalEditingTime,
+                    builtin::LastAuthor}) {
+    m.SetBuiltIn(index, com::Variant());
+  }
+  m.SetBuiltIn(builtin::TimeCreated, com::Variant(com::Date{vb::Now()}));
   return f;
 }
 

@@ -256,3 +256,38 @@ TEST(DocumentFile, ASaveReplacesTheFileWholeForEveryReader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentFile, NewFromTemplateTakesItsContentAndPropertiesAndAttachesToIt) {
+  auto templ = DocumentFile::New(DocumentKind::TextTemplate);
+  auto& m = templ->meta();
+  m.SetBuiltIn(builtin::Title, "Engagement Letter");
+  m.SetBuiltIn(builtin::LastAuthor, "Publisher");
+  m.SetBuiltIn(builtin::Revision, "9");
+  m.SetBuiltIn(builtin::TimeLastSaved, com::Variant(com::Date::FromParts(2003, 1, 2)));
+  m.SetBuiltIn(builtin::TimeCreated, com::Variant(com::Date::FromParts(2003, 1, 1)));
+  m.SetCustom("KZM_Product_Code", PropertyType::String, "TOVN");
+  m.SetVariable("firm", "x");
+  m.SetTemplatePath("C:\\users\\me\\Templates\\Normal.dot");
+  xmlNewTextChild(templ->Content(), templ->Ns(office::ns::kText), reinterpret_cast<const xmlChar*>("p"),
+                  reinterpret_cast<const xmlChar*>("Dear client"));
+
+  auto doc = DocumentFile::NewFromTemplate(*templ, "C:\\Program Files\\KZM\\Letters\\Engagement.dot");
+  EXPECT_EQ(doc->kind(), DocumentKind::Text);
+  const auto& n = doc->meta();
+  EXPECT_EQ(n.BuiltIn(builtin::Template), com::Variant("Engagement.dot"));
+  EXPECT_EQ(n.BuiltIn(builtin::Title), com::Variant("Engagement Letter"));
+  EXPECT_EQ(n.FindCustom("KZM_Product_Code")->value, com::Variant("TOVN"));
+  EXPECT_EQ(n.GetVariable("firm"), std::optional<std::string>("x"));
+  for (int index : {builtin::LastAuthor, builtin::Revision, builtin::TimeLastSaved}) {
+    EXPECT_TRUE(n.BuiltIn(index).IsEmpty()) << index;
+  }
+  EXPECT_GT(n.BuiltIn(builtin::TimeCreated).ToDate().serial, com::Date::FromParts(2020, 1, 1).serial);
+  EXPECT_NE(doc->Serialize().find("Dear client"), std::string::npos);
+  // The template itself is untouched.
+  EXPECT_EQ(templ->kind(), DocumentKind::TextTemplate);
+  EXPECT_EQ(m.BuiltIn(builtin::Template), com::Variant("Normal.dot"));
+}
+
+}  // namespace

@@ -126,13 +126,19 @@ class DocumentFile {
   static std::unique_ptr<DocumentFile> Load(std::string_view windowsPath, Host host);
   // The same from bytes; name is the path used in the error texts.
   static std::unique_ptr<DocumentFile> Parse(std::string_view bytes, Host host, std::string_view name);
-  // An independent copy (tree and metadata): a new document from a template.
+  // An independent copy (tree and metadata).
   std::unique_ptr<DocumentFile> Clone() const;
+  // A new document from a template file (Documents.Add / Workbooks.Add): its content, styles,
+  // properties and variables, the document kind of its host, attached to templatePath (the template
+  // link; built-in 6 gives its file name), created now, never saved or printed (last save time, print
+  // date, revision, editing time and last author cleared).
+  static std::unique_ptr<DocumentFile> NewFromTemplate(const DocumentFile& templ, std::string_view templatePath);
 
   // Writes the whole file atomically: a temporary file beside the target, flushed, then renamed over
   // it, so the target is either the old file or the new one. Throws FileError (WriteFailed).
   void Save(std::string_view windowsPath) const;
-  // The file's bytes as Save writes them (UTF-8, the declaration first).
+  // The file's bytes as Save writes them (UTF-8, the declaration first). Adds the metadata to the
+  // tree for the time of the call: one thread at a time per file.
   std::string Serialize() const;
 
   DocumentKind kind() const { return kind_; }
@@ -156,7 +162,9 @@ class DocumentFile {
   // The namespace of a URI on the root (declared there with its usual prefix when missing).
   xmlNsPtr Ns(const char* uri);
 
-  // Properties, template link, document variables.
+  // Properties, template link, document variables. The variables of a text document are kept here,
+  // not in its content: Load and ReplaceContent take text:user-field-decls out of office:text and
+  // every save writes them back from here.
   Metadata& meta() { return *meta_; }
   const Metadata& meta() const { return *meta_; }
   // Shared with the COM collections, which may outlive the file.
