@@ -118,6 +118,8 @@ DocumentKind AsTemplate(DocumentKind kind, bool templ) {
   return templ ? DocumentKind::SpreadsheetTemplate : DocumentKind::Spreadsheet;
 }
 
+std::string XmlSafeText(std::string_view text) { return odfxml::XmlText(text); }
+
 const char* PartName(Part part) {
   switch (part) {
     case Part::Settings: return "settings";

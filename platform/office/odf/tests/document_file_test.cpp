@@ -291,3 +291,45 @@ TEST(DocumentFile, NewFromTemplateTakesItsContentAndPropertiesAndAttachesToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentFile, TextsXmlCannotHoldAreDroppedSoTheSavedFileLoads) {
+  struct Case {
+    std::string given, saved;
+  } cases[] = {
+      {"a\x01" "b\x07" "c", "abc"},
+      {std::string("nul\0here", 8), "nulhere"},
+      {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
+      {"bad \xFF\xC3 utf-8", "bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8"},
+      {"\xEF\xBF\xBF" "end", "end"},
+      {"caf\xC3\xA9 \xF0\x9F\x93\x84", "caf\xC3\xA9 \xF0\x9F\x93\x84"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    for (DocumentKind kind : {DocumentKind::Text, DocumentKind::Spreadsheet}) {
+      auto f = DocumentFile::New(kind);
+      f->meta().SetBuiltIn(builtin::Title, c.given);
+      f->meta().SetCustom(c.given, PropertyType::String, c.given);
+      f->meta().SetVariable("v", c.given);
+      f->meta().SetTemplatePath("C:\\T\\" + c.given);
+      auto g = DocumentFile::Parse(f->Serialize(), office::HostOf(kind), "saved");
+      EXPECT_EQ(g->meta().BuiltIn(builtin::Title), com::Variant(c.saved));
+      ASSERT_EQ(g->meta().custom().size(), 1u);
+      EXPECT_EQ(g->meta().custom()[0]->name, c.saved);
+      EXPECT_EQ(g->meta().custom()[0]->value, com::Variant(c.saved));
+      EXPECT_EQ(g->meta().GetVariable("v"), std::optional<std::string>(c.saved));
+      // The link is escaped in its URL: it keeps every byte.
+      EXPECT_EQ(g->meta().templatePath(), "C:\\T\\" + c.given);
+    }
+  }
+  // A template link whose escapes decode to such characters (its title is the name as XML holds it).
+  std::string linked = office::DocumentFile::New(DocumentKind::Text)->Serialize();
+  linked.replace(linked.find("<office:meta>"), 13,
+                 "<office:meta><meta:template xlink:href=\"file:///C:/T/a%01b%FF.dot\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>");
+  auto h = DocumentFile::Parse(linked, Host::Word, "linked");
+  EXPECT_EQ(DocumentFile::Parse(h->Serialize(), Host::Word, "x")->meta().templatePath(), std::string("C:\\T\\a\x01" "b\xFF.dot"));
+  EXPECT_NE(h->Serialize().find("xlink:title=\"ab\xEF\xBF\xBD.dot\""), std::string::npos);
+}
+
+}  // namespace

@@ -17,7 +17,8 @@
 // Errors (vb::Error, source "Microsoft Word" or "Microsoft Excel"; an office::FileError says why):
 //   Word  5174  the file cannot be found or read;
 //         5792  the file is not a flat OpenDocument file of Word's kind (not XML, truncated, a
-//               document type declaration, foreign XML, a packaged (zip) document, a spreadsheet);
+//               document type declaration, foreign XML, a packaged (zip) document, a spreadsheet)
+//               or is larger than kMaxFileBytes;
 //         5487  the file cannot be written (the target is read-only, its folder is missing, the disk
 //               refused); the file on disk is left as it was.
 //   Excel 1004  for all of these, with Excel's texts.
@@ -111,6 +112,11 @@ enum class Part {
   Body,              // office:body
 };
 const char* PartName(Part part);  // local name, "automatic-styles"
+
+// A text as an XML file can hold it: the characters XML 1.0 does not allow (control characters other
+// than tab, line feed and carriage return; U+FFFE, U+FFFF) dropped, bytes that are not UTF-8 as
+// U+FFFD. Every text of the metadata is written so; models use it for the texts they write.
+std::string XmlSafeText(std::string_view text);
 
 class DocumentFile {
  public:
