@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 
 #include <climits>
+#include <mutex>
 #include <cstring>
 #include <stdexcept>
 
@@ -59,6 +60,24 @@ xmlNodePtr EnsurePart(xmlDocPtr doc, const char* local) {
   return xmlAddChild(root, e);
 }
 
+// libxml2's global state, set up once before any thread uses it.
+void InitLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+// A template is written with its document mimetype and kz:template="true": LibreOffice has no
+// single-file template form and would open the template mimetypes as plain text.
+void WriteKind(xmlDocPtr doc, DocumentKind kind) {
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  odfxml::SetAttr(doc, root, ns::kOffice, "mimetype", MimeTypeOf(AsTemplate(kind, false)));
+  if (IsTemplate(kind)) {
+    odfxml::SetAttr(doc, root, ns::kKitra, "template", "true");
+  } else if (xmlAttrPtr a = xmlHasNsProp(root, X("template"), X(ns::kKitra))) {
+    xmlRemoveProp(a);
+  }
+}
+
 // The parse ends at a document type declaration, so no entity declaration is ever read.
 void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
@@ -99,6 +118,8 @@ DocumentKind AsTemplate(DocumentKind kind, bool templ) {
   return templ ? DocumentKind::SpreadsheetTemplate : DocumentKind::Spreadsheet;
 }
 
+std::string XmlSafeText(std::string_view text) { return odfxml::XmlText(text); }
+
 const char* PartName(Part part) {
   switch (part) {
     case Part::Settings: return "settings";
@@ -119,6 +140,7 @@ DocumentFile::~DocumentFile() {
 }
 
 std::unique_ptr<DocumentFile> DocumentFile::New(DocumentKind kind) {
+  InitLibrary();
   std::unique_ptr<DocumentFile> f(new DocumentFile());
   f->kind_ = kind;
   f->doc_ = xmlNewDoc(X("1.0"));
@@ -131,7 +153,7 @@ std::unique_ptr<DocumentFile> DocumentFile::New(DocumentKind kind) {
     odfxml::RootNs(f->doc_, uri);
   }
   odfxml::SetAttr(f->doc_, root, ns::kOffice, "version", "1.2");
-  odfxml::SetAttr(f->doc_, root, ns::kOffice, "mimetype", MimeTypeOf(kind));
+  WriteKind(f->doc_, kind);
   // office:settings may not be empty: it is made when a model asks for it.
   for (const char* p : {"meta", "font-face-decls", "styles", "automatic-styles", "master-styles", "body"}) {
     EnsurePart(f->doc_, p);
@@ -158,6 +180,7 @@ std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host h
   }
   if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw FileError(host, FileProblem::Package, name);
 
+  InitLibrary();
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (!ctxt) throw FileError(host, FileProblem::NotXml, name);
   // No network, no entity substitution, no DTD loading, nothing printed; a document type
@@ -190,6 +213,7 @@ std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host h
     }
   }
   if (!known) throw FileError(host, FileProblem::Foreign, name);
+  if (odfxml::AttrOr(root, ns::kKitra, "template") == "true") f->kind_ = AsTemplate(f->kind_, true);
   if (HostOf(f->kind_) != host) throw FileError(host, FileProblem::WrongHost, name);
   xmlNodePtr body = OfficeChild(root, "body");
   if (!body || !OfficeChild(body, ContentName(f->kind_))) throw FileError(host, FileProblem::Foreign, name);
@@ -206,6 +230,20 @@ std::unique_ptr<DocumentFile> DocumentFile::Clone() const {
   f->doc_ = xmlCopyDoc(doc_, 1);
   if (!f->doc_) throw std::bad_alloc();
   f->meta_ = meta_->Clone();
+  return f;
+}
+
+std::unique_ptr<DocumentFile> DocumentFile::NewFromTemplate(const DocumentFile& templ,
+                                                           std::string_view templatePath) {
+  std::unique_ptr<DocumentFile> f = templ.Clone();
+  f->SetKind(AsTemplate(templ.kind(), false));
+  Metadata& m = f->meta();
+  m.SetTemplatePath(std::string(templatePath));
+  for (int index : {builtin::TimeLastSaved, builtin::TimeLastPrinted, builtin::Revision, builtin::TotalEditingTime,
+                    builtin::LastAuthor}) {
+    m.SetBuiltIn(index, com::Variant());
+  }
+  m.SetBuiltIn(builtin::TimeCreated, com::Variant(com::Date{vb::Now()}));
   return f;
 }
 
@@ -229,7 +267,7 @@ std::string DocumentFile::Serialize() const {
 void DocumentFile::SetKind(DocumentKind kind) {
   if (HostOf(kind) != HostOf(kind_)) throw std::invalid_argument("document kind of the other host");
   kind_ = kind;
-  odfxml::SetAttr(doc_, Root(), ns::kOffice, "mimetype", MimeTypeOf(kind));
+  WriteKind(doc_, kind);
 }
 
 xmlNodePtr DocumentFile::Root() const { return xmlDocGetRootElement(doc_); }

@@ -137,7 +137,7 @@ xmlNodePtr TypedElement(xmlDocPtr doc, const char* uri, const char* local, const
   SetAttr(doc, e, nameUri, "name", name);
   if (type != PropertyType::String) SetAttr(doc, e, ns::kMeta, "value-type", ValueType(type));
   if (type == PropertyType::Number) SetAttr(doc, e, ns::kKitra, "property-type", "number");
-  xmlNodeAddContent(e, X(ValueText(type, value)));
+  AddText(e, ValueText(type, value));
   return e;
 }
 
@@ -286,7 +286,7 @@ std::vector<xmlNodePtr> WriteMeta(xmlDocPtr doc, xmlNodePtr meta, const Metadata
       case Form::Duration: text = FormatDurationMinutes(v.ToLong()); break;
     }
     xmlNodePtr e = NewElement(doc, s.uri, s.local);
-    xmlNodeAddContent(e, X(text));
+    AddText(e, text);
     add(e);
     written[s.index] = true;
   }

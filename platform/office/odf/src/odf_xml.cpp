@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "office/document_file.h"
+#include "win/utf8.h"
 
 namespace office::odfxml {
 
@@ -103,7 +104,27 @@ xmlNodePtr NewElement(xmlDocPtr doc, const char* uri, const char* local) {
 }
 
 void SetAttr(xmlDocPtr doc, xmlNodePtr node, const char* uri, const char* local, const std::string& value) {
-  xmlSetNsProp(node, RootNs(doc, uri), X(local), X(value));
+  xmlSetNsProp(node, RootNs(doc, uri), X(local), X(XmlText(value)));
+}
+
+void AddText(xmlNodePtr node, const std::string& text) { xmlNodeAddContent(node, X(XmlText(text))); }
+
+std::string XmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    std::size_t n = win::Utf8SequenceLength(text, i, &cp);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xFFFD) || cp >= 0x10000;
+    if (allowed) out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
 }
 
 std::string FormatIsoDate(com::Date date) {

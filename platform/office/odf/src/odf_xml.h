@@ -27,7 +27,12 @@ std::string TextOf(const xmlNode* node);
 xmlNsPtr RootNs(xmlDocPtr doc, const char* uri);
 // A new element (not linked) in the namespace of uri.
 xmlNodePtr NewElement(xmlDocPtr doc, const char* uri, const char* local);
+// Attribute values and text are written as XmlText makes them.
 void SetAttr(xmlDocPtr doc, xmlNodePtr node, const char* uri, const char* local, const std::string& value);
+void AddText(xmlNodePtr node, const std::string& text);
+// The text as XML can hold it: characters XML 1.0 does not allow (control characters other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF) dropped, bytes that are not UTF-8 as U+FFFD.
+std::string XmlText(std::string_view text);
 
 // Dates as ODF writes them ("2004-05-01T10:20:30", local time) and durations ("PT1H5M0S").
 std::string FormatIsoDate(com::Date date);

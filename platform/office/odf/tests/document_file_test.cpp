@@ -217,6 +217,11 @@ TEST(DocumentFile, CloneAndKindChanges) {
   EXPECT_EQ(ChildNames(d->Content()).size(), 2u);
   EXPECT_EQ(d->kind(), DocumentKind::Spreadsheet);
   EXPECT_NE(d->Serialize().find("office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\""), std::string::npos);
+  EXPECT_EQ(d->Serialize().find("kz:template"), std::string::npos);
+  // A template keeps the document mimetype, which LibreOffice opens, and says it is a template.
+  std::string templ = t->Serialize();
+  EXPECT_NE(templ.find("office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\""), std::string::npos);
+  EXPECT_NE(templ.find("kz:template=\"true\""), std::string::npos);
   EXPECT_THROW(d->SetKind(DocumentKind::Text), std::invalid_argument);
 }
 
@@ -248,6 +253,83 @@ TEST(DocumentFile, ASaveReplacesTheFileWholeForEveryReader) {
   for (const auto& e : std::filesystem::directory_iterator(prefix.host("C:\\"))) names.push_back(e.path().filename().string());
   EXPECT_EQ(std::count(names.begin(), names.end(), "Letter.doc"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), "LETTER.DOC"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentFile, NewFromTemplateTakesItsContentAndPropertiesAndAttachesToIt) {
+  auto templ = DocumentFile::New(DocumentKind::TextTemplate);
+  auto& m = templ->meta();
+  m.SetBuiltIn(builtin::Title, "Engagement Letter");
+  m.SetBuiltIn(builtin::LastAuthor, "Publisher");
+  m.SetBuiltIn(builtin::Revision, "9");
+  m.SetBuiltIn(builtin::TimeLastSaved, com::Variant(com::Date::FromParts(2003, 1, 2)));
+  m.SetBuiltIn(builtin::TimeCreated, com::Variant(com::Date::FromParts(2003, 1, 1)));
+  m.SetCustom("KZM_Product_Code", PropertyType::String, "TOVN");
+  m.SetVariable("firm", "x");
+  m.SetTemplatePath("C:\\users\\me\\Templates\\Normal.dot");
+  xmlNewTextChild(templ->Content(), templ->Ns(office::ns::kText), reinterpret_cast<const xmlChar*>("p"),
+                  reinterpret_cast<const xmlChar*>("Dear client"));
+
+  auto doc = DocumentFile::NewFromTemplate(*templ, "C:\\Program Files\\KZM\\Letters\\Engagement.dot");
+  EXPECT_EQ(doc->kind(), DocumentKind::Text);
+  const auto& n = doc->meta();
+  EXPECT_EQ(n.BuiltIn(builtin::Template), com::Variant("Engagement.dot"));
+  EXPECT_EQ(n.BuiltIn(builtin::Title), com::Variant("Engagement Letter"));
+  EXPECT_EQ(n.FindCustom("KZM_Product_Code")->value, com::Variant("TOVN"));
+  EXPECT_EQ(n.GetVariable("firm"), std::optional<std::string>("x"));
+  for (int index : {builtin::LastAuthor, builtin::Revision, builtin::TimeLastSaved}) {
+    EXPECT_TRUE(n.BuiltIn(index).IsEmpty()) << index;
+  }
+  EXPECT_GT(n.BuiltIn(builtin::TimeCreated).ToDate().serial, com::Date::FromParts(2020, 1, 1).serial);
+  EXPECT_NE(doc->Serialize().find("Dear client"), std::string::npos);
+  // The template itself is untouched.
+  EXPECT_EQ(templ->kind(), DocumentKind::TextTemplate);
+  EXPECT_EQ(m.BuiltIn(builtin::Template), com::Variant("Normal.dot"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentFile, TextsXmlCannotHoldAreDroppedSoTheSavedFileLoads) {
+  struct Case {
+    std::string given, saved;
+  } cases[] = {
+      {"a\x01" "b\x07" "c", "abc"},
+      {std::string("nul\0here", 8), "nulhere"},
+      {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
+      {"bad \xFF\xC3 utf-8", "bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8"},
+      {"\xEF\xBF\xBF" "end", "end"},
+      {"caf\xC3\xA9 \xF0\x9F\x93\x84", "caf\xC3\xA9 \xF0\x9F\x93\x84"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    for (DocumentKind kind : {DocumentKind::Text, DocumentKind::Spreadsheet}) {
+      auto f = DocumentFile::New(kind);
+      f->meta().SetBuiltIn(builtin::Title, c.given);
+      f->meta().SetCustom(c.given, PropertyType::String, c.given);
+      f->meta().SetVariable("v", c.given);
+      f->meta().SetTemplatePath("C:\\T\\" + c.given);
+      auto g = DocumentFile::Parse(f->Serialize(), office::HostOf(kind), "saved");
+      EXPECT_EQ(g->meta().BuiltIn(builtin::Title), com::Variant(c.saved));
+      ASSERT_EQ(g->meta().custom().size(), 1u);
+      EXPECT_EQ(g->meta().custom()[0]->name, c.saved);
+      EXPECT_EQ(g->meta().custom()[0]->value, com::Variant(c.saved));
+      EXPECT_EQ(g->meta().GetVariable("v"), std::optional<std::string>(c.saved));
+      // The link is escaped in its URL: it keeps every byte.
+      EXPECT_EQ(g->meta().templatePath(), "C:\\T\\" + c.given);
+    }
+  }
+  // A template link whose escapes decode to such characters (its title is the name as XML holds it).
+  std::string linked = office::DocumentFile::New(DocumentKind::Text)->Serialize();
+  linked.replace(linked.find("<office:meta>"), 13,
+                 "<office:meta><meta:template xlink:href=\"file:///C:/T/a%01b%FF.dot\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>");
+  auto h = DocumentFile::Parse(linked, Host::Word, "linked");
+  EXPECT_EQ(DocumentFile::Parse(h->Serialize(), Host::Word, "x")->meta().templatePath(), std::string("C:\\T\\a\x01" "b\xFF.dot"));
+  EXPECT_NE(h->Serialize().find("xlink:title=\"ab\xEF\xBF\xBD.dot\""), std::string::npos);
 }
 
 }  // namespace

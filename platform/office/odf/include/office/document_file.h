@@ -1,6 +1,8 @@
 // One document of the stand-in hosts in memory: a flat OpenDocument file (office:document with its
 // office:mimetype), whatever the file's extension. Text documents and templates belong to Word,
-// spreadsheets and spreadsheet templates to Excel.
+// spreadsheets and spreadsheet templates to Excel. Templates are written with the document mimetype
+// and kz:template="true" on the root, so that LibreOffice opens them (it has no single-file template
+// form); the template mimetypes are read as well.
 //
 //   auto file = office::DocumentFile::Load("C:\\users\\me\\Documents\\Letter.doc", office::Host::Word);
 //   xmlNodePtr text = file->Content();              // office:text, owned by the file
@@ -15,7 +17,8 @@
 // Errors (vb::Error, source "Microsoft Word" or "Microsoft Excel"; an office::FileError says why):
 //   Word  5174  the file cannot be found or read;
 //         5792  the file is not a flat OpenDocument file of Word's kind (not XML, truncated, a
-//               document type declaration, foreign XML, a packaged (zip) document, a spreadsheet);
+//               document type declaration, foreign XML, a packaged (zip) document, a spreadsheet)
+//               or is larger than kMaxFileBytes;
 //         5487  the file cannot be written (the target is read-only, its folder is missing, the disk
 //               refused); the file on disk is left as it was.
 //   Excel 1004  for all of these, with Excel's texts.
@@ -34,7 +37,7 @@ namespace office {
 
 enum class Host { Word, Excel };
 
-// The four forms, each with its office:mimetype.
+// The four forms, each with its ODF mimetype (a template's file holds the document one, see above).
 enum class DocumentKind {
   Text,                 // application/vnd.oasis.opendocument.text
   TextTemplate,         // application/vnd.oasis.opendocument.text-template
@@ -110,6 +113,11 @@ enum class Part {
 };
 const char* PartName(Part part);  // local name, "automatic-styles"
 
+// A text as an XML file can hold it: the characters XML 1.0 does not allow (control characters other
+// than tab, line feed and carriage return; U+FFFE, U+FFFF) dropped, bytes that are not UTF-8 as
+// U+FFFD. Every text of the metadata is written so; models use it for the texts they write.
+std::string XmlSafeText(std::string_view text);
+
 class DocumentFile {
  public:
   ~DocumentFile();
@@ -124,13 +132,19 @@ class DocumentFile {
   static std::unique_ptr<DocumentFile> Load(std::string_view windowsPath, Host host);
   // The same from bytes; name is the path used in the error texts.
   static std::unique_ptr<DocumentFile> Parse(std::string_view bytes, Host host, std::string_view name);
-  // An independent copy (tree and metadata): a new document from a template.
+  // An independent copy (tree and metadata).
   std::unique_ptr<DocumentFile> Clone() const;
+  // A new document from a template file (Documents.Add / Workbooks.Add): its content, styles,
+  // properties and variables, the document kind of its host, attached to templatePath (the template
+  // link; built-in 6 gives its file name), created now, never saved or printed (last save time, print
+  // date, revision, editing time and last author cleared).
+  static std::unique_ptr<DocumentFile> NewFromTemplate(const DocumentFile& templ, std::string_view templatePath);
 
   // Writes the whole file atomically: a temporary file beside the target, flushed, then renamed over
   // it, so the target is either the old file or the new one. Throws FileError (WriteFailed).
   void Save(std::string_view windowsPath) const;
-  // The file's bytes as Save writes them (UTF-8, the declaration first).
+  // The file's bytes as Save writes them (UTF-8, the declaration first). Adds the metadata to the
+  // tree for the time of the call: one thread at a time per file.
   std::string Serialize() const;
 
   DocumentKind kind() const { return kind_; }
@@ -154,7 +168,9 @@ class DocumentFile {
   // The namespace of a URI on the root (declared there with its usual prefix when missing).
   xmlNsPtr Ns(const char* uri);
 
-  // Properties, template link, document variables.
+  // Properties, template link, document variables. The variables of a text document are kept here,
+  // not in its content: Load and ReplaceContent take text:user-field-decls out of office:text and
+  // every save writes them back from here.
   Metadata& meta() { return *meta_; }
   const Metadata& meta() const { return *meta_; }
   // Shared with the COM collections, which may outlive the file.
