@@ -255,11 +255,60 @@ Variant InvokeId(const Object& object, DispId id, unsigned kind, std::vector<Arg
   return r;
 }
 
-std::vector<Variant> ForEach(const Object& collection) {
+ForEachRange ForEach(const Object& collection) {
   Variant v = InvokeId(collection, DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {});
-  if (v.IsArray()) return v.ArrayRef().data();
+  if (v.IsArray()) return ForEachRange(v.ArrayRef().data());
+  if (v.IsObject() && !v.IsNothing()) return ForEachRange(v.ToObject());
   RaiseError(err::NotSupported);
 }
+
+bool ForEachRange::fetch(std::size_t pos) {
+  while (pos >= items_.size() && !done_) {
+    // Next gives an array of one item, or of none at the end
+    Variant next = enumerator_.Call("Next");
+    if (!next.IsArray() || next.ArrayRef().data().empty()) {
+      done_ = true;
+      enumerator_.Reset();
+    } else {
+      items_.push_back(next.ArrayRef().data().front());
+    }
+  }
+  return pos < items_.size();
+}
+
+std::size_t ForEachRange::size() {
+  while (fetch(items_.size())) {
+  }
+  return items_.size();
+}
+
+Variant& ForEachRange::operator[](std::size_t i) {
+  size();
+  return items_.at(i);
+}
+
+ForEachRange::operator std::vector<Variant>() {
+  size();
+  return items_;
+}
+
+namespace {
+// The enumerator of a collection walked by index.
+class IndexEnumerator : public DispatchBase {
+ public:
+  IndexEnumerator(Object collection, std::function<long()> count, std::function<Variant(long)> item)
+      : DispatchBase("IEnumVARIANT"), collection_(std::move(collection)) {
+    AddMethod("Next", [this, count = std::move(count), item = std::move(item)](Args&) {
+      if (next_ > count()) return Variant::Array({});
+      return Variant::Array({item(next_++)});
+    });
+  }
+
+ private:
+  Object collection_;  // kept while the walk goes on
+  long next_ = 1;
+};
+}  // namespace
 
 // Param ---------------------------------------------------------------------------------------
 Param Param::Parse(std::string_view declaration) {
@@ -436,15 +485,21 @@ void DispatchBase::SetDefaultMember(std::string_view name) {
 
 void DispatchBase::SetEnumerator(std::function<std::vector<Variant>()> items) { enumerator_ = std::move(items); }
 
+void DispatchBase::SetIndexEnumerator(std::function<long()> count, std::function<Variant(long)> item) {
+  indexCount_ = std::move(count);
+  indexItem_ = std::move(item);
+}
+
 DispId DispatchBase::GetIDOfName(std::string_view name) {
   auto it = byName_.find(Lower(name));
   if (it != byName_.end()) return members_[it->second].id;
-  if (enumerator_ && Lower(name) == "_newenum") return DISPID_NEWENUM;
+  if ((enumerator_ || indexCount_) && Lower(name) == "_newenum") return DISPID_NEWENUM;
   return DISPID_UNKNOWN;
 }
 
 Variant DispatchBase::Invoke(DispId id, unsigned kind, Args& args) {
   if (id == DISPID_NEWENUM && enumerator_) return Variant::Array(enumerator_());
+  if (id == DISPID_NEWENUM && indexCount_) return Variant(Object(std::make_shared<IndexEnumerator>(Me(), indexCount_, indexItem_)));
   if (id == DISPID_ADVISE || id == DISPID_UNADVISE) {
     if (!events_) RaiseError(err::NoEvents);
     if (id == DISPID_ADVISE) return Variant(static_cast<int>(events_->Advise(args[0].ToObject())));

@@ -2,6 +2,7 @@
 
 #include "testing/error_of.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "com/dispatch.h"
@@ -83,6 +84,32 @@ TEST(Dispatch, PropertiesLetSetIndexesDefaultMemberAndEnumeration) {
   ASSERT_EQ(2u, items.size());
   EXPECT_EQ("z", items[1].ToString());
   EXPECT_EQ("Account", Variant(o).TypeName());
+}
+
+// A collection walked by index: removing the current item during For Each passes over the next.
+TEST(DispatchTest, ForEachByIndexPassesOverTheFollowerOfARemovedItem) {
+  auto items = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a", "b", "c", "d", "e"});
+  auto list = std::make_shared<com::DispatchBase>("List");
+  list->SetIndexEnumerator([items] { return static_cast<long>(items->size()); },
+                           [items](long i) { return Variant((*items)[static_cast<std::size_t>(i - 1)]); });
+  com::Object o(list);
+  std::vector<std::string> seen;
+  for (const Variant& v : com::ForEach(o)) {
+    seen.push_back(v.ToString());
+    items->erase(std::find(items->begin(), items->end(), v.ToString()));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_EQ(*items, (std::vector<std::string>{"b", "d"}));
+  // an item added during the walk is reached; the list form drains the walk
+  seen.clear();
+  for (const Variant& v : com::ForEach(o)) {
+    seen.push_back(v.ToString());
+    if (items->size() < 3) items->push_back("f");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"b", "d", "f"}));
+  std::vector<Variant> all = com::ForEach(o);
+  EXPECT_EQ(all.size(), 3u);
+  EXPECT_EQ(com::ForEach(o)[2].ToString(), "f");
 }
 
 }  // namespace

@@ -194,8 +194,48 @@ class Args {
 // Calls a member of an object (raises 91 for Nothing) and writes by-reference results back.
 Variant Invoke(const Object& object, std::string_view member, unsigned kind, std::vector<Arg> args);
 Variant InvokeId(const Object& object, DispId id, unsigned kind, std::vector<Arg> args);
-// For Each: the items of a collection through its DISPID_NEWENUM member.
-std::vector<Variant> ForEach(const Object& collection);
+// For Each: the items of a collection through its DISPID_NEWENUM member. A collection that walks by
+// index (DispatchBase::SetIndexEnumerator) is walked as the loop goes, so that an item removed during
+// the loop moves its followers down and the next one is passed over, as VB's For Each does.
+//   for (const Variant& v : com::ForEach(doc.Get("Styles").ToObject())) ...
+class ForEachRange {
+ public:
+  explicit ForEachRange(std::vector<Variant> items) : items_(std::move(items)), done_(true) {}
+  explicit ForEachRange(Object enumerator) : enumerator_(std::move(enumerator)) {}
+
+  class iterator {
+   public:
+    iterator(ForEachRange* range, std::size_t pos) : range_(range), pos_(pos) {}
+    Variant& operator*() const { return range_->items_[pos_]; }
+    Variant* operator->() const { return &range_->items_[pos_]; }
+    iterator& operator++() {
+      ++pos_;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return atEnd() != other.atEnd() || (!atEnd() && pos_ != other.pos_); }
+    bool operator==(const iterator& other) const { return !(*this != other); }
+
+   private:
+    bool atEnd() const { return !range_ || !range_->fetch(pos_); }
+    ForEachRange* range_;
+    std::size_t pos_;
+  };
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(nullptr, 0); }
+
+  // The rest of the walk at once.
+  std::size_t size();
+  bool empty() { return size() == 0; }
+  Variant& operator[](std::size_t i);
+  operator std::vector<Variant>();  // NOLINT: a list of the items, as ForEach gave before
+
+ private:
+  bool fetch(std::size_t pos);  // items_[pos] is there (pulled from the enumerator as needed)
+  std::vector<Variant> items_;
+  Object enumerator_;
+  bool done_ = false;
+};
+ForEachRange ForEach(const Object& collection);
 
 // One declared parameter, in VB's declaration form:
 //   "[Optional] [ByVal | ByRef] [ParamArray] Name[()] [As Type] [= Default]"
@@ -242,6 +282,9 @@ class DispatchBase : public Dispatch {
   void SetDefaultMember(std::string_view name);
   // For Each over this object.
   void SetEnumerator(std::function<std::vector<Variant>()> items);
+  // For Each by index, as the host's collections walk: item(1), item(2), ... while i <= count()
+  // (both asked at each step).
+  void SetIndexEnumerator(std::function<long()> count, std::function<Variant(long)> item);
   // The events this object raises (its connection point; com/events.h), declared in the
   // constructor. Events() declares them unchecked when DeclareEvents was not called.
   EventSource& DeclareEvents(std::vector<std::string> eventNames = {});
@@ -274,6 +317,8 @@ class DispatchBase : public Dispatch {
   DispId nextId_ = 1;
   DispId default_ = DISPID_UNKNOWN;
   std::function<std::vector<Variant>()> enumerator_;
+  std::function<long()> indexCount_;
+  std::function<Variant(long)> indexItem_;
   Member& add(std::string name, DispId id);
 };
 

@@ -165,12 +165,8 @@ CollectionObject::CollectionObject(const std::shared_ptr<Model>& m) : Guarded("C
       if (b->type == msoBarTypeMenuBar && b->visible) return m->barObject(b);
     return Variant::Nothing();
   });
-  SetEnumerator([this] {
-    auto m = model();
-    std::vector<Variant> r;
-    for (const auto& b : m->bars) r.emplace_back(m->barObject(b));
-    return r;
-  });
+  SetIndexEnumerator([this] { return static_cast<long>(model()->bars.size()); },
+                     [this](long i) { return Variant(model()->barObject(model()->bars[static_cast<std::size_t>(i - 1)])); });
 }
 
 // CommandBar ------------------------------------------------------------------------------------
@@ -330,12 +326,8 @@ ControlsObject::ControlsObject(const std::shared_ptr<Model>& m, std::shared_ptr<
       },
       {"Optional Type", "Optional Id", "Optional Parameter", "Optional Before", "Optional Temporary"});
   AddProperty("Parent", [this](Args&) { return Variant(model()->barObject(bar_)); });
-  SetEnumerator([this] {
-    auto m = model();
-    std::vector<Variant> r;
-    for (const auto& c : bar_->live()) r.emplace_back(m->controlObject(c));
-    return r;
-  });
+  SetIndexEnumerator([this] { return static_cast<long>(bar_->live().size()); },
+                     [this](long i) { return Variant(model()->controlObject(bar_->live()[static_cast<std::size_t>(i - 1)])); });
 }
 
 // CommandBarControl, CommandBarButton, CommandBarPopup ------------------------------------------

@@ -496,3 +496,40 @@ TEST_F(CommandBarsTest, ALongBarNameWorks) {
 }
 
 }  // namespace
+
+namespace {
+
+// For Each over the collections walks by index: deleting each item in the loop passes over its
+// follower, as with the host's own collections.
+TEST_F(CommandBarsTest, ForEachWithDeletionsPassesOverNeighbours) {
+  CommandBars bars(Host::Word);
+  Object bar = bars.Object().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
+  Object controls = bar.Get("Controls").ToObject();
+  for (const char* caption : {"1", "2", "3", "4", "5", "6"})
+    controls.Call("Add", 1, Named("Temporary", true)).ToObject().Let("Caption", caption);
+  std::vector<std::string> deleted;
+  for (const Variant& v : com::ForEach(controls)) {
+    deleted.push_back(v.ToObject().Get("Caption").ToString());
+    v.ToObject().Call("Delete", false);
+  }
+  EXPECT_EQ(deleted, (std::vector<std::string>{"1", "3", "5"}));
+  EXPECT_EQ(controls.Get("Count").ToLong(), 3);
+  // from the last to the first takes all
+  for (long i = controls.Get("Count").ToLong(); i >= 1; --i) controls.Call("Item", i).ToObject().Call("Delete", false);
+  EXPECT_EQ(controls.Get("Count").ToLong(), 0);
+
+  for (const char* name : {"Mine1", "Mine2", "Mine3", "Mine4"}) bars.Object().Call("Add", name, 1, false, true);
+  long count = bars.Object().Get("Count").ToLong();
+  std::vector<std::string> gone;
+  for (const Variant& v : com::ForEach(bars.Object())) {
+    Object b = v.ToObject();
+    if (b.Get("Name").ToString().rfind("Mine", 0) == 0) {
+      gone.push_back(b.Get("Name").ToString());
+      b.Call("Delete");
+    }
+  }
+  EXPECT_EQ(gone, (std::vector<std::string>{"Mine1", "Mine3"}));
+  EXPECT_EQ(bars.Object().Get("Count").ToLong(), count - 2);
+}
+
+}  // namespace

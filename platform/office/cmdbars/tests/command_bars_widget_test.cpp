@@ -1,0 +1,99 @@
+// The drawn menu bar and toolbars: what they show and that choosing an item clicks the control.
+#include "office/command_bars_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "com/events.h"
+#include "testing/temp_prefix.h"
+#include "ui/app.h"
+
+using com::Named;
+using com::Object;
+using office::CommandBars;
+using office::Host;
+
+namespace {
+
+QAction* Find(const QList<QAction*>& actions, const char* text) {
+  for (QAction* a : actions)
+    if (a->text() == QString::fromUtf8(text)) return a;
+  return nullptr;
+}
+
+QStringList Names(const office::CommandBarsWidget& w) {
+  QStringList r;
+  if (w.menuBar()) r << w.menuBar()->objectName();
+  for (QToolBar* t : w.toolBars()) r << t->objectName();
+  return r;
+}
+
+TEST(CommandBarsWidgetTest, DrawsTheVisibleBarsAndClicksThroughThem) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  std::vector<std::string> builtIns, macros;
+  office::CommandBarsHooks hooks;
+  hooks.runBuiltIn = [&](const std::string& a, int, const Object&) { builtIns.push_back(a); };
+  hooks.runMacro = [&](const std::string& m, const Object&) { macros.push_back(m); };
+  CommandBars bars(Host::Excel, hooks);
+  office::CommandBarsWidget w(bars);
+  EXPECT_EQ(Names(w), (QStringList{"Worksheet Menu Bar", "Standard", "Formatting"}));
+
+  // File > Send To > Mail Recipient (as Attachment)...
+  QAction* file = Find(w.menuBar()->actions(), "&File");
+  ASSERT_TRUE(file && file->menu());
+  QAction* sendTo = Find(file->menu()->actions(), "Sen&d To");
+  ASSERT_TRUE(sendTo && sendTo->menu());
+  QAction* mail = Find(sendTo->menu()->actions(), "Mail Recipient (as &Attachment)...");
+  ASSERT_TRUE(mail);
+  mail->trigger();
+  EXPECT_EQ(builtIns.size(), 1u);
+
+  // a new toolbar with a button; its click reaches the sink
+  Object bar = bars.Object().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
+  Object button = bar.Get("Controls").ToObject().Call("Add", 1, Named("Temporary", true)).ToObject();
+  button.Let("Caption", "Sign Off");
+  button.Let("Tag", "SignOff");
+  bar.Let("Visible", true);
+  int clicks = 0;
+  com::WithEvents sink;
+  sink.On("Click", [&](com::Args&) { ++clicks; });
+  sink = button;
+  ui::DoEvents();
+  ASSERT_EQ(Names(w).back(), "Kitra Toolbar");
+  QAction* sign = Find(w.toolBars().back()->actions(), "Sign Off");
+  ASSERT_TRUE(sign);
+  EXPECT_TRUE(sign->isEnabled());
+  sign->trigger();
+  EXPECT_EQ(clicks, 1);
+
+  // a disabled control is drawn disabled; edit mode disables sort and zoom
+  button.Let("Enabled", false);
+  bars.EnterCellEditMode();
+  ui::DoEvents();
+  EXPECT_FALSE(Find(w.toolBars().back()->actions(), "Sign Off")->isEnabled());
+  QToolBar* standard = w.toolBars().front();
+  EXPECT_FALSE(Find(standard->actions(), "Sort &Ascending")->isEnabled());
+  EXPECT_TRUE(Find(standard->actions(), "Sort De&scending")->isEnabled());
+
+  // opening a menu opens the popup: its macro runs
+  Object popup = bars.Object().Call("Item", "Worksheet Menu Bar").ToObject().Get("Controls").ToObject()
+                     .Call("Add", 10, Named("Temporary", true)).ToObject();
+  popup.Let("Caption", "&KZM");
+  popup.Let("OnAction", "KZM_MainMenuOnClick");
+  ui::DoEvents();
+  QAction* kzm = Find(w.menuBar()->actions(), "&KZM");
+  ASSERT_TRUE(kzm && kzm->menu());
+  emit kzm->menu()->aboutToShow();
+  EXPECT_EQ(macros, std::vector<std::string>{"KZM_MainMenuOnClick"});
+
+  // a hidden bar is not drawn
+  bars.UserSetVisible("Formatting", false);
+  ui::DoEvents();
+  EXPECT_FALSE(Names(w).contains("Formatting"));
+}
+
+}  // namespace
