@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 #include "controls_internal.h"
@@ -277,11 +278,17 @@ TreeNode& TreeControl::AddNode(std::string_view relativeKey, std::string key, st
     parent = FindNode(relativeKey);
     if (!parent) vb::Raise(kErrElementNotFound, Name(), "Element not found");
   }
-  if (!key.empty() && FindNode(key)) vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
+  // The key is taken with its check: one look-up.
+  decltype(byKey_)::iterator slot;
+  if (!key.empty()) {
+    bool fresh;
+    std::tie(slot, fresh) = byKey_.try_emplace(key, nullptr);
+    if (!fresh) vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
+  }
   nodes_.push_back(std::unique_ptr<TreeNode>(new TreeNode(this, std::move(key), std::move(text))));
   TreeNode& n = *nodes_.back();
   n.index_ = NodeCount();
-  if (!n.key_.empty()) byKey_[n.key_] = &n;
+  if (!n.key_.empty()) slot->second = &n;
   n.image_ = image;
   n.selectedImage_ = selectedImage;
   n.parent_ = parent;
@@ -297,7 +304,7 @@ TreeNode& TreeControl::Node(long index) const {
 
 TreeNode* TreeControl::FindNode(std::string_view key) const {
   if (key.empty()) return nullptr;
-  auto it = byKey_.find(std::string(key));
+  auto it = byKey_.find(key);
   return it == byKey_.end() ? nullptr : it->second;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <list>
 #include <mutex>
@@ -83,12 +84,28 @@ std::string FindNoCase(const std::string& hostFolder, std::string_view name) {
       g_listings.erase(it);
     }
   }
+  if (!Settled(stamp.mtime, now) || !Settled(stamp.ctime, now)) {
+    // A folder changed just now is only looked through.
+    DIR* d = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
+    if (!d) return {};
+    std::string found;
+    while (struct dirent* e = readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n.size() == folded.size() &&
+          std::equal(n.begin(), n.end(), folded.begin(), [](char a, char b) { return Lower(a) == b; })) {
+        found = e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+    return found;
+  }
   Listing listing;
   listing.stamp = stamp;
   if (!Read(hostFolder, &listing)) return {};
   auto n = listing.byFolded.find(folded);
   std::string found = n == listing.byFolded.end() ? std::string() : n->second;
-  if (Settled(stamp.mtime, now) && Settled(stamp.ctime, now)) {
+  {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_listings.count(hostFolder)) {
       if (g_listings.size() >= kMaxListings) {
