@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <tuple>
 #include <unordered_map>
 
 #include "controls_internal.h"
@@ -278,17 +277,14 @@ TreeNode& TreeControl::AddNode(std::string_view relativeKey, std::string key, st
     parent = FindNode(relativeKey);
     if (!parent) vb::Raise(kErrElementNotFound, Name(), "Element not found");
   }
-  // The key is taken with its check: one look-up.
-  decltype(byKey_)::iterator slot;
-  if (!key.empty()) {
-    bool fresh;
-    std::tie(slot, fresh) = byKey_.try_emplace(key, nullptr);
-    if (!fresh) vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
-  }
   nodes_.push_back(std::unique_ptr<TreeNode>(new TreeNode(this, std::move(key), std::move(text))));
   TreeNode& n = *nodes_.back();
+  // The key is checked as it is taken: one look-up.
+  if (!n.key_.empty() && !byKey_.try_emplace(n.key_, &n).second) {
+    nodes_.pop_back();
+    vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
+  }
   n.index_ = NodeCount();
-  if (!n.key_.empty()) slot->second = &n;
   n.image_ = image;
   n.selectedImage_ = selectedImage;
   n.parent_ = parent;

@@ -148,12 +148,7 @@ class TreeControl : public HostedControl {
   void nodeChanged(TreeNode& node);
   void removeFromParent(TreeNode* node);
   std::vector<std::unique_ptr<TreeNode>> nodes_;
-  // Looked up by any text, without making a string of it.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  std::unordered_map<std::string, TreeNode*, KeyHash, std::equal_to<>> byKey_;
+  std::unordered_map<std::string_view, TreeNode*> byKey_;  // views of the nodes' own keys
   TreeNode* current_ = nullptr;
   bool multiSelect_ = true;
   bool hideSelection_ = true;
