@@ -1,11 +1,21 @@
 // Building the tree of a large generated installation (1k to 40k templates, shared and own
 // catalogues, installation records in the registry) against only parsing its catalogues with plain
-// libxml2 (xmlReadFile). The ratio of the two best CPU times is printed for every size.
+// libxml2 (xmlReadFile). For every size two ratios are printed: of the best CPU times of repeated
+// runs in this process (after a warm-up of each), and of the median CPU times of the first and only
+// run in new processes, as a user's machine runs it (paired runs, one of each at a time).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
-#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -101,6 +111,13 @@ struct Installation {
     catalogues.push_back(prefix.host(std::string(kAddIns) + "TreeData\\TreeOrder.xml"));
     std::string error;
     if (!win::RegImportText(records, &error)) std::fprintf(stderr, "registry import failed: %s\n", error.c_str());
+    Prepare();
+    // Measured as a user has it: an installation made a while ago, not just now.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+  }
+
+  static void Prepare() {
+    ui::Application();
     basKZMKitra::Settings().showCurrentOnly = false;
     TreeSupport::g_bListBarLoaded = true;  // no images: the tree alone is measured
   }
@@ -172,16 +189,78 @@ void BM_BuildTree(benchmark::State& state) {
 }
 
 
+// One measure in a new process (this program with --first-tree or --first-parse): its CPU time in
+// ns, or a negative number when it failed.
+double FirstRun(const char* self, const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> argv{const_cast<char*>(self)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(self, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::atof(text.c_str());
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The child's side: the tree built once, or the catalogues parsed once.
+int FirstMeasure(int argc, char** argv) {
+  double start = 0, ns = 0;
+  if (std::strcmp(argv[1], "--first-tree") == 0) {
+    Installation::Prepare();
+    ui::TreeControl tree("TreeView1");
+    start = CpuNs();
+    TreeSupport::LoadTree(tree, nullptr, false, false);
+    ns = CpuNs() - start;
+    if (tree.NodeCount() == 0) return 1;
+  } else {
+    start = CpuNs();
+    for (int i = 2; i < argc; ++i) {
+      xmlDocPtr doc = xmlReadFile(argv[i], nullptr, XML_PARSE_NONET);
+      if (!doc) return 1;
+      xmlFreeDoc(doc);
+    }
+    ns = CpuNs() - start;
+  }
+  std::printf("%.0f\n", ns);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--first-tree") == 0 || std::strcmp(argv[1], "--first-parse") == 0))
+    return FirstMeasure(argc, argv);
   // Both measures of one size run next to each other, over one installation.
   for (int templates : {1000, 4000, 10000, 40000}) {
     benchmark::RegisterBenchmark("BM_ParseCatalogues", BM_ParseCatalogues)
         ->Arg(templates)
         ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.3)
         ->MinTime(0.5);
-    benchmark::RegisterBenchmark("BM_BuildTree", BM_BuildTree)->Arg(templates)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_BuildTree", BM_BuildTree)
+        ->Arg(templates)
+        ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.3)
+        ->MinTime(0.5);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -190,8 +269,27 @@ int main(int argc, char** argv) {
   for (const auto& [size, tree] : g_tree) {
     const Best& parse = g_parse[size];
     if (tree.runs && parse.runs && parse.ns() > 0)
-      std::printf("%d templates: tree build / xmlReadFile of the catalogues: %.2f (%.2f ms / %.2f ms)\n", size,
-                  tree.ns() / parse.ns(), tree.ns() / 1e6, parse.ns() / 1e6);
+      std::printf("%d templates: tree build / xmlReadFile of the catalogues, best of repeated runs: %.2f (%.2f ms / %.2f ms)\n",
+                  size, tree.ns() / parse.ns(), tree.ns() / 1e6, parse.ns() / 1e6);
+  }
+  // First runs in new processes, over the installation of each size.
+  constexpr int kFirstRuns = 5;
+  for (const auto& entry : g_tree) {
+    int size = entry.first;
+    Installation& inst = Install(size);
+    std::vector<std::string> parseArgs{"--first-parse"};
+    parseArgs.insert(parseArgs.end(), inst.catalogues.begin(), inst.catalogues.end());
+    std::vector<double> trees, parses;
+    for (int i = 0; i < kFirstRuns; ++i) {
+      double t = FirstRun(argv[0], {"--first-tree"}), p = FirstRun(argv[0], parseArgs);
+      if (t > 0 && p > 0) {
+        trees.push_back(t);
+        parses.push_back(p);
+      }
+    }
+    if (!trees.empty())
+      std::printf("%d templates: tree build / xmlReadFile of the catalogues, first run in a new process: %.2f (%.2f ms / %.2f ms)\n",
+                  size, Median(trees) / Median(parses), Median(trees) / 1e6, Median(parses) / 1e6);
   }
   return 0;
 }

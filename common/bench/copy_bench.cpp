@@ -1,8 +1,11 @@
 // nKZMCopy compressing and expanding a 64 MiB file, against the DCL implode and explode alone on the
-// same bytes in memory.
+// same bytes in memory. The ratio of the best CPU times of each pair is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -54,6 +57,23 @@ Files& Shared() {
   return files;
 }
 
+// The fastest pass of each measure, in CPU ns of this thread.
+std::map<std::string, double> g_best;
+
+template <typename F>
+void Timed(benchmark::State& state, const char* name, F f) {
+  for (auto _ : state) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    f();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    double ns = static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 + static_cast<double>(b.tv_nsec - a.tv_nsec);
+    double& best = g_best[name];
+    if (best == 0 || ns < best) best = ns;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+}
+
 struct Mem {
   const std::string* in;
   std::size_t pos = 0;
@@ -80,33 +100,29 @@ std::string RawImplode(const std::string& data) {
 
 void BM_CopyCompress(benchmark::State& state) {
   Shared();
-  for (auto _ : state) benchmark::DoNotOptimize(nKZMCopy("C:\\bench\\plain.bin", "C:\\bench\\out.kzm", 0));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+  Timed(state, "compress", [] { benchmark::DoNotOptimize(nKZMCopy("C:\\bench\\plain.bin", "C:\\bench\\out.kzm", 0)); });
 }
 
 void BM_RawImplode(benchmark::State& state) {
   const std::string& data = Shared().data;
-  for (auto _ : state) benchmark::DoNotOptimize(RawImplode(data));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+  Timed(state, "implode", [&] { benchmark::DoNotOptimize(RawImplode(data)); });
 }
 
 void BM_CopyExpand(benchmark::State& state) {
   Shared();
-  for (auto _ : state) benchmark::DoNotOptimize(nKZMCopy("C:\\bench\\packed.kzm", "C:\\bench\\out.bin", 1));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+  Timed(state, "expand", [] { benchmark::DoNotOptimize(nKZMCopy("C:\\bench\\packed.kzm", "C:\\bench\\out.bin", 1)); });
 }
 
 void BM_RawExplode(benchmark::State& state) {
   static const std::string stream = RawImplode(Shared().data);
   static char work[16 * 1024];
-  for (auto _ : state) {
+  Timed(state, "explode", [&] {
     Mem m;
     m.in = &stream;
     m.out.reserve(kSize);
     explode(MemRead, MemWrite, work, &m);
     benchmark::DoNotOptimize(m.out.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+  });
 }
 
 }  // namespace
@@ -115,4 +131,14 @@ BENCHMARK(BM_CopyCompress)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawImplode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopyExpand)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawExplode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (auto [ours, floor] : {std::pair{"compress", "implode"}, std::pair{"expand", "explode"}})
+    if (g_best[ours] > 0 && g_best[floor] > 0)
+      std::printf("nKZMCopy %s / DCL %s alone: %.2f (%.1f ms / %.1f ms)\n", ours, floor, g_best[ours] / g_best[floor],
+                  g_best[ours] / 1e6, g_best[floor] / 1e6);
+  return 0;
+}

@@ -1,5 +1,5 @@
 // The CSV reader on a 100 MiB client list, against fgets over the same file (the floor). The ratio
-// of the two throughputs is printed at the end.
+// of the two best passes is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -41,7 +41,12 @@ List& Shared() {
   return list;
 }
 
+// The fastest pass of each: what the code costs, with the least of what other load adds.
 double g_csvNs = 0, g_fgetsNs = 0;
+
+void KeepBest(double& best, double ns) {
+  if (best == 0 || ns < best) best = ns;
+}
 
 // CPU time of this thread (user and system): steadier than the clock on a loaded machine.
 double CpuSeconds() {
@@ -53,8 +58,8 @@ double CpuSeconds() {
 void BM_CsvReader(benchmark::State& state) {
   Shared();
   char buf[256];
-  double start = CpuSeconds();
   for (auto _ : state) {
+    double start = CpuSeconds();
     hCSVOpen(kPath, kColumns, ",", "\"");
     std::size_t n = 0;
     while (bCSVReadNextRecord(1)) {
@@ -64,8 +69,8 @@ void BM_CsvReader(benchmark::State& state) {
     }
     CSVCloseUp(1);
     benchmark::DoNotOptimize(n);
+    KeepBest(g_csvNs, (CpuSeconds() - start) * 1e9);
   }
-  g_csvNs = (CpuSeconds() - start) * 1e9 / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
@@ -73,24 +78,26 @@ void BM_CsvReader(benchmark::State& state) {
 void BM_Fgets(benchmark::State& state) {
   std::string host = Shared().prefix.host("C:\\bench\\clients.csv");
   char line[2048];
-  double start = CpuSeconds();
   for (auto _ : state) {
+    double start = CpuSeconds();
     FILE* f = std::fopen(host.c_str(), "rb");
     std::size_t n = 0;
     while (std::fgets(line, sizeof line, f)) ++n;
     std::fclose(f);
     benchmark::DoNotOptimize(n);
+    KeepBest(g_fgetsNs, (CpuSeconds() - start) * 1e9);
   }
-  g_fgetsNs = (CpuSeconds() - start) * 1e9 / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CsvReader)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Fgets)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv) {
+  // Rounds of one pass each, side by side, so that both see the same load.
+  for (int round = 0; round < 5; ++round) {
+    benchmark::RegisterBenchmark("BM_CsvReader", BM_CsvReader)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Fgets", BM_Fgets)->Unit(benchmark::kMillisecond)->Iterations(1);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

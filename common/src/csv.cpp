@@ -2,10 +2,15 @@
 #include "kzmcommon/csv.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kzmcommon/address.h"
 #include "kzmcommon/textstream.h"
@@ -35,12 +40,286 @@ struct FieldSpan {
   std::size_t length;
 };
 
+// The first of the three characters at or after p, or end: sixteen characters at a time.
+const char* FindAnyOf(const char* p, const char* end, char a, char b, char c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  while (end - p >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int m = _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc)));
+    if (m) return p + __builtin_ctz(static_cast<unsigned>(m));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != a && *p != b && *p != c) ++p;
+  return p;
+}
+
+// Copies the characters from p up to the first of a, b and c (or end) to w, sixteen at a time,
+// and returns where it stopped. w may be written up to 16 characters past what is copied.
+const char* CopyUntil(const char* p, const char* end, char*& w, char a, char b, char c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  while (end - p >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
+    int m = _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc)));
+    if (m) {
+      int k = __builtin_ctz(static_cast<unsigned>(m));
+      w += k;
+      return p + k;
+    }
+    p += 16;
+    w += 16;
+  }
+#endif
+  while (p < end && *p != a && *p != b && *p != c) *w++ = *p++;
+  return p;
+}
+
+// The first place at or after from where a stands (followed by b when pair), or npos.
+std::size_t FindEnd(std::string_view text, std::size_t from, char a, char b, bool pair) {
+  const char* base = text.data();
+  const char* end = base + text.size();
+  const char* p = base + from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  while (end - p >= 17) {
+    int m = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), va));
+    if (pair && m)
+      m &= _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), vb));
+    if (m) return static_cast<std::size_t>(p - base) + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == a && (!pair || (p + 1 < end && p[1] == b))) return static_cast<std::size_t>(p - base);
+  return std::string_view::npos;
+}
+
+// A record with every field enclosed in the quote character, normalised as far as its fields are
+// asked for. Its fields, in order, go up to its last field; there are none after a field too long
+// for the record area or when the record ends without its last field's end. Each is found once.
+class Record {
+ public:
+  // The source must stay as it is until Finish or the next Reset. A source normalised already is
+  // taken as it is.
+  void Reset(std::string_view source, char separator, char quote, bool normalised = false) {
+    in_ = source;
+    separator_ = separator;
+    quote_ = quote;
+    // A line of plain and quoted fields (no quote inside a field, a quoted field followed by the
+    // separator or the line end, LF only at its end) is read where it lies: its fields are those
+    // of its normalised form. Any other goes through the normalised form.
+    direct_ = !normalised && quote != 0 && separator != '\n' && !source.empty() && source.back() == '\n';
+    at_ = 0;
+    fields_.clear();
+    done_ = false;
+    if (!direct_) Normalise(normalised);
+  }
+
+  // The field at a 0-based position, or null when the record has none there.
+  const FieldSpan* Field(std::size_t position) {
+    while (fields_.size() <= position && !done_) {
+      if (!direct_) {
+        Next();
+      } else if (!NextPlain()) {
+        direct_ = false;  // not plain after all: the normalised form from the start
+        fields_.clear();
+        done_ = false;
+        Normalise(false);
+      }
+    }
+    return position < fields_.size() ? &fields_[position] : nullptr;
+  }
+
+  // Makes the record its own: the source is no longer needed.
+  void Finish() {
+    if (direct_) {
+      own_.assign(in_);
+      in_ = own_;
+      return;
+    }
+    while (Produce()) {
+    }
+  }
+
+  const char* data() const { return direct_ ? in_.data() : out_.data(); }
+
+  // The normalised form.
+  std::string_view Text() {
+    if (direct_) {
+      direct_ = false;
+      fields_.clear();
+      done_ = false;
+      Normalise(false);
+    }
+    while (Produce()) {
+    }
+    return std::string_view(out_.data(), w_);
+  }
+
+ private:
+  // The next field of a plain line; false when the line is not plain.
+  bool NextPlain() {
+    const char* in = in_.data();
+    const std::size_t n = in_.size();  // in[n - 1] is the LF
+    std::size_t p = at_, end;
+    char after;
+    if (in[p] == quote_) {
+      const char* close = static_cast<const char*>(std::memchr(in + p + 1, quote_, n - p - 1));
+      if (!close) return false;
+      ++p;
+      end = static_cast<std::size_t>(close - in);
+      after = in[end + 1];
+      at_ = end + 2;
+    } else {
+      end = static_cast<std::size_t>(FindAnyOf(in + p, in + n, quote_, separator_, '\n') - in);
+      after = in[end];
+      if (after == quote_) return false;
+      at_ = end + 1;
+    }
+    if (after == '\n') {
+      if (at_ != n) return false;
+      done_ = true;
+    } else if (after != separator_) {
+      return false;
+    }
+    fields_.push_back(FieldSpan{p, end - p});
+    return true;
+  }
+
+  void Normalise(bool normalised) {
+    std::string_view source = in_;
+    const char quote = quote_;
+    const char separator = separator_;
+    i_ = w_ = 0;
+    inserted_ = false;
+    endChar_ = quote ? quote : separator;  // a field ends at quote and separator
+    lastChar_ = quote ? quote : '\n';      // the last at quote and LF
+    pair_ = quote != 0;
+    skip_ = quote ? 1 : 0;
+    start_ = searched_ = skip_;
+    done_ = false;
+    if (quote == 0 || normalised) {
+      if (out_.size() < source.size()) out_.resize(source.size());
+      if (!source.empty()) std::memcpy(out_.data(), source.data(), source.size());
+      w_ = i_ = source.size();
+      return;
+    }
+    // Each character gives at most three (a separator after an inserted quote: quote, separator,
+    // quote); the copies may write 16 past the end.
+    if (out_.size() < source.size() * 3 + 2 + 16) out_.resize(source.size() * 3 + 2 + 16);
+    if (source.empty() || source[0] != quote) {
+      out_[w_++] = quote;
+      inserted_ = true;
+    }
+  }
+
+  bool Finished() const { return i_ >= in_.size(); }
+
+  // Normalises the source up to and including its next separator or line end; false when nothing
+  // is left.
+  bool Produce() {
+    if (Finished()) return false;
+    const char* in = in_.data();
+    const std::size_t n = in_.size();
+    char* w = out_.data() + w_;
+    const char quote = quote_, separator = separator_;
+    bool stop = false;
+    while (i_ < n && !stop) {
+      char c = in[i_];
+      if (c == quote) {
+        // A quoted run up to its closing quote, as it stands.
+        *w++ = quote;
+        const char* close = CopyUntil(in + i_ + 1, in + n, w, quote, quote, quote);
+        if (close < in + n) *w++ = quote;
+        i_ = close < in + n ? static_cast<std::size_t>(close - in) + 1 : n;
+      } else if (c == separator) {
+        if (inserted_) {
+          *w++ = quote;
+          inserted_ = false;
+          continue;  // the separator is treated again
+        }
+        *w++ = separator;
+        if (i_ + 1 >= n || in[i_ + 1] != quote) {
+          *w++ = quote;
+          inserted_ = true;
+        }
+        ++i_;
+        stop = true;
+      } else if (c == '\n') {
+        if (inserted_) {
+          *w++ = quote;
+          inserted_ = false;
+        }
+        *w++ = '\n';
+        ++i_;
+        stop = true;
+      } else {
+        // A run of plain characters at once.
+        i_ = static_cast<std::size_t>(CopyUntil(in + i_, in + n, w, quote, separator, '\n') - in);
+      }
+    }
+    w_ = static_cast<std::size_t>(w - out_.data());
+    return true;
+  }
+
+  // The next field: from what is normalised so far, normalising on while that cannot tell.
+  void Next() {
+    for (;;) {
+      if (start_ > w_) {
+        if (Produce()) continue;
+        done_ = true;
+        return;
+      }
+      std::string_view text(out_.data(), w_);
+      std::size_t end = FindEnd(text, std::max(start_, searched_), endChar_, separator_, pair_);
+      if (end == std::string_view::npos && !Finished()) {
+        // A match needs the character after it: the last one is looked at again.
+        searched_ = pair_ && w_ > 0 ? w_ - 1 : w_;
+        Produce();
+        continue;
+      }
+      bool last = false;
+      if (end == std::string_view::npos) {
+        end = FindEnd(text, start_, lastChar_, '\n', pair_);
+        last = true;
+        if (end == std::string_view::npos) {
+          done_ = true;
+          return;
+        }
+      }
+      if (end - start_ >= kCsvRecordSize) {
+        done_ = true;
+        return;
+      }
+      fields_.push_back(FieldSpan{start_, end - start_});
+      if (last) done_ = true;
+      start_ = searched_ = end + (pair_ ? 2 : 1) + skip_;
+      return;
+    }
+  }
+
+  std::string_view in_;
+  std::string own_;  // the source, when the record outlives it
+  bool direct_ = false;
+  std::size_t at_ = 0;  // where the next plain field starts
+  std::string out_;  // grown, never shrunk: the normalised text is its first w_ characters
+  std::size_t i_ = 0, w_ = 0;
+  char separator_ = ',', quote_ = '"', endChar_ = ',', lastChar_ = '\n';
+  bool inserted_ = false, pair_ = false, done_ = true;
+  std::size_t skip_ = 0, start_ = 0, searched_ = 0;
+  std::vector<FieldSpan> fields_;
+};
+
 struct CsvReader {
   TextReader file;
   std::string errorText;
-  std::string line;
-  std::string record;
-  std::vector<FieldSpan> fields;  // of record, found once per record
+  std::string line;  // a record that is not seen in the read buffer (12-line records, long lines)
+  Record record;  // the last record read
   std::array<int, kColumnSlots> columnOf;
   char separator = ',';
   char quote = '"';
@@ -55,10 +334,42 @@ CsvReader& Reader() {
   return reader;
 }
 
+// Known names by a hash of their upper-case form: a table of twice as many slots as names, probed
+// linearly.
+constexpr std::size_t kKnownSlots = 64;
+
+constexpr std::uint32_t Folded(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u;
+}
+
+// From the length and three characters: enough to tell the known names apart in most slots.
+constexpr std::uint32_t NameHash(std::string_view name) {
+  if (name.empty()) return 0;
+  std::size_t n = name.size();
+  return static_cast<std::uint32_t>(n) * 2654435761u ^ Folded(name[0]) * 40503u ^ Folded(name[n - 1]) * 97u ^
+         Folded(name[n / 2]) * 7u;
+}
+
+struct KnownTable {
+  std::array<signed char, kKnownSlots> slot{};
+  constexpr KnownTable() {
+    for (auto& s : slot) s = -1;
+    for (int i = 0; i < kKnownCount; ++i) {
+      std::size_t at = NameHash(kKnownNames[i]) % kKnownSlots;
+      while (slot[at] >= 0) at = (at + 1) % kKnownSlots;
+      slot[at] = static_cast<signed char>(i);
+    }
+  }
+};
+constexpr KnownTable kKnownTable;
+
 int KnownIndex(std::string_view name) {
-  for (int i = 0; i < kKnownCount; ++i)
+  for (std::size_t at = NameHash(name) % kKnownSlots;; at = (at + 1) % kKnownSlots) {
+    int i = kKnownTable.slot[at];
+    if (i < 0) return -1;
     if (EqualsNoCase(name, kKnownNames[i])) return i;
-  return -1;
+  }
 }
 
 void SetError(CsvReader& r, std::string_view text) { r.errorText = std::string(text.substr(0, kErrorSize - 1)); }
@@ -172,114 +483,46 @@ bool ReadTwelveLineRecord(TextReader& file, std::string* record, std::size_t siz
   return true;
 }
 
-bool ReadCsvRecord(CsvReader& r, std::string* record) {
+// The next record, seen in the read buffer where it lies whole there, else in r.line.
+bool ReadCsvRecord(CsvReader& r, std::string_view* record) {
   if (!r.file.IsOpen()) return false;
-  if (r.twelveLineRecords) return ReadTwelveLineRecord(r.file, record, kCsvRecordSize);
-  return ReadLine(r.file, record, kCsvRecordSize);
+  bool got;
+  if (r.twelveLineRecords) {
+    got = ReadTwelveLineRecord(r.file, &r.line, kCsvRecordSize);
+  } else {
+    if (!r.file.GetLineView(record, &r.line, kCsvRecordSize)) return false;
+    if (record->back() == '\n' || !r.file.AtEnd()) return true;
+    // A last line without its line end: read as if it had one.
+    if (record->data() != r.line.data()) r.line.assign(*record);
+    r.line.push_back('\n');
+    got = true;
+  }
+  *record = r.line;
+  return got;
 }
 
 }  // namespace
 
 namespace {
 
-void NormaliseQuotesInto(const std::string& record, char separator, char quote, std::string& out) {
-  out.clear();
-  if (quote == 0) {
-    out = record;
-    return;
-  }
-  // Each character gives at most three (a separator after an inserted quote: quote, separator, quote).
-  out.resize(record.size() * 3 + 2);
-  char* w = out.data();
-  const char* in = record.data();
-  const std::size_t n = record.size();
-  bool special[256] = {};
-  special[static_cast<unsigned char>(quote)] = special[static_cast<unsigned char>(separator)] = special['\n'] = true;
-  bool inserted = false;
-  if (n == 0 || in[0] != quote) {
-    *w++ = quote;
-    inserted = true;
-  }
-  std::size_t i = 0;
-  while (i < n) {
-    char c = in[i];
-    if (c == quote) {
-      const void* close = std::memchr(in + i + 1, quote, n - i - 1);
-      std::size_t end = close ? static_cast<std::size_t>(static_cast<const char*>(close) - in) + 1 : n;
-      std::memcpy(w, in + i, end - i);
-      w += end - i;
-      i = end;
-    } else if (c == separator) {
-      if (inserted) {
-        *w++ = quote;
-        inserted = false;
-        continue;  // the separator is treated again
-      }
-      *w++ = separator;
-      if (i + 1 >= n || in[i + 1] != quote) {
-        *w++ = quote;
-        inserted = true;
-      }
-      ++i;
-    } else if (c == '\n') {
-      if (inserted) {
-        *w++ = quote;
-        inserted = false;
-      }
-      *w++ = '\n';
-      ++i;
-    } else {
-      // A run of plain characters at once.
-      std::size_t j = i + 1;
-      while (j < n && !special[static_cast<unsigned char>(in[j])]) ++j;
-      std::memcpy(w, in + i, j - i);
-      w += j - i;
-      i = j;
-    }
-  }
-  out.resize(static_cast<std::size_t>(w - out.data()));
-}
 
-// The fields of a normalised record, in order, up to its last field; none after a field too long
-// for the record area or a record that ends without its last field's end.
-void FindFields(const std::string& record, char separator, char quote, std::vector<FieldSpan>& out) {
-  out.clear();
-  const char fieldEnd[2] = {quote ? quote : separator, separator};
-  const char lastFieldEnd[2] = {quote ? quote : '\n', '\n'};
-  const std::string_view endOfField(fieldEnd, quote ? 2 : 1), endOfLast(lastFieldEnd, quote ? 2 : 1);
-  const std::string_view text(record);
-  const std::size_t skip = quote ? 1 : 0;
-  std::size_t start = skip;
-  for (;;) {
-    if (start > text.size()) return;
-    bool last = false;
-    std::size_t end = text.find(endOfField, start);
-    if (end == std::string_view::npos) {
-      end = text.find(endOfLast, start);
-      last = true;
-      if (end == std::string_view::npos) return;
-    }
-    if (end - start >= kCsvRecordSize) return;
-    out.push_back(FieldSpan{start, end - start});
-    if (last) return;
-    start = end + endOfField.size() + skip;
-  }
-}
+
+
 
 }  // namespace
 
 std::string NormaliseQuotes(const std::string& record, char separator, char quote) {
-  std::string out;
-  NormaliseQuotesInto(record, separator, quote, out);
-  return out;
+  Record r;
+  r.Reset(record, separator, quote);
+  return std::string(r.Text());
 }
 
 std::string CsvFieldText(const std::string& record, int position, char separator, char quote) {
   if (position < 0) return {};
-  std::vector<FieldSpan> fields;
-  FindFields(record, separator, quote, fields);
-  if (static_cast<std::size_t>(position) >= fields.size()) return {};
-  return record.substr(fields[position].start, fields[position].length);
+  Record r;
+  r.Reset(record, separator, quote, true);
+  const FieldSpan* field = r.Field(static_cast<std::size_t>(position));
+  return field ? record.substr(field->start, field->length) : std::string();
 }
 
 }  // namespace kzmcommon
@@ -289,6 +532,7 @@ using namespace kzmcommon;
 extern "C" std::int32_t KZMAPI hCSVOpen(const char* fileName, const char* columnNames, const char* separator,
                                         const char* quote) {
   CsvReader& r = Reader();
+  r.record.Finish();  // the last record stays readable
   // A second open replaces the first file: that one is closed, not left open.
   r.file.Close();
   if (!fileName || !r.file.Open(fileName)) {
@@ -342,11 +586,11 @@ extern "C" std::int32_t KZMAPI hCSVOpen(const char* fileName, const char* column
 
 extern "C" int KZMAPI bCSVReadNextRecord(std::int32_t) {
   CsvReader& r = Reader();
-  if (!ReadCsvRecord(r, &r.line)) return 0;
-  if (r.firstRow && r.ignoreFirstRow && !ReadCsvRecord(r, &r.line)) return 0;
+  std::string_view line;
+  if (!ReadCsvRecord(r, &line)) return 0;
+  if (r.firstRow && r.ignoreFirstRow && !ReadCsvRecord(r, &line)) return 0;
   r.firstRow = false;
-  NormaliseQuotesInto(r.line, r.separator, r.quote, r.record);
-  FindFields(r.record, r.separator, r.quote, r.fields);
+  r.record.Reset(line, r.separator, r.quote);
   return 1;
 }
 
@@ -356,12 +600,14 @@ namespace {
 int FieldValue(CsvReader& r, const char* fieldName, char* buffer, long long bufferSize) {
   CopyToBuffer("", buffer, bufferSize);
   if (!fieldName) return 0;
-  if (EqualsNoCase(fieldName, kNoMatch)) return 1;
-  int known = KnownIndex(fieldName);
+  std::string_view name(fieldName);
+  if (EqualsNoCase(name, kNoMatch)) return 1;
+  int known = KnownIndex(name);
   if (known < 0) return 0;
   int position = r.columnOf[known];
-  if (position < 0 || static_cast<std::size_t>(position) >= r.fields.size()) return 0;
-  std::string_view value = std::string_view(r.record).substr(r.fields[position].start, r.fields[position].length);
+  const FieldSpan* field = position < 0 ? nullptr : r.record.Field(static_cast<std::size_t>(position));
+  if (!field) return 0;
+  std::string_view value(r.record.data() + field->start, field->length);
   CopyToBuffer(value, buffer, bufferSize);
   return value.empty() ? 0 : 1;
 }
@@ -393,12 +639,14 @@ extern "C" int KZMAPI bCSVGetErr(std::int32_t, char* buffer, std::int32_t buffer
 
 extern "C" int KZMAPI bCSVSeekToBegin(std::int32_t) {
   CsvReader& r = Reader();
+  r.record.Finish();
   r.firstRow = true;
   return r.file.Rewind() ? 1 : 0;
 }
 
 extern "C" void KZMAPI CSVCloseUp(std::int32_t) {
   CsvReader& r = Reader();
+  r.record.Finish();
   r.firstRow = false;
   r.errorText.clear();
   r.file.Close();

@@ -17,32 +17,40 @@ bool TextReader::Open(std::string_view path) {
 void TextReader::Close() {
   if (IsOpen()) win::CloseHandle(h_);
   h_ = win::INVALID_HANDLE_VALUE;
-  buf_.clear();
-  pos_ = 0;
+  len_ = pos_ = 0;
   eof_ = failed_ = false;
 }
 
 bool TextReader::Fill() {
+  pos_ = len_ = 0;
+  return FillKeeping();
+}
+
+bool TextReader::FillKeeping() {
   if (eof_ || failed_ || !IsOpen()) return false;
-  buf_.resize(kChunk);
-  win::DWORD got = 0;
-  if (!win::ReadFile(h_, buf_.data(), kChunk, &got)) failed_ = true;
-  buf_.resize(got);
+  if (!buf_) buf_ = std::make_unique<char[]>(kChunk);
+  std::size_t keep = Avail();
+  if (keep == kChunk) return false;
+  if (keep && pos_) std::memmove(buf_.get(), buf_.get() + pos_, keep);
   pos_ = 0;
+  len_ = keep;
+  win::DWORD got = 0;
+  if (!win::ReadFile(h_, buf_.get() + keep, static_cast<win::DWORD>(kChunk - keep), &got)) failed_ = true;
+  len_ += got;
   if (got == 0) eof_ = true;
   return got != 0;
 }
 
 int TextReader::RawByte() {
-  if (pos_ == buf_.size() && !Fill()) return -1;
+  if (pos_ == len_ && !Fill()) return -1;
   return static_cast<unsigned char>(buf_[pos_++]);
 }
 
 int TextReader::GetChar() {
   int c = RawByte();
   if (c == '\r') {
-    if (pos_ == buf_.size()) Fill();
-    if (pos_ < buf_.size() && buf_[pos_] == '\n') {
+    if (pos_ == len_) Fill();
+    if (pos_ < len_ && buf_[pos_] == '\n') {
       ++pos_;
       return '\n';
     }
@@ -54,9 +62,9 @@ bool TextReader::GetLine(std::string* line, std::size_t max) {
   line->clear();
   // Runs without CR or LF are copied from the buffer at once; a CR goes through GetChar (CR LF).
   while (line->size() + 1 < max) {
-    if (pos_ == buf_.size() && !Fill()) break;
-    const char* p = buf_.data() + pos_;
-    std::size_t avail = std::min(buf_.size() - pos_, max - 1 - line->size());
+    if (pos_ == len_ && !Fill()) break;
+    const char* p = buf_.get() + pos_;
+    std::size_t avail = std::min(Avail(), max - 1 - line->size());
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', avail));
     std::size_t upto = lf ? static_cast<std::size_t>(lf - p) : avail;
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', upto));
@@ -76,15 +84,39 @@ bool TextReader::GetLine(std::string* line, std::size_t max) {
   return !line->empty();
 }
 
+bool TextReader::GetLineView(std::string_view* line, std::string* spill, std::size_t max) {
+  if (max >= 2 && max <= kChunk) {
+    // The common case: a whole line ending in LF or CR LF, no other CR, lies in the buffer. Its CR
+    // LF becomes LF in place.
+    if (Avail() < max && !eof_ && !failed_) FillKeeping();
+    char* p = buf_ ? buf_.get() + pos_ : nullptr;
+    std::size_t avail = std::min(Avail(), max);
+    const char* lf = p ? static_cast<const char*>(std::memchr(p, '\n', avail)) : nullptr;
+    if (lf) {
+      std::size_t n = static_cast<std::size_t>(lf - p);
+      bool crlf = n > 0 && p[n - 1] == '\r';
+      std::size_t body = crlf ? n - 1 : n;
+      if (body + 1 < max && !std::memchr(p, '\r', body)) {
+        if (crlf) p[n - 1] = '\n';
+        *line = std::string_view(p, body + 1);
+        pos_ += n + 1;
+        return true;
+      }
+    }
+  }
+  bool got = GetLine(spill, max);
+  *line = *spill;
+  return got;
+}
+
 bool TextReader::AtEnd() {
-  if (pos_ < buf_.size()) return false;
+  if (pos_ < len_) return false;
   return !Fill();
 }
 
 bool TextReader::Rewind() {
   if (!IsOpen()) return false;
-  buf_.clear();
-  pos_ = 0;
+  len_ = pos_ = 0;
   eof_ = failed_ = false;
   return win::SetFilePointer(h_, 0, win::FILE_BEGIN) == 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "testing/temp_prefix.h"
 #include "win/files.h"
@@ -114,6 +115,63 @@ TEST_F(CsvTest, NormaliseQuotesAndFieldText) {
   EXPECT_EQ(CsvFieldText(longField, 0, ',', '\''), "");
   longField = "'" + std::string(2047, 'x') + "'\n";
   EXPECT_EQ(CsvFieldText(longField, 0, ',', '\'').size(), 2047u);
+}
+
+// Whatever the shape of a line, reading it gives the fields of its normalised form: lines of plain
+// and quoted fields are read where they lie, others through the normalised form. The lines are
+// repeated past the read buffer's size (64 KiB), so that some of them straddle its end.
+TEST_F(CsvTest, FieldsAreThoseOfTheNormalisedLineWhereverItLies) {
+  const char* columns = "Client ID,Name,Sort Name,Salutation,First Name,Last Name";
+  const char* names[] = {"Client ID", "Name", "Sort Name", "Salutation", "First Name", "Last Name"};
+  const std::string shapes[] = {
+      "1,\"Smith, John\",x,,\"\",end\n",  // plain and quoted, empty both ways
+      "\"a\",\"b\"\n",                    // all quoted
+      "\n",                                // an empty line: one empty field
+      "a,b,\n",                            // an empty last field
+      "ab\"c,d\n",                          // a quote inside a plain field
+      "\"it\"\"s\",x\n",                     // doubled quotes
+      "\"a\"b,c\n",                          // text after a closing quote
+      "\"open,x\n",                          // a quote never closed
+      "a\rb,c\n",                           // a lone CR
+      "x,\"y\"\r\n",                        // CR LF
+  };
+  std::string data;
+  std::vector<std::string> lines;
+  while (data.size() < 70000) {
+    for (const std::string& shape : shapes) {
+      std::string line = shape;
+      if (lines.size() % 7 == 3) line.insert(0, std::string(lines.size() % 50, 'p'));  // shifts the rest
+      data += line;
+      std::size_t crlf = line.find("\r\n");
+      if (crlf != std::string::npos) line.replace(crlf, 2, "\n");
+      lines.push_back(line);
+    }
+  }
+  ASSERT_EQ(hCSVOpen(File(data).c_str(), columns, ",", "\""), 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(bCSVReadNextRecord(1), 1) << i;
+    std::string normalised = NormaliseQuotes(lines[i], ',', '"');
+    // Fields asked for out of order and twice.
+    for (int pos : {4, 0, 1, 5, 2, 3, 1}) {
+      std::string expected = CsvFieldText(normalised, pos, ',', '"');
+      ASSERT_EQ(Field(names[pos]), expected) << "line " << i << " field " << pos << ": " << lines[i];
+    }
+  }
+  EXPECT_EQ(bCSVReadNextRecord(1), 0);
+}
+
+// The last record read stays readable after a rewind, a close and another open.
+TEST_F(CsvTest, TheLastRecordOutlivesTheFile) {
+  ASSERT_EQ(hCSVOpen(File("1,\"Smith, John\",x\n2,y,z\n").c_str(), "Client ID,Name", ",", "\""), 1);
+  ASSERT_EQ(bCSVReadNextRecord(1), 1);
+  ASSERT_EQ(bCSVSeekToBegin(1), 1);
+  EXPECT_EQ(Field("Name"), "Smith, John");
+  ASSERT_EQ(bCSVReadNextRecord(1), 1);
+  CSVCloseUp(1);
+  EXPECT_EQ(Field("Client ID"), "1");
+  ASSERT_EQ(bCSVReadNextRecord(1), 0);
+  ASSERT_EQ(hCSVOpen(File("7,other\n", "other.csv").c_str(), "Client ID,Name", ",", "\""), 1);
+  EXPECT_EQ(Field("Name"), "Smith, John");
 }
 
 TEST_F(CsvTest, ColumnListMapping) {

@@ -1,6 +1,7 @@
 // Files read and written as text, as the import engines use them: reading turns each CR LF pair
 // into one LF, writing turns each LF into CR LF.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ class TextReader {
   int GetChar();
   // As fgets: up to max - 1 characters, ending after the first LF. False when nothing was read.
   bool GetLine(std::string* line, std::size_t max);
+  // As GetLine, but the line is seen where it lies: in the read buffer when it is whole there (valid
+  // until the next read), else copied into spill.
+  bool GetLineView(std::string_view* line, std::string* spill, std::size_t max);
   // True when no character is left.
   bool AtEnd();
   bool Rewind();
@@ -31,9 +35,13 @@ class TextReader {
  private:
   int RawByte();
   bool Fill();
+  // Reads on after the characters not yet taken, which move to the start of the buffer.
+  bool FillKeeping();
+  std::size_t Avail() const { return len_ - pos_; }
 
   win::HANDLE h_ = win::INVALID_HANDLE_VALUE;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;  // kChunk characters, len_ of them read
+  std::size_t len_ = 0;
   std::size_t pos_ = 0;
   bool eof_ = false;
   bool failed_ = false;

@@ -277,11 +277,14 @@ TreeNode& TreeControl::AddNode(std::string_view relativeKey, std::string key, st
     parent = FindNode(relativeKey);
     if (!parent) vb::Raise(kErrElementNotFound, Name(), "Element not found");
   }
-  if (!key.empty() && FindNode(key)) vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
   nodes_.push_back(std::unique_ptr<TreeNode>(new TreeNode(this, std::move(key), std::move(text))));
   TreeNode& n = *nodes_.back();
+  // The key is checked as it is taken: one look-up.
+  if (!n.key_.empty() && !byKey_.try_emplace(n.key_, &n).second) {
+    nodes_.pop_back();
+    vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
+  }
   n.index_ = NodeCount();
-  if (!n.key_.empty()) byKey_[n.key_] = &n;
   n.image_ = image;
   n.selectedImage_ = selectedImage;
   n.parent_ = parent;
@@ -297,7 +300,7 @@ TreeNode& TreeControl::Node(long index) const {
 
 TreeNode* TreeControl::FindNode(std::string_view key) const {
   if (key.empty()) return nullptr;
-  auto it = byKey_.find(std::string(key));
+  auto it = byKey_.find(key);
   return it == byKey_.end() ? nullptr : it->second;
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 
+#include "folder_names.h"
 #include "win/locks.h"
 #include "win/paths.h"
 #include "win/shell.h"
@@ -222,9 +223,15 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     out.push_back(std::move(d));
   };
   if (!wild) {
-    // The exact name needs no listing; only a name in another case does.
+    // The exact name needs no listing; only a name in another case does, and the folder's names
+    // are kept while it is unchanged.
     add(namePattern);
-    if (!out.empty()) return out;
+    if (out.empty()) {
+      std::string other = foldernames::FindNoCase(hostFolder, namePattern);
+      if (!other.empty() && other != namePattern) add(other);
+    }
+    if (out.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
+    return out;
   }
   if (DIR* d = opendir(hostFolder.c_str())) {
     std::vector<std::string> names;
@@ -238,23 +245,10 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     });
     // "." and ".." first, as a directory search gives them.
     for (const char* dot : {".", ".."}) {
-      if (!root && wild && MatchPattern(namePattern, dot)) add(dot);
+      if (!root && MatchPattern(namePattern, dot)) add(dot);
     }
-    if (!wild) {
-      std::string exact;
-      for (const std::string& n : names)
-        if (n == namePattern) exact = n;
-      if (exact.empty())
-        for (const std::string& n : names)
-          if (n != "." && n != ".." && MatchPattern(namePattern, n) && n.size() == namePattern.size()) {
-            exact = n;
-            break;
-          }
-      if (!exact.empty()) add(exact);
-    } else {
-      for (const std::string& n : names)
-        if (n != "." && n != ".." && MatchPattern(namePattern, n)) add(n);
-    }
+    for (const std::string& n : names)
+      if (n != "." && n != ".." && MatchPattern(namePattern, n)) add(n);
   }
   if (out.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
   return out;

@@ -1,6 +1,7 @@
 #include "win/paths.h"
 
-#include <dirent.h>
+#include "folder_names.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,15 +13,6 @@
 namespace win {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -161,29 +153,30 @@ MappedPath MapPath(std::string_view path) {
     return m;
   }
   bool trailing = full.size() > 3 && full.back() == '\\';
+  std::vector<std::string> parts = Components(std::string_view(full).substr(3));
+  // Names as given first: the path itself, or else the deepest folder of it, so that only the
+  // names below that are looked up in their folders.
+  std::vector<size_t> ends;  // where each component ends in the joined path
+  std::string joined = host;
+  for (const std::string& c : parts) {
+    joined += "/";
+    joined += c;
+    ends.push_back(joined.size());
+  }
+  size_t exact = parts.size();  // components that exist as given
+  struct stat st;
+  while (exact > 0 && lstat(joined.substr(0, ends[exact - 1]).c_str(), &st) != 0) --exact;
+  host = exact ? joined.substr(0, ends[exact - 1]) : host;
   bool lookup = true;  // stop looking once a folder is missing
-  for (const std::string& c : Components(std::string_view(full).substr(3))) {
+  for (size_t i = exact; i < parts.size(); ++i) {
+    const std::string& c = parts[i];
     std::string candidate = host + "/" + c;
-    if (lookup) {
-      struct stat st;
-      if (lstat(candidate.c_str(), &st) != 0) {
-        std::string found;
-        if (DIR* d = opendir(host.empty() ? "/" : host.c_str())) {
-          while (struct dirent* e = readdir(d)) {
-            if (EqualNoCase(e->d_name, c)) {
-              found = e->d_name;
-              break;
-            }
-          }
-          closedir(d);
-        } else {
-          lookup = false;
-        }
-        if (!found.empty())
-          candidate = host + "/" + found;
-        else
-          lookup = false;
-      }
+    if (lookup && (i == exact || lstat(candidate.c_str(), &st) != 0)) {
+      std::string found = foldernames::FindNoCase(host, c);
+      if (!found.empty())
+        candidate = host + "/" + found;
+      else
+        lookup = false;
     }
     host = candidate;
   }

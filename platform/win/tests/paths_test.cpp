@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "testing/temp_prefix.h"
 #include "win/files.h"
@@ -41,6 +43,46 @@ TEST(MapPath, DrivesAndCaseInsensitiveLookup) {
   EXPECT_EQ(win::HostPath("Z:\\"), "/");
   EXPECT_EQ(win::HostPath("D:\\x"), "");
   EXPECT_EQ(win::GetLastError(), win::DWORD(win::ERROR_PATH_NOT_FOUND));
+}
+
+// Names in another case are looked up in listings kept while their folder is unchanged: every
+// later change of the folder (by any process) is seen at once.
+TEST(MapPath, FolderChangesAreSeenAfterItsListingIsKept) {
+  TempPrefix prefix;
+  std::string folder = prefix.host("C:\\Data");
+  prefix.writeHostFile(folder + "/Report.TXT", "x");
+  // A listing is kept only for a folder unchanged for a while: wait until this one is.
+  auto changed = fs::last_write_time(folder);
+  while (fs::file_time_type::clock::now() - changed < std::chrono::seconds(3))
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(win::HostPath("C:\\DATA\\report.txt"), folder + "/Report.TXT");
+  EXPECT_EQ(win::HostPath("C:\\data\\REPORT.TXT"), folder + "/Report.TXT");  // from the kept listing
+  EXPECT_TRUE(win::FindFiles("C:\\Data\\NEW.TXT").empty());
+
+  struct Step {
+    const char* change;
+    const char* asked;
+    const char* found;  // in the folder; empty: the name as asked
+  } steps[] = {
+      {"add New.txt", "C:\\Data\\NEW.TXT", "New.txt"},
+      {"rename Report.TXT to report.txt", "C:\\Data\\REPORT.TXT", "report.txt"},
+      {"remove New.txt", "C:\\Data\\NEW.TXT", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    std::string change = step.change;
+    if (change == "add New.txt") prefix.writeHostFile(folder + "/New.txt", "y");
+    if (change == "rename Report.TXT to report.txt") fs::rename(folder + "/Report.TXT", folder + "/report.txt");
+    if (change == "remove New.txt") fs::remove(folder + "/New.txt");
+    std::string asked = step.asked;
+    std::string expected = folder + "/" + (*step.found ? step.found : asked.substr(asked.rfind('\\') + 1));
+    EXPECT_EQ(win::HostPath(step.asked), expected);
+    auto found = win::FindFiles(step.asked);
+    ASSERT_EQ(found.size(), *step.found ? 1u : 0u);
+    if (*step.found) {
+      EXPECT_EQ(found[0].name, step.found);
+    }
+  }
 }
 
 TEST(MapPath, NeverLeavesThePrefix) {

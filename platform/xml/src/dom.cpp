@@ -146,17 +146,22 @@ void FillParseError(ParseError* pe, xmlParserCtxtPtr ctxt, const std::string& ur
   if (ctxt && ctxt->input) pe->filepos = static_cast<long>(ctxt->input->consumed + (ctxt->input->cur - ctxt->input->base));
 }
 
-bool Parse(DocState& st, std::string_view source, bool fromString, const std::string& url) {
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES;
+
+xmlParserCtxtPtr NewContext() {
   InitLibrary();
   xmlSetGenericErrorFunc(nullptr, Silent);
   xmlSetStructuredErrorFunc(nullptr, SilentStructured);
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) Fail("Out of memory.");
-  int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
-                XML_PARSE_BIG_LINES;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
-                                    url.empty() ? nullptr : url.c_str(), fromString ? "UTF-8" : nullptr,
-                                    options);
+  return ctxt;
+}
+
+// Takes what the parser gave (freeing its context): the document in force, or a parse error and an
+// empty document. head is the start of the source, where its XML declaration is.
+bool TakeParsed(DocState& st, xmlParserCtxtPtr ctxt, xmlDocPtr doc, std::string_view head, bool fromString,
+                const std::string& url) {
+  std::string_view source = head;
   bool ok = doc && ctxt->wellFormed;
   if (ok && st.prohibitDTD && doc->intSubset) ok = false;
   if (!ok) {
@@ -185,6 +190,51 @@ bool Parse(DocState& st, std::string_view source, bool fromString, const std::st
   st.parseError = ParseError{};
   st.url = url;
   return true;
+}
+
+bool Parse(DocState& st, std::string_view source, bool fromString, const std::string& url) {
+  xmlParserCtxtPtr ctxt = NewContext();
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
+                                    url.empty() ? nullptr : url.c_str(), fromString ? "UTF-8" : nullptr,
+                                    kParseOptions);
+  return TakeParsed(st, ctxt, doc, source, fromString, url);
+}
+
+// A file read by the parser as it goes, as libxml2 reads its own files: the text is never held
+// whole. The start is kept for its XML declaration.
+struct FileSource {
+  win::HANDLE handle;
+  std::string head;
+  bool failed = false;
+};
+constexpr std::size_t kHeadSize = 64 * 1024;
+
+int ReadSource(void* context, char* buffer, int len) {
+  auto* source = static_cast<FileSource*>(context);
+  win::DWORD n = 0;
+  if (len <= 0) return 0;
+  if (!win::ReadFile(source->handle, buffer, static_cast<win::DWORD>(len), &n)) {
+    source->failed = true;
+    return -1;
+  }
+  if (source->head.size() < kHeadSize)
+    source->head.append(buffer, std::min<std::size_t>(n, kHeadSize - source->head.size()));
+  return static_cast<int>(n);
+}
+
+// False with failed set when the file could not be read.
+bool ParseFile(DocState& st, win::HANDLE handle, const std::string& url, bool* failed) {
+  FileSource source{handle, {}, false};
+  xmlParserCtxtPtr ctxt = NewContext();
+  xmlDocPtr doc = xmlCtxtReadIO(ctxt, ReadSource, nullptr, &source, url.empty() ? nullptr : url.c_str(), nullptr,
+                                kParseOptions);
+  *failed = source.failed;
+  if (source.failed) {
+    if (doc) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    return false;
+  }
+  return TakeParsed(st, ctxt, doc, source.head, false, url);
 }
 
 std::string UrlToPath(std::string_view path) {
@@ -719,8 +769,16 @@ Document::Document(std::shared_ptr<DocState> state) : Node(std::move(state), nul
 
 bool Document::load(std::string_view path) {
   std::string p = detail::UrlToPath(path);
-  std::string data;
-  if (p.empty() || !win::ReadFileBytes(p, &data)) {
+  win::HANDLE h = p.empty() ? win::INVALID_HANDLE_VALUE
+                            : win::CreateFile(p, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+                                              win::OPEN_EXISTING);
+  bool failed = h == win::INVALID_HANDLE_VALUE;
+  bool ok = false;
+  if (!failed) {
+    ok = detail::ParseFile(*state_, h, std::string(path), &failed);
+    win::CloseHandle(h);
+  }
+  if (failed) {
     state_->Replace(xmlNewDoc(BAD_CAST "1.0"));
     state_->parseError = ParseError{};
     state_->parseError.errorCode = detail::kErrorNotFound;
@@ -729,7 +787,6 @@ bool Document::load(std::string_view path) {
     state_->url = std::string(path);
     return false;
   }
-  bool ok = detail::Parse(*state_, data, false, std::string(path));
   state_->url = std::string(path);
   return ok;
 }

@@ -148,7 +148,7 @@ class TreeControl : public HostedControl {
   void nodeChanged(TreeNode& node);
   void removeFromParent(TreeNode* node);
   std::vector<std::unique_ptr<TreeNode>> nodes_;
-  std::unordered_map<std::string, TreeNode*> byKey_;
+  std::unordered_map<std::string_view, TreeNode*> byKey_;  // views of the nodes' own keys
   TreeNode* current_ = nullptr;
   bool multiSelect_ = true;
   bool hideSelection_ = true;
