@@ -143,6 +143,9 @@ std::string KindName(ControlKind kind) {
     case ControlKind::ProgressBar: return "ProgressBar";
     case ControlKind::ListView: return "ListView";
     case ControlKind::DTPicker: return "DTPicker";
+    case ControlKind::CommonDialog: return "CommonDialog";
+    case ControlKind::WebBrowser: return "WebBrowser";
+    case ControlKind::FolderView: return "FolderView";
   }
   return "Control";
 }
@@ -152,6 +155,9 @@ std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& contro
     case ControlKind::ProgressBar: return MakeProgressBar(control);
     case ControlKind::ListView: return MakeListView(control);
     case ControlKind::DTPicker: return MakeDTPicker(control);
+    case ControlKind::CommonDialog: return MakeCommonDialog(control);
+    case ControlKind::WebBrowser: return MakeWebBrowser(control);
+    case ControlKind::FolderView: return MakeFolderView(control);
     default: return nullptr;
   }
 }
@@ -190,6 +196,7 @@ bool IsList(ControlKind k) { return k == ControlKind::ComboBox || k == ControlKi
 Control::Control(Form* form, ControlKind kind, std::string name, Control* container)
     : form_(form), kind_(kind), name_(std::move(name)), container_(container), x_(std::make_unique<ControlExtra>()) {
   x_->behavior = MakeKindBehavior(kind, *this);
+  if (kind == ControlKind::CommonDialog) visible_ = false;
 }
 
 Control::~Control() = default;

@@ -19,7 +19,7 @@ namespace ui {
 namespace {
 
 bool TakesFocus(ControlKind k) {
-  return k != ControlKind::Label && k != ControlKind::Frame && k != ControlKind::Image;
+  return k != ControlKind::Label && k != ControlKind::Frame && k != ControlKind::Image && k != ControlKind::CommonDialog;
 }
 bool Editable(ControlKind k) { return k == ControlKind::TextBox || k == ControlKind::ComboBox; }
 

@@ -66,6 +66,11 @@ std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& contro
 std::shared_ptr<KindBehavior> MakeProgressBar(Control& control);
 std::shared_ptr<KindBehavior> MakeListView(Control& control);
 std::shared_ptr<KindBehavior> MakeDTPicker(Control& control);
+std::shared_ptr<KindBehavior> MakeCommonDialog(Control& control);
+std::shared_ptr<KindBehavior> MakeWebBrowser(Control& control);
+std::shared_ptr<KindBehavior> MakeFolderView(Control& control);
+// Whether a Windows path names an existing folder.
+bool IsFolderPath(const std::string& path);
 
 // The properties and events every control has beyond its kind's own.
 struct ControlExtra {

@@ -76,6 +76,9 @@ enum class ControlKind {
   ProgressBar,
   ListView,
   DTPicker,
+  CommonDialog,  // invisible at run time
+  WebBrowser,
+  FolderView,
 };
 // "Label", "CommandButton", "TextBox", ... (VB's TypeName of the control).
 std::string KindName(ControlKind kind);
