@@ -79,6 +79,8 @@ enum class ControlKind {
   CommonDialog,  // invisible at run time
   WebBrowser,
   FolderView,
+  ImageList,  // invisible at run time
+  TreeList,
 };
 // "Label", "CommandButton", "TextBox", ... (VB's TypeName of the control).
 std::string KindName(ControlKind kind);
