@@ -18,6 +18,7 @@ constexpr com::DispId kDispIdShowLinkConfig = 1;
 }  // namespace
 
 frmOptions::frmOptions() : ui::Form("frmOptions", "KZM's Kitra Options") {
+  SetScaleMode(ui::vbPixels);  // laid out in pixels
   SetClientSize(440, 330);
   AddControl(ui::ControlKind::Label, "lblViewSettings", "View Settings").Move(12, 10, 416, 18);
   AddControl(ui::ControlKind::OptionButton, "optViewCurrentOnly", "View &current Kitra in the list")

@@ -48,6 +48,7 @@ TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
 TEST_F(LayoutCheck, ACutTextIsFound) {
   // The check itself: a caption wider than its box, a wrapped label too low, a caption that wraps.
   ui::Form f("frmCut");
+  f.SetScaleMode(ui::vbPixels);
   f.AddControl(ui::ControlKind::Label, "lblCut", "Click the following link to ").Move(0, 0, 60, 17);
   f.AddControl(ui::ControlKind::Label, "lblLow", "One two three four five six seven eight nine ten").Move(0, 20, 80, 14);
   f.AddControl(ui::ControlKind::CommandButton, "cmdCut", "A rather long caption").Move(0, 40, 40, 24);

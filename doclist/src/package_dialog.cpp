@@ -16,6 +16,7 @@ void Place(ui::Control& c, int x, int y, int cx, int cy) { c.Move(DluX(x), DluY(
 }  // namespace
 
 CGetPackageDialog::CGetPackageDialog() : ui::Form("CGetPackageDialog", "KZM's Kitra") {
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(DluX(202), DluY(118));
   Place(AddControl(ui::ControlKind::Label, "lblExist",
                    "KZM's Ombrel documents exist in this engagement for the following Kitra title:"),

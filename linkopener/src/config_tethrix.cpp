@@ -52,6 +52,7 @@ const Item kItems[] = {
 
 CConfigTethrix::CConfigTethrix(ui::HWND parent) : ui::Form(kFormName, kCaption), m_parent(parent) {
   SetClassName("#32770");
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(X(235), Y(180));
   for (const Item& item : kItems) {
     ui::Control& c = AddControl(item.kind, item.name, item.text);

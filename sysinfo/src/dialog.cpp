@@ -48,6 +48,7 @@ std::string SupportSendNote() {
 // The "Please wait" window ---------------------------------------------------------------------
 
 CScanDlg::CScanDlg() : ui::Form("CScanDlg", "") {
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(DluX(132), DluY(31));
   Place(AddControl(ui::ControlKind::Image, "imgIcon"), 5, 5, 20, 20);
   Place(AddControl(ui::ControlKind::Label, "lblWait", "Please wait. Now reviewing your system ..."), 28, 6, 98, 16);
@@ -69,6 +70,7 @@ std::optional<std::string> CPathBrowser::ChooseFolder(ui::HWND owner, int rootFo
   std::string start = initial && IsFolder(*initial) ? *initial : root;
 
   ui::Form form("CPathBrowser", "Browse for Folder");
+  form.SetScaleMode(ui::vbPixels);  // laid out in pixels
   form.SetClientSize(300, 320);
   form.AddControl(ui::ControlKind::Label, "lblTitle", title ? *title : "Choose a Path").Move(8, 8, 284, 32);
   ui::Control& path = form.AddControl(ui::ControlKind::TextBox, "txtPath");
@@ -120,6 +122,7 @@ std::optional<std::string> CPathBrowser::ChooseFolder(ui::HWND owner, int rootFo
 // The dialog -----------------------------------------------------------------------------------
 
 SysInfoDialog::SysInfoDialog(ui::HWND parent) : ui::Form("CSysInfo", "System Information by KZM"), parent_(parent) {
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(DluX(360), DluY(273));
   ui::Control& phone = AddControl(ui::ControlKind::Label, "lblSupportPhone", SupportPhoneNote());
   Place(phone, 6, 5, 295, 29);

@@ -219,6 +219,7 @@ FileDialogForm::FileDialogForm(CommonDialogKind& owner, bool save)
 }
 
 void FileDialogForm::Design() {
+  form_.SetScaleMode(vbPixels);
   form_.SetClientSize(470, 330);
   form_.SetStartUpPosition(vbStartUpOwner);
   form_.AddControl(ControlKind::Label, "lblFolder", save_ ? "Save &in:" : "Look &in:").Move(10, 12, 80, 20);
