@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "app/frmOptions.h"
+#include "shared/about.h"
 #include "ui/formwindow.h"
 #include "ui/layoutcheck.h"
 
@@ -38,6 +40,18 @@ TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
     frmNoMoreSearch noMore;
     noMore.Load();
     EXPECT_EQ(Faults(noMore), "");
+    frmOptions options;
+    options.Load();
+    EXPECT_EQ(Faults(options), "");
+    frmSplash splash;
+    splash.Load();
+    EXPECT_EQ(Faults(splash), "");
+    frmAbout about(frmAbout::Variant::MainApplication);
+    about.Load();
+    EXPECT_EQ(Faults(about), "");
+    about.Unload();
+    splash.Unload();
+    options.Unload();
     search.Unload();
     noMore.Unload();
     w.Unload();
