@@ -15,11 +15,7 @@ using app_test::AppFixture;
 
 class LayoutCheck : public AppFixture {};
 
-std::string Faults(ui::Form& f) {
-  std::string all;
-  for (const std::string& s : ui::LayoutFaults(f)) all += "\n  " + s;
-  return all;
-}
+std::string Faults(ui::Form& f) { return ui::LayoutFaultText(f); }
 
 TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
   for (const char* company : {"KZM", "ZMR"}) {

@@ -11,7 +11,11 @@ namespace {
 int DluX(int x) { return x * 3 / 2; }
 int DluY(int y) { return y * 13 / 8; }
 
-void Place(ui::Control& c, int x, int y, int cx, int cy) { c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy)); }
+// A dialog's static text wraps at its width, as Win32 static controls do.
+void Place(ui::Control& c, int x, int y, int cx, int cy) {
+  c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy));
+  if (c.Kind() == ui::ControlKind::Label) c.Let("WordWrap", true);
+}
 
 }  // namespace
 

@@ -58,6 +58,7 @@ CConfigTethrix::CConfigTethrix(ui::HWND parent) : ui::Form(kFormName, kCaption),
     ui::Control& c = AddControl(item.kind, item.name, item.text);
     c.Move(X(item.x), Y(item.y), X(item.w), Y(item.h));
     if (item.id >= 0) c.Let("Tag", std::to_string(item.id));
+    if (item.kind == ui::ControlKind::Label) c.Let("WordWrap", true);  // static texts wrap, as Win32's do
   }
   (*this)["cmdOK"].Let("Default", true);
   (*this)["cmdCancel"].Let("Cancel", true);

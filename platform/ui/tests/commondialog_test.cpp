@@ -8,6 +8,7 @@
 #include "ui/automation.h"
 #include "ui/commondialog.h"
 #include "ui/forms.h"
+#include "ui/layoutcheck.h"
 #include "ui_test_support.h"
 #include "win/msgbox.h"
 
@@ -226,6 +227,23 @@ TEST_F(CommonDialogTest, ActionShowsByNameAndBadValuesGiveTheVbError) {
   form.Load();
   EXPECT_FALSE(form["dlgSave"].Visible());
   EXPECT_EQ(form.TabOrder().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommonDialogTest, EveryTextOfTheDialogsFits) {
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save);
+    std::string faults = "not shown";
+    ui::automation::WhenShown("frmFileDialog", [&](FormDriver& d) {
+      faults = ui::LayoutFaultText(d.hwnd());
+      d.Press("cmdCancel");
+    });
+    save ? ui::CommonDialogOf(form["dlgSave"]).ShowSave() : ui::CommonDialogOf(form["dlgSave"]).ShowOpen();
+    EXPECT_EQ(faults, "");
+  }
 }
 
 }  // namespace
