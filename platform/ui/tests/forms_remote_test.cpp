@@ -18,22 +18,29 @@ namespace {
 
 std::string App() { return testing_support::BuildPath("platform/ui/ui_forms_test_app"); }
 
-TEST(FormsRemote, DriverReadsSetsPressesAndClosesAnotherProcessesForm) {
-  ui::Application();
-  e2e::Machine machine;
-  e2e::Process p = e2e::Process::Start(App(), {"Remote Echo"});
-  ui::HWND h = e2e::WaitForWindow(std::nullopt, "Remote Echo");
-  ASSERT_NE(h, 0u);
-  // The process publishes its automation object once its form has loaded.
+// A driver of another process's window, once the process has published its automation object
+// (when its first form has loaded); none when it does not within the wait.
+std::optional<ui::automation::FormDriver> WaitForDriver(ui::HWND h) {
   std::optional<ui::automation::FormDriver> driver;
-  ASSERT_TRUE(e2e::WaitUntil([&] {
+  e2e::WaitUntil([&] {
     try {
       driver = ui::automation::FormDriver::ForWindow(h);
       return true;
     } catch (const vb::Error&) {
       return false;
     }
-  }));
+  });
+  return driver;
+}
+
+TEST(FormsRemote, DriverReadsSetsPressesAndClosesAnotherProcessesForm) {
+  ui::Application();
+  e2e::Machine machine;
+  e2e::Process p = e2e::Process::Start(App(), {"Remote Echo"});
+  ui::HWND h = e2e::WaitForWindow(std::nullopt, "Remote Echo");
+  ASSERT_NE(h, 0u);
+  std::optional<ui::automation::FormDriver> driver = WaitForDriver(h);
+  ASSERT_TRUE(driver);
   EXPECT_EQ(driver->Name(), "frmRemote");
   EXPECT_EQ(driver->Caption(), "Remote Echo");
   EXPECT_TRUE(driver->IsVisible());
@@ -248,15 +255,8 @@ TEST(FormsRemote, AnotherProcessesBrowserFolderViewAndFileDialogAreDriven) {
   e2e::Process p = e2e::Process::Start(App(), {"--controls", "C:\\Clients"});
   ui::HWND h = e2e::WaitForWindow(std::nullopt, "Controls");
   ASSERT_NE(h, 0u);
-  std::optional<ui::automation::FormDriver> d;
-  ASSERT_TRUE(e2e::WaitUntil([&] {
-    try {
-      d = ui::automation::FormDriver::ForWindow(h);
-      return true;
-    } catch (const vb::Error&) {
-      return false;
-    }
-  }));
+  std::optional<ui::automation::FormDriver> d = WaitForDriver(h);
+  ASSERT_TRUE(d);
   auto events = [&] { return Fields(d->Caption("lblEvents")); };
   auto waitFor = [&](const std::string& e) {
     return e2e::WaitUntil([&] {
