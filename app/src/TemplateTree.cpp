@@ -87,6 +87,7 @@ const ToolDef kTools[] = {
 
 TemplateTree::TemplateTree() : ui::Form("TemplateTree", "KZM's Kitra") {
   SetClassName(basKitraActiveXManager::MainWindowClassName);
+  SetScaleMode(ui::vbPixels);  // the design twips are converted where used
   SetClientSize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
 
   ui::Control& fi = AddControl(ui::ControlKind::Frame, "fraInstructions", " Instructions ");

@@ -35,6 +35,7 @@ bool UnloadSplash() {
 }
 
 frmSplash::frmSplash() : ui::Form("frmSplash", "KZM's Kitra") {
+  SetScaleMode(ui::vbPixels);  // laid out in pixels
   SetClientSize(600, 428);
   ui::Control& pic = AddControl(ui::ControlKind::PictureBox, "picSplash");
   pic.Move(0, 0, 600, 400);
@@ -63,6 +64,7 @@ void frmSplash::Form_Unload() { ::MousePointer().SetPointer(ui::vbDefault); }
 // frmTreeSearch and frmNoMoreSearch -------------------------------------------------------------
 
 frmTreeSearch::frmTreeSearch() : ui::Form("frmTreeSearch", "Locate Template") {
+  SetScaleMode(ui::vbPixels);  // laid out in pixels
   SetClientSize(380, 96);
   AddControl(ui::ControlKind::Label, "lblFindWhat", "Find What:").Move(10, 14, 70, 20);
   AddControl(ui::ControlKind::TextBox, "Text1").Move(84, 10, 190, 24);
@@ -90,6 +92,7 @@ bool frmTreeSearch::Form_QueryUnload(int mode) {
 }
 
 frmNoMoreSearch::frmNoMoreSearch() : ui::Form("frmNoMoreSearch", "Locate Template") {
+  SetScaleMode(ui::vbPixels);  // laid out in pixels
   SetClientSize(400, 110);
   ui::Control& text = AddControl(ui::ControlKind::Label, "lblMessage",
                                  "No additional matches were found in the Kitra tree. Click OK to continue searching "

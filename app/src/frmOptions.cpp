@@ -18,7 +18,8 @@ constexpr com::DispId kDispIdShowLinkConfig = 1;
 }  // namespace
 
 frmOptions::frmOptions() : ui::Form("frmOptions", "KZM's Kitra Options") {
-  SetClientSize(440, 330);
+  SetScaleMode(ui::vbPixels);  // laid out in pixels
+  SetClientSize(448, 330);
   AddControl(ui::ControlKind::Label, "lblViewSettings", "View Settings").Move(12, 10, 416, 18);
   AddControl(ui::ControlKind::OptionButton, "optViewCurrentOnly", "View &current Kitra in the list")
       .Move(24, 32, 404, 20);
@@ -29,11 +30,12 @@ frmOptions::frmOptions() : ui::Form("frmOptions", "KZM's Kitra Options") {
   AddControl(ui::ControlKind::CheckBox, "chkDisplaySplash", "Di&splay KZM's Kitra splash screen when program starts")
       .Move(24, 110, 404, 20);
   AddControl(ui::ControlKind::CheckBox, "chkKZMMenuState", "Show the KZM &menu in Excel or Word for non-KZM documents")
-      .Move(24, 134, 404, 20);
+      .Move(24, 134, 420, 20);  // wide enough for the sister company's name
   AddControl(ui::ControlKind::Label, "Label1", "Content Settings").Move(12, 166, 416, 18);
   AddControl(ui::ControlKind::Label, "lblSetLocation",
              "Click the Set Location button to set your preferred location of reference material.")
       .Move(24, 188, 290, 40);
+  (*this)["lblSetLocation"].Let("WordWrap", true);
   AddControl(ui::ControlKind::CommandButton, "cmdSetLocation", "Set &Location").Move(324, 190, 104, 28);
   ui::Control& ok = AddControl(ui::ControlKind::CommandButton, "cmdOK", "OK");
   ok.Move(122, 288, 96, 28);

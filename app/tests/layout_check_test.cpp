@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "app/frmOptions.h"
+#include "shared/about.h"
 #include "ui/formwindow.h"
 #include "ui/layoutcheck.h"
 
@@ -13,11 +15,7 @@ using app_test::AppFixture;
 
 class LayoutCheck : public AppFixture {};
 
-std::string Faults(ui::Form& f) {
-  std::string all;
-  for (const std::string& s : ui::LayoutFaults(f)) all += "\n  " + s;
-  return all;
-}
+std::string Faults(ui::Form& f) { return ui::LayoutFaultText(f); }
 
 TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
   for (const char* company : {"KZM", "ZMR"}) {
@@ -38,6 +36,18 @@ TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
     frmNoMoreSearch noMore;
     noMore.Load();
     EXPECT_EQ(Faults(noMore), "");
+    frmOptions options;
+    options.Load();
+    EXPECT_EQ(Faults(options), "");
+    frmSplash splash;
+    splash.Load();
+    EXPECT_EQ(Faults(splash), "");
+    frmAbout about(frmAbout::Variant::MainApplication);
+    about.Load();
+    EXPECT_EQ(Faults(about), "");
+    about.Unload();
+    splash.Unload();
+    options.Unload();
     search.Unload();
     noMore.Unload();
     w.Unload();
@@ -48,6 +58,7 @@ TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
 TEST_F(LayoutCheck, ACutTextIsFound) {
   // The check itself: a caption wider than its box, a wrapped label too low, a caption that wraps.
   ui::Form f("frmCut");
+  f.SetScaleMode(ui::vbPixels);
   f.AddControl(ui::ControlKind::Label, "lblCut", "Click the following link to ").Move(0, 0, 60, 17);
   f.AddControl(ui::ControlKind::Label, "lblLow", "One two three four five six seven eight nine ten").Move(0, 20, 80, 14);
   f.AddControl(ui::ControlKind::CommandButton, "cmdCut", "A rather long caption").Move(0, 40, 40, 24);

@@ -71,6 +71,7 @@ void EndAfterPlainRequest() {
 
 // Wait window -----------------------------------------------------------------------------------
 TemplateTree::TemplateTree() : ui::Form("TemplateTree", "KZMTSelector") {
+  SetScaleMode(ui::vbPixels);
   SetClientSize(31, 30);  // 465 x 450 twips
   tmWait.SetInterval(0);
   tmWait.SetHandler([this] { tmWait_Timer(); });

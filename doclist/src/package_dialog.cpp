@@ -11,11 +11,16 @@ namespace {
 int DluX(int x) { return x * 3 / 2; }
 int DluY(int y) { return y * 13 / 8; }
 
-void Place(ui::Control& c, int x, int y, int cx, int cy) { c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy)); }
+// A dialog's static text wraps at its width, as Win32 static controls do.
+void Place(ui::Control& c, int x, int y, int cx, int cy) {
+  c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy));
+  if (c.Kind() == ui::ControlKind::Label) c.Let("WordWrap", true);
+}
 
 }  // namespace
 
 CGetPackageDialog::CGetPackageDialog() : ui::Form("CGetPackageDialog", "KZM's Kitra") {
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(DluX(202), DluY(118));
   Place(AddControl(ui::ControlKind::Label, "lblExist",
                    "KZM's Ombrel documents exist in this engagement for the following Kitra title:"),

@@ -52,11 +52,13 @@ const Item kItems[] = {
 
 CConfigTethrix::CConfigTethrix(ui::HWND parent) : ui::Form(kFormName, kCaption), m_parent(parent) {
   SetClassName("#32770");
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(X(235), Y(180));
   for (const Item& item : kItems) {
     ui::Control& c = AddControl(item.kind, item.name, item.text);
     c.Move(X(item.x), Y(item.y), X(item.w), Y(item.h));
     if (item.id >= 0) c.Let("Tag", std::to_string(item.id));
+    if (item.kind == ui::ControlKind::Label) c.Let("WordWrap", true);  // static texts wrap, as Win32's do
   }
   (*this)["cmdOK"].Let("Default", true);
   (*this)["cmdCancel"].Let("Cancel", true);

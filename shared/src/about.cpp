@@ -46,6 +46,7 @@ void SetPointer(int pointer) {
 
 frmAbout::frmAbout(Variant variant, MainApplicationHooks hooks)
     : ui::Form("frmAbout", "About KZM's Kitra"), variant_(variant), hooks_(std::move(hooks)) {
+  SetScaleMode(ui::vbPixels);  // laid out in pixels
   SetClientSize(520, 330);
   ui::Control& picture = AddControl(ui::ControlKind::PictureBox, "picCorvane");
   picture.Move(12, 12, 160, 200);

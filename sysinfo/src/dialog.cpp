@@ -15,7 +15,11 @@ namespace {
 int DluX(int x) { return x * 3 / 2; }
 int DluY(int y) { return y * 13 / 8; }
 
-void Place(ui::Control& c, int x, int y, int cx, int cy) { c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy)); }
+// A dialog's static text wraps at its width, as Win32 static controls do.
+void Place(ui::Control& c, int x, int y, int cx, int cy) {
+  c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy));
+  if (c.Kind() == ui::ControlKind::Label) c.Let("WordWrap", true);
+}
 
 std::string Parent(const std::string& folder) {
   std::string f = folder;
@@ -48,6 +52,7 @@ std::string SupportSendNote() {
 // The "Please wait" window ---------------------------------------------------------------------
 
 CScanDlg::CScanDlg() : ui::Form("CScanDlg", "") {
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(DluX(132), DluY(31));
   Place(AddControl(ui::ControlKind::Image, "imgIcon"), 5, 5, 20, 20);
   Place(AddControl(ui::ControlKind::Label, "lblWait", "Please wait. Now reviewing your system ..."), 28, 6, 98, 16);
@@ -69,6 +74,7 @@ std::optional<std::string> CPathBrowser::ChooseFolder(ui::HWND owner, int rootFo
   std::string start = initial && IsFolder(*initial) ? *initial : root;
 
   ui::Form form("CPathBrowser", "Browse for Folder");
+  form.SetScaleMode(ui::vbPixels);  // laid out in pixels
   form.SetClientSize(300, 320);
   form.AddControl(ui::ControlKind::Label, "lblTitle", title ? *title : "Choose a Path").Move(8, 8, 284, 32);
   ui::Control& path = form.AddControl(ui::ControlKind::TextBox, "txtPath");
@@ -120,6 +126,7 @@ std::optional<std::string> CPathBrowser::ChooseFolder(ui::HWND owner, int rootFo
 // The dialog -----------------------------------------------------------------------------------
 
 SysInfoDialog::SysInfoDialog(ui::HWND parent) : ui::Form("CSysInfo", "System Information by KZM"), parent_(parent) {
+  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
   SetClientSize(DluX(360), DluY(273));
   ui::Control& phone = AddControl(ui::ControlKind::Label, "lblSupportPhone", SupportPhoneNote());
   Place(phone, 6, 5, 295, 29);

@@ -59,6 +59,7 @@ class MainWindow : public ui::Form {
  public:
   explicit MainWindow(const std::string& caption) : ui::Form("TemplateTree", caption) {
     SetClassName(basKitraActiveXManager::MainWindowClassName);
+    SetScaleMode(ui::vbPixels);
     SetClientSize(320, 240);
   }
 

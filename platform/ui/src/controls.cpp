@@ -143,6 +143,11 @@ std::string KindName(ControlKind kind) {
     case ControlKind::ProgressBar: return "ProgressBar";
     case ControlKind::ListView: return "ListView";
     case ControlKind::DTPicker: return "DTPicker";
+    case ControlKind::CommonDialog: return "CommonDialog";
+    case ControlKind::WebBrowser: return "WebBrowser";
+    case ControlKind::FolderView: return "FolderView";
+    case ControlKind::ImageList: return "ImageList";
+    case ControlKind::TreeList: return "TreeList";
   }
   return "Control";
 }
@@ -152,12 +157,23 @@ std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& contro
     case ControlKind::ProgressBar: return MakeProgressBar(control);
     case ControlKind::ListView: return MakeListView(control);
     case ControlKind::DTPicker: return MakeDTPicker(control);
+    case ControlKind::CommonDialog: return MakeCommonDialog(control);
+    case ControlKind::WebBrowser: return MakeWebBrowser(control);
+    case ControlKind::FolderView: return MakeFolderView(control);
+    case ControlKind::ImageList: return MakeImageList(control);
+    case ControlKind::TreeList: return MakeTreeList(control);
     default: return nullptr;
   }
 }
 
 KindBehavior* ControlAccess::Behavior(const Control& c) { return c.x_->behavior.get(); }
 void ControlAccess::Changed(Control& c) { c.changed(); }
+void ControlAccess::DblClicked(Control& c) {
+  if (c.onDblClick_) {
+    auto h = c.onDblClick_;
+    h();
+  }
+}
 void ControlAccess::Sync(Control& c) { c.sync(); }
 
 // Controls ----------------------------------------------------------------------------------------
@@ -190,6 +206,7 @@ bool IsList(ControlKind k) { return k == ControlKind::ComboBox || k == ControlKi
 Control::Control(Form* form, ControlKind kind, std::string name, Control* container)
     : form_(form), kind_(kind), name_(std::move(name)), container_(container), x_(std::make_unique<ControlExtra>()) {
   x_->behavior = MakeKindBehavior(kind, *this);
+  if (kind == ControlKind::CommonDialog || kind == ControlKind::ImageList) visible_ = false;
 }
 
 Control::~Control() = default;
@@ -284,7 +301,7 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
       });
       QObject::connect(l, &QListWidget::itemDoubleClicked, l, [&c] {
         CallbackScope scope;
-        if (c.onDblClick_) c.onDblClick_();
+        ControlAccess::DblClicked(c);
       });
       w = l;
       break;

@@ -19,7 +19,8 @@ namespace ui {
 namespace {
 
 bool TakesFocus(ControlKind k) {
-  return k != ControlKind::Label && k != ControlKind::Frame && k != ControlKind::Image;
+  return k != ControlKind::Label && k != ControlKind::Frame && k != ControlKind::Image && k != ControlKind::CommonDialog &&
+         k != ControlKind::ImageList;
 }
 bool Editable(ControlKind k) { return k == ControlKind::TextBox || k == ControlKind::ComboBox; }
 

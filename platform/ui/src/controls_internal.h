@@ -66,6 +66,21 @@ std::shared_ptr<KindBehavior> MakeKindBehavior(ControlKind kind, Control& contro
 std::shared_ptr<KindBehavior> MakeProgressBar(Control& control);
 std::shared_ptr<KindBehavior> MakeListView(Control& control);
 std::shared_ptr<KindBehavior> MakeDTPicker(Control& control);
+std::shared_ptr<KindBehavior> MakeCommonDialog(Control& control);
+std::shared_ptr<KindBehavior> MakeWebBrowser(Control& control);
+std::shared_ptr<KindBehavior> MakeFolderView(Control& control);
+std::shared_ptr<KindBehavior> MakeImageList(Control& control);
+std::shared_ptr<KindBehavior> MakeTreeList(Control& control);
+class ImageList;
+// The image list of the ImageList control of that name on the form, null when the name is empty;
+// 380 when the form has no such image list.
+const ImageList* FormImageList(const Form& form, const std::string& name);
+// The picture as an icon of a list (the null icon for Nothing).
+QIcon IconOf(const Picture& picture);
+// "name(arg).rest" paths of the list controls: true when p starts with name; arg (unquoted) and rest.
+bool PropertyPath(const std::string& p, const std::string& name, std::string* arg, std::string* rest);
+// Whether a Windows path names an existing folder.
+bool IsFolderPath(const std::string& path);
 
 // The properties and events every control has beyond its kind's own.
 struct ControlExtra {
@@ -109,6 +124,7 @@ struct ControlAccess {
   // Runs the control's Change and Click handlers (events of kinds with their own source).
   static void Changed(Control& control);
   static void Clicked(Control& control) { control.FireClick(); }
+  static void DblClicked(Control& control);
   static void Sync(Control& control);
 };
 

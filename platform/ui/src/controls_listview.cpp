@@ -9,6 +9,7 @@
 
 #include "controls_internal.h"
 #include "ui/hosted.h"
+#include "ui/imagelist.h"
 #include "ui/listview.h"
 #include "vb/error.h"
 
@@ -22,27 +23,6 @@ std::string Lower(std::string s) {
   return s;
 }
 [[noreturn]] void OutOfBounds() { vb::Raise(kErrIndexOutOfBounds, "ListView", "Index out of bounds"); }
-
-// "name(arg).rest": true when p starts with name; arg and rest as found.
-bool Path(const std::string& p, const std::string& name, std::string* arg, std::string* rest) {
-  if (p.compare(0, name.size(), name) != 0) return false;
-  std::size_t at = name.size();
-  arg->clear();
-  if (at < p.size() && p[at] == '(') {
-    std::size_t close = p.find(')', at);
-    if (close == std::string::npos) return false;
-    *arg = p.substr(at + 1, close - at - 1);
-    if (arg->size() >= 2 && arg->front() == '"' && arg->back() == '"') *arg = arg->substr(1, arg->size() - 2);
-    at = close + 1;
-  }
-  if (at == p.size()) {
-    rest->clear();
-    return true;
-  }
-  if (p[at] != '.') return false;
-  *rest = p.substr(at + 1);
-  return true;
-}
 
 bool IsNumber(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -122,11 +102,11 @@ class ListViewKind : public KindBehavior, public ListView {
   // By name ---------------------------------------------------------------------------------------
   bool Has(const std::string& p) const override {
     std::string arg, rest;
-    return p == "view" || p == "multiselect" || Path(p, "listitems", &arg, &rest) ||
-           Path(p, "columnheaders", &arg, &rest) || Path(p, "selecteditem", &arg, &rest);
+    return p == "view" || p == "multiselect" || p == "icons" || p == "smallicons" || PropertyPath(p, "listitems", &arg, &rest) ||
+           PropertyPath(p, "columnheaders", &arg, &rest) || PropertyPath(p, "selecteditem", &arg, &rest);
   }
   std::vector<std::string> Names() const override {
-    return {"View", "MultiSelect", "ListItems", "ColumnHeaders", "SelectedItem"};
+    return {"View", "MultiSelect", "Icons", "SmallIcons", "ListItems", "ColumnHeaders", "SelectedItem"};
   }
   bool Get(const std::string& p, com::Variant& out) const override {
     auto* self = const_cast<ListViewKind*>(this);
@@ -135,13 +115,15 @@ class ListViewKind : public KindBehavior, public ListView {
       out = static_cast<std::int16_t>(view_);
     } else if (p == "multiselect") {
       out = multiSelect_;
-    } else if (Path(p, "listitems", &arg, &rest)) {
+    } else if (p == "icons" || p == "smallicons") {
+      out = p == "icons" ? icons_ : smallIcons_;
+    } else if (PropertyPath(p, "listitems", &arg, &rest)) {
       if (arg.empty() && rest == "count") out = static_cast<std::int32_t>(Count());
       else out = self->ItemProperty(self->Item(self->Find(arg)), self->Find(arg), rest, nullptr);
-    } else if (Path(p, "selecteditem", &arg, &rest)) {
+    } else if (PropertyPath(p, "selecteditem", &arg, &rest)) {
       if (!current_) vb::Raise(91, "ListView", "Object variable or With block variable not set");
       out = self->ItemProperty(self->Item(current_), current_, rest.empty() ? "text" : rest, nullptr);
-    } else if (Path(p, "columnheaders", &arg, &rest)) {
+    } else if (PropertyPath(p, "columnheaders", &arg, &rest)) {
       if (arg.empty() && rest == "count") {
         out = static_cast<std::int32_t>(ColumnCount());
       } else {
@@ -164,16 +146,22 @@ class ListViewKind : public KindBehavior, public ListView {
       view_ = v;
     } else if (p == "multiselect") {
       multiSelect_ = value.ToBool();
-    } else if (Path(p, "listitems", &arg, &rest)) {
+    } else if (p == "icons" || p == "smallicons") {
+      // the name of an ImageList control of the form ("" for none)
+      std::string name = value.ToString();
+      FormImageList(control_.Parent(), name);
+      (p == "icons" ? icons_ : smallIcons_) = name;
+      Refresh();
+    } else if (PropertyPath(p, "listitems", &arg, &rest)) {
       if (arg.empty()) vb::Raise(383, "ListView", "'ListItems' property is read-only");
       long index = Find(arg);
       ItemProperty(Item(index), index, rest, &value);
-    } else if (Path(p, "columnheaders", &arg, &rest)) {
+    } else if (PropertyPath(p, "columnheaders", &arg, &rest)) {
       ColumnHeader& c = Column(arg);
       if (rest == "text" || rest.empty()) c.text = value.ToString();
       else if (rest == "width") c.width = std::max<int>(0, value.ToInteger());
       else NoMember(p);
-    } else if (Path(p, "selecteditem", &arg, &rest)) {
+    } else if (PropertyPath(p, "selecteditem", &arg, &rest)) {
       vb::Raise(383, "ListView", "'SelectedItem' property is read-only");
     } else {
       return false;
@@ -203,9 +191,18 @@ class ListViewKind : public KindBehavior, public ListView {
     t->setHeaderHidden(view_ != lvwReport || columns_.empty());
     for (int i = 0; i < static_cast<int>(columns_.size()); ++i) t->setColumnWidth(i, columns_[static_cast<std::size_t>(i)].width);
     t->clear();
+    const ImageList* images = nullptr;
+    try {
+      images = FormImageList(control_.Parent(), view_ == lvwIcon ? icons_ : smallIcons_);
+    } catch (const vb::Error&) {
+      images = nullptr;  // the image list went
+    }
+    if (images && images->Count()) t->setIconSize(images->Item(1).impl()->size);
     for (const auto& item : items_) {
       auto* w = new QTreeWidgetItem(t);
       w->setText(0, Q(item->text));
+      int image = view_ == lvwIcon ? item->icon : item->smallIcon;
+      if (images && image >= 1 && image <= images->Count()) w->setIcon(0, IconOf(images->Item(image)));
       for (int j = 1; j < columns && j <= static_cast<int>(item->subItems.size()); ++j)
         w->setText(j, Q(item->subItems[static_cast<std::size_t>(j - 1)]));
       if (item->selected) {
@@ -238,7 +235,7 @@ class ListViewKind : public KindBehavior, public ListView {
   // Reads (value null) or sets one property of an item.
   com::Variant ItemProperty(ListItem& item, long index, const std::string& rest, const com::Variant* value) {
     std::string arg, sub;
-    if (Path(rest, "subitems", &arg, &sub) && sub.empty()) {
+    if (PropertyPath(rest, "subitems", &arg, &sub) && sub.empty()) {
       if (!IsNumber(arg)) vb::Raise(13, "ListView", "Type mismatch");
       long j = std::stol(arg.substr(0, 9));
       if (j < 1 || j >= std::max<long>(ColumnCount(), 1)) vb::Raise(380, "ListView", "Invalid property value");
@@ -288,9 +285,30 @@ class ListViewKind : public KindBehavior, public ListView {
   long current_ = 0;
   int view_ = lvwIcon;
   bool multiSelect_ = false;
+  std::string icons_, smallIcons_;
 };
 
 }  // namespace
+
+bool PropertyPath(const std::string& p, const std::string& name, std::string* arg, std::string* rest) {
+  if (p.compare(0, name.size(), name) != 0) return false;
+  std::size_t at = name.size();
+  arg->clear();
+  if (at < p.size() && p[at] == '(') {
+    std::size_t close = p.find(')', at);
+    if (close == std::string::npos) return false;
+    *arg = p.substr(at + 1, close - at - 1);
+    if (arg->size() >= 2 && arg->front() == '"' && arg->back() == '"') *arg = arg->substr(1, arg->size() - 2);
+    at = close + 1;
+  }
+  if (at == p.size()) {
+    rest->clear();
+    return true;
+  }
+  if (p[at] != '.') return false;
+  *rest = p.substr(at + 1);
+  return true;
+}
 
 std::shared_ptr<KindBehavior> MakeListView(Control& control) { return std::make_shared<ListViewKind>(control); }
 

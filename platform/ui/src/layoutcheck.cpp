@@ -117,4 +117,15 @@ std::vector<std::string> LayoutFaults(Form& form) {
   return out;
 }
 
+std::string LayoutFaultText(Form& form) {
+  std::string all;
+  for (const std::string& s : LayoutFaults(form)) all += "\n  " + s;
+  return all;
+}
+
+std::string LayoutFaultText(unsigned hwnd) {
+  Form* form = Form::FromHandle(hwnd);
+  return form ? LayoutFaultText(*form) : "no form";
+}
+
 }  // namespace ui

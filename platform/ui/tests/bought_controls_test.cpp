@@ -336,6 +336,7 @@ TEST_F(Bought, StatusPanelsShowTextOrWhatTheirStyleNames) {
 
 TEST_F(Bought, DockedControlsShareTheEdgesOfTheirForm) {
   ui::Form f("frmDock");
+  f.SetScaleMode(ui::vbPixels);
   f.SetClientSize(500, 300);
   f.Show();
   ui::StatusBarControl sb("sb");
@@ -406,6 +407,7 @@ TEST_F(Bought, KeyPreviewSeesKeysFirstAndMaySwallowThem) {
 
 TEST_F(Bought, ResizeEventsAndImagesOfAForm) {
   ui::Form f("frmResize");
+  f.SetScaleMode(ui::vbPixels);
   f.AddControl(ui::ControlKind::Label, "lbl", "A label whose text is long enough to wrap at its width").Move(4, 4, 80, 60);
   f.Load();
   int resized = 0;

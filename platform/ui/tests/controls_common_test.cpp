@@ -109,6 +109,7 @@ TEST_F(Controls, GeometryIsInTheFormsScaleMode) {
     EXPECT_EQ(l.widget()->y(), c.pixelWidth);
   }
   Form f("frmScale");
+  EXPECT_EQ(f.ScaleMode(), ui::vbTwips);  // as VB forms are
   EXPECT_EQ(ErrorOf([&] { f.SetScaleMode(2); }), 380);
 }
 
@@ -251,6 +252,7 @@ TEST_F(Controls, FocusFollowsTabIndexThroughTheAutomationInterface) {
 
 TEST_F(Controls, ControlArraysLoadUnloadAndRaiseEventsWithIndex) {
   Form f("frmArray");
+  f.SetScaleMode(ui::vbPixels);
   ui::Control& first = f.AddControlArray(ControlKind::CommandButton, "cmdTick", 0, "Tick");
   first.Let("Tag", std::string("t"));
   first.Move(10, 20, 60, 24);

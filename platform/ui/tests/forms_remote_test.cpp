@@ -1,16 +1,37 @@
 // Forms of another process driven through the automation interface over the session bus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/harness.h"
 #include "ui/app.h"
 #include "ui/automation.h"
 #include "ui/forms.h"
 #include "ui/windows.h"
+#include "testing/error_of.h"
+#include "ui/webbrowser.h"
 #include "vb/error.h"
+#include "win/files.h"
+#include "win/msgbox.h"
 
 namespace {
 
 std::string App() { return testing_support::BuildPath("platform/ui/ui_forms_test_app"); }
+
+// A driver of another process's window, once the process has published its automation object
+// (when its first form has loaded); none when it does not within the wait.
+std::optional<ui::automation::FormDriver> WaitForDriver(ui::HWND h) {
+  std::optional<ui::automation::FormDriver> driver;
+  e2e::WaitUntil([&] {
+    try {
+      driver = ui::automation::FormDriver::ForWindow(h);
+      return true;
+    } catch (const vb::Error&) {
+      return false;
+    }
+  });
+  return driver;
+}
 
 TEST(FormsRemote, DriverReadsSetsPressesAndClosesAnotherProcessesForm) {
   ui::Application();
@@ -18,16 +39,8 @@ TEST(FormsRemote, DriverReadsSetsPressesAndClosesAnotherProcessesForm) {
   e2e::Process p = e2e::Process::Start(App(), {"Remote Echo"});
   ui::HWND h = e2e::WaitForWindow(std::nullopt, "Remote Echo");
   ASSERT_NE(h, 0u);
-  // The process publishes its automation object once its form has loaded.
-  std::optional<ui::automation::FormDriver> driver;
-  ASSERT_TRUE(e2e::WaitUntil([&] {
-    try {
-      driver = ui::automation::FormDriver::ForWindow(h);
-      return true;
-    } catch (const vb::Error&) {
-      return false;
-    }
-  }));
+  std::optional<ui::automation::FormDriver> driver = WaitForDriver(h);
+  ASSERT_TRUE(driver);
   EXPECT_EQ(driver->Name(), "frmRemote");
   EXPECT_EQ(driver->Caption(), "Remote Echo");
   EXPECT_TRUE(driver->IsVisible());
@@ -180,6 +193,117 @@ TEST(DialogScripts, ScriptsAreUsedOnceInOrderAndInProcessScriptsComeFirst) {
   form.Show(ui::vbModal);
   EXPECT_EQ(ui::automation::PendingDialogScripts(), 1u);
   EXPECT_EQ(ui::automation::ReadDialogTranscript().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+using ui::automation::DialogScript;
+
+std::vector<std::string> Fields(const std::string& events) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t bar; (bar = events.find('|', at)) != std::string::npos; at = bar + 1)
+    out.push_back(events.substr(at, bar - at));
+  return out;
+}
+
+TEST(FormsRemote, AnotherProcessesFileDialogIsAnsweredByADialogScript) {
+  ui::Application();
+  struct Case {
+    const char* label;
+    const char* mode;
+    bool scripted;
+    DialogScript script;
+    std::string chose;
+    std::string caption;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"save, a typed name", "save", true, DialogScript().SetText("txtFileName", "Report").Press("cmdOK"),
+       "C:\\Clients\\Report", "Save As", "answered"},
+      {"open, another filter", "open", true,
+       DialogScript().Choose("cboFilter", 0).SetText("txtFileName", "notes.txt").Press("cmdOK"), "C:\\Clients\\notes.txt",
+       "Open", "answered"},
+      {"no script: cancelled", "save", false, {}, "error 32755 Cancel was selected.", "Save As", "unanswered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    e2e::Machine machine;
+    machine.prefix().writeHostFile(machine.prefix().host("C:\\Clients\\Notes.txt"), "x");
+    ui::automation::ScriptDialogs(true);
+    if (c.scripted) ui::automation::ScriptDialog("frmFileDialog", c.script);
+    e2e::Process p = e2e::Process::Start(App(), {"--file", c.mode, "C:\\Clients"});
+    ASSERT_TRUE(p.WaitForExit(20000));
+    EXPECT_EQ(p.ExitCode(), 0);
+    std::vector<win::MsgBoxRecord> boxes = machine.Transcript();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Chose");
+    EXPECT_EQ(boxes[0].text, c.chose);
+    std::vector<ui::automation::DialogRecord> shown = ui::automation::ReadDialogTranscript();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].name, "frmFileDialog");
+    EXPECT_EQ(shown[0].caption, c.caption);
+    EXPECT_EQ(shown[0].outcome, c.outcome);
+  }
+}
+
+TEST(FormsRemote, AnotherProcessesBrowserFolderViewAndFileDialogAreDriven) {
+  ui::Application();
+  e2e::Machine machine;
+  machine.prefix().writeHostFile(machine.prefix().host("C:\\Pages\\Home.htm"), "<html><body>Home</body></html>");
+  machine.prefix().writeHostFile(machine.prefix().host("C:\\Clients\\ABC\\2004\\f.txt"), "x");
+  e2e::Process p = e2e::Process::Start(App(), {"--controls", "C:\\Clients"});
+  ui::HWND h = e2e::WaitForWindow(std::nullopt, "Controls");
+  ASSERT_NE(h, 0u);
+  std::optional<ui::automation::FormDriver> d = WaitForDriver(h);
+  ASSERT_TRUE(d);
+  auto events = [&] { return Fields(d->Caption("lblEvents")); };
+  auto waitFor = [&](const std::string& e) {
+    return e2e::WaitUntil([&] {
+      std::vector<std::string> got = events();
+      return std::find(got.begin(), got.end(), e) != got.end();
+    });
+  };
+
+  // The browser: a local page completes, a web address fails (the child cancels it).
+  d->Set("webPage", "Navigate", std::string("C:\\Pages\\Home.htm"));
+  ASSERT_TRUE(waitFor("complete C:\\Pages\\Home.htm"));
+  EXPECT_EQ(d->Get("webPage", "LocationURL").ToString(), "file:///C:/Pages/Home.htm");
+  d->Set("webPage", "Navigate2", std::string("http://www.example.com/"));
+  ASSERT_TRUE(waitFor("error http://www.example.com/ -2146697212"));
+  EXPECT_EQ(d->Get("webPage", "LocationURL").ToString(), "file:///C:/Pages/Home.htm");
+  std::vector<ui::Navigation> log = ui::ReadNavigations();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].process, "ui_forms_test_app[" + std::to_string(p.pid()) + "]");
+  EXPECT_EQ(log[0].control, "frmControls.webPage");
+  EXPECT_EQ(log[1].outcome, "error cancelled");
+
+  // The folder view: selection, creation, and an error that crosses back.
+  d->Set("fldrView", "Path", std::string("c:\\clients\\abc\\2004"));
+  ASSERT_TRUE(waitFor("path C:\\Clients\\ABC\\2004"));
+  EXPECT_EQ(d->Get("fldrView", "Folders.Count").ToLong(), 3);
+  d->Set("fldrView", "NewFolder", std::string("2005"));
+  ASSERT_TRUE(waitFor("path C:\\Clients\\ABC\\2004\\2005"));
+  EXPECT_NE(win::GetFileAttributes("C:\\Clients\\ABC\\2004\\2005"), win::INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(testing_support::ErrorOf([&] { d->Set("fldrView", "Path", std::string("C:\\Pages")); }), 380);
+  EXPECT_EQ(testing_support::ErrorOf([&] { d->Get("fldrNope", "Path"); }), 730);
+
+  // The file dialog the child shows is driven as its window.
+  d->Press("cmdSave");
+  ui::HWND save = e2e::WaitForWindow(std::nullopt, "Save As");
+  ASSERT_NE(save, 0u);
+  EXPECT_EQ(ui::GetWindowOwner(save), h);
+  ui::automation::FormDriver dialog = ui::automation::FormDriver::ForWindow(save);
+  EXPECT_EQ(dialog.Text("txtFolder"), "C:\\Clients");
+  dialog.SetText("txtFileName", "ABC\\Out.doc");
+  dialog.Press("cmdOK");
+  ASSERT_TRUE(waitFor("saved C:\\Clients\\ABC\\Out.doc"));
+
+  d->Close();
+  EXPECT_TRUE(p.WaitForExit(10000));
+  EXPECT_EQ(p.ExitCode(), 0);
 }
 
 }  // namespace

@@ -36,34 +36,6 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The Windows path of a file: address ("file:///C:/a%20b" -> "C:/a b", "file://server/share/x" ->
-// "\\\\server\\share/x", which the path rules refuse); "" when its escapes are malformed.
-std::string FileUrlPath(std::string_view url) {
-  std::string_view rest = url.substr(url.find(':') + 1);
-  std::string path;
-  if (rest.substr(0, 2) == "//") {
-    rest.remove_prefix(2);
-    std::size_t slash = rest.find('/');
-    std::string_view host = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    if (!host.empty() && Lower(host) != "localhost") path = "\\\\" + std::string(host);
-  }
-  // "/C:/x" names drive C:
-  if (path.empty() && rest.size() >= 3 && rest[0] == '/' && std::isalpha(static_cast<unsigned char>(rest[1])) &&
-      (rest[2] == ':' || rest[2] == '|'))
-    rest.remove_prefix(1);
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] != '%') {
-      path += rest[i];
-      continue;
-    }
-    if (i + 2 >= rest.size() || HexDigit(rest[i + 1]) < 0 || HexDigit(rest[i + 2]) < 0) return {};
-    path += static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
-    i += 2;
-  }
-  if (path.size() >= 2 && path[1] == '|') path[1] = ':';
-  return path;
-}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -188,6 +160,33 @@ bool StartOpener(const std::string& target) {
 }
 
 }  // namespace
+
+std::string FileUrlPath(std::string_view url) {
+  std::string_view rest = url.substr(url.find(':') + 1);
+  std::string path;
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    std::size_t slash = rest.find('/');
+    std::string_view host = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    if (!host.empty() && Lower(host) != "localhost") path = "\\\\" + std::string(host);
+  }
+  // "/C:/x" names drive C:
+  if (path.empty() && rest.size() >= 3 && rest[0] == '/' && std::isalpha(static_cast<unsigned char>(rest[1])) &&
+      (rest[2] == ':' || rest[2] == '|'))
+    rest.remove_prefix(1);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '%') {
+      path += rest[i];
+      continue;
+    }
+    if (i + 2 >= rest.size() || HexDigit(rest[i + 1]) < 0 || HexDigit(rest[i + 2]) < 0) return {};
+    path += static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
+    i += 2;
+  }
+  if (path.size() >= 2 && path[1] == '|') path[1] = ':';
+  return path;
+}
 
 bool HasUrlScheme(std::string_view text) {
   std::size_t colon = text.find(':');

@@ -76,6 +76,11 @@ enum class ControlKind {
   ProgressBar,
   ListView,
   DTPicker,
+  CommonDialog,  // invisible at run time
+  WebBrowser,
+  FolderView,
+  ImageList,  // invisible at run time
+  TreeList,
 };
 // "Label", "CommandButton", "TextBox", ... (VB's TypeName of the control).
 std::string KindName(ControlKind kind);

@@ -78,8 +78,7 @@ class Form {
   // Client size in pixels.
   void SetClientSize(int width, int height);
   int ScaleMode() const { return scaleMode_; }
-  // vbTwips or vbPixels (380 for others). The forms of the suite are laid out in pixels unless they
-  // say so.
+  // vbTwips (the default, as VB forms have) or vbPixels (380 for others).
   void SetScaleMode(int mode);
   // Converts between the ScaleMode and pixels.
   int ToPixels(int units) const;
@@ -171,7 +170,7 @@ class Form {
   int modalDepth_ = 0;
   HWND owner_ = 0;
   int width_ = 0, height_ = 0;
-  int scaleMode_ = vbPixels;
+  int scaleMode_ = vbTwips;
   int startUpPosition_ = vbStartUpManual;
   bool placed_ = false;
   Control* activeControl_ = nullptr;

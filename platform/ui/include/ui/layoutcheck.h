@@ -12,5 +12,9 @@ class Form;
 
 // One line per fault ("lblName: 'text' needs 130 x 13 pixels, has 116 x 17"); empty when all fit.
 std::vector<std::string> LayoutFaults(Form& form);
+// The faults as one text, each on a line of its own after a newline; "" when all fit. The form of a
+// window handle of this process, "no form" when there is none.
+std::string LayoutFaultText(Form& form);
+std::string LayoutFaultText(unsigned hwnd);
 
 }  // namespace ui

@@ -2,7 +2,9 @@
 // sub-items, key, tag, icons and selection, several items selectable at once, and the item-click
 // event. Item and column indexes run from 1; keys are unique (35602) and compared exactly.
 //
-// By name (Control::Get/Let, automation): View, MultiSelect, "ListItems.Count",
+// By name (Control::Get/Let, automation): View, MultiSelect, Icons and SmallIcons (the name of an
+// ImageList control of the form whose pictures the items' Icon and SmallIcon index: Icon in the icon
+// view, SmallIcon in the others; 380 for a name that is no image list), "ListItems.Count",
 // "ListItems(i).Text" (also Key, Tag, Selected, Icon, SmallIcon, Index, "SubItems(j)"; i may be a
 // key), "ColumnHeaders.Count", "ColumnHeaders(i).Text" (also Width, Key), "SelectedItem.Index"
 // (91 without one). A missing item or column raises 35600 (35601 for an unknown key).

@@ -31,6 +31,10 @@ constexpr std::intptr_t SE_ERR_NOASSOC = 31;       // no opener for the verb or 
 std::intptr_t ShellExecute(std::uint32_t owner, std::string_view verb, std::string_view file,
                            std::string_view parameters, std::string_view directory, int showCmd);
 
+// The Windows path of a file: address ("file:///C:/a%20b" -> "C:/a b", "file://server/share/x" ->
+// "\\\\server\\share/x", which the path rules refuse); "" when its escapes are malformed.
+std::string FileUrlPath(std::string_view url);
+
 // Whether a text starts with a URL scheme ("http:", "file:"; a drive letter "C:" is no scheme).
 bool HasUrlScheme(std::string_view text);
 
