@@ -1,0 +1,148 @@
+#include "office/application.h"
+
+#include <unistd.h>
+
+#include <QTimer>
+
+#include "com/apartment.h"
+#include "office/com_addins.h"
+#include "win/msgbox.h"
+#include "win/recordfile.h"
+
+namespace office {
+
+const std::vector<std::string> kWordEvents = {
+    "Startup",           "Quit",           "DocumentChange",         "DocumentOpen",
+    "DocumentBeforeClose", "DocumentBeforePrint", "DocumentBeforeSave", "NewDocument",
+    "WindowActivate",    "WindowDeactivate", "WindowSelectionChange", "WindowBeforeRightClick",
+    "WindowBeforeDoubleClick", "WindowSize"};
+const std::vector<std::string> kExcelEvents = {
+    "NewWorkbook",        "SheetSelectionChange", "SheetBeforeDoubleClick", "SheetBeforeRightClick",
+    "SheetActivate",      "SheetDeactivate",      "SheetCalculate",         "SheetChange",
+    "WorkbookOpen",       "WorkbookActivate",     "WorkbookDeactivate",     "WorkbookBeforeClose",
+    "WorkbookBeforeSave", "WorkbookBeforePrint",  "WorkbookNewSheet",       "WorkbookAddinInstall",
+    "WorkbookAddinUninstall", "WindowResize",     "WindowActivate",         "WindowDeactivate"};
+
+std::string AddInErrorLogPath(HostKind kind) { return HostDataFile(kind, "add-in errors.log"); }
+
+std::vector<AddInErrorRecord> ReadAddInErrors(HostKind kind) {
+  std::vector<AddInErrorRecord> out;
+  for (const auto& f : win::records::ReadLines(AddInErrorLogPath(kind))) {
+    if (f.size() < 5) continue;
+    AddInErrorRecord r;
+    r.process = f[0];
+    r.where = f[1];
+    r.number = std::atol(f[2].c_str());
+    r.source = f[3];
+    r.description = f[4];
+    out.push_back(r);
+  }
+  return out;
+}
+
+Application::Application(HostKind kind) : DispatchBase("Application"), kind_(kind) {
+  DeclareEvents(kind == HostKind::Word ? kWordEvents : kExcelEvents);
+  comAddIns_ = std::make_shared<ComAddIns>(this);
+  addCommonMembers();
+}
+
+Application::~Application() {
+  if (visibleLock_) com::ReleaseLifetimeLock();
+}
+
+void Application::SetVisible(bool on) {
+  visible_ = on;
+  // headless, no window keeps a shown host: the flag does
+  if (on && !visibleLock_) {
+    visibleLock_ = true;
+    com::AddLifetimeLock();
+  } else if (!on && visibleLock_) {
+    visibleLock_ = false;
+    com::ReleaseLifetimeLock();
+  }
+}
+
+void Application::addCommonMembers() {
+  const bool word = kind_ == HostKind::Word;
+  AddProperty("Name", [this](com::Args&) { return com::Variant(host().name); });
+  SetDefaultMember("Name");
+  AddProperty("Version", [this](com::Args&) { return com::Variant(HostVersion(kind_)); });
+  AddProperty("Application", [this](com::Args&) { return com::Variant(Me()); });
+  AddProperty("Parent", [this](com::Args&) { return com::Variant(Me()); });
+  AddProperty("Path", [this](com::Args&) { return com::Variant(std::string(host().folder)); });
+  AddProperty(
+      "Visible", [this](com::Args&) { return com::Variant(visible_); },
+      [this](com::Args&, const com::Variant& v) { SetVisible(v.ToBool()); });
+  if (word) {
+    // read-only in Word
+    AddProperty("UserControl", [](com::Args&) { return com::Variant(com::UserControl()); });
+    AddProperty(
+        "DisplayAlerts", [this](com::Args&) { return com::Variant::Long(displayAlerts_); },
+        [this](com::Args&, const com::Variant& v) {
+          int level = v.ToLong();
+          if (level != wdAlertsNone && level != wdAlertsAll && level != wdAlertsMessageBox)
+            com::RaiseError(5, "Microsoft Word", "The requested member of the collection does not exist.");
+          displayAlerts_ = level;
+        });
+    AddMethod("ScreenRefresh", [](com::Args&) { return com::Variant(); });
+    AddMethod("Activate", [](com::Args&) { return com::Variant(); });
+    AddMethod("Quit", [this](com::Args&) {
+                RaiseEvent("Quit");
+                RequestQuit();
+                return com::Variant();
+              },
+              {"Optional SaveChanges", "Optional OriginalFormat", "Optional RouteDocument"});
+  } else {
+    AddProperty(
+        "UserControl", [](com::Args&) { return com::Variant(com::UserControl()); },
+        [](com::Args&, const com::Variant& v) { com::SetUserControl(v.ToBool()); });
+    AddProperty(
+        "DisplayAlerts", [this](com::Args&) { return com::Variant(displayAlerts_ != wdAlertsNone); },
+        [this](com::Args&, const com::Variant& v) { displayAlerts_ = v.ToBool() ? wdAlertsAll : wdAlertsNone; });
+    AddProperty(
+        "EnableEvents", [this](com::Args&) { return com::Variant(enableEvents_); },
+        [this](com::Args&, const com::Variant& v) { enableEvents_ = v.ToBool(); });
+    AddMethod("Quit", [this](com::Args&) {
+      RequestQuit();
+      return com::Variant();
+    });
+  }
+  AddProperty(
+      "ScreenUpdating", [this](com::Args&) { return com::Variant(screenUpdating_); },
+      [this](com::Args&, const com::Variant& v) { screenUpdating_ = v.ToBool(); });
+  AddProperty("COMAddIns", [this](com::Args&) { return com::Variant(comAddIns_->Me()); });
+}
+
+com::RaiseResult Application::RaiseEventArgs(std::string_view event, std::vector<com::Arg> args) {
+  if (!enableEvents_) return {};
+  com::RaiseResult r = Events().RaiseArgs(event, std::move(args));
+  for (const com::SinkError& e : r.errors) RecordAddInError("event " + std::string(event), e.error);
+  return r;
+}
+
+void Application::RecordAddInError(const std::string& where, const vb::Error& error) {
+  std::string process = win::AppTitle() + "[" + std::to_string(getpid()) + "]";
+  win::records::AppendLine(AddInErrorLogPath(kind_), {process, where, std::to_string(error.number()), error.source(),
+                                                      error.description()});
+}
+
+void Application::Startup(int connectMode) {
+  comAddIns_->Load();
+  comAddIns_->StartAll(connectMode);
+}
+
+void Application::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  comAddIns_->EndAll();
+  for (auto& fn : onShutdown_) fn();
+}
+
+void Application::RequestQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  // the reply of the running call leaves first
+  QTimer::singleShot(0, [] { com::QuitMessageLoop(0); });
+}
+
+}  // namespace office
