@@ -5,7 +5,7 @@
 //           order; then OnAddInsUpdate(custom) and OnStartupComplete(custom) of each connected one
 //   end:    OnBeginShutdown(custom) of each, then OnDisconnection(ext_dm_HostShutdown, custom)
 //   Connect = True / False later: OnConnection(ext_cm_AfterStartup) / OnDisconnection(ext_dm_UserClosed),
-//           then OnAddInsUpdate of the other connected add-ins.
+//           then OnAddInsUpdate of every connected add-in.
 // LoadBehavior with bits 1 and 2 (3) loads at start; other values list the add-in unconnected.
 // AddInInst is the add-in's COMAddIn: the add-in publishes itself by setting its Object. An add-in
 // whose class cannot be created (missing library, no class factory) or whose OnConnection raises is
@@ -55,7 +55,7 @@ class ComAddIns : public com::DispatchBase {
   void StartAll(int connectMode);
   void EndAll();
   const std::vector<std::shared_ptr<ComAddIn>>& items() const { return items_; }
-  // The other connected add-ins learn of a change (OnAddInsUpdate).
+  // The connected add-ins (but except) learn of a change (OnAddInsUpdate).
   void UpdateOthers(const ComAddIn* except);
 
  private:

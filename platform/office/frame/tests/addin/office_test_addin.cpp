@@ -5,6 +5,8 @@
 //   KitraTest.FailingAddIn                         raises 1234 in OnConnection
 // The published object's Follow(event, raises) advises a sink on the Application that logs the
 // event (and raises 4321 when raises is True).
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ class AddIn : public com::DispatchBase {
       app_ = app;
       Log(progId_, "OnConnection",
           app.Get("Name").ToString() + "|" + a[1].ToString() + "|" + inst.Get("ProgID").ToString() + "|" +
-              (a[3].IsArray() ? "array" : "other"));
+              (a[3].IsArray() ? "array" : "other") + "|" + std::to_string(getpid()));
       if (kind_ == Kind::Failing) throw vb::Error(1234, progId_, "connection refused");
       if (kind_ == Kind::Publishes) inst.Set("Object", Me());
       return com::Variant();
