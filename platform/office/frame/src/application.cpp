@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "com/apartment.h"
+#include "office/addins.h"
 #include "office/com_addins.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
@@ -43,6 +44,8 @@ std::vector<AddInErrorRecord> ReadAddInErrors(HostKind kind) {
 Application::Application(HostKind kind) : DispatchBase("Application"), kind_(kind) {
   DeclareEvents(kind == HostKind::Word ? kWordEvents : kExcelEvents);
   comAddIns_ = std::make_shared<ComAddIns>(this);
+  addIns_ = std::make_shared<AddIns>(this);
+  if (kind == HostKind::Word) templates_ = std::make_shared<Templates>(this);
   addCommonMembers();
 }
 
@@ -111,6 +114,20 @@ void Application::addCommonMembers() {
       "ScreenUpdating", [this](com::Args&) { return com::Variant(screenUpdating_); },
       [this](com::Args&, const com::Variant& v) { screenUpdating_ = v.ToBool(); });
   AddProperty("COMAddIns", [this](com::Args&) { return com::Variant(comAddIns_->Me()); });
+  AddProperty("AddIns", [this](com::Args&) { return com::Variant(addIns_->Me()); });
+  std::vector<std::string> runParams = {word ? "MacroName" : "Macro"};
+  for (int i = 1; i <= 30; ++i) runParams.push_back((word ? "varg" : "Arg") + std::to_string(i));
+  AddMethod("Run", [this](com::Args& a) {
+    if (a.IsMissing(0)) com::RaiseError(com::err::ArgumentNotOptional);
+    std::vector<com::Variant> args;
+    for (std::size_t i = 1; i < a.size(); ++i) args.push_back(a[i]);
+    while (!args.empty() && args.back().IsMissing()) args.pop_back();
+    return RunHostMacro(*this, a.String(0), args);
+  }, runParams);
+  if (word) {
+    AddProperty("Templates", [this](com::Args&) { return com::Variant(templates_->Me()); });
+    AddProperty("NormalTemplate", [this](com::Args&) { return com::Variant(templates_->normal()->Me()); });
+  }
 }
 
 com::RaiseResult Application::RaiseEventArgs(std::string_view event, std::vector<com::Arg> args) {
@@ -126,7 +143,17 @@ void Application::RecordAddInError(const std::string& where, const vb::Error& er
                                                       error.description()});
 }
 
+std::vector<const MacroFile*> Application::macroFiles() {
+  std::vector<const MacroFile*> out;
+  for (auto& source : macroSources_)
+    for (const MacroFile* f : source()) out.push_back(f);
+  if (templates_) out.push_back(&templates_->normal()->macros());
+  for (auto& a : addIns_->installed()) out.push_back(&a->file());
+  return out;
+}
+
 void Application::Startup(int connectMode) {
+  addIns_->Load();
   comAddIns_->Load();
   comAddIns_->StartAll(connectMode);
 }

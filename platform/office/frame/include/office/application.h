@@ -7,6 +7,7 @@
 //   - events: the Application declares every application event of its host (kWordEvents,
 //     kExcelEvents); raise them with RaiseEvent, which honours EnableEvents and records the errors
 //     of sinks (the host's action goes on).
+//   - macros: AddMacroSource adds macro files that Run searches first (office/addins.h).
 //   - shutdown: OnShutdown(fn) runs fn when the host ends (after the add-ins are disconnected).
 #pragma once
 #include <functional>
@@ -20,7 +21,10 @@
 
 namespace office {
 
+class AddIns;
 class ComAddIns;
+class Templates;
+struct MacroFile;
 
 // The application events of each host, in the declaration order of their event interfaces.
 extern const std::vector<std::string> kWordEvents;
@@ -59,6 +63,13 @@ class Application : public com::DispatchBase {
   void RecordAddInError(const std::string& where, const vb::Error& error);
 
   ComAddIns& comAddIns() { return *comAddIns_; }
+  AddIns& addIns() { return *addIns_; }
+  Templates* templates() { return templates_.get(); }  // Word only
+
+  // The macro files Run searches, in order: those of the sources (documents add the active
+  // document's attached template), then Word's Normal template, then the installed add-ins.
+  void AddMacroSource(std::function<std::vector<const MacroFile*>()> source) { macroSources_.push_back(std::move(source)); }
+  std::vector<const MacroFile*> macroFiles();
 
   // Start and end of the host: COM add-ins connected (connectMode: ext_cm_Startup 1 when a user
   // started the host, ext_cm_External 2 when started for automation) and disconnected.
@@ -80,6 +91,9 @@ class Application : public com::DispatchBase {
   bool quitting_ = false;
   bool shutDown_ = false;
   std::shared_ptr<ComAddIns> comAddIns_;
+  std::shared_ptr<AddIns> addIns_;
+  std::shared_ptr<Templates> templates_;
+  std::vector<std::function<std::vector<const MacroFile*>()>> macroSources_;
   std::vector<std::function<void()>> onShutdown_;
 };
 
