@@ -61,6 +61,7 @@ constexpr const char* kSystemFolder = "C:\\windows\\system32";
 const char* const kPlatformLibraries[] = {
     "platform/win/libkitra_win.so", "platform/vb/libkitra_vb.so", "platform/com/libkitra_com.so",
     "platform/ui/libkitra_ui.so",   "platform/xml/libkitra_xml.so",
+    "platform/office/odf/libkitra_office_odf.so",     "platform/office/cmdbars/libkitra_office_cmdbars.so",
     "platform/office/frame/libkitra_office_frame.so",
 };
 

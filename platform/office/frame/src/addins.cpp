@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "office/application.h"
+#include "office/document_file.h"
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/recordfile.h"
@@ -40,8 +41,8 @@ std::string AppData() {
   return p;
 }
 
-[[noreturn]] void RaiseHost(HostKind kind, long wordNumber, const std::string& description) {
-  if (kind == HostKind::Word) throw vb::Error(wordNumber, "Microsoft Word", description);
+[[noreturn]] void RaiseHost(Host kind, long wordNumber, const std::string& description) {
+  if (kind == Host::Word) throw vb::Error(wordNumber, "Microsoft Word", description);
   throw vb::Error(1004, "Microsoft Excel", description);
 }
 
@@ -88,7 +89,7 @@ void AddIn::SetInstalled(bool on) {
   if (installed_ == on) return;
   installed_ = on;
   app_->addIns().Persist();
-  if (app_->kind() == HostKind::Excel)
+  if (app_->kind() == Host::Excel)
     app_->RaiseEvent(on ? "WorkbookAddinInstall" : "WorkbookAddinUninstall", Me());
 }
 
@@ -101,7 +102,7 @@ AddIns::AddIns(Application* app) : DispatchBase("AddIns"), app_(app) {
   });
   AddMethod("Item", [this](com::Args& a) { return com::Variant(item(a[0])->Me()); }, {"Index"});
   SetDefaultMember("Item");
-  if (app_->kind() == HostKind::Word) {
+  if (app_->kind() == Host::Word) {
     AddMethod("Add", [this](com::Args& a) { return com::Variant(Add(a.String(0), a.IsMissing(1) || a.Bool(1))->Me()); },
               {"FileName As String", "Optional Install"});
   } else {
@@ -127,13 +128,13 @@ std::shared_ptr<AddIn> AddIns::item(const com::Variant& index) {
     std::string key = index.ToString();
     for (auto& a : live)
       if (SameText(a->file().name, key) || SameText(WithoutExtension(a->file().name), key) ||
-          SameText(a->file().path, key) || (app_->kind() == HostKind::Excel && SameText(a->file().title, key)))
+          SameText(a->file().path, key) || (app_->kind() == Host::Excel && SameText(a->file().title, key)))
         return a;
   } else {
     std::int32_t n = index.ToLong();
     if (n >= 1 && n <= static_cast<std::int32_t>(live.size())) return live[n - 1];
   }
-  if (app_->kind() == HostKind::Word)
+  if (app_->kind() == Host::Word)
     throw vb::Error(5941, "Microsoft Word", "The requested member of the collection does not exist.");
   com::RaiseError(com::err::SubscriptOutOfRange);
 }
@@ -175,7 +176,7 @@ void AddIns::Persist() const {
 }
 
 void AddIns::Load() {
-  if (app_->kind() == HostKind::Word) {
+  if (app_->kind() == Host::Word) {
     std::string startup = AppData() + "\\Microsoft\\Word\\STARTUP";
     for (const win::FindData& f : win::FindFiles(startup + "\\*.dot")) {
       MacroFile file;
@@ -207,11 +208,19 @@ Template::Template(Application* app, std::string fullName) : DispatchBase("Templ
       "Saved", [this](com::Args&) { return com::Variant(saved_); },
       [this](com::Args&, const com::Variant& v) { saved_ = v.ToBool(); });
   AddMethod("Save", [this](com::Args&) {
-    saved_ = true;
+    Save();
     return com::Variant();
   });
   AddProperty("Application", [this](com::Args&) { return com::Variant(app_->Me()); });
   AddProperty("Parent", [this](com::Args&) { return com::Variant(app_->Me()); });
+}
+
+void Template::Save() {
+  if (win::GetFileAttributes(fullName_) == win::INVALID_FILE_ATTRIBUTES) {
+    win::records::EnsureDir(win::HostPath(FolderOf(fullName_)));
+    DocumentFile::New(DocumentKind::TextTemplate)->Save(fullName_);
+  }
+  saved_ = true;
 }
 
 std::string Template::name() const { return FileOf(fullName_); }
@@ -301,7 +310,7 @@ com::Variant RunHostMacro(Application& app, const std::string& name, const std::
   const MacroFile* file = nullptr;
   const Macro* m = Resolve(app, name, &file);
   if (!m) {
-    if (app.kind() == HostKind::Word)
+    if (app.kind() == Host::Word)
       throw vb::Error(-2147352573, "Microsoft Word", "Unable to run the specified macro");
     throw vb::Error(1004, "Microsoft Excel", "The macro '" + name + "' cannot be found.");
   }

@@ -7,6 +7,8 @@
 #include "com/apartment.h"
 #include "office/addins.h"
 #include "office/com_addins.h"
+#include "office/command_bars.h"
+#include "office/documents.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
 
@@ -24,9 +26,9 @@ const std::vector<std::string> kExcelEvents = {
     "WorkbookBeforeSave", "WorkbookBeforePrint",  "WorkbookNewSheet",       "WorkbookAddinInstall",
     "WorkbookAddinUninstall", "WindowResize",     "WindowActivate",         "WindowDeactivate"};
 
-std::string AddInErrorLogPath(HostKind kind) { return HostDataFile(kind, "add-in errors.log"); }
+std::string AddInErrorLogPath(Host kind) { return HostDataFile(kind, "add-in errors.log"); }
 
-std::vector<AddInErrorRecord> ReadAddInErrors(HostKind kind) {
+std::vector<AddInErrorRecord> ReadAddInErrors(Host kind) {
   std::vector<AddInErrorRecord> out;
   for (const auto& f : win::records::ReadLines(AddInErrorLogPath(kind))) {
     if (f.size() < 5) continue;
@@ -41,12 +43,21 @@ std::vector<AddInErrorRecord> ReadAddInErrors(HostKind kind) {
   return out;
 }
 
-Application::Application(HostKind kind) : DispatchBase("Application"), kind_(kind) {
-  DeclareEvents(kind == HostKind::Word ? kWordEvents : kExcelEvents);
+Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
+  DeclareEvents(kind == Host::Word ? kWordEvents : kExcelEvents);
   comAddIns_ = std::make_shared<ComAddIns>(this);
   addIns_ = std::make_shared<AddIns>(this);
-  if (kind == HostKind::Word) templates_ = std::make_shared<Templates>(this);
+  if (kind == Host::Word) templates_ = std::make_shared<Templates>(this);
+  documents_ = std::make_shared<Documents>(this);
+  CommandBarsHooks hooks;
+  hooks.customized = [this] {
+    if (templates_) templates_->normal()->SetSaved(false);
+  };
+  hooks.runMacro = [this](const std::string& macro, const com::Object&) { RunHostMacro(*this, macro, {}); };
+  hooks.sinkError = [this](const vb::Error& e) { RecordAddInError("event Click", e); };
+  commandBars_ = std::make_unique<CommandBars>(kind, hooks);
   addCommonMembers();
+  addDocumentMembers();
 }
 
 Application::~Application() {
@@ -66,7 +77,7 @@ void Application::SetVisible(bool on) {
 }
 
 void Application::addCommonMembers() {
-  const bool word = kind_ == HostKind::Word;
+  const bool word = kind_ == Host::Word;
   AddProperty("Name", [this](com::Args&) { return com::Variant(host().name); });
   SetDefaultMember("Name");
   AddProperty("Version", [this](com::Args&) { return com::Variant(HostVersion(kind_)); });
@@ -89,7 +100,8 @@ void Application::addCommonMembers() {
         });
     AddMethod("ScreenRefresh", [](com::Args&) { return com::Variant(); });
     AddMethod("Activate", [](com::Args&) { return com::Variant(); });
-    AddMethod("Quit", [this](com::Args&) {
+    AddMethod("Quit", [this](com::Args& a) {
+                if (!closeForQuit(a.IsMissing(0) ? -2 : a.Long(0))) return com::Variant();
                 RaiseEvent("Quit");
                 RequestQuit();
                 return com::Variant();
@@ -106,7 +118,7 @@ void Application::addCommonMembers() {
         "EnableEvents", [this](com::Args&) { return com::Variant(enableEvents_); },
         [this](com::Args&, const com::Variant& v) { enableEvents_ = v.ToBool(); });
     AddMethod("Quit", [this](com::Args&) {
-      RequestQuit();
+      if (closeForQuit(-2)) RequestQuit();
       return com::Variant();
     });
   }
@@ -143,6 +155,48 @@ void Application::RecordAddInError(const std::string& where, const vb::Error& er
                                                       error.description()});
 }
 
+void Application::addDocumentMembers() {
+  const bool word = kind_ == Host::Word;
+  AddProperty(word ? "Documents" : "Workbooks", [this](com::Args&) { return com::Variant(documents_->Me()); });
+  auto active = [this, word]() -> std::shared_ptr<Document> {
+    auto d = documents_->active();
+    if (!d && word) throw vb::Error(4248, "Microsoft Word", "This command is not available because no document is open.");
+    return d;
+  };
+  AddProperty(word ? "ActiveDocument" : "ActiveWorkbook", [active](com::Args&) {
+    auto d = active();
+    return d ? com::Variant(d->Me()) : com::Variant::Nothing();
+  });
+  AddProperty("ActiveWindow", [active](com::Args&) {
+    auto d = active();
+    return d ? com::Variant(d->windowObject()) : com::Variant::Nothing();
+  });
+  AddProperty("CommandBars", [this](com::Args&) { return com::Variant(commandBars_->Object()); });
+}
+
+bool Application::closeForQuit(int saveChanges) {
+  if (!documents_->CloseAll(saveChanges)) return false;
+  if (!templates_) return true;
+  for (auto& t : templates_->all()) {
+    if (t->saved()) continue;
+    bool normal = t == templates_->normal();
+    int choice = saveChanges;
+    if (choice == -2) {
+      if (displayAlerts_ == wdAlertsNone) {
+        choice = 0;
+      } else {
+        int answer = AskHost(*this, normal ? "Changes have been made that affect the global template, Normal.dot. "
+                                             "Do you want to save those changes?"
+                                           : "Do you want to save the changes to the document template " + t->name() + "?");
+        if (answer == win::vbCancel) return false;
+        choice = answer == win::vbYes ? -1 : 0;
+      }
+    }
+    if (choice == -1) t->Save();
+  }
+  return true;
+}
+
 std::vector<const MacroFile*> Application::macroFiles() {
   std::vector<const MacroFile*> out;
   for (auto& source : macroSources_)
@@ -162,6 +216,7 @@ void Application::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   comAddIns_->EndAll();
+  commandBars_->EndSession();
   for (auto& fn : onShutdown_) fn();
 }
 

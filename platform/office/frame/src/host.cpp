@@ -9,7 +9,7 @@ namespace office {
 
 namespace {
 
-const HostDescription kWord = {HostKind::Word,
+const HostDescription kWord = {Host::Word,
                                "Word",
                                "Microsoft Word",
                                "Word.Application",
@@ -17,7 +17,7 @@ const HostDescription kWord = {HostKind::Word,
                                "C:\\Program Files\\Microsoft Office\\OFFICE11",
                                "WINWORD.EXE",
                                "Documents"};
-const HostDescription kExcel = {HostKind::Excel,
+const HostDescription kExcel = {Host::Excel,
                                 "Excel",
                                 "Microsoft Excel",
                                 "Excel.Application",
@@ -26,9 +26,9 @@ const HostDescription kExcel = {HostKind::Excel,
                                 "EXCEL.EXE",
                                 "Workbooks"};
 
-std::string SettingKey(HostKind kind) { return std::string("SOFTWARE\\Kitra\\Office\\") + Describe(kind).key; }
+std::string SettingKey(Host kind) { return std::string("SOFTWARE\\Kitra\\Office\\") + Describe(kind).key; }
 
-std::string VersionedProgIdOf(HostKind kind, const std::string& version) {
+std::string VersionedProgIdOf(Host kind, const std::string& version) {
   std::string major;
   for (char c : version) {
     if (!std::isdigit(static_cast<unsigned char>(c))) break;
@@ -38,34 +38,34 @@ std::string VersionedProgIdOf(HostKind kind, const std::string& version) {
   return std::string(Describe(kind).progId) + "." + major;
 }
 
-void WriteCurVer(HostKind kind, const std::string& version) {
+void WriteCurVer(Host kind, const std::string& version) {
   win::RegWriteString(win::HKEY_CLASSES_ROOT, std::string(Describe(kind).progId) + "\\CurVer", "",
                       VersionedProgIdOf(kind, version));
 }
 
 }  // namespace
 
-const HostDescription& Describe(HostKind kind) { return kind == HostKind::Word ? kWord : kExcel; }
+const HostDescription& Describe(Host kind) { return kind == Host::Word ? kWord : kExcel; }
 
-std::string HostProgramPath(HostKind kind) {
+std::string HostProgramPath(Host kind) {
   return std::string(Describe(kind).folder) + "\\" + Describe(kind).programName;
 }
 
-std::string HostVersion(HostKind kind) {
+std::string HostVersion(Host kind) {
   std::string v;
   if (!win::RegReadString(win::HKEY_LOCAL_MACHINE, SettingKey(kind), "Version", &v) || v.empty()) return kDefaultVersion;
   return v;
 }
 
-void SetHostVersion(HostKind kind, std::string_view version) {
+void SetHostVersion(Host kind, std::string_view version) {
   win::RegWriteString(win::HKEY_LOCAL_MACHINE, SettingKey(kind), "Version", version);
   WriteCurVer(kind, std::string(version));
 }
 
-std::string VersionedProgId(HostKind kind) { return VersionedProgIdOf(kind, HostVersion(kind)); }
+std::string VersionedProgId(Host kind) { return VersionedProgIdOf(kind, HostVersion(kind)); }
 
 void WriteHostVersionDefaults() {
-  for (HostKind kind : {HostKind::Word, HostKind::Excel}) {
+  for (Host kind : {Host::Word, Host::Excel}) {
     std::string v;
     if (!win::RegReadString(win::HKEY_LOCAL_MACHINE, SettingKey(kind), "Version", &v) || v.empty())
       win::RegWriteString(win::HKEY_LOCAL_MACHINE, SettingKey(kind), "Version", kDefaultVersion);
@@ -73,12 +73,12 @@ void WriteHostVersionDefaults() {
   }
 }
 
-std::string ComAddInsKey(HostKind kind) {
+std::string ComAddInsKey(Host kind) {
   return std::string("Software\\Microsoft\\Office\\") + Describe(kind).key + "\\Addins";
 }
 
-std::string HostDataFile(HostKind kind, std::string_view name) {
-  std::string folder = kind == HostKind::Word ? "word" : "excel";
+std::string HostDataFile(Host kind, std::string_view name) {
+  std::string folder = kind == Host::Word ? "word" : "excel";
   return win::PrefixDir() + "/office/" + folder + "/" + std::string(name);
 }
 

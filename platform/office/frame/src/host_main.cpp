@@ -11,7 +11,7 @@ namespace office {
 namespace {
 std::shared_ptr<Application> g_app;
 
-com::ClassInfo ApplicationClass(HostKind kind) {
+com::ClassInfo ApplicationClass(Host kind) {
   com::ClassInfo c;
   c.clsid = Describe(kind).clsid;
   c.progId = Describe(kind).progId;
@@ -25,7 +25,7 @@ com::ClassInfo ApplicationClass(HostKind kind) {
 
 Application* CurrentApplication() { return g_app.get(); }
 
-int HostMain(int argc, char** argv, HostKind kind, const HostExtension& extension) {
+int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
   com::ServerSwitch sw = com::ParseServerSwitch(argc, argv);
   if (sw == com::ServerSwitch::Regserver || sw == com::ServerSwitch::Unregserver)
     return com::ServerMain(argc, argv, {ApplicationClass(kind)});
@@ -34,6 +34,7 @@ int HostMain(int argc, char** argv, HostKind kind, const HostExtension& extensio
   com::SetServerLifetime(com::ServerLifetime::OfficeHost);
   const bool forCom = sw == com::ServerSwitch::Embedding;
   g_app = std::make_shared<Application>(kind);
+  if (extension.createModel) g_app->documents().SetModelFactory(extension.createModel);
   if (extension.extendApplication) extension.extendApplication(*g_app);
   if (!forCom) {
     com::SetUserControl(true);

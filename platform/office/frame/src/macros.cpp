@@ -54,7 +54,7 @@ com::Variant Typed(const std::string& text, const std::string& type) {
 
 }  // namespace
 
-std::string MacroLogPath(HostKind kind) { return HostDataFile(kind, "macro calls.log"); }
+std::string MacroLogPath(Host kind) { return HostDataFile(kind, "macro calls.log"); }
 
 bool LoadMacroFile(const std::string& windowsPath, MacroFile* out, std::string* error) {
   *out = MacroFile();
@@ -111,7 +111,7 @@ const Macro* FindMacro(const MacroFile& file, const std::string& name) {
   return nullptr;
 }
 
-com::Variant RunMacro(HostKind kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args) {
+com::Variant RunMacro(Host kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args) {
   std::vector<std::string> fields = {win::AppTitle() + "[" + std::to_string(getpid()) + "]", file.name, macro.name};
   for (const com::Variant& a : args) {
     std::string text;
@@ -127,7 +127,7 @@ com::Variant RunMacro(HostKind kind, const MacroFile& file, const Macro& macro, 
   return macro.value;
 }
 
-std::vector<MacroCall> ReadMacroCalls(HostKind kind) {
+std::vector<MacroCall> ReadMacroCalls(Host kind) {
   std::vector<MacroCall> out;
   for (const auto& f : win::records::ReadLines(MacroLogPath(kind))) {
     if (f.size() < 3) continue;

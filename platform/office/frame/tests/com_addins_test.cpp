@@ -11,20 +11,20 @@
 
 namespace {
 
-using office::HostKind;
+using office::Host;
 using namespace office_test;
 
 class ComAddIns : public HostMachine {
  protected:
   ComAddIns() {
     InstallTestAddIns();
-    RegisterAddIn(HostKind::Word, kOfficeAddIn, 3, kTestAddInDll, "Office test add-in");
-    RegisterAddIn(HostKind::Word, kOfficeAddIn2, 2);
-    RegisterAddIn(HostKind::Word, kSilentAddIn, 3);
-    RegisterAddIn(HostKind::Word, kFailingAddIn, 3);
-    RegisterAddIn(HostKind::Word, {"KitraTest.MissingAddIn", "{6F1E0100-0000-4000-8000-0000000AD0F1}"}, 3,
+    RegisterAddIn(Host::Word, kOfficeAddIn, 3, kTestAddInDll, "Office test add-in");
+    RegisterAddIn(Host::Word, kOfficeAddIn2, 2);
+    RegisterAddIn(Host::Word, kSilentAddIn, 3);
+    RegisterAddIn(Host::Word, kFailingAddIn, 3);
+    RegisterAddIn(Host::Word, {"KitraTest.MissingAddIn", "{6F1E0100-0000-4000-8000-0000000AD0F1}"}, 3,
                   "C:\\Program Files\\Kitra Test\\Missing.dll");
-    RegisterAddIn(HostKind::Word, {"KitraTest.NoFactoryAddIn", "{6F1E0100-0000-4000-8000-0000000AD0F2}"}, 3);
+    RegisterAddIn(Host::Word, {"KitraTest.NoFactoryAddIn", "{6F1E0100-0000-4000-8000-0000000AD0F2}"}, 3);
   }
   std::vector<std::string> CallsOf(const std::string& progId) {
     std::vector<std::string> out;
@@ -36,7 +36,7 @@ class ComAddIns : public HostMachine {
     return std::find(calls.begin(), calls.end(), call) - calls.begin();
   }
   bool Logged(const std::string& where, long number) {
-    for (const auto& r : office::ReadAddInErrors(HostKind::Word))
+    for (const auto& r : office::ReadAddInErrors(Host::Word))
       if (r.where == where && r.number == number) return true;
     return false;
   }
@@ -72,8 +72,8 @@ TEST_F(ComAddIns, AreListedAndTheLoadedOnesConnectedInsideTheHostInOfficesOrder)
   EXPECT_EQ(6u, com::ForEach(addIns).size());
 
   // inside the host process, with the Application, the automation connect mode and itself as AddInInst
-  ASSERT_EQ(1u, Pids(HostKind::Word).size());
-  const std::string pid = std::to_string(Pids(HostKind::Word)[0]);
+  ASSERT_EQ(1u, Pids(Host::Word).size());
+  const std::string pid = std::to_string(Pids(Host::Word)[0]);
   EXPECT_EQ((std::vector<std::string>{"OnConnection|Microsoft Word|2|KitraTest.OfficeAddIn|array|" + pid,
                                       "OnAddInsUpdate", "OnStartupComplete"}),
             CallsOf("KitraTest.OfficeAddIn"));
@@ -99,7 +99,7 @@ TEST_F(ComAddIns, AreListedAndTheLoadedOnesConnectedInsideTheHostInOfficesOrder)
   EXPECT_TRUE(Logged("KitraTest.NoFactoryAddIn create", 429));
 
   app.Call("Quit");
-  EXPECT_TRUE(WaitForHostCount(HostKind::Word, 0));
+  EXPECT_TRUE(WaitForHostCount(Host::Word, 0));
   std::vector<std::string> calls = CallsOf("KitraTest.OfficeAddIn");
   ASSERT_EQ(5u, calls.size());
   EXPECT_EQ("OnBeginShutdown", calls[3]);
@@ -131,7 +131,7 @@ TEST_F(ComAddIns, AnErrorOfAnEventHandlerIsLoggedAndTheOtherSinksAndTheHostGoOn)
   addIns.Call("Item", "KitraTest.OfficeAddIn").ToObject().Get("Object").ToObject().Call("Follow", "Quit", true);
   addIns.Call("Item", "KitraTest.OfficeAddIn2").ToObject().Get("Object").ToObject().Call("Follow", "Quit", false);
   app.Call("Quit");
-  EXPECT_TRUE(WaitForHostCount(HostKind::Word, 0));
+  EXPECT_TRUE(WaitForHostCount(Host::Word, 0));
   std::vector<std::string> first = CallsOf("KitraTest.OfficeAddIn"), second = CallsOf("KitraTest.OfficeAddIn2");
   EXPECT_NE(first.size(), IndexOf(first, "event Quit"));
   EXPECT_NE(second.size(), IndexOf(second, "event Quit"));

@@ -50,12 +50,12 @@ class HostMachine : public ::testing::Test {
  protected:
   HostMachine() { EXPECT_TRUE(m.prefix().runSetup(false)); }
   ~HostMachine() override {
-    for (office::HostKind k : {office::HostKind::Word, office::HostKind::Excel})
+    for (office::Host k : {office::Host::Word, office::Host::Excel})
       for (int pid : Pids(k)) kill(pid, SIGKILL);
   }
-  std::vector<int> Pids(office::HostKind kind) { return PidsOf(m.prefix().host(office::HostProgramPath(kind))); }
+  std::vector<int> Pids(office::Host kind) { return PidsOf(m.prefix().host(office::HostProgramPath(kind))); }
   // Waits until the host's processes are exactly `count`.
-  bool WaitForHostCount(office::HostKind kind, std::size_t count) {
+  bool WaitForHostCount(office::Host kind, std::size_t count) {
     return e2e::WaitUntil([&] { return Pids(kind).size() == count; }, 20000);
   }
 
@@ -64,7 +64,7 @@ class HostMachine : public ::testing::Test {
   void InstallTestAddIns() {
     m.Install(testing_support::BuildPath("platform/office/frame/liboffice_test_addin.so"), kTestAddInDll);
   }
-  void RegisterAddIn(office::HostKind kind, const TestAddIn& a, int loadBehavior, const std::string& dll = kTestAddInDll,
+  void RegisterAddIn(office::Host kind, const TestAddIn& a, int loadBehavior, const std::string& dll = kTestAddInDll,
                      const std::string& friendlyName = {}) {
     com::ClassInfo c;
     c.clsid = a.clsid;

@@ -7,21 +7,21 @@
 
 namespace {
 
-using office::HostKind;
+using office::Host;
 using office_test::HostMachine;
 
 using Hosts = HostMachine;
 
 TEST_F(Hosts, AreRegisteredWithTheirClassIdsCurVerAndLocalServer) {
   const struct {
-    HostKind kind;
+    Host kind;
     const char* progId;
     const char* clsid;
     const char* program;
   } cases[] = {
-      {HostKind::Word, "Word.Application", "{000209FF-0000-0000-C000-000000000046}",
+      {Host::Word, "Word.Application", "{000209FF-0000-0000-C000-000000000046}",
        "C:\\Program Files\\Microsoft Office\\OFFICE11\\WINWORD.EXE"},
-      {HostKind::Excel, "Excel.Application", "{00024500-0000-0000-C000-000000000046}",
+      {Host::Excel, "Excel.Application", "{00024500-0000-0000-C000-000000000046}",
        "C:\\Program Files\\Microsoft Office\\OFFICE11\\EXCEL.EXE"},
   };
   for (const auto& c : cases) {
@@ -39,7 +39,7 @@ TEST_F(Hosts, AreRegisteredWithTheirClassIdsCurVerAndLocalServer) {
 }
 
 TEST_F(Hosts, EachCreationStartsItsOwnProcessByProgIdOrClassId) {
-  for (HostKind kind : {HostKind::Word, HostKind::Excel}) {
+  for (Host kind : {Host::Word, Host::Excel}) {
     SCOPED_TRACE(office::Describe(kind).progId);
     com::Object a = com::CreateObject(office::Describe(kind).progId);
     com::Object b = com::CreateObject(office::Describe(kind).clsid);
@@ -68,12 +68,12 @@ TEST_F(Hosts, AHiddenHostEndsWhenReleasedAndAVisibleOrUserControlledOneOnlyAtQui
     EXPECT_FALSE(app.Get("Visible").ToBool());
     EXPECT_FALSE(app.Get("UserControl").ToBool());
   }
-  EXPECT_TRUE(WaitForHostCount(HostKind::Word, 0));
+  EXPECT_TRUE(WaitForHostCount(Host::Word, 0));
 
   const struct {
-    HostKind kind;
+    Host kind;
     const char* keep;  // the property set True before release
-  } cases[] = {{HostKind::Word, "Visible"}, {HostKind::Excel, "Visible"}, {HostKind::Excel, "UserControl"}};
+  } cases[] = {{Host::Word, "Visible"}, {Host::Excel, "Visible"}, {Host::Excel, "UserControl"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(office::Describe(c.kind).progId) + " " + c.keep);
     int pid = 0;
@@ -96,17 +96,17 @@ TEST_F(Hosts, AHiddenHostEndsWhenReleasedAndAVisibleOrUserControlledOneOnlyAtQui
 TEST_F(Hosts, QuitEndsTheHostWhileItIsHeld) {
   com::Object app = com::CreateObject("Excel.Application");
   app.Call("Quit");
-  EXPECT_TRUE(WaitForHostCount(HostKind::Excel, 0));
+  EXPECT_TRUE(WaitForHostCount(Host::Excel, 0));
 }
 
 TEST_F(Hosts, VersionFollowsTheSettingAndCurVerWithIt) {
   const struct {
-    HostKind kind;
+    Host kind;
     const char* version;
     const char* curVer;
-  } cases[] = {{HostKind::Word, "9.0", "Word.Application.9"},
-               {HostKind::Word, "12.0", "Word.Application.12"},
-               {HostKind::Excel, "10.0", "Excel.Application.10"}};
+  } cases[] = {{Host::Word, "9.0", "Word.Application.9"},
+               {Host::Word, "12.0", "Word.Application.12"},
+               {Host::Excel, "10.0", "Excel.Application.10"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.curVer);
     office::SetHostVersion(c.kind, c.version);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using office::HostKind;
+using office::Host;
 using namespace office_test;
 
 const char* kMacros = R"xml(<?xml version="1.0" encoding="UTF-8"?>
@@ -32,7 +32,7 @@ class Macros : public HostMachine {
     m.prefix().writeHostFile(m.prefix().host(windowsPath), text);
     return windowsPath;
   }
-  std::vector<std::string> Calls(HostKind kind) {
+  std::vector<std::string> Calls(Host kind) {
     std::vector<std::string> out;
     for (const office::MacroCall& c : office::ReadMacroCalls(kind)) {
       std::string line = c.file + "!" + c.macro;
@@ -78,7 +78,7 @@ TEST_F(Macros, AWordAddInIsAddedFoundByNameWithOrWithoutExtensionAndItsMacrosRun
   EXPECT_EQ((std::vector<std::string>{"VRAXWordVBACommon.dot!KZMTOVSaveDoc|a b|5", "VRAXWordVBACommon.dot!YRBX2_RunSearch",
                                       "VRAXWordVBACommon.dot!GetCount", "VRAXWordVBACommon.dot!GetCount",
                                       "VRAXWordVBACommon.dot!finalize"}),
-            Calls(HostKind::Word));
+            Calls(Host::Word));
 
   // Installed goes False: its macros are out of reach; True again: back
   a.Let("Installed", false);
@@ -93,15 +93,15 @@ TEST_F(Macros, AWordAddInIsAddedFoundByNameWithOrWithoutExtensionAndItsMacrosRun
 
 TEST_F(Macros, AFileThatIsNotAMacroFileOrIsMissingIsRefusedAndLeftUnchanged) {
   const struct {
-    HostKind kind;
+    Host kind;
     const char* content;  // nullptr: no file
     long error;
   } cases[] = {
-      {HostKind::Word, "not xml at all", 4198},
-      {HostKind::Word, "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>", 4198},
-      {HostKind::Word, nullptr, 5174},
-      {HostKind::Excel, "\x01\x02\x03 binary", 1004},
-      {HostKind::Excel, nullptr, 1004},
+      {Host::Word, "not xml at all", 4198},
+      {Host::Word, "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>", 4198},
+      {Host::Word, nullptr, 5174},
+      {Host::Excel, "\x01\x02\x03 binary", 1004},
+      {Host::Excel, nullptr, 1004},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(office::Describe(c.kind).key) + " " + (c.content ? c.content : "(missing)"));
@@ -139,7 +139,7 @@ TEST_F(Macros, AnExcelAddInIsFoundByTitleInstalledAtWillAndRunWithItsArguments) 
   EXPECT_EQ("=HVT(1)", com::Invoke(app, "Run", com::DISPATCH_METHOD, thirteen).ToString());
   app.Call("Run", "'YRBX2.xla'!YRBX2_RunSearch");
   EXPECT_EQ(1004, testing_support::ErrorOf([&] { app.Call("Run", "'Other.xla'!YRBX2_RunSearch"); }));
-  std::vector<std::string> calls = Calls(HostKind::Excel);
+  std::vector<std::string> calls = Calls(Host::Excel);
   ASSERT_EQ(2u, calls.size());
   EXPECT_EQ("YRBX2.xla!HVTFormula|1|2|3|4|5|6|7|8|9|10|11|12|13", calls[0]);
   EXPECT_EQ("YRBX2.xla!YRBX2_RunSearch", calls[1]);
@@ -155,14 +155,14 @@ TEST_F(Macros, TheAddInListAndItsInstalledFlagsShowInTheNextSession) {
     addIns.Call("Add", "C:\\Macros\\Two.dot", false);
     app.Call("Quit");
   }
-  ASSERT_TRUE(WaitForHostCount(HostKind::Word, 0));
+  ASSERT_TRUE(WaitForHostCount(Host::Word, 0));
   com::Object app = com::CreateObject("Word.Application");
   com::Object addIns = app.Get("AddIns").ToObject();
   ASSERT_EQ(2, addIns.Get("Count").ToLong());
   EXPECT_TRUE(addIns.Call("Item", "One").ToObject().Get("Installed").ToBool());
   EXPECT_FALSE(addIns.Call("Item", "Two").ToObject().Get("Installed").ToBool());
   app.Call("Run", "GetCount");
-  EXPECT_EQ("One.dot!GetCount", Calls(HostKind::Word).back());
+  EXPECT_EQ("One.dot!GetCount", Calls(Host::Word).back());
 }
 
 TEST_F(Macros, NormalTemplateStartupTemplatesAndTemplatesList) {
@@ -179,7 +179,7 @@ TEST_F(Macros, NormalTemplateStartupTemplatesAndTemplatesList) {
   EXPECT_TRUE(startup.Get("Installed").ToBool());
   EXPECT_TRUE(startup.Get("Autoload").ToBool());
   app.Call("Run", "KZMTOVSaveDoc");
-  EXPECT_EQ("Startup.dot!KZMTOVSaveDoc", Calls(HostKind::Word).back());
+  EXPECT_EQ("Startup.dot!KZMTOVSaveDoc", Calls(Host::Word).back());
 
   std::vector<std::string> names;
   for (const com::Variant& t : com::ForEach(app.Get("Templates").ToObject())) names.push_back(t.ToObject().Get("Name").ToString());
@@ -194,7 +194,7 @@ TEST_F(Macros, AMacroOfTheNormalTemplateComesBeforeTheAddIns) {
   app.Get("AddIns").ToObject().Call("Add", "C:\\Macros\\One.dot");
   app.Call("Run", "KZMTOVSaveDoc");
   app.Call("Run", "One!KZMTOVSaveDoc");
-  EXPECT_EQ((std::vector<std::string>{"Normal.dot!KZMTOVSaveDoc", "One.dot!KZMTOVSaveDoc"}), Calls(HostKind::Word));
+  EXPECT_EQ((std::vector<std::string>{"Normal.dot!KZMTOVSaveDoc", "One.dot!KZMTOVSaveDoc"}), Calls(Host::Word));
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ class Template : public com::DispatchBase {
   std::string name() const;
   bool saved() const { return saved_; }
   void SetSaved(bool on) { saved_ = on; }
+  // Writes a new empty template where no file is (an existing file keeps its content); Saved.
+  void Save();
   // The macros the file declares (none when it is no macro file).
   const MacroFile& macros();
 

@@ -7,6 +7,8 @@
 //   - events: the Application declares every application event of its host (kWordEvents,
 //     kExcelEvents); raise them with RaiseEvent, which honours EnableEvents and records the errors
 //     of sinks (the host's action goes on).
+//   - documents: documents().SetModelFactory (office/documents.h) gives each document its model.
+//   - command bars: commandBars() (office/command_bars.h); every change marks Normal unsaved.
 //   - macros: AddMacroSource adds macro files that Run searches first (office/addins.h).
 //   - shutdown: OnShutdown(fn) runs fn when the host ends (after the add-ins are disconnected).
 #pragma once
@@ -22,7 +24,9 @@
 namespace office {
 
 class AddIns;
+class CommandBars;
 class ComAddIns;
+class Documents;
 class Templates;
 struct MacroFile;
 
@@ -37,10 +41,10 @@ constexpr int wdAlertsMessageBox = -2;
 
 class Application : public com::DispatchBase {
  public:
-  explicit Application(HostKind kind);
+  explicit Application(Host kind);
   ~Application() override;
 
-  HostKind kind() const { return kind_; }
+  Host kind() const { return kind_; }
   const HostDescription& host() const { return Describe(kind_); }
 
   // The host's state as its members show it.
@@ -65,6 +69,8 @@ class Application : public com::DispatchBase {
   ComAddIns& comAddIns() { return *comAddIns_; }
   AddIns& addIns() { return *addIns_; }
   Templates* templates() { return templates_.get(); }  // Word only
+  Documents& documents() { return *documents_; }       // Documents or Workbooks
+  CommandBars& commandBars() { return *commandBars_; }
 
   // The macro files Run searches, in order: those of the sources (documents add the active
   // document's attached template), then Word's Normal template, then the installed add-ins.
@@ -82,7 +88,10 @@ class Application : public com::DispatchBase {
 
  private:
   void addCommonMembers();
-  HostKind kind_;
+  void addDocumentMembers();
+  // Quit's closing of the documents and Word's template prompts; false when the user cancelled.
+  bool closeForQuit(int saveChanges);
+  Host kind_;
   bool visible_ = false;
   bool visibleLock_ = false;
   int displayAlerts_ = wdAlertsAll;
@@ -93,6 +102,8 @@ class Application : public com::DispatchBase {
   std::shared_ptr<ComAddIns> comAddIns_;
   std::shared_ptr<AddIns> addIns_;
   std::shared_ptr<Templates> templates_;
+  std::shared_ptr<Documents> documents_;
+  std::unique_ptr<CommandBars> commandBars_;
   std::vector<std::function<std::vector<const MacroFile*>()>> macroSources_;
   std::vector<std::function<void()>> onShutdown_;
 };
@@ -104,7 +115,7 @@ struct AddInErrorRecord {
   long number = 0;
   std::string source, description;
 };
-std::vector<AddInErrorRecord> ReadAddInErrors(HostKind kind);
-std::string AddInErrorLogPath(HostKind kind);
+std::vector<AddInErrorRecord> ReadAddInErrors(Host kind);
+std::string AddInErrorLogPath(Host kind);
 
 }  // namespace office

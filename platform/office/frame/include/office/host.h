@@ -10,10 +10,14 @@
 
 namespace office {
 
-enum class HostKind { Word, Excel };
+// The host a file or bar set belongs to; the same enum in every office header (one definition).
+#ifndef KITRA_OFFICE_HOST_ENUM
+#define KITRA_OFFICE_HOST_ENUM
+enum class Host { Word, Excel };
+#endif
 
 struct HostDescription {
-  HostKind kind;
+  Host kind;
   const char* key;         // "Word", "Excel": the host's part of registry paths
   const char* name;        // Application.Name
   const char* progId;      // "Word.Application"
@@ -22,24 +26,24 @@ struct HostDescription {
   const char* programName; // Windows file name of the host program
   const char* documentsKind;  // "Documents", "Workbooks"
 };
-const HostDescription& Describe(HostKind kind);
+const HostDescription& Describe(Host kind);
 // The host's program, "C:\Program Files\Microsoft Office\OFFICE11\WINWORD.EXE".
-std::string HostProgramPath(HostKind kind);
+std::string HostProgramPath(Host kind);
 
 // The Version setting ("9.0", "10.0", "11.0", "12.0"; absent or empty: "11.0").
 constexpr const char* kDefaultVersion = "11.0";
-std::string HostVersion(HostKind kind);
+std::string HostVersion(Host kind);
 // Writes the setting and the ProgID's CurVer together.
-void SetHostVersion(HostKind kind, std::string_view version);
+void SetHostVersion(Host kind, std::string_view version);
 // "Word.Application.11" for Version "11.0".
-std::string VersionedProgId(HostKind kind);
+std::string VersionedProgId(Host kind);
 // Writes the default setting where none is and CurVer from the setting (kitra-setup).
 void WriteHostVersionDefaults();
 
 // HKCU\Software\Microsoft\Office\<Word|Excel>\Addins: the host's COM add-ins.
-std::string ComAddInsKey(HostKind kind);
+std::string ComAddInsKey(Host kind);
 
 // Files the host keeps in the prefix (host paths): <prefix>/office/<word|excel>/<name>.
-std::string HostDataFile(HostKind kind, std::string_view name);
+std::string HostDataFile(Host kind, std::string_view name);
 
 }  // namespace office

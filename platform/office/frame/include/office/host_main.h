@@ -1,6 +1,6 @@
 // The main of a host program (WINWORD.EXE, EXCEL.EXE):
 //
-//   int main(int argc, char** argv) { return office::HostMain(argc, argv, office::HostKind::Word); }
+//   int main(int argc, char** argv) { return office::HostMain(argc, argv, office::Host::Word); }
 //
 // "/Regserver" and "/Unregserver" write or remove the registration of the Application class
 // (ProgID, the well-known class ID, CurVer from the Version setting, LocalServer32 single-use: one
@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "office/application.h"
+#include "office/documents.h"
 
 namespace office {
 
@@ -20,9 +21,11 @@ namespace office {
 struct HostExtension {
   // Called once on the new Application, before the add-ins connect: add members, OnShutdown hooks.
   std::function<void(Application&)> extendApplication;
+  // Makes the model of each new or opened document (office/documents.h).
+  DocumentModelFactory createModel;
 };
 
-int HostMain(int argc, char** argv, HostKind kind, const HostExtension& extension = {});
+int HostMain(int argc, char** argv, Host kind, const HostExtension& extension = {});
 
 // The running host's Application (nullptr outside a host program).
 Application* CurrentApplication();

@@ -43,13 +43,13 @@ bool LoadMacroFile(const std::string& windowsPath, MacroFile* out, std::string* 
 // (qualifiers ignored), case-insensitive; nullptr when none.
 const Macro* FindMacro(const MacroFile& file, const std::string& name);
 // Runs it: records the call, then returns its value or raises its error.
-com::Variant RunMacro(HostKind kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args);
+com::Variant RunMacro(Host kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args);
 
 struct MacroCall {
   std::string process, file, macro;
   std::vector<std::string> args;
 };
-std::vector<MacroCall> ReadMacroCalls(HostKind kind);
-std::string MacroLogPath(HostKind kind);
+std::vector<MacroCall> ReadMacroCalls(Host kind);
+std::string MacroLogPath(Host kind);
 
 }  // namespace office
