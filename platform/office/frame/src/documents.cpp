@@ -133,11 +133,14 @@ void Document::addMembers() {
     if (!a.IsMissing(0) && a.Long(0) != 1) com::RaiseError(com::err::SubscriptOutOfRange);
     return com::Variant(windowObject());
   }, {"Index"});
-  auto changed = [this] { saved_ = false; };
-  custom_ = DocumentProperties::Create(file_->metaPtr(), DocumentProperties::Custom, changed, Me(), app_->Me());
-  builtIn_ = DocumentProperties::Create(file_->metaPtr(), DocumentProperties::BuiltIn, changed, Me(), app_->Me());
-  AddProperty("CustomDocumentProperties", [this](com::Args&) { return com::Variant(custom_); });
-  AddProperty("BuiltinDocumentProperties", [this](com::Args&) { return com::Variant(builtIn_); });
+  // made on first use (the document is not yet shared while it is built)
+  auto properties = [this](com::Object& slot, DocumentProperties::Which which) {
+    if (slot.IsNothing())
+      slot = DocumentProperties::Create(file_->metaPtr(), which, [this] { saved_ = false; }, Me(), app_->Me());
+    return com::Variant(slot);
+  };
+  AddProperty("CustomDocumentProperties", [this, properties](com::Args&) { return properties(custom_, DocumentProperties::Custom); });
+  AddProperty("BuiltinDocumentProperties", [this, properties](com::Args&) { return properties(builtIn_, DocumentProperties::BuiltIn); });
   if (word) {
     AddProperty("AttachedTemplate", [this](com::Args&) {
       auto t = attachedTemplate();
@@ -202,8 +205,10 @@ bool Document::Close(int saveChanges) {
     if (choice == -1 && !Save()) return false;
   }
   if (closed_) return true;
-  app_->RaiseEvent("WindowDeactivate", Me(), windowObject());
-  if (!word) app_->RaiseEvent("WorkbookDeactivate", Me());
+  if (app_->documents().active().get() == this) {
+    app_->RaiseEvent("WindowDeactivate", Me(), windowObject());
+    if (!word) app_->RaiseEvent("WorkbookDeactivate", Me());
+  }
   if (word) Events().Raise("Close");
   closed_ = true;
   app_->documents().Remove(this);
