@@ -9,6 +9,7 @@
 #include "office/com_addins.h"
 #include "office/command_bars.h"
 #include "office/documents.h"
+#include "office/user_actions.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
 
@@ -56,6 +57,7 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
   hooks.runMacro = [this](const std::string& macro, const com::Object&) { RunHostMacro(*this, macro, {}); };
   hooks.sinkError = [this](const vb::Error& e) { RecordAddInError("event Click", e); };
   commandBars_ = std::make_unique<CommandBars>(kind, hooks);
+  userActions_ = std::make_shared<UserActions>(this);
   addCommonMembers();
   addDocumentMembers();
 }
@@ -172,6 +174,7 @@ void Application::addDocumentMembers() {
     return d ? com::Variant(d->windowObject()) : com::Variant::Nothing();
   });
   AddProperty("CommandBars", [this](com::Args&) { return com::Variant(commandBars_->Object()); });
+  AddProperty("KitraUserActions", [this](com::Args&) { return com::Variant(userActions_->Me()); });
 }
 
 bool Application::closeForQuit(int saveChanges) {

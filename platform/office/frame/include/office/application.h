@@ -28,6 +28,7 @@ class CommandBars;
 class ComAddIns;
 class Documents;
 class Templates;
+class UserActions;
 struct MacroFile;
 
 // The application events of each host, in the declaration order of their event interfaces.
@@ -71,6 +72,7 @@ class Application : public com::DispatchBase {
   Templates* templates() { return templates_.get(); }  // Word only
   Documents& documents() { return *documents_; }       // Documents or Workbooks
   CommandBars& commandBars() { return *commandBars_; }
+  UserActions& userActions() { return *userActions_; }  // office/user_actions.h
 
   // The macro files Run searches, in order: those of the sources (documents add the active
   // document's attached template), then Word's Normal template, then the installed add-ins.
@@ -104,6 +106,7 @@ class Application : public com::DispatchBase {
   std::shared_ptr<Templates> templates_;
   std::shared_ptr<Documents> documents_;
   std::unique_ptr<CommandBars> commandBars_;
+  std::shared_ptr<UserActions> userActions_;
   std::vector<std::function<std::vector<const MacroFile*>()>> macroSources_;
   std::vector<std::function<void()>> onShutdown_;
 };
