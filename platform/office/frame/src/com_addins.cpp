@@ -4,16 +4,12 @@
 #include "office/application.h"
 #include <cctype>
 #include "win/registry.h"
+#include "names.h"
 
 namespace office {
 
 namespace {
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using namespace names;
 com::Variant EmptyCustom() { return com::Variant::Array({}); }
 }  // namespace
 

@@ -10,29 +10,13 @@
 #include "win/paths.h"
 #include "win/recordfile.h"
 #include "win/shell.h"
+#include "names.h"
 
 namespace office {
 
 namespace {
+using namespace names;
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-std::string FileOf(const std::string& path) {
-  std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-std::string WithoutExtension(const std::string& name) {
-  std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
 bool IsWord(const Application& app) { return app.kind() == Host::Word; }
 
 [[noreturn]] void RaiseHost(const Application& app, long wordNumber, const std::string& description) {

@@ -9,19 +9,15 @@
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
+#include "names.h"
 
 namespace office {
 
 namespace {
+using namespace names;
 
 constexpr const char* kNs = "urn:kitra:office";
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool IsKz(const xmlNode* n, const char* local) {
   return n->type == XML_ELEMENT_NODE && n->ns && n->ns->href &&
