@@ -61,6 +61,16 @@ constexpr const char* kSystemFolder = "C:\\windows\\system32";
 const char* const kPlatformLibraries[] = {
     "platform/win/libkitra_win.so", "platform/vb/libkitra_vb.so", "platform/com/libkitra_com.so",
     "platform/ui/libkitra_ui.so",   "platform/xml/libkitra_xml.so",
+    "platform/office/odf/libkitra_office_odf.so",     "platform/office/cmdbars/libkitra_office_cmdbars.so",
+    "platform/office/frame/libkitra_office_frame.so",
+};
+
+// The stand-in Office hosts, installed where Office 2003 keeps its programs and registered with
+// "/Regserver" (the Application classes, CurVer from the Version setting).
+constexpr const char* kOfficeFolder = "C:\\Program Files\\Microsoft Office\\OFFICE11";
+const Deliverable kOfficeHosts[] = {
+    {"platform/office/frame/WINWORD", kOfficeFolder, "WINWORD.EXE"},
+    {"platform/office/frame/EXCEL", kOfficeFolder, "EXCEL.EXE"},
 };
 
 // Server programs, registered by running them with "/Regserver" once installed (folder, name).
@@ -269,6 +279,13 @@ int main(int argc, char** argv) {
     if (!RegisterInprocServer(d)) ++failures;
   for (const Deliverable& d : kServerPrograms)
     if (!RunRegserver(d)) ++failures;
+  for (const Deliverable& d : kOfficeHosts) {
+    fs::path from = fs::path(build) / d.built;
+    if (!fs::exists(from) || !CopyHost(from, d.folder, d.name) || !RunRegserver(d)) {
+      std::cerr << "kitra-setup: cannot install the Office host " << from << "\n";
+      ++failures;
+    }
+  }
   if (!WriteLauncherDesktopEntry()) {
     std::cerr << "kitra-setup: cannot write the launcher's desktop entry\n";
     ++failures;

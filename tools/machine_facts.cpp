@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "office/host.h"
 #include "sysinfo/product_info.h"
 #include "sysinfo/scan_definition.h"
 #include "sysinfo/text.h"
@@ -61,10 +62,10 @@ void WriteMachineFacts() {
   if (std::string maker = win::SystemManufacturer(); !maker.empty()) Set(hklm, oem, "WbemOem", maker);
   if (std::string model = win::SystemModel(); !model.empty()) Set(hklm, oem, "WbemProduct", model);
 
-  // Office 2003 and the default browser. The Office hosts register their classes themselves.
-  for (const char* app : {"Word", "Excel", "Access"})
-    Set(win::HKEY_CLASSES_ROOT, std::string(app) + ".Application\\CurVer", "",
-        std::string(app) + ".Application.11");
+  // Office 2003 and the default browser. The Office hosts register their classes themselves; the
+  // CurVer of Word and Excel follows each host's Version setting.
+  office::WriteHostVersionDefaults();
+  Set(win::HKEY_CLASSES_ROOT, "Access.Application\\CurVer", "", "Access.Application.11");
   const std::string ie = "C:\\Program Files\\Internet Explorer\\iexplore.exe";
   Set(win::HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", "", "\"" + ie + "\" -nohome");
   const std::string appPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE";

@@ -175,8 +175,9 @@ std::string AppTitle() {
   return g_appTitle;
 }
 
-int MsgBox(std::string_view prompt, int buttons, std::string_view title, std::string_view helpFile,
-           int context) {
+namespace {
+int ShowBox(std::string_view prompt, int buttons, std::string_view title, std::string_view helpFile, int context,
+            bool defaultWhenUnanswered) {
   MsgBoxRequest req;
   req.prompt = std::string(prompt);
   req.buttons = buttons;
@@ -195,10 +196,19 @@ int MsgBox(std::string_view prompt, int buttons, std::string_view title, std::st
     answer = SanitizeAnswer(buttons, presenter(req));
   } else {
     answer = ConsumeScriptedAnswer(req);
-    if (answer == 0) answer = DefaultButtonResult(buttons);
+    if (answer == 0 && defaultWhenUnanswered) answer = DefaultButtonResult(buttons);
   }
   AppendTranscript(req, answer);
   return answer;
+}
+}  // namespace
+
+int MsgBox(std::string_view prompt, int buttons, std::string_view title, std::string_view helpFile, int context) {
+  return ShowBox(prompt, buttons, title, helpFile, context, true);
+}
+
+int MsgBoxMustAnswer(std::string_view prompt, int buttons, std::string_view title) {
+  return ShowBox(prompt, buttons, title, {}, 0, false);
 }
 
 void ScriptMsgBoxAnswer(int result, std::string_view textPart) {

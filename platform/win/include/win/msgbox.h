@@ -56,6 +56,10 @@ struct MsgBoxRequest {
 int MsgBox(std::string_view prompt, int buttons = vbOKOnly, std::string_view title = {},
            std::string_view helpFile = {}, int context = 0);
 
+// As MsgBox, except that without a presenter a box that no scripted answer matches gets 0 rather
+// than its default button (the transcript records it with answer 0): for prompts a test must answer.
+int MsgBoxMustAnswer(std::string_view prompt, int buttons = vbOKOnly, std::string_view title = {});
+
 // The result of the default button of a buttons value (vbDefaultButton2 on vbYesNo gives vbNo).
 int DefaultButtonResult(int buttons);
 // The results a buttons value offers, in order.

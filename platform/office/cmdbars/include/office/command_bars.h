@@ -37,7 +37,11 @@
 
 namespace office {
 
+// The host a file or bar set belongs to; the same enum in every office header (one definition).
+#ifndef KITRA_OFFICE_HOST_ENUM
+#define KITRA_OFFICE_HOST_ENUM
 enum class Host { Word, Excel };
+#endif
 
 // MsoControlType
 constexpr int msoControlButton = 1;

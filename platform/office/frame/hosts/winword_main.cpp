@@ -1,0 +1,4 @@
+// WINWORD.EXE: the stand-in Word host.
+#include "office/host_main.h"
+
+int main(int argc, char** argv) { return office::HostMain(argc, argv, office::Host::Word); }

@@ -1,0 +1,141 @@
+// Generic documents (Word) and workbooks (Excel) over office::DocumentFile, their windows, and the
+// collection Application.Documents / Application.Workbooks.
+//
+// Extension point for the Word and Excel models: HostExtension::createModel (office/host_main.h)
+// makes the DocumentModel of every new or opened document; the model reads its part of the file in
+// Load, writes it back in Store before every save, and may add members to the Document (AddMethod,
+// AddProperty) in its factory. The model raises its own events through Application::RaiseEvent and
+// marks the document changed with Document::SetSaved(false).
+//
+// Names: "Document1", "Book1", ... until saved; Path "" until saved; FullName the path or the name.
+// Save of a never-saved document saves it as <Name>.doc / <Name>.xls in the user's documents folder
+// (the Save As dialog's proposal).
+//
+// Event orders (every one raised through Application::RaiseEvent, so none while Excel's
+// EnableEvents is False; raised whether or not the host is visible):
+//   Word open / new:  DocumentOpen(Doc) / NewDocument(Doc), then WindowDeactivate(old doc, old window)
+//                     when one was active, then WindowActivate(Doc, Window)
+//   Word save:        DocumentBeforeSave(Doc, SaveAsUI, Cancel), then the save unless cancelled; a save
+//                     started inside the handler raises it again (nested); a document closed meanwhile
+//                     is not saved
+//   Word close:       DocumentBeforeClose(Doc, Cancel); the prompt (changed, SaveChanges to prompt,
+//                     alerts on); on Yes the save as above; WindowDeactivate(Doc, Window) while
+//                     Documents.Count still counts it; the document's Close event; removal; then
+//                     WindowActivate of the next document. Cancel at the prompt: nothing more.
+//   Word print:       DocumentBeforePrint(Doc, Cancel), then the print (recorded in "prints.log")
+//   Excel open / new: WorkbookOpen(Wb) / NewWorkbook(Wb), then WindowDeactivate(old, window) and
+//                     WorkbookDeactivate(old), then WorkbookActivate(Wb) and WindowActivate(Wb, window)
+//   Excel close:      WorkbookBeforeClose(Wb, Cancel); Excel's prompt only when not Saved and alerts on
+//                     (alerts off: closed unsaved); WorkbookBeforeSave on Yes and the save;
+//                     WindowDeactivate while Workbooks.Count still counts it; WorkbookDeactivate; then
+//                     the next workbook's WorkbookActivate and WindowActivate
+//   Excel save/print: WorkbookBeforeSave(Wb, SaveAsUI, Cancel) / WorkbookBeforePrint(Wb, Cancel)
+// Activate of another document: the old one's deactivation events, then the new one's activation.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/dispatch.h"
+#include "office/document_file.h"
+
+namespace office {
+
+class Application;
+class Document;
+class Template;
+
+class DocumentModel {
+ public:
+  virtual ~DocumentModel() = default;
+  // The file was opened or made from a template: read the model's part.
+  virtual void Load(DocumentFile& file) = 0;
+  // Before every save: write the model's part into the file.
+  virtual void Store(DocumentFile& file) = 0;
+};
+using DocumentModelFactory = std::function<std::unique_ptr<DocumentModel>(Document&)>;
+
+class Window : public com::DispatchBase {
+ public:
+  explicit Window(Document* doc);
+  Document* document() const { return doc_; }
+  std::string caption() const;
+
+ private:
+  Document* doc_;
+};
+
+class Document : public com::DispatchBase {
+ public:
+  Document(Application* app, std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly);
+  ~Document() override;
+
+  Application& app() const { return *app_; }
+  DocumentFile& file() { return *file_; }
+  DocumentModel* model() { return model_.get(); }
+  void SetModel(std::unique_ptr<DocumentModel> model) { model_ = std::move(model); }
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }  // full path, "" until saved
+  std::string fullName() const { return path_.empty() ? name_ : path_; }
+  bool saved() const { return saved_; }
+  void SetSaved(bool on) { saved_ = on; }
+  bool readOnly() const { return readOnly_; }
+  bool closed() const { return closed_; }
+  std::shared_ptr<Window> window() { return window_; }
+  com::Object windowObject() { return window_->Me(); }
+  std::shared_ptr<Template> attachedTemplate();
+
+  // The host's actions (with their events); false when cancelled.
+  bool Save();
+  bool SaveAs(const std::string& fileName, bool asTemplate = false);
+  // saveChanges: 0 do not save, -1 save, -2 prompt (Word's values; Excel's Boolean maps to them).
+  bool Close(int saveChanges);
+  bool PrintOut();
+  void Activate();
+
+ private:
+  friend class Documents;
+  bool saveTo(const std::string& path, bool saveAsUI, bool asTemplate);
+  void addMembers();
+  Application* app_;
+  std::unique_ptr<DocumentFile> file_;
+  std::unique_ptr<DocumentModel> model_;
+  std::string name_, path_;
+  bool saved_ = true, readOnly_ = false, closed_ = false;
+  std::shared_ptr<Window> window_;
+  com::Object custom_, builtIn_;
+};
+
+class Documents : public com::DispatchBase {
+ public:
+  explicit Documents(Application* app);
+  void SetModelFactory(DocumentModelFactory f) { factory_ = std::move(f); }
+  const std::vector<std::shared_ptr<Document>>& items() const { return items_; }
+  std::shared_ptr<Document> active() const { return active_.lock(); }
+
+  std::shared_ptr<Document> Add(const std::string& templatePath);
+  std::shared_ptr<Document> Open(const std::string& fileName, bool readOnly);
+  std::shared_ptr<Document> Find(const std::string& nameOrPath) const;
+  // Switches the active document with the deactivation and activation events.
+  void Activate(const std::shared_ptr<Document>& doc);
+  // Takes a closed document out, activating the next one.
+  void Remove(Document* doc);
+  // Quit: closes every document (saveChanges as for Close); false when one was cancelled.
+  bool CloseAll(int saveChanges);
+
+ private:
+  std::shared_ptr<Document> item(const com::Variant& index);
+  std::shared_ptr<Document> adopt(std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly);
+  Application* app_;
+  DocumentModelFactory factory_;
+  std::vector<std::shared_ptr<Document>> items_;
+  std::weak_ptr<Document> active_;
+  int untitled_ = 0;
+};
+
+// The host's save prompt: vbYes, vbNo or vbCancel. Through the platform message box; in a test
+// (scripted answers) a prompt with no answer scripted raises the host's error with the prompt's text.
+int AskHost(Application& app, const std::string& prompt);
+
+}  // namespace office

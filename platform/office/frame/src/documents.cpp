@@ -1,0 +1,350 @@
+#include "office/documents.h"
+
+#include <unistd.h>
+
+#include "office/addins.h"
+#include "office/application.h"
+#include "office/document_properties.h"
+#include "win/files.h"
+#include "win/msgbox.h"
+#include "win/paths.h"
+#include "win/recordfile.h"
+#include "win/shell.h"
+#include "names.h"
+
+namespace office {
+
+namespace {
+using namespace names;
+
+bool IsWord(const Application& app) { return app.kind() == Host::Word; }
+
+[[noreturn]] void RaiseHost(const Application& app, long wordNumber, const std::string& description) {
+  if (IsWord(app)) throw vb::Error(wordNumber, "Microsoft Word", description);
+  throw vb::Error(1004, "Microsoft Excel", description);
+}
+
+}  // namespace
+
+int AskHost(Application& app, const std::string& prompt) {
+  int answer = win::MsgBoxMustAnswer(prompt, win::vbYesNoCancel | win::vbExclamation, app.host().name);
+  if (answer == 0) RaiseHost(app, 4198, "Unanswered prompt: " + prompt);
+  return answer;
+}
+
+// Window -----------------------------------------------------------------------------------------
+Window::Window(Document* doc) : DispatchBase("Window"), doc_(doc) {
+  AddProperty("Caption", [this](com::Args&) { return com::Variant(caption()); });
+  SetDefaultMember("Caption");
+  AddMethod("Activate", [this](com::Args&) {
+    doc_->Activate();
+    return com::Variant();
+  });
+  AddMethod("Close", [this](com::Args& a) {
+    doc_->Close(a.IsMissing(0) ? -2 : a.Long(0));
+    return com::Variant();
+  }, {"SaveChanges"});
+  AddProperty(doc_->app().kind() == Host::Word ? "Document" : "Parent", [this](com::Args&) { return com::Variant(doc_->Me()); });
+  AddProperty("Index", [](com::Args&) { return com::Variant::Long(1); });
+  AddProperty("Application", [this](com::Args&) { return com::Variant(doc_->app().Me()); });
+}
+
+std::string Window::caption() const {
+  if (doc_->app().kind() == Host::Word) return doc_->name() + " - Microsoft Word";
+  return doc_->name();
+}
+
+// Document ---------------------------------------------------------------------------------------
+Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly)
+    : DispatchBase(app->kind() == Host::Word ? "Document" : "Workbook"),
+      app_(app),
+      file_(std::move(file)),
+      name_(std::move(name)),
+      path_(std::move(path)),
+      readOnly_(readOnly) {
+  DeclareEvents(app->kind() == Host::Word ? std::vector<std::string>{"New", "Open", "Close"}
+                                          : std::vector<std::string>{"Open", "Activate", "Deactivate", "BeforeClose",
+                                                                     "BeforeSave", "BeforePrint"});
+  window_ = std::make_shared<Window>(this);
+  addMembers();
+}
+
+Document::~Document() = default;
+
+std::shared_ptr<Template> Document::attachedTemplate() {
+  if (!app_->templates()) return nullptr;
+  const std::string& t = file_->meta().templatePath();
+  if (t.empty() || SameText(t, NormalTemplatePath())) return app_->templates()->normal();
+  return app_->templates()->Open(t);
+}
+
+void Document::addMembers() {
+  const bool word = app_->kind() == Host::Word;
+  AddProperty("Name", [this](com::Args&) { return com::Variant(name_); });
+  SetDefaultMember("Name");
+  AddProperty("FullName", [this](com::Args&) { return com::Variant(fullName()); });
+  AddProperty("Path", [this](com::Args&) { return com::Variant(path_.empty() ? std::string() : FolderOf(path_)); });
+  AddProperty(
+      "Saved", [this](com::Args&) { return com::Variant(saved_); },
+      [this](com::Args&, const com::Variant& v) { saved_ = v.ToBool(); });
+  AddProperty("ReadOnly", [this](com::Args&) { return com::Variant(readOnly_); });
+  AddMethod("Save", [this](com::Args&) {
+    Save();
+    return com::Variant();
+  });
+  AddMethod("SaveAs", [this, word](com::Args& a) {
+    std::string target = a.IsMissing(0) ? name_ : a.String(0);
+    bool asTemplate = !a.IsMissing(1) && a.Long(1) == (word ? 1 : 17);  // wdFormatTemplate, xlTemplate
+    SaveAs(target, asTemplate);
+    return com::Variant();
+  }, {word ? "FileName" : "Filename", "FileFormat"});
+  AddMethod("Close", [this, word](com::Args& a) {
+    int choice = -2;
+    if (!a.IsMissing(0)) choice = word ? a.Long(0) : (a.Bool(0) ? -1 : 0);
+    Close(choice);
+    return com::Variant();
+  }, {"SaveChanges"});
+  AddMethod("PrintOut", [this](com::Args&) {
+    PrintOut();
+    return com::Variant();
+  });
+  AddMethod("Activate", [this](com::Args&) {
+    Activate();
+    return com::Variant();
+  });
+  if (word) AddProperty("ActiveWindow", [this](com::Args&) { return com::Variant(windowObject()); });
+  AddMethod("Windows", [this](com::Args& a) {
+    if (!a.IsMissing(0) && a.Long(0) != 1) com::RaiseError(com::err::SubscriptOutOfRange);
+    return com::Variant(windowObject());
+  }, {"Index"});
+  // made on first use (the document is not yet shared while it is built)
+  auto properties = [this](com::Object& slot, DocumentProperties::Which which) {
+    if (slot.IsNothing())
+      slot = DocumentProperties::Create(file_->metaPtr(), which, [this] { saved_ = false; }, Me(), app_->Me());
+    return com::Variant(slot);
+  };
+  AddProperty("CustomDocumentProperties", [this, properties](com::Args&) { return properties(custom_, DocumentProperties::Custom); });
+  AddProperty("BuiltinDocumentProperties", [this, properties](com::Args&) { return properties(builtIn_, DocumentProperties::BuiltIn); });
+  if (word) {
+    AddProperty("AttachedTemplate", [this](com::Args&) {
+      auto t = attachedTemplate();
+      return t ? com::Variant(t->Me()) : com::Variant::Nothing();
+    });
+  }
+  AddProperty("Application", [this](com::Args&) { return com::Variant(app_->Me()); });
+  AddProperty("Parent", [this](com::Args&) { return com::Variant(app_->Me()); });
+}
+
+bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
+  std::shared_ptr<Dispatch> keep = shared_from_this();
+  const bool word = app_->kind() == Host::Word;
+  bool ui = saveAsUI, cancel = false;
+  app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", Me(), com::ByRef(ui), com::ByRef(cancel));
+  if (cancel || closed_) return false;
+  if (model_) model_->Store(*file_);
+  file_->meta().StampSave({});
+  if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
+  file_->Save(path);
+  path_ = path;
+  name_ = FileOf(path);
+  saved_ = true;
+  readOnly_ = false;
+  return true;
+}
+
+bool Document::Save() {
+  if (readOnly_) RaiseHost(*app_, 4198, "'" + name_ + "' is read-only.");
+  if (path_.empty()) {
+    std::string folder;
+    win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &folder);
+    std::string ext = app_->kind() == Host::Word ? ".doc" : ".xls";
+    return saveTo(win::FullPathName(folder + "\\" + name_ + ext), true, false);
+  }
+  return saveTo(path_, false, IsTemplate(file_->kind()));
+}
+
+bool Document::SaveAs(const std::string& fileName, bool asTemplate) {
+  return saveTo(win::FullPathName(fileName), false, asTemplate);
+}
+
+bool Document::Close(int saveChanges) {
+  std::shared_ptr<Dispatch> keep = shared_from_this();
+  if (closed_) return true;
+  const bool word = app_->kind() == Host::Word;
+  bool cancel = false;
+  app_->RaiseEvent(word ? "DocumentBeforeClose" : "WorkbookBeforeClose", Me(), com::ByRef(cancel));
+  if (cancel || closed_) return !cancel;
+  if (!saved_) {
+    int choice = saveChanges;
+    if (choice == -2) {
+      if (!app_->alertsOn()) {
+        choice = 0;
+      } else {
+        int answer = AskHost(*app_, word ? "Do you want to save the changes to " + name_ + "?"
+                                         : "Do you want to save the changes you made to '" + name_ + "'?");
+        if (answer == win::vbCancel) return false;
+        choice = answer == win::vbYes ? -1 : 0;
+      }
+    }
+    if (choice == -1 && !Save()) return false;
+  }
+  if (closed_) return true;
+  if (app_->documents().active().get() == this) {
+    app_->RaiseEvent("WindowDeactivate", Me(), windowObject());
+    if (!word) app_->RaiseEvent("WorkbookDeactivate", Me());
+  }
+  if (word) Events().Raise("Close");
+  closed_ = true;
+  app_->documents().Remove(this);
+  return true;
+}
+
+bool Document::PrintOut() {
+  bool cancel = false;
+  app_->RaiseEvent(app_->kind() == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint", Me(), com::ByRef(cancel));
+  if (cancel) return false;
+  win::records::AppendLine(HostDataFile(app_->kind(), "prints.log"),
+                           {win::AppTitle() + "[" + std::to_string(getpid()) + "]", fullName()});
+  return true;
+}
+
+void Document::Activate() {
+  for (auto& d : app_->documents().items())
+    if (d.get() == this) app_->documents().Activate(d);
+}
+
+// Documents --------------------------------------------------------------------------------------
+Documents::Documents(Application* app) : DispatchBase(app->kind() == Host::Word ? "Documents" : "Workbooks"), app_(app) {
+  const bool word = app->kind() == Host::Word;
+  AddProperty("Count", [this](com::Args&) { return com::Variant::Long(static_cast<std::int32_t>(items_.size())); });
+  AddMethod("Item", [this](com::Args& a) { return com::Variant(item(a[0])->Me()); }, {"Index"});
+  SetDefaultMember("Item");
+  AddMethod("Add", [this](com::Args& a) {
+    std::string t = a[0].IsString() ? a.String(0) : std::string();
+    return com::Variant(Add(t)->Me());
+  }, {"Template", "NewTemplate", "DocumentType", "Visible"});
+  AddMethod("Open", [this, word](com::Args& a) {
+    return com::Variant(Open(a.String(0), a.Bool(2))->Me());
+  }, {word ? "FileName" : "Filename", word ? "ConfirmConversions" : "UpdateLinks", "ReadOnly"});
+  AddMethod("Close", [this](com::Args& a) {
+    CloseAll(a.IsMissing(0) ? -2 : a.Long(0));
+    return com::Variant();
+  }, {"SaveChanges"});
+  AddProperty("Application", [this](com::Args&) { return com::Variant(app_->Me()); });
+  AddProperty("Parent", [this](com::Args&) { return com::Variant(app_->Me()); });
+  SetEnumerator([this] {
+    std::vector<com::Variant> out;
+    for (auto& d : items_) out.emplace_back(d->Me());
+    return out;
+  });
+}
+
+std::shared_ptr<Document> Documents::item(const com::Variant& index) {
+  if (index.IsString()) {
+    if (auto d = Find(index.ToString())) return d;
+  } else if (!index.IsMissing()) {
+    std::int32_t n = index.ToLong();
+    if (n >= 1 && n <= static_cast<std::int32_t>(items_.size())) return items_[n - 1];
+  }
+  if (app_->kind() == Host::Word)
+    throw vb::Error(5941, "Microsoft Word", "The requested member of the collection does not exist.");
+  com::RaiseError(com::err::SubscriptOutOfRange);
+}
+
+std::shared_ptr<Document> Documents::Find(const std::string& key) const {
+  for (auto& d : items_)
+    if (SameText(d->name(), key) || SameText(d->fullName(), key) ||
+        (app_->kind() == Host::Excel && SameText(WithoutExtension(d->name()), key)))
+      return d;
+  return nullptr;
+}
+
+std::shared_ptr<Document> Documents::adopt(std::unique_ptr<DocumentFile> file, std::string name, std::string path,
+                                           bool readOnly) {
+  auto doc = std::make_shared<Document>(app_, std::move(file), std::move(name), std::move(path), readOnly);
+  if (factory_) {
+    doc->SetModel(factory_(*doc));
+    if (doc->model()) doc->model()->Load(doc->file());
+  }
+  items_.push_back(doc);
+  return doc;
+}
+
+std::shared_ptr<Document> Documents::Add(const std::string& templatePath) {
+  const bool word = app_->kind() == Host::Word;
+  const office::Host host = word ? office::Host::Word : office::Host::Excel;
+  std::unique_ptr<DocumentFile> file;
+  std::string base = word ? "Document" : "Book";
+  if (templatePath.empty()) {
+    file = DocumentFile::New(word ? DocumentKind::Text : DocumentKind::Spreadsheet);
+    if (word) file->meta().SetTemplatePath(NormalTemplatePath());
+  } else {
+    std::string path = win::FullPathName(templatePath);
+    file = DocumentFile::Load(path, host);
+    file->SetKind(AsTemplate(file->kind(), false));
+    if (word) file->meta().SetTemplatePath(path);
+    else base = WithoutExtension(FileOf(path));
+  }
+  auto doc = adopt(std::move(file), base + std::to_string(++untitled_), {}, false);
+  if (word) doc->Events().Raise("New");
+  app_->RaiseEvent(word ? "NewDocument" : "NewWorkbook", doc->Me());
+  Activate(doc);
+  return doc;
+}
+
+std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool readOnly) {
+  const bool word = app_->kind() == Host::Word;
+  std::string path = win::FullPathName(fileName);
+  for (auto& d : items_)
+    if (SameText(d->path(), path)) {
+      Activate(d);
+      return d;
+    }
+  auto file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
+  auto doc = adopt(std::move(file), FileOf(path), path, readOnly);
+  doc->Events().Raise("Open");
+  app_->RaiseEvent(word ? "DocumentOpen" : "WorkbookOpen", doc->Me());
+  Activate(doc);
+  return doc;
+}
+
+void Documents::Activate(const std::shared_ptr<Document>& doc) {
+  std::shared_ptr<Document> old = active_.lock();
+  if (old == doc) return;
+  const bool word = app_->kind() == Host::Word;
+  if (old) {
+    app_->RaiseEvent("WindowDeactivate", old->Me(), old->windowObject());
+    if (!word) app_->RaiseEvent("WorkbookDeactivate", old->Me());
+  }
+  active_ = doc;
+  if (!doc) return;
+  if (!word) app_->RaiseEvent("WorkbookActivate", doc->Me());
+  app_->RaiseEvent("WindowActivate", doc->Me(), doc->windowObject());
+}
+
+void Documents::Remove(Document* doc) {
+  bool wasActive = active_.lock().get() == doc;
+  std::shared_ptr<Document> keep;
+  for (auto it = items_.begin(); it != items_.end(); ++it)
+    if (it->get() == doc) {
+      keep = *it;
+      items_.erase(it);
+      break;
+    }
+  if (!wasActive) return;
+  active_.reset();
+  if (items_.empty()) return;
+  std::shared_ptr<Document> next = items_.back();
+  active_ = next;
+  if (app_->kind() == Host::Excel) app_->RaiseEvent("WorkbookActivate", next->Me());
+  app_->RaiseEvent("WindowActivate", next->Me(), next->windowObject());
+}
+
+bool Documents::CloseAll(int saveChanges) {
+  std::vector<std::shared_ptr<Document>> docs = items_;
+  for (auto& d : docs)
+    if (!d->closed() && !d->Close(saveChanges)) return false;
+  return true;
+}
+
+}  // namespace office

@@ -1,0 +1,54 @@
+#include "office/host_main.h"
+
+#include "com/apartment.h"
+#include "com/com.h"
+#include "com/server.h"
+#include "office/com_addins.h"
+#include "win/msgbox.h"
+
+namespace office {
+
+namespace {
+std::shared_ptr<Application> g_app;
+
+com::ClassInfo ApplicationClass(Host kind) {
+  com::ClassInfo c;
+  c.clsid = Describe(kind).clsid;
+  c.progId = Describe(kind).progId;
+  c.versionedProgId = VersionedProgId(kind);
+  c.description = std::string(Describe(kind).name) + " Application";
+  c.instancing = com::Instancing::SingleUse;
+  c.create = [] { return com::Object(g_app); };
+  return c;
+}
+}  // namespace
+
+Application* CurrentApplication() { return g_app.get(); }
+
+int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
+  com::ServerSwitch sw = com::ParseServerSwitch(argc, argv);
+  if (sw == com::ServerSwitch::Regserver || sw == com::ServerSwitch::Unregserver)
+    return com::ServerMain(argc, argv, {ApplicationClass(kind)});
+  com::Application();
+  win::SetAppTitle(Describe(kind).name);
+  com::SetServerLifetime(com::ServerLifetime::OfficeHost);
+  const bool forCom = sw == com::ServerSwitch::Embedding;
+  g_app = std::make_shared<Application>(kind);
+  if (extension.createModel) g_app->documents().SetModelFactory(extension.createModel);
+  if (extension.extendApplication) extension.extendApplication(*g_app);
+  if (!forCom) {
+    com::SetUserControl(true);
+    g_app->SetVisible(true);
+  }
+  g_app->Startup(forCom ? ext_cm_External : ext_cm_Startup);
+  long rot = com::RegisterActiveObject(com::Object(g_app), Describe(kind).clsid, com::ACTIVEOBJECT_WEAK);
+  com::SetStartedForCom(true);
+  long classObject = com::RegisterClassObject(ApplicationClass(kind));
+  if (classObject != 0 || !forCom) com::RunMessageLoop();
+  if (classObject != 0) com::RevokeClassObject(classObject);
+  com::RevokeActiveObject(rot);
+  g_app->Shutdown();
+  com::EndProcess(0);
+}
+
+}  // namespace office

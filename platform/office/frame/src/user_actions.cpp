@@ -1,0 +1,100 @@
+#include "office/user_actions.h"
+
+#include "office/application.h"
+#include "office/command_bars.h"
+#include "office/documents.h"
+
+namespace office {
+
+namespace {
+
+// A member of the Application the model may have added (Selection, ActiveSheet, Range); Nothing
+// when it has none.
+com::Variant ModelMember(Application& app, const char* name, std::vector<com::Arg> args = {}) {
+  if (app.GetIDOfName(name) == com::DISPID_UNKNOWN) return com::Variant::Nothing();
+  return com::Invoke(app.Me(), name, com::DISPATCH_PROPERTYGET | com::DISPATCH_METHOD, std::move(args));
+}
+
+std::vector<std::string> PathOf(com::Args& a) {
+  std::vector<std::string> path;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!a.IsMissing(i)) path.push_back(a.String(i));
+  return path;
+}
+
+}  // namespace
+
+UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(app) {
+  const bool word = app->kind() == Host::Word;
+  auto doc = [this](com::Args& a) {
+    auto d = app_->documents().Find(a.String(0));
+    if (!d) com::RaiseError(com::err::SubscriptOutOfRange, "UserActions", "no window of " + a.String(0));
+    return d;
+  };
+  AddMethod("ActivateWindow", [doc](com::Args& a) {
+    doc(a)->Activate();
+    return com::Variant();
+  }, {"Document"});
+  AddMethod("Open", [this](com::Args& a) { return com::Variant(app_->documents().Open(a.String(0), false)->Me()); },
+            {"Path"});
+  AddMethod("Save", [doc](com::Args& a) { return com::Variant(doc(a)->Save()); }, {"Document"});
+  AddMethod("SaveAs", [this, doc, word](com::Args& a) {
+    auto d = doc(a);
+    bool ui = true, cancel = false;
+    app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", d->Me(), com::ByRef(ui), com::ByRef(cancel));
+    if (cancel || d->closed()) return com::Variant(false);
+    return com::Variant(d->SaveAs(a.String(1)));
+  }, {"Document", "Path"});
+  AddMethod("Close", [doc](com::Args& a) { return com::Variant(doc(a)->Close(-2)); }, {"Document"});
+  AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintOut()); }, {"Document"});
+  AddMethod("Select", [this, doc, word](com::Args& a) {
+    doc(a)->Activate();
+    if (word) app_->RaiseEvent("WindowSelectionChange", ModelMember(*app_, "Selection"));
+    else app_->RaiseEvent("SheetSelectionChange", ModelMember(*app_, "ActiveSheet"),
+                          a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)}));
+    return com::Variant();
+  }, {"Document", "Address"});
+  AddMethod("RightClick", [this, doc, word](com::Args& a) {
+    doc(a)->Activate();
+    bool cancel = false;
+    if (word) {
+      app_->RaiseEvent("WindowBeforeRightClick", ModelMember(*app_, "Selection"), com::ByRef(cancel));
+    } else {
+      com::Variant target = a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)});
+      app_->RaiseEvent("SheetBeforeRightClick", ModelMember(*app_, "ActiveSheet"), target, com::ByRef(cancel));
+    }
+    return com::Variant(cancel);
+  }, {"Document", "Address"});
+  if (!word) {
+    AddMethod("DoubleClick", [this, doc](com::Args& a) {
+      doc(a)->Activate();
+      bool cancel = false;
+      app_->RaiseEvent("SheetBeforeDoubleClick", ModelMember(*app_, "ActiveSheet"),
+                       ModelMember(*app_, "Range", {a.String(1)}), com::ByRef(cancel));
+      return com::Variant(cancel);
+    }, {"Document", "Address"});
+    AddMethod("EnterCellEditMode", [this](com::Args&) {
+      app_->commandBars().EnterCellEditMode();
+      return com::Variant();
+    });
+    AddMethod("LeaveCellEditMode", [this](com::Args&) {
+      app_->commandBars().LeaveCellEditMode();
+      return com::Variant();
+    });
+  }
+  AddMethod("ClickControl", [this](com::Args& a) { return com::Variant(app_->commandBars().Click(PathOf(a))); });
+  AddMethod("OpenPopup", [this](com::Args& a) { return com::Variant(app_->commandBars().OpenPopup(PathOf(a))); });
+  AddMethod("DeleteBar", [this](com::Args& a) { return com::Variant(app_->commandBars().UserDeleteBar(a.String(0))); },
+            {"Name"});
+  AddMethod("ShowBar", [this](com::Args& a) {
+    return com::Variant(app_->commandBars().UserSetVisible(a.String(0), a.Bool(1, true)));
+  }, {"Name", "Visible"});
+  AddMethod("MoveBar", [this](com::Args& a) {
+    return com::Variant(app_->commandBars().UserMoveBar(a.String(0), a.Long(1), a.Long(2)));
+  }, {"Name", "Left", "Top"});
+  AddMethod("DockBar", [this](com::Args& a) {
+    return com::Variant(app_->commandBars().UserDockBar(a.String(0), a.Long(1)));
+  }, {"Name", "Position"});
+}
+
+}  // namespace office

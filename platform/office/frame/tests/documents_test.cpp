@@ -1,0 +1,243 @@
+// Generic documents and workbooks in the installed hosts: names and paths, saving into drive C and
+// opening in a second host process, refused files, the event orders (as tables) and the host's
+// prompts in the message-box transcript.
+#include <gtest/gtest.h>
+
+#include "event_sink.h"
+#include "host_machine.h"
+#include "office/addins.h"
+#include "testing/error_of.h"
+#include "win/files.h"
+#include "win/msgbox.h"
+
+namespace {
+
+using office::Host;
+using namespace office_test;
+
+using Documents = HostMachine;
+
+std::vector<std::string> Prompts() {
+  std::vector<std::string> out;
+  for (const win::MsgBoxRecord& r : win::ReadMsgBoxTranscript())
+    out.push_back(r.title + ": " + r.text + " -> " + win::ResultName(r.answer));
+  return out;
+}
+
+TEST_F(Documents, AreNamedUntilSavedAndASavedFileOpensInASecondHost) {
+  const struct {
+    Host host;
+    const char* collection;
+    const char* first;
+    const char* target;
+  } cases[] = {{Host::Word, "Documents", "Document1", "C:\\Work\\Letter.doc"},
+               {Host::Excel, "Workbooks", "Book1", "C:\\Work\\Ledger.xls"}};
+  win::CreateDirectory("C:\\Work");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.collection);
+    com::Object app = com::CreateObject(office::Describe(c.host).progId);
+    com::Object docs = app.Get(c.collection).ToObject();
+    com::Object doc = docs.Call("Add").ToObject();
+    EXPECT_EQ(c.first, doc.Get("Name").ToString());
+    EXPECT_EQ(c.first, doc.Get("FullName").ToString());
+    EXPECT_EQ("", doc.Get("Path").ToString());
+    EXPECT_TRUE(doc.Get("Saved").ToBool());
+    doc.Get("CustomDocumentProperties").ToObject().Call("Add", "KZM_Product_Code", false, 4, "VRAX");
+    EXPECT_FALSE(doc.Get("Saved").ToBool());
+    doc.Call("SaveAs", c.target);
+    EXPECT_TRUE(doc.Get("Saved").ToBool());
+    EXPECT_EQ(c.target, doc.Get("FullName").ToString());
+    EXPECT_EQ("C:\\Work", doc.Get("Path").ToString());
+    EXPECT_EQ(std::string(c.target).substr(8), doc.Get("Name").ToString());
+
+    com::Object second = com::CreateObject(office::Describe(c.host).progId);
+    com::Object opened = second.Get(c.collection).ToObject().Call("Open", c.target).ToObject();
+    EXPECT_EQ("VRAX", opened.Get("CustomDocumentProperties").ToObject().Call("Item", "KZM_Product_Code").ToObject().Get("Value").ToString());
+    EXPECT_TRUE(opened.Get("Saved").ToBool());
+    EXPECT_FALSE(opened.Get("ReadOnly").ToBool());
+    EXPECT_EQ(1, second.Get(c.collection).ToObject().Get("Count").ToLong());
+    EXPECT_EQ(std::string(c.target).substr(8), second.Get(c.host == Host::Word ? "ActiveDocument" : "ActiveWorkbook").ToObject().Get("Name").ToString());
+    EXPECT_EQ(2u, Pids(c.host).size());
+  }
+}
+
+TEST_F(Documents, ACorruptOrForeignFileIsRefusedWithTheHostsErrorAndLeftUnchanged) {
+  const struct {
+    Host host;
+    const char* content;
+    long error;
+  } cases[] = {{Host::Word, "<?xml version=\"1.0\"?><html/>", 5792},
+               {Host::Word, "PK\x03\x04 zipped", 5792},
+               {Host::Excel, "<?xml version=\"1.0\"?><truncated", 1004}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    m.prefix().writeHostFile(m.prefix().host("C:\\Bad.doc"), c.content);
+    com::Object app = com::CreateObject(office::Describe(c.host).progId);
+    com::Object docs = app.Get(c.host == Host::Word ? "Documents" : "Workbooks").ToObject();
+    EXPECT_EQ(c.error, testing_support::ErrorOf([&] { docs.Call("Open", "C:\\Bad.doc"); }));
+    EXPECT_EQ(0, docs.Get("Count").ToLong());
+    std::string data;
+    ASSERT_TRUE(win::ReadFileBytes("C:\\Bad.doc", &data));
+    EXPECT_EQ(c.content, data);
+  }
+}
+
+TEST_F(Documents, WordEventsComeInTheirOrder) {
+  com::Object app = com::CreateObject("Word.Application");
+  auto sink = Follow(app, Host::Word);
+  com::Object docs = app.Get("Documents").ToObject();
+  const char* w1 = "[Document1 - Microsoft Word]";
+  const char* w2 = "[Document2 - Microsoft Word]";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> events;
+  };
+  win::ScriptMsgBoxAnswer(win::vbCancel, "Document2");
+  win::ScriptMsgBoxAnswer(win::vbYes, "Document2");
+  Step steps[] = {
+      {"new", [&] { docs.Call("Add"); }, {"NewDocument(Document1)", std::string("WindowActivate(Document1,") + w1 + ")"}},
+      {"second new",
+       [&] { docs.Call("Add"); },
+       {"NewDocument(Document2)", std::string("WindowDeactivate(Document1,") + w1 + ")",
+        std::string("WindowActivate(Document2,") + w2 + ")"}},
+      {"activate", [&] { docs.Call("Item", 1).ToObject().Call("Activate"); },
+       {std::string("WindowDeactivate(Document2,") + w2 + ")", std::string("WindowActivate(Document1,") + w1 + ")"}},
+      {"print", [&] { docs.Call("Item", "Document1").ToObject().Call("PrintOut"); }, {"DocumentBeforePrint(Document1,False)"}},
+      {"activate the other", [&] { docs.Call("Item", "Document2").ToObject().Call("Activate"); },
+       {std::string("WindowDeactivate(Document1,") + w1 + ")", std::string("WindowActivate(Document2,") + w2 + ")"}},
+      {"close of a changed document, cancelled at the prompt",
+       [&] {
+         com::Object d = docs.Call("Item", "Document2").ToObject();
+         d.Let("Saved", false);
+         d.Call("Close");
+       },
+       {"DocumentBeforeClose(Document2,False)"}},
+      {"close of a changed document, saved at the prompt",
+       [&] { docs.Call("Item", "Document2").ToObject().Call("Close"); },
+       {"DocumentBeforeClose(Document2,False)", "DocumentBeforeSave(Document2,True,False)",
+        "WindowDeactivate(Document2.doc,[Document2.doc - Microsoft Word])",
+        std::string("WindowActivate(Document1,") + w1 + ")"}},
+      {"close of a saved document", [&] { docs.Call("Item", 1).ToObject().Call("Close"); },
+       {"DocumentBeforeClose(Document1,False)", std::string("WindowDeactivate(Document1,") + w1 + ")"}},
+  };
+  for (Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    sink->log.clear();
+    s.act();
+    EXPECT_EQ(s.events, sink->log);
+  }
+  EXPECT_EQ(0, docs.Get("Count").ToLong());
+  EXPECT_EQ((std::vector<std::string>{"Microsoft Word: Do you want to save the changes to Document2? -> Cancel",
+                                      "Microsoft Word: Do you want to save the changes to Document2? -> Yes"}),
+            Prompts());
+}
+
+TEST_F(Documents, WordCountsTheClosingDocumentAtItsDeactivationAndActivatesTheNextAfter) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object docs = app.Get("Documents").ToObject();
+  docs.Call("Add");
+  docs.Call("Add");
+  auto sink = Follow(app, Host::Word);
+  std::vector<long> counts;
+  sink->actions["WindowDeactivate"] = [&](com::Args&) { counts.push_back(docs.Get("Count").ToLong()); };
+  sink->actions["WindowActivate"] = [&](com::Args&) { counts.push_back(docs.Get("Count").ToLong()); };
+  docs.Call("Item", 2).ToObject().Call("Close", 0);
+  EXPECT_EQ((std::vector<std::string>{"DocumentBeforeClose(Document2,False)",
+                                      "WindowDeactivate(Document2,[Document2 - Microsoft Word])",
+                                      "WindowActivate(Document1,[Document1 - Microsoft Word])"}),
+            sink->log);
+  EXPECT_EQ((std::vector<long>{2, 1}), counts);
+}
+
+TEST_F(Documents, ASaveInsideBeforeSaveRaisesItAgainAndACancelStopsTheSave) {
+  win::CreateDirectory("C:\\Work");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  auto sink = Follow(app, Host::Word);
+  int depth = 0;
+  sink->actions["DocumentBeforeSave"] = [&](com::Args& a) {
+    if (++depth == 1) a.Obj(0).Call("SaveAs", "C:\\Work\\Inner.doc");
+    else a[2] = true;  // the nested one is cancelled
+  };
+  doc.Call("SaveAs", "C:\\Work\\Outer.doc");
+  EXPECT_EQ((std::vector<std::string>{"DocumentBeforeSave(Document1,False,False)", "DocumentBeforeSave(Document1,False,False)"}),
+            sink->log);
+  EXPECT_EQ("C:\\Work\\Outer.doc", doc.Get("FullName").ToString());
+  EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Outer.doc"));
+  EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Inner.doc"));
+}
+
+TEST_F(Documents, ExcelEventsComeInTheirOrderAndNoneWhileEventsAreOff) {
+  com::Object app = com::CreateObject("Excel.Application");
+  auto sink = Follow(app, Host::Excel);
+  com::Object books = app.Get("Workbooks").ToObject();
+  books.Call("Add");
+  books.Call("Add");
+  EXPECT_EQ((std::vector<std::string>{"NewWorkbook(Book1)", "WorkbookActivate(Book1)", "WindowActivate(Book1,[Book1])",
+                                      "NewWorkbook(Book2)", "WindowDeactivate(Book1,[Book1])", "WorkbookDeactivate(Book1)",
+                                      "WorkbookActivate(Book2)", "WindowActivate(Book2,[Book2])"}),
+            sink->log);
+  sink->log.clear();
+  win::ScriptMsgBoxAnswer(win::vbNo, "Book2");
+  com::Object b2 = books.Call("Item", "Book2").ToObject();
+  b2.Let("Saved", false);
+  std::vector<long> counts;
+  sink->actions["WindowDeactivate"] = [&](com::Args&) { counts.push_back(books.Get("Count").ToLong()); };
+  b2.Call("Close");
+  EXPECT_EQ((std::vector<std::string>{"WorkbookBeforeClose(Book2,False)", "WindowDeactivate(Book2,[Book2])",
+                                      "WorkbookDeactivate(Book2)", "WorkbookActivate(Book1)", "WindowActivate(Book1,[Book1])"}),
+            sink->log);
+  EXPECT_EQ((std::vector<long>{2}), counts);
+  EXPECT_EQ((std::vector<std::string>{"Microsoft Excel: Do you want to save the changes you made to 'Book2'? -> No"}), Prompts());
+
+  // alerts off: a changed workbook closes unasked and unsaved; events off: nothing raised
+  sink->log.clear();
+  app.Let("DisplayAlerts", false);
+  app.Let("EnableEvents", false);
+  com::Object b1 = books.Call("Item", 1).ToObject();
+  b1.Let("Saved", false);
+  b1.Call("Close");
+  EXPECT_TRUE(sink->log.empty());
+  EXPECT_EQ(1u, Prompts().size());
+  EXPECT_EQ(0, books.Get("Count").ToLong());
+}
+
+TEST_F(Documents, AnUnansweredHostPromptFailsTheCallWithItsText) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  doc.Let("Saved", false);
+  try {
+    doc.Call("Close");
+    ADD_FAILURE() << "no error";
+  } catch (const vb::Error& e) {
+    EXPECT_NE(std::string::npos, e.description().find("Do you want to save the changes to Document1?")) << e.description();
+  }
+  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ(0, win::ReadMsgBoxTranscript()[0].answer);
+}
+
+TEST_F(Documents, QuitAsksAboutChangedDocumentsAndADirtiedNormalTemplate) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  doc.Let("Saved", false);
+  // a command-bar change dirties Normal
+  app.Get("CommandBars").ToObject().Call("Add", "Kitra Toolbar", 1, false, true);
+  EXPECT_FALSE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
+  win::ScriptMsgBoxAnswer(win::vbNo, "Document1");
+  win::ScriptMsgBoxAnswer(win::vbCancel, "Normal.dot");
+  app.Call("Quit");  // cancelled at the template's prompt: still running
+  EXPECT_EQ(1u, Pids(Host::Word).size());
+  EXPECT_EQ(0, app.Get("Documents").ToObject().Get("Count").ToLong());
+  win::ScriptMsgBoxAnswer(win::vbYes, "Normal.dot");
+  app.Call("Quit");
+  EXPECT_TRUE(WaitForHostCount(Host::Word, 0));
+  const std::string normalPrompt =
+      "Microsoft Word: Changes have been made that affect the global template, Normal.dot. Do you want to save those changes?";
+  EXPECT_EQ((std::vector<std::string>{"Microsoft Word: Do you want to save the changes to Document1? -> No",
+                                      normalPrompt + " -> Cancel", normalPrompt + " -> Yes"}),
+            Prompts());
+  EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(office::NormalTemplatePath()));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// A machine prefix with the Office hosts installed by kitra-setup, on a private bus; the host
+// processes are found by their program file and killed at the end.
+#pragma once
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "com/com.h"
+#include "com/server.h"
+#include "e2e/harness.h"
+#include "office/host.h"
+#include "win/recordfile.h"
+#include "win/registry.h"
+
+namespace office_test {
+
+inline std::vector<int> PidsOf(const std::string& hostPath) {
+  std::vector<int> pids;
+  std::error_code ec;
+  std::string want = std::filesystem::canonical(hostPath, ec).string();
+  DIR* d = opendir("/proc");
+  if (!d) return pids;
+  while (dirent* de = readdir(d)) {
+    int pid = std::atoi(de->d_name);
+    if (pid <= 0) continue;
+    std::string exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+    if (!ec && exe == want && e2e::ProcessAlive(pid)) pids.push_back(pid);
+  }
+  closedir(d);
+  return pids;
+}
+
+constexpr const char* kTestAddInDll = "C:\\Program Files\\Kitra Test\\OfficeTestAddIn.dll";
+
+struct TestAddIn {
+  const char* progId;
+  const char* clsid;
+};
+constexpr TestAddIn kOfficeAddIn = {"KitraTest.OfficeAddIn", "{6F1E0100-0000-4000-8000-0000000AD001}"};
+constexpr TestAddIn kOfficeAddIn2 = {"KitraTest.OfficeAddIn2", "{6F1E0100-0000-4000-8000-0000000AD002}"};
+constexpr TestAddIn kSilentAddIn = {"KitraTest.SilentAddIn", "{6F1E0100-0000-4000-8000-0000000AD003}"};
+constexpr TestAddIn kFailingAddIn = {"KitraTest.FailingAddIn", "{6F1E0100-0000-4000-8000-0000000AD004}"};
+
+class HostMachine : public ::testing::Test {
+ protected:
+  HostMachine() { EXPECT_TRUE(m.prefix().runSetup(false)); }
+  ~HostMachine() override {
+    for (office::Host k : {office::Host::Word, office::Host::Excel})
+      for (int pid : Pids(k)) kill(pid, SIGKILL);
+  }
+  std::vector<int> Pids(office::Host kind) { return PidsOf(m.prefix().host(office::HostProgramPath(kind))); }
+  // Waits until the host's processes are exactly `count`.
+  bool WaitForHostCount(office::Host kind, std::size_t count) {
+    return e2e::WaitUntil([&] { return Pids(kind).size() == count; }, 20000);
+  }
+
+  // Installs the test add-in library and registers one of its classes (or a class whose library
+  // path is given) as a COM add-in of a host.
+  void InstallTestAddIns() {
+    m.Install(testing_support::BuildPath("platform/office/frame/liboffice_test_addin.so"), kTestAddInDll);
+  }
+  void RegisterAddIn(office::Host kind, const TestAddIn& a, int loadBehavior, const std::string& dll = kTestAddInDll,
+                     const std::string& friendlyName = {}) {
+    com::ClassInfo c;
+    c.clsid = a.clsid;
+    c.progId = a.progId;
+    ASSERT_EQ(0, com::RegisterInprocServerClass(c, dll));
+    std::string key = office::ComAddInsKey(kind) + "\\" + a.progId;
+    win::RegWriteDword(win::HKEY_CURRENT_USER, key, "LoadBehavior", loadBehavior);
+    win::RegWriteString(win::HKEY_CURRENT_USER, key, "FriendlyName", friendlyName.empty() ? a.progId : friendlyName);
+    win::RegWriteString(win::HKEY_CURRENT_USER, key, "Description", std::string(a.progId) + " description");
+  }
+  // The test add-ins' calls: "ProgID|call|detail".
+  std::vector<std::string> AddInCalls() {
+    std::vector<std::string> out;
+    for (const auto& f : win::records::ReadLines(m.dir() + "/addin-calls.log"))
+      out.push_back(f.at(0) + "|" + f.at(1) + (f.size() > 2 && !f[2].empty() ? "|" + f[2] : ""));
+    return out;
+  }
+
+  e2e::Machine m;
+};
+
+}  // namespace office_test

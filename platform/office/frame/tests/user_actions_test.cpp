@@ -1,0 +1,126 @@
+// User actions through the hosts' automation interface (Application.KitraUserActions): windows,
+// saves, closes with the prompt, prints, clicks, command-bar controls with their OnAction macros,
+// the user's changes to bars, cell edit mode, and command-bar settings in the next session.
+#include <gtest/gtest.h>
+
+#include "event_sink.h"
+#include "host_machine.h"
+#include "office/macros.h"
+#include "testing/error_of.h"
+#include "win/files.h"
+#include "win/msgbox.h"
+
+namespace {
+
+using office::Host;
+using namespace office_test;
+
+using UserActions = HostMachine;
+
+TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
+  win::CreateDirectory("C:\\Work");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object user = app.Get("KitraUserActions").ToObject();
+  com::Object docs = app.Get("Documents").ToObject();
+  docs.Call("Add");
+  docs.Call("Add");
+  auto sink = Follow(app, Host::Word);
+  sink->actions["WindowBeforeRightClick"] = [](com::Args& a) { a[1] = true; };
+  win::ScriptMsgBoxAnswer(win::vbNo, "Document2");
+  struct Step {
+    const char* what;
+    std::function<com::Variant()> act;
+    std::vector<std::string> events;
+    com::Variant result;
+  };
+  Step steps[] = {
+      {"activate a window", [&] { return user.Call("ActivateWindow", "Document1"); },
+       {"WindowDeactivate(Document2,[Document2 - Microsoft Word])", "WindowActivate(Document1,[Document1 - Microsoft Word])"},
+       com::Variant()},
+      {"save with the Save As dialog", [&] { return user.Call("SaveAs", "Document1", "C:\\Work\\Memo.doc"); },
+       {"DocumentBeforeSave(Document1,True,False)", "DocumentBeforeSave(Document1,False,False)"}, com::Variant(true)},
+      {"print", [&] { return user.Call("Print", "Memo.doc"); }, {"DocumentBeforePrint(Memo.doc,False)"}, com::Variant(true)},
+      {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(Nothing)"}, com::Variant()},
+      {"right-click, cancelled by a handler", [&] { return user.Call("RightClick", "Memo.doc"); },
+       {"WindowBeforeRightClick(Nothing,False)"}, com::Variant(true)},
+      {"close a changed window, not saved at the prompt",
+       [&] {
+         docs.Call("Item", "Document2").ToObject().Let("Saved", false);
+         return user.Call("Close", "Document2");
+       },
+       {"DocumentBeforeClose(Document2,False)"}, com::Variant(true)},
+  };
+  for (Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    sink->log.clear();
+    com::Variant r = s.act();
+    EXPECT_EQ(s.events, sink->log);
+    if (!s.result.IsEmpty()) {
+      EXPECT_EQ(s.result.ToString(), r.ToString());
+    }
+  }
+  EXPECT_EQ(1, docs.Get("Count").ToLong());
+  EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Memo.doc"));
+  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ(win::vbNo, win::ReadMsgBoxTranscript()[0].answer);
+  EXPECT_EQ(1u, win::records::ReadLines(office::HostDataFile(Host::Word, "prints.log")).size());
+}
+
+TEST_F(UserActions, AControlsOnActionMacroRunsOnAClickAndAPopupsWhenOpened) {
+  m.prefix().writeHostFile(m.prefix().host("C:\\Macros\\Menus.dot"),
+                           "<kz:macros xmlns:kz=\"urn:kitra:office\"><kz:macro name=\"KZM_MainMenuOnClick\"/>"
+                           "<kz:macro name=\"KZMTOVSaveDoc\"/></kz:macros>");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object user = app.Get("KitraUserActions").ToObject();
+  app.Get("AddIns").ToObject().Call("Add", "C:\\Macros\\Menus.dot");
+  com::Object normal = app.Get("NormalTemplate").ToObject();
+  EXPECT_TRUE(normal.Get("Saved").ToBool());
+  com::Object bar = app.Get("CommandBars").ToObject().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
+  EXPECT_FALSE(normal.Get("Saved").ToBool());  // every change marks Normal unsaved
+  com::Object button = bar.Get("Controls").ToObject().Call("Add", 1).ToObject();
+  button.Let("Caption", "&Save Doc");
+  button.Let("OnAction", "KZMTOVSaveDoc");
+  com::Object popup = bar.Get("Controls").ToObject().Call("Add", 10).ToObject();
+  popup.Let("Caption", "KZM");
+  popup.Let("OnAction", "KZM_MainMenuOnClick");
+  bar.Let("Visible", true);
+  EXPECT_TRUE(user.Call("ClickControl", "Kitra Toolbar", "Save Doc").ToBool());
+  EXPECT_TRUE(user.Call("OpenPopup", "Kitra Toolbar", "KZM").ToBool());
+  std::vector<std::string> macros;
+  for (const office::MacroCall& c : office::ReadMacroCalls(Host::Word)) macros.push_back(c.file + "!" + c.macro);
+  EXPECT_EQ((std::vector<std::string>{"Menus.dot!KZMTOVSaveDoc", "Menus.dot!KZM_MainMenuOnClick"}), macros);
+
+  // the user deletes the bar: it is gone, and the add-in's references to it raise
+  EXPECT_TRUE(user.Call("DeleteBar", "Kitra Toolbar").ToBool());
+  EXPECT_EQ(5, testing_support::ErrorOf([&] { app.Get("CommandBars").ToObject().Call("Item", "Kitra Toolbar"); }));
+  EXPECT_EQ(-2147467259, testing_support::ErrorOf([&] { bar.Get("Name"); }));
+}
+
+TEST_F(UserActions, CellEditModeDisablesSortAndZoomAndADisabledBuiltInStaysDisabledNextSession) {
+  {
+    com::Object app = com::CreateObject("Excel.Application");
+    com::Object user = app.Get("KitraUserActions").ToObject();
+    com::Object bars = app.Get("CommandBars").ToObject();
+    app.Get("Workbooks").ToObject().Call("Add");
+    user.Call("EnterCellEditMode");
+    for (int id : {210, 1733})
+      EXPECT_FALSE(bars.Call("FindControl", com::Variant::Missing(), id).ToObject().Get("Enabled").ToBool()) << id;
+    user.Call("LeaveCellEditMode");
+    for (int id : {210, 1733})
+      EXPECT_TRUE(bars.Call("FindControl", com::Variant::Missing(), id).ToObject().Get("Enabled").ToBool()) << id;
+
+    auto sink = Follow(app, Host::Excel);
+    sink->actions["SheetBeforeDoubleClick"] = [](com::Args& a) { a[2] = true; };
+    EXPECT_TRUE(user.Call("DoubleClick", "Book1", "$B$3").ToBool());
+    EXPECT_EQ((std::vector<std::string>{"SheetBeforeDoubleClick(Nothing,Nothing,False)"}), sink->log);
+
+    bars.Call("Item", "cell").ToObject().Get("Controls").ToObject().Call("Item", "Cut").ToObject().Let("Enabled", false);
+    app.Call("Quit");
+  }
+  ASSERT_TRUE(WaitForHostCount(Host::Excel, 0));
+  com::Object app = com::CreateObject("Excel.Application");
+  com::Object cut = app.Get("CommandBars").ToObject().Call("Item", "cell").ToObject().Get("Controls").ToObject().Call("Item", "Cut").ToObject();
+  EXPECT_FALSE(cut.Get("Enabled").ToBool());
+}
+
+}  // namespace
