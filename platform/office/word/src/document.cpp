@@ -1,5 +1,6 @@
 // The Word members of a host's Document.
 #include "internal.h"
+#include "odf_names.h"
 
 namespace office::word {
 
@@ -85,7 +86,8 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
     if (c->state().protection != kNoProtection)
       Raise(err::NotAvailable, "This method or property is not available because the document is already protected.");
     c->state().protection = type;
-    c->state().password = a.String(2);
+    std::string pw = a.String(2);
+    c->state().password = pw.empty() ? std::string() : odfnames::PasswordKey(pw);
     if (type == kAllowOnlyRevisions) c->state().trackRevisions = true;
     c->MarkChanged();
     return {};
@@ -93,7 +95,7 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
   doc.AddMethod("Unprotect", [c](com::Args& a) -> com::Variant {
     if (c->state().protection == kNoProtection)
       Raise(err::NotAvailable, "This method or property is not available because the document is not protected.");
-    if (!c->state().password.empty() && a.String(0) != c->state().password)
+    if (!c->state().password.empty() && !odfnames::PasswordMatches(c->state().password, a.String(0)))
       Raise(err::BadPassword, "The password is incorrect.");
     c->state().protection = kNoProtection;
     c->state().password.clear();

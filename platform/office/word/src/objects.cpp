@@ -1,15 +1,16 @@
 // The objects' base, collections and the document context.
 #include "internal.h"
 #include "vb/error.h"
-#include "win/files.h"
+#include "office/document_file.h"
 
 namespace office::word {
 
 DocContext::DocContext() : content(std::make_shared<Content>()), options(std::make_shared<AppOptions>()) {
   readDocument = [](const std::string& path) -> std::shared_ptr<Content> {
-    std::string data;
-    if (path.empty() || !win::ReadFileBytes(path, &data)) Raise(err::FileNotFound);
-    return LoadFlatOdf(data);
+    auto file = office::DocumentFile::Load(path, office::Host::Word);
+    auto c = std::make_shared<Content>();
+    ReadDocument(*c, *file);
+    return c;
   };
 }
 

@@ -173,7 +173,7 @@ struct State {
   std::vector<Section> sections;        // one per section; obj of a section break is its index
   std::vector<Shape> shapes;
   int protection = kNoProtection;
-  std::string password;
+  std::string password;  // salted hash of the protection password, "" for none
   bool trackRevisions = false, showRevisions = true, printRevisions = true;
   std::uint32_t nextId = 2;
 };

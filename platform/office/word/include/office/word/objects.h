@@ -13,7 +13,12 @@
 #include <vector>
 
 #include "com/dispatch.h"
+#include "office/document_file.h"
 #include "office/word/model.h"
+
+namespace office {
+class DocumentFile;
+}
 
 namespace office::word {
 
@@ -90,21 +95,16 @@ std::shared_ptr<WindowObject> NewWindow(const std::shared_ptr<DocContext>& ctx);
 // The Options object over application-wide options.
 com::Object NewOptions(const std::shared_ptr<AppOptions>& options);
 
-// Reading and writing the model's part of a flat ODF text document.
-//   office:body/office:text, office:styles, office:automatic-styles, text:user-field-decls.
-// The nodes are libxml2's (xmlNodePtr); declared here as void* so users need not include libxml2.
-struct OdfNodes {
-  void* text = nullptr;             // office:text
-  void* styles = nullptr;           // office:styles
-  void* automaticStyles = nullptr;  // office:automatic-styles
-};
-// Writes the content into empty nodes of a document that declares the ODF namespaces.
-void WriteOdf(const Content& content, const OdfNodes& nodes);
-// Reads the content from the nodes; throws vb::Error 5792 ("The file appears to be corrupted.")
-// for what cannot be read.
-void ReadOdf(Content& content, const OdfNodes& nodes);
-// A whole flat text document (office:document with office:version and mimetype), for tests and
-// for hosts that keep no other parts.
+// Reading and writing the model's part of a flat ODF text document: office:text (paragraphs, spans,
+// tables, bookmarks, notes, comments, frames with embedded pictures, tracked changes, fields),
+// office:styles (the styles with their parents), the text automatic styles, and the document
+// variables (held by the file's metadata). What ODF has no element for is in the kz namespace.
+// Writes the content into the file, replacing what an earlier write put there.
+void WriteDocument(const Content& content, office::DocumentFile& file);
+// Reads the content of a file into a fresh model; throws vb::Error 5792 ("The file appears to be
+// corrupted.") for a body it cannot read. Style bases that are missing or loop are cut.
+void ReadDocument(Content& content, office::DocumentFile& file);
+// A whole flat text document, for tests and simple callers.
 std::string SaveFlatOdf(const Content& content);
 std::shared_ptr<Content> LoadFlatOdf(std::string_view xml);
 
