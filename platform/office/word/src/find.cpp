@@ -279,7 +279,8 @@ class FindObject : public WordObject {
       auto all = m.All(a0, b0);
       f_.found = !all.empty();
       Content::Edit edit(c);
-      for (auto it = all.rbegin(); it != all.rend(); ++it) ReplaceOne(story, it->first, it->second);
+      if (!ReplaceAllAtOnce(story, all))
+        for (auto it = all.rbegin(); it != all.rend(); ++it) ReplaceOne(story, it->first, it->second);
       return Bool(f_.found);
     }
     std::optional<std::pair<long, long>> hit;
@@ -317,24 +318,58 @@ class FindObject : public WordObject {
     return Bool(true);
   }
 
+  // A replace-all of plain text in one pass, when no match holds a mark or a note and nothing is
+  // tracked or protected; false when the matches need the general way.
+  bool ReplaceAllAtOnce(std::uint32_t story, const std::vector<std::pair<long, long>>& all) {
+    Content& c = content();
+    const State& s = c.state();
+    if (all.empty() || !f_.replStyle.empty() || s.trackRevisions || s.protection != kNoProtection) return false;
+    std::string t = Expand(f_.replText);
+    if (t.find('\r') != std::string::npos || t.find('\n') != std::string::npos || t.find('\a') != std::string::npos)
+      return false;
+    std::u32string repl = Decode(t);
+    const Story& st = c.story(story);
+    std::vector<Content::Replacement> reps;
+    reps.reserve(all.size());
+    for (auto [a, b] : all) {
+      for (long i = a; i < b; ++i)
+        if (st.text[i].IsParagraphEnd() || st.text[i].c == kNoteRef || st.text[i].c == kSectionBreak) return false;
+      Content::Replacement r{a, b, {}};
+      Element proto = st.text[a];
+      proto.obj = 0;
+      proto.rev = kNoRev;
+      for (char32_t ch : repl) {
+        proto.c = ch;
+        r.els.push_back(proto);
+      }
+      reps.push_back(std::move(r));
+    }
+    c.ReplaceRanges(story, reps);
+    return true;
+  }
+
+  static std::string Expand(const std::string& t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '^' && i + 1 < t.size()) {
+        char n = t[++i];
+        if (n == 'p') out += '\r';
+        else if (n == 't') out += '\t';
+        else out += n;
+      } else {
+        out += t[i];
+      }
+    }
+    return out;
+  }
+
   // Replaces one match; returns the end of what stands in its place.
   long ReplaceOne(std::uint32_t story, long s, long e) {
     Content& c = content();
     if (!f_.replStyle.empty()) ApplyStyle(c, story, s, e, f_.replStyle);
     if (!f_.replText.empty()) {
       c.Delete(story, s, e);
-      std::string t = f_.replText;
-      std::string out;
-      for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '^' && i + 1 < t.size()) {
-          char n = t[++i];
-          if (n == 'p') out += '\r';
-          else if (n == 't') out += '\t';
-          else out += n;
-        } else {
-          out += t[i];
-        }
-      }
+      std::string out = Expand(f_.replText);
       return s + c.InsertText(story, s, out);
     }
     if (f_.replStyle.empty()) {

@@ -384,6 +384,51 @@ void Content::ReplaceElements(std::uint32_t id, long a, long b, std::vector<Elem
   Shift(id, a - 1, n);
 }
 
+void Content::ReplaceRanges(std::uint32_t id, const std::vector<Replacement>& reps) {
+  if (reps.empty()) return;
+  Story& st = story(id);
+  Touch();
+  std::vector<Element> out;
+  out.reserve(st.text.size());
+  // New start of each replacement, for moving positions.
+  std::vector<long> newStart(reps.size());
+  long from = 0;
+  for (std::size_t k = 0; k < reps.size(); ++k) {
+    const Replacement& r = reps[k];
+    out.insert(out.end(), st.text.begin() + from, st.text.begin() + r.start);
+    for (long i = r.start; i < r.end; ++i) {
+      if (st.text[i].c == kField) s_.fields.erase(st.text[i].obj);
+      if (st.text[i].c == kPicture) s_.pictures.erase(st.text[i].obj);
+    }
+    newStart[k] = static_cast<long>(out.size());
+    out.insert(out.end(), r.els.begin(), r.els.end());
+    from = r.end;
+  }
+  out.insert(out.end(), st.text.begin() + from, st.text.end());
+  st.text = std::move(out);
+  auto map = [&](long& x) {
+    // The last replacement starting at or before x.
+    auto it = std::upper_bound(reps.begin(), reps.end(), x, [](long v, const Replacement& r) { return v < r.start; });
+    if (it == reps.begin()) return;
+    std::size_t k = static_cast<std::size_t>(it - reps.begin()) - 1;
+    const Replacement& r = reps[k];
+    if (x < r.end) x = newStart[k] + (x == r.start ? 0 : static_cast<long>(r.els.size()));
+    else x = newStart[k] + static_cast<long>(r.els.size()) + (x - r.end);
+  };
+  for (auto& w : spans_)
+    if (auto sp = w.lock(); sp && sp->story == id) {
+      map(sp->start);
+      map(sp->end);
+    }
+  for (Bookmark& b : s_.bookmarks)
+    if (b.story == id) {
+      map(b.start);
+      map(b.end);
+    }
+  for (Shape& sh : s_.shapes)
+    if (sh.anchorStory == id) map(sh.anchor);
+}
+
 long Content::Delete(std::uint32_t id, long a, long b) {
   Story& st0 = story(id);
   long n = static_cast<long>(st0.text.size());

@@ -347,7 +347,14 @@ class Reader {
   }
 
   // --- inline content
+  // A story longer than this is refused (a few thousand pages; spaces by count could ask for more).
+  static constexpr std::size_t kMaxStoryPositions = 8'000'000;
+  static void Room(const Builder& b, std::size_t more) {
+    if (b.text.size() + more > kMaxStoryPositions) Raise(err::FileCorrupt, "The file appears to be corrupted: a story is too long.");
+  }
+
   void Push(Builder& b, char32_t c, std::uint32_t table, std::uint32_t fmt, std::uint32_t obj = 0) {
+    Room(b, 1);
     Element e;
     e.c = c;
     e.fmt = fmt;
@@ -382,6 +389,7 @@ class Reader {
       if (n->type != XML_ELEMENT_NODE) continue;
       if (Is(n, kText, "s")) {
         long count = std::clamp(ToLong(AttrOr(n, kText, "c", "1"), 1), 1L, 100000L);
+        Room(b, static_cast<std::size_t>(count));
         for (long k = 0; k < count; ++k) Push(b, ' ', table, fmt);
         prevSpace = true;
       } else if (Is(n, kText, "tab")) {

@@ -23,6 +23,20 @@ std::string FontText(const Font& f) {
   return o.str();
 }
 
+std::string odfnames_Base64(const std::string& d) {
+  static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i + 2 < d.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(d[i]) << 16) | (static_cast<unsigned char>(d[i + 1]) << 8) |
+                 static_cast<unsigned char>(d[i + 2]);
+    out += k[(v >> 18) & 63];
+    out += k[(v >> 12) & 63];
+    out += k[(v >> 6) & 63];
+    out += k[v & 63];
+  }
+  return out;
+}
+
 // Everything of a model by content, not by id.
 std::string Dump(const Content& c) {
   const State& s = c.state();
@@ -194,6 +208,29 @@ TEST(WordOdf, ForeignOrBrokenFilesRaiseTheHostError) {
       {"<html><body>x</body></html>", 5792},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(c.bytes); }), c.err) << c.bytes;
+}
+
+TEST(WordOdf, LargeAndHostileFiles) {
+  std::string empty = SaveFlatOdf(Content());
+  std::size_t at = empty.find("</office:text>");
+  ASSERT_NE(at, std::string::npos);
+  // 50 MB of an embedded picture: read.
+  std::string big = empty;
+  std::string data(37'500'000, 'x');
+  big.insert(at, "<text:p><draw:frame text:anchor-type=\"as-char\"><draw:image><office:binary-data>" +
+                     odfnames_Base64(data) + "</office:binary-data></draw:image></draw:frame></text:p>");
+  ASSERT_GT(big.size(), 50u * 1000 * 1000);
+  auto c = LoadFlatOdf(big);
+  ASSERT_EQ(c->state().pictures.size(), 1u);
+  EXPECT_EQ(c->state().pictures.begin()->second.data.size(), data.size());
+  // Spaces by count asking for more than a story holds: refused, not a hang.
+  std::string flood = empty;
+  std::string spaces;
+  for (int i = 0; i < 100; ++i) spaces += "<text:s text:c=\"100000\"/>";
+  flood.insert(at, "<text:p>" + spaces + "</text:p>");
+  EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(flood); }), 5792);
+  // Cut in the middle of an element.
+  EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(empty.substr(0, at + 5)); }), 5792);
 }
 
 TEST(WordOdf, InsertFileBringsTheOtherDocumentsText) {

@@ -261,6 +261,13 @@ class Content {
   long Delete(std::uint32_t story, long start, long end);
   // Puts elements in place of [start, end) as they are (their objects stay), no checks.
   void ReplaceElements(std::uint32_t story, long start, long end, std::vector<Element> els);
+  // Puts each replacement's elements in place of its [start, end) in one pass (sorted, apart; none
+  // holding a paragraph end or a note reference); fields and pictures that go are dropped.
+  struct Replacement {
+    long start, end;
+    std::vector<Element> els;
+  };
+  void ReplaceRanges(std::uint32_t story, const std::vector<Replacement>& reps);
   // Removes [start, end) wholly (tables, rows), no checks.
   void Erase(std::uint32_t story, long start, long end);
   void SetCharFormat(std::uint32_t story, long start, long end,
@@ -347,6 +354,7 @@ constexpr long NameInUse = 5173;          // a style or variable of that name ex
 constexpr long NoSuchVariable = 5825;     // object has been deleted
 constexpr long BadFileName = 5152;        // not a valid file name
 constexpr long BadPassword = 5485;
+constexpr long FileCorrupt = 5792;       // the file appears to be corrupted
 constexpr long ProtectedDocument = 4605;
 }  // namespace err
 [[noreturn]] void Raise(long number, std::string description = {});
