@@ -187,3 +187,29 @@ TEST(WordText, InsertFileMissingRaises) {
 
 }  // namespace
 }  // namespace office::word::testing
+
+namespace office::word::testing {
+namespace {
+
+TEST(WordText, PrintedPagesLeaveHiddenTextOutUnlessAsked) {
+  WordDoc d;
+  d.Type("shown ");
+  d.sel.Get("Font").ToObject().Let("Hidden", true);
+  d.Type("hidden");
+  d.sel.Get("Font").ToObject().Let("Hidden", false);
+  d.sel.Call("InsertBreak", 7);
+  d.Type("page two");
+  d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", 1).ToObject()
+      .Get("Range").ToObject().Let("Text", "Head");
+  auto pages = d.content().PrintedPages(false);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], "Head\rshown ");
+  EXPECT_EQ(pages[1], "Head\rpage two\r");
+  EXPECT_EQ(d.content().PrintedPages(true)[0], "Head\rshown hidden");
+  EXPECT_EQ(d.sel.Get("Font").ToObject().Get("Hidden").ToLong(), 0);
+  d.sel.Call("WholeStory");
+  EXPECT_EQ(d.sel.Get("Font").ToObject().Get("Hidden").ToLong(), 9999999);
+}
+
+}  // namespace
+}  // namespace office::word::testing

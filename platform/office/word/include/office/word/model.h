@@ -288,6 +288,10 @@ class Content {
   // (a paragraph or a table row takes at least one line).
   int PageOf(std::uint32_t story, long pos) const;
   int PageCount() const;
+  // What printing puts on each page: the section's primary header, the page's main text and the
+  // primary footer, each as text with CR between paragraphs; hidden text only when printHidden,
+  // deleted revisions only when PrintRevisions is on.
+  std::vector<std::string> PrintedPages(bool printHidden) const;
   int SectionOf(std::uint32_t story, long pos) const;
 
   // --- styles
