@@ -1,0 +1,137 @@
+// A 500-page document: opening it, and a Find and replace-all over it, each against libxml2 parsing
+// the same file alone. The ratios are printed at the end.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <time.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "com/dispatch.h"
+#include "office/word/objects.h"
+
+namespace {
+
+using namespace office::word;
+
+// 500 pages of 46 lines: paragraphs of 80 characters, one word in ten "step", some styled.
+const std::string& TheFile() {
+  static std::string xml = [] {
+    Content c;
+    Content::Edit edit(c);
+    std::string text;
+    const char* words[] = {"audit", "procedure", "step", "review", "client", "ledger", "sample", "tick", "note", "file"};
+    for (int p = 0; p < 500 * 46; ++p) {
+      std::string para;
+      for (int w = 0; para.size() < 80; ++w) para += std::string(words[(p * 7 + w * 3) % 10]) + " ";
+      text += para + "\r";
+    }
+    c.InsertText(kMainStory, 0, text);
+    c.state().styles.push_back(Style{"AP_Step", kParagraphStyle, "Normal", false, {}});
+    return SaveFlatOdf(c);
+  }();
+  return xml;
+}
+
+std::map<std::string, double> g_ns;
+
+double CpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+template <typename Setup, typename F>
+void Timed(benchmark::State& state, const char* name, Setup setup, F f) {
+  double total = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = setup();
+    state.ResumeTiming();
+    double t = CpuNs();
+    f(s);
+    total += CpuNs() - t;
+    ++n;
+  }
+  if (n) g_ns[name] = total / static_cast<double>(n);
+}
+
+void BM_Libxml2Parse(benchmark::State& state) {
+  const std::string& xml = TheFile();
+  Timed(state, "libxml2 parse", [] { return 0; }, [&](int) {
+    xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x", nullptr, XML_PARSE_NONET);
+    benchmark::DoNotOptimize(d);
+    xmlFreeDoc(d);
+  });
+}
+BENCHMARK(BM_Libxml2Parse)->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State& state) {
+  const std::string& xml = TheFile();
+  Timed(state, "open", [] { return 0; }, [&](int) { benchmark::DoNotOptimize(LoadFlatOdf(xml)); });
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+void BM_DocumentFileParse(benchmark::State& state) {
+  const std::string& xml = TheFile();
+  Timed(state, "document file parse (its part of open)", [] { return 0; }, [&](int) {
+    benchmark::DoNotOptimize(office::DocumentFile::Parse(xml, office::Host::Word, "x"));
+  });
+}
+BENCHMARK(BM_DocumentFileParse)->Unit(benchmark::kMillisecond);
+
+struct Opened {
+  std::shared_ptr<DocContext> ctx;
+  std::shared_ptr<com::DispatchBase> host;
+  std::shared_ptr<WindowObject> window;
+};
+
+Opened Open() {
+  Opened o;
+  o.ctx = std::make_shared<DocContext>();
+  o.ctx->content = LoadFlatOdf(TheFile());
+  o.host = std::make_shared<com::DispatchBase>("Document");
+  AddDocumentMembers(*o.host, o.ctx);
+  o.ctx->document = o.host;
+  o.window = NewWindow(o.ctx);
+  return o;
+}
+
+void BM_FindLast(benchmark::State& state) {
+  Timed(state, "find (plain, to the last match)", Open, [](Opened& o) {
+    com::Object f = o.window->Selection().Get("Find").ToObject();
+    f.Let("Text", "file ledger");
+    f.Let("Forward", false);
+    benchmark::DoNotOptimize(f.Call("Execute").ToBool());
+  });
+}
+BENCHMARK(BM_FindLast)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAll(benchmark::State& state) {
+  Timed(state, "replace all (46,000 matches)", Open, [](Opened& o) {
+    com::Object f = o.window->Selection().Get("Find").ToObject();
+    f.Let("Text", "step");
+    f.Get("Replacement").ToObject().Let("Text", "Step");
+    f.Let("Wrap", 1);
+    benchmark::DoNotOptimize(f.Call("Execute", com::Named("Replace", 2)).ToBool());
+  });
+}
+BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  auto floor = g_ns.find("libxml2 parse");
+  if (floor != g_ns.end() && floor->second > 0) {
+    std::printf("yardstick: libxml2 parsing the %zu-byte file: %.1f ms\n", TheFile().size(), floor->second / 1e6);
+    for (const auto& [name, ns] : g_ns)
+      if (name != floor->first) std::printf("%s: %.1f ms, ratio %.2f\n", name.c_str(), ns / 1e6, ns / floor->second);
+  }
+  return 0;
+}

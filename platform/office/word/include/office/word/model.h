@@ -1,0 +1,366 @@
+// The Word text model: stories of characters, each character with its formatting, paragraph marks with
+// their paragraph style, tables as cell and row marks in the text, and the document's collections
+// (styles, variables, bookmarks, notes, fields, pictures, shapes, revisions, protection, undo).
+//
+// A story is one flat sequence of positions, as Word counts them. A paragraph ends with a paragraph
+// mark, the last paragraph of a table cell with an end-of-cell mark, a table row with an end-of-row
+// mark; a story always ends with a paragraph mark. Fields, pictures and note references take one
+// position each.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace office::word {
+
+// Position codes beside ordinary characters.
+constexpr char32_t kParaMark = 13;
+constexpr char32_t kCellMark = 7;
+constexpr char32_t kRowMark = 0xF0007;      // end of a table row (text "\r\a" as a cell's)
+constexpr char32_t kPageBreak = 12;
+constexpr char32_t kSectionBreak = 0xF000C;  // text "\f"
+constexpr char32_t kLineBreak = 11;
+constexpr char32_t kPicture = 1;
+constexpr char32_t kNoteRef = 2;
+constexpr char32_t kField = 0xF0013;  // a field: its result is its text
+
+// Story types (WdStoryType).
+enum StoryType : int {
+  kMainText = 1,
+  kFootnotes = 2,
+  kEndnotes = 3,
+  kComments = 4,
+  kTextFrame = 5,
+  kEvenPagesHeader = 6,
+  kPrimaryHeader = 7,
+  kEvenPagesFooter = 8,
+  kPrimaryFooter = 9,
+  kFirstPageHeader = 10,
+  kFirstPageFooter = 11,
+};
+
+// Automatic colour (wdColorAutomatic) and Word's "mixed" value (wdUndefined).
+constexpr std::int32_t kColorAutomatic = -16777216;
+constexpr std::int32_t kUndefined = 9999999;
+
+// Direct or style font formatting; an unset member is inherited.
+struct Font {
+  std::optional<std::string> name;
+  std::optional<double> size;
+  std::optional<bool> bold, italic, hidden;
+  std::optional<std::int32_t> color;
+  bool operator==(const Font&) const = default;
+  bool Empty() const { return !name && !size && !bold && !italic && !hidden && !color; }
+  // Members set in other override this one's.
+  void Overlay(const Font& other);
+};
+
+// The formatting of one position: a character style and direct font.
+struct CharFormat {
+  std::string charStyle;  // "" : the paragraph's (Default Paragraph Font)
+  Font font;
+  bool operator==(const CharFormat&) const = default;
+};
+
+// Revision marks of a position.
+enum Rev : std::uint8_t { kNoRev = 0, kInserted = 1, kDeleted = 2 };
+
+struct Element {
+  char32_t c = kParaMark;
+  std::uint32_t fmt = 0;    // index into State::formats
+  std::uint32_t para = 0;   // paragraph style (index into State::names), read at paragraph ends
+  std::uint32_t table = 0;  // table id, 0 outside tables
+  std::uint32_t obj = 0;    // id of the object of a field, picture, note reference, cell or section
+  Rev rev = kNoRev;
+  bool IsParagraphEnd() const { return c == kParaMark || c == kCellMark || c == kRowMark; }
+};
+
+struct Story {
+  int type = kMainText;
+  std::uint32_t owner = 0;  // section index of a header/footer, note id of a note
+  std::vector<Element> text;
+};
+
+enum StyleType : int { kParagraphStyle = 1, kCharacterStyle = 2, kTableStyle = 3, kListStyle = 4 };
+
+struct Style {
+  std::string name;
+  int type = kParagraphStyle;
+  std::string base;  // "" when based on nothing
+  bool builtIn = false;
+  Font font;
+};
+
+struct Field {
+  std::string code;    // without the field braces, e.g. " DOCVARIABLE Client "
+  std::string result;
+};
+
+struct Picture {
+  std::string source;  // file it was taken from
+  std::string data;    // file bytes (embedded)
+  double width = 0, height = 0;  // points
+};
+
+struct Shape {
+  std::uint32_t id = 0;
+  std::string name;
+  int type = 13;  // MsoShapeType: 13 picture, 17 text box
+  std::uint32_t textStory = 0;  // a text box's story
+  double width = 0, height = 0;
+  bool visible = true;
+  int wrapType = 3;  // WdWrapType: 3 in front of text
+  Picture picture;
+  double left = 0, top = 0;
+  std::uint32_t anchorStory = 0;
+  long anchor = 0;
+};
+
+struct Note {
+  std::uint32_t id = 0;
+  int type = kEndnotes;  // kFootnotes, kEndnotes, kComments, kTextFrame
+  std::uint32_t story = 0;
+  std::string author;  // comments
+};
+
+struct Bookmark {
+  std::string name;
+  std::uint32_t story = 0;
+  long start = 0, end = 0;
+};
+
+struct TableProps {
+  bool allowAutoFit = true;
+  // Preferred width per column (points or percent) and its WdPreferredWidthType (1 auto, 2 percent,
+  // 3 points).
+  std::vector<std::pair<double, int>> columns;
+};
+
+struct CellProps {
+  std::int32_t shading = kColorAutomatic;
+};
+
+struct Section {
+  bool protectedForForms = true;
+  // Header and footer stories by story type; absent when the section has none of that kind.
+  std::map<int, std::uint32_t> headersFooters;
+};
+
+// Protection types (WdProtectionType).
+constexpr int kNoProtection = -1;
+constexpr int kAllowOnlyRevisions = 0;
+constexpr int kAllowOnlyComments = 1;
+constexpr int kAllowOnlyFormFields = 2;
+
+// Everything an undo record restores.
+struct State {
+  std::map<std::uint32_t, Story> stories;  // 1 is the main text
+  std::vector<CharFormat> formats;         // 0 is the plain format
+  std::vector<std::string> names;          // paragraph style names; 0 is "Normal"
+  std::vector<Style> styles;
+  std::vector<std::pair<std::string, std::string>> variables;
+  std::vector<Bookmark> bookmarks;
+  std::map<std::uint32_t, Field> fields;
+  std::map<std::uint32_t, Picture> pictures;
+  std::map<std::uint32_t, CellProps> cells;
+  std::map<std::uint32_t, TableProps> tables;
+  std::map<std::uint32_t, Note> notes;  // by note id; its reference holds the id in obj
+  std::vector<Section> sections;        // one per section; obj of a section break is its index
+  std::vector<Shape> shapes;
+  int protection = kNoProtection;
+  std::string password;  // salted hash of the protection password, "" for none
+  bool trackRevisions = false, showRevisions = true, printRevisions = true;
+  std::uint32_t nextId = 2;
+};
+
+constexpr std::uint32_t kMainStory = 1;
+
+// A live position in a story that follows edits (Ranges, the Selection).
+struct Span {
+  std::uint32_t story = kMainStory;
+  long start = 0, end = 0;
+};
+
+// One table as the text shows it.
+struct TableView {
+  std::uint32_t id = 0;
+  long start = 0, end = 0;  // end: after its last row mark
+  struct Cell {
+    long start = 0, end = 0;  // end: after the cell mark
+    std::uint32_t obj = 0;
+  };
+  struct Row {
+    long start = 0, end = 0;  // end: after the row mark
+    std::vector<Cell> cells;
+  };
+  std::vector<Row> rows;
+  int ColumnCount() const;
+};
+
+// The document's content with its undo list. Every change goes through a member here.
+class Content {
+ public:
+  Content();
+  State& state() { return s_; }
+  const State& state() const { return s_; }
+
+  // Called after every change of content, style, field, variable, revision switch or protection
+  // (the host's Saved).
+  std::function<void()> onChanged;
+
+  // --- transactions and undo: every changing call of the object model is one undo record
+  class Edit {
+   public:
+    explicit Edit(Content& c);
+    ~Edit();
+    Edit(const Edit&) = delete;
+    Edit& operator=(const Edit&) = delete;
+
+   private:
+    Content& c_;
+  };
+  // Records the state before the first change of the current call. Every mutation calls it.
+  void Touch();
+  bool Undo(int times);
+  // A change that is no undo record (protection, revision switches).
+  void MarkChanged() { Changed(); }  // false when fewer records than times were there
+  void UndoClear() { undo_.clear(); }
+  std::size_t UndoCount() const { return undo_.size(); }
+
+  // --- live spans
+  std::shared_ptr<Span> Track(Span s);
+  void Untrack(const std::shared_ptr<Span>& s);
+
+  // --- stories
+  Story& story(std::uint32_t id);
+  const Story* findStory(std::uint32_t id) const;
+  std::uint32_t AddStory(int type, std::uint32_t owner);
+  long Length(std::uint32_t story) const;
+  // The text of [start, end) as the object model shows it (cell marks as CR + Chr(7)).
+  std::string Text(std::uint32_t story, long start, long end) const;
+  static void AppendText(std::string& out, const Element& e, const State& s);
+
+  // --- formats
+  std::uint32_t Intern(const CharFormat& f);
+  std::uint32_t InternName(std::string_view styleName);
+  const CharFormat& Format(const Element& e) const { return s_.formats[e.fmt]; }
+  const std::string& ParaStyle(const Element& e) const { return s_.names[e.para]; }
+
+  // --- edits. Insert raises 5485 into a protected part. Positions are clamped to the story.
+  // Inserts UTF-8 text (CR starts a paragraph, LF is dropped after CR) with the format of the
+  // position it goes to; returns the count of positions inserted.
+  long InsertText(std::uint32_t story, long at, std::string_view utf8);
+  long InsertElements(std::uint32_t story, long at, std::vector<Element> els);
+  // Deletes [start, end) except marks that cannot go (cell and row marks, the story's last mark,
+  // paragraph marks inside a table cell... and of a partly selected table). Returns the count deleted.
+  long Delete(std::uint32_t story, long start, long end);
+  // Puts elements in place of [start, end) as they are (their objects stay), no checks.
+  void ReplaceElements(std::uint32_t story, long start, long end, std::vector<Element> els);
+  // Puts each replacement's elements in place of its [start, end) in one pass (sorted, apart; none
+  // holding a paragraph end or a note reference); fields and pictures that go are dropped.
+  struct Replacement {
+    long start, end;
+    std::vector<Element> els;
+  };
+  void ReplaceRanges(std::uint32_t story, const std::vector<Replacement>& reps);
+  // Removes [start, end) wholly (tables, rows), no checks.
+  void Erase(std::uint32_t story, long start, long end);
+  void SetCharFormat(std::uint32_t story, long start, long end,
+                     const std::function<void(CharFormat&)>& change);
+  // Paragraph style of every paragraph touching [start, end).
+  void SetParagraphStyle(std::uint32_t story, long start, long end, const std::string& style);
+  // Paragraph end at or after pos, start of the paragraph holding pos.
+  long ParagraphEnd(std::uint32_t story, long pos) const;
+  long ParagraphStart(std::uint32_t story, long pos) const;
+
+  // --- structure
+  std::vector<TableView> Tables(std::uint32_t story) const;
+  // The table holding pos (nullopt outside tables).
+  std::optional<TableView> TableAt(std::uint32_t story, long pos) const;
+  // Row and cell index (0-based) of pos in a table view.
+  static bool Locate(const TableView& t, long pos, int* row, int* cell);
+  // Page of a main-text position: page breaks, section breaks and 46 lines of 90 characters a page
+  // (a paragraph or a table row takes at least one line).
+  int PageOf(std::uint32_t story, long pos) const;
+  int PageCount() const;
+  // What printing puts on each page: the section's primary header, the page's main text and the
+  // primary footer, each as text with CR between paragraphs; hidden text only when printHidden,
+  // deleted revisions only when PrintRevisions is on.
+  std::vector<std::string> PrintedPages(bool printHidden) const;
+  int SectionOf(std::uint32_t story, long pos) const;
+
+  // --- styles
+  Style* FindStyle(std::string_view name);  // case-insensitive, as Word's Styles(name)
+  const Style* FindStyle(std::string_view name) const;
+  // Effective font of a position: style chain of its paragraph, its character style, direct font.
+  Font EffectiveFont(std::uint32_t story, long pos) const;
+  bool StyleInUse(const std::string& name) const;
+
+  // --- protection: raises 5485 when story/pos is in a protected part
+  void CheckWritable(std::uint32_t story, long pos) const;
+  bool IsProtectedAt(std::uint32_t story, long pos) const;
+
+  // --- revisions
+  void AcceptAllRevisions();
+  void RejectAllRevisions();
+  // Revision stretches: {story, start, end, kind}.
+  struct RevisionView {
+    std::uint32_t story;
+    long start, end;
+    Rev kind;
+  };
+  std::vector<RevisionView> Revisions() const;
+
+  // --- fields
+  std::string FieldResult(const Field& f) const;  // DOCVARIABLE, DATE, MACROBUTTON display
+  void UpdateField(std::uint32_t id);
+
+  // --- variables
+  const std::string* Variable(std::string_view name) const;
+  void SetVariable(std::string_view name, std::string value);  // "" removes it
+
+  std::uint32_t NewId() { return s_.nextId++; }
+  // Empty primary header and footer stories of a section (every section has them).
+  void AddPrimaryHeaders(int section);
+
+ private:
+  void Shift(std::uint32_t story, long at, long count);
+  void Shrink(std::uint32_t story, long start, long end);
+  void Changed();
+  State s_;
+  std::vector<State> undo_;
+  int depth_ = 0;
+  bool touched_ = false;
+  std::vector<std::weak_ptr<Span>> spans_;
+};
+
+// UTF-8 <-> code points.
+std::u32string Decode(std::string_view utf8);
+std::string Encode(std::u32string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// The host's error numbers.
+namespace err {
+constexpr long NoSuchMember = 5941;       // the requested member of the collection does not exist
+constexpr long CommandFailed = 4198;
+constexpr long NotAvailable = 4605;       // this method or property is not available
+constexpr long ProtectedPart = 5485;      // an action on a protected part of the document
+constexpr long FileNotFound = 5174;
+constexpr long CannotDelete = 5253;       // nothing that can be deleted
+constexpr long BadParameter = 5843;       // one of the values passed is out of range
+constexpr long NoSuchName = 5834;         // item with the specified name does not exist
+constexpr long NameInUse = 5173;          // a style or variable of that name exists
+constexpr long NoSuchVariable = 5825;     // object has been deleted
+constexpr long BadFileName = 5152;        // not a valid file name
+constexpr long BadPassword = 5485;
+constexpr long FileCorrupt = 5792;       // the file appears to be corrupted
+constexpr long ProtectedDocument = 4605;
+}  // namespace err
+[[noreturn]] void Raise(long number, std::string description = {});
+
+}  // namespace office::word

@@ -1,0 +1,115 @@
+// The Word members of a host's Document.
+#include "internal.h"
+#include "odf_names.h"
+
+namespace office::word {
+
+void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext>& ctx) {
+  Content* c = ctx->content.get();
+  auto edit = [c](com::DispatchBase::MethodFn fn) {
+    return [c, fn](com::Args& a) {
+      Content::Edit e(*c);
+      return fn(a);
+    };
+  };
+  auto whole = [ctx, c] { return MakeRange(ctx, kMainStory, 0, c->Length(kMainStory)); };
+  doc.AddProperty("Content", [whole](com::Args&) { return com::Variant(com::Object(whole())); });
+  doc.AddMethod("Range", [ctx, c](com::Args& a) {
+    long len = c->Length(kMainStory);
+    long s = a.IsMissing(0) ? 0 : a.Long(0);
+    long e = a.IsMissing(1) ? len : a.Long(1);
+    if (s < 0 || e < 0 || s > len || e > len) Raise(err::BadParameter);
+    if (e < s) std::swap(s, e);
+    return com::Variant(NewRange(ctx, kMainStory, s, e));
+  }, {"Optional Start", "Optional End"});
+  for (const char* unit : {"Paragraphs", "Characters", "Words", "Sentences"}) {
+    std::string name = unit;
+    doc.AddProperty(name, [whole, name](com::Args&) { return com::Object(whole()).Get(name); });
+  }
+  doc.AddProperty("Tables", [ctx, c](com::Args&) {
+    return com::Variant(TablesIn(ctx, kMainStory, 0, c->Length(kMainStory)));
+  });
+  doc.AddProperty("Styles", [ctx](com::Args&) { return com::Variant(StylesCollection(ctx)); });
+  doc.AddProperty("Fields", [ctx, c](com::Args&) {
+    return com::Variant(FieldsIn(ctx, kMainStory, 0, c->Length(kMainStory)));
+  });
+  doc.AddProperty("Variables", [ctx](com::Args&) { return com::Variant(VariablesCollection(ctx)); });
+  doc.AddProperty("Bookmarks", [ctx](com::Args&) { return com::Variant(BookmarksCollection(ctx)); });
+  doc.AddProperty("Endnotes", [ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kEndnotes)); });
+  doc.AddProperty("Footnotes", [ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kFootnotes)); });
+  doc.AddProperty("Comments", [ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kComments)); });
+  doc.AddProperty("Shapes", [ctx](com::Args&) { return com::Variant(ShapesCollection(ctx)); });
+  doc.AddProperty("InlineShapes", [ctx, c](com::Args&) {
+    return com::Variant(InlineShapesIn(ctx, kMainStory, 0, c->Length(kMainStory), true));
+  });
+  doc.AddProperty("Sections", [ctx](com::Args&) { return com::Variant(SectionsCollection(ctx)); });
+  doc.AddProperty("Revisions", [ctx](com::Args&) { return com::Variant(RevisionsCollection(ctx)); });
+  doc.AddMethod("StoryRanges", [ctx, c](com::Args& a) -> com::Variant {
+    int type = a.Long(0);
+    for (auto& [id, st] : c->state().stories)
+      if (st.type == type) return NewRange(ctx, id, 0, std::max(0L, c->Length(id) - 1));
+    Raise(err::NoSuchMember);
+  }, {"Index As Long"});
+
+  // Revision switches: not undoable; each marks the document changed.
+  struct Switch {
+    const char* name;
+    bool State::*m;
+  };
+  for (Switch s : {Switch{"TrackRevisions", &State::trackRevisions}, Switch{"ShowRevisions", &State::showRevisions},
+                   Switch{"PrintRevisions", &State::printRevisions}}) {
+    auto m = s.m;
+    bool track = m == &State::trackRevisions;
+    doc.AddProperty(s.name, [c, m](com::Args&) { return Bool(c->state().*m); },
+                    [c, m, track](com::Args&, const com::Variant& v) {
+                      bool b = v.ToBool();
+                      if (track && !b && c->state().protection == kAllowOnlyRevisions)
+                        Raise(err::NotAvailable, "This method or property is not available because the document is protected.");
+                      if (c->state().*m == b) return;
+                      c->state().*m = b;
+                      c->MarkChanged();
+                    });
+  }
+  doc.AddMethod("AcceptAllRevisions", edit([ctx](com::Args&) -> com::Variant {
+    RevisionsCollection(ctx).Call("AcceptAll");
+    return {};
+  }));
+  doc.AddMethod("RejectAllRevisions", edit([ctx](com::Args&) -> com::Variant {
+    RevisionsCollection(ctx).Call("RejectAll");
+    return {};
+  }));
+
+  doc.AddProperty("ProtectionType", [c](com::Args&) { return com::Variant::Long(c->state().protection); });
+  doc.AddMethod("Protect", [c](com::Args& a) -> com::Variant {
+    int type = a.Long(0);
+    if (type < 0 || type > 3) Raise(err::BadParameter);
+    if (c->state().protection != kNoProtection)
+      Raise(err::NotAvailable, "This method or property is not available because the document is already protected.");
+    c->state().protection = type;
+    std::string pw = a.String(2);
+    c->state().password = pw.empty() ? std::string() : odfnames::PasswordKey(pw);
+    if (type == kAllowOnlyRevisions) c->state().trackRevisions = true;
+    c->MarkChanged();
+    return {};
+  }, {"Type As Long", "Optional NoReset", "Optional Password", "Optional UseIRM", "Optional EnforceStyleLock"});
+  doc.AddMethod("Unprotect", [c](com::Args& a) -> com::Variant {
+    if (c->state().protection == kNoProtection)
+      Raise(err::NotAvailable, "This method or property is not available because the document is not protected.");
+    if (!c->state().password.empty() && !odfnames::PasswordMatches(c->state().password, a.String(0)))
+      Raise(err::BadPassword, "The password is incorrect.");
+    c->state().protection = kNoProtection;
+    c->state().password.clear();
+    c->MarkChanged();
+    return {};
+  }, {"Optional Password"});
+  doc.AddMethod("Undo", [c](com::Args& a) {
+    long times = a.IsMissing(0) ? 1 : a.Long(0);
+    return Bool(c->Undo(static_cast<int>(times)));
+  }, {"Optional Times"});
+  doc.AddMethod("UndoClear", [c](com::Args&) -> com::Variant {
+    c->UndoClear();
+    return {};
+  });
+}
+
+}  // namespace office::word

@@ -1,0 +1,113 @@
+// Shared pieces of the object model's implementation.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "office/word/objects.h"
+
+namespace office::word {
+
+// Units (WdUnits).
+enum Unit : int {
+  kCharacter = 1, kWord = 2, kSentence = 3, kParagraph = 4, kLine = 5, kStory = 6,
+  kColumn = 9, kRow = 10, kCell = 12, kTable = 15,
+};
+
+using Items = std::function<std::vector<com::Object>()>;
+
+// A collection: Count, Item(index) (5941 out of range; a text index goes to byName), default
+// member Item, For Each over a snapshot of the items.
+std::shared_ptr<WordObject> NewCollection(const std::shared_ptr<DocContext>& ctx, std::string typeName,
+                                          Items items,
+                                          std::function<com::Object(const std::string&)> byName = {});
+
+// Range and Selection: one class, the selection with its movements.
+class RangeObject : public WordObject {
+ public:
+  RangeObject(std::shared_ptr<DocContext> ctx, Span span, bool selection);
+  ~RangeObject() override;
+  Span& span() { return *span_; }
+  std::uint32_t story() const { return span_->story; }
+  long start() const { return span_->start; }
+  long end() const { return span_->end; }
+  void Set(std::uint32_t story, long start, long end);
+  void SetRange(long start, long end) { Set(span_->story, start, end); }
+  bool isSelection() const { return selection_; }
+  bool startActive = false;  // the active end of an extended selection
+  CharFormat pending;         // formatting for the next typing at an insertion point
+  bool hasPending = false;
+  // Replaces the range's text (never removing cell or row marks) and leaves it over the new text.
+  void ReplaceText(const std::string& text);
+  // The range's paragraphs, sentences, words, characters as [start, end) pairs.
+  std::vector<std::pair<long, long>> Units(int unit) const;
+  com::Object FindObject();
+
+ private:
+  void addCommon();
+  void addSelection();
+  void addTableMembers();
+  std::shared_ptr<Span> span_;
+  bool selection_;
+  com::Object find_;
+};
+
+std::shared_ptr<RangeObject> MakeRange(const std::shared_ptr<DocContext>& ctx, std::uint32_t story,
+                                       long start, long end);
+RangeObject* AsRange(const com::Object& o);
+
+// Units of [a, b) of a story (paragraphs, words, sentences, characters touching it) and the
+// unit around a span (Expand).
+std::vector<std::pair<long, long>> UnitsOf(const Content& c, std::uint32_t story, long a, long b, int unit);
+std::pair<long, long> ExpandSpan(const Content& c, std::uint32_t story, long s, long e, int unit);
+
+// Objects of the collections.
+com::Object NewStyleObject(const std::shared_ptr<DocContext>& ctx, const std::string& name);
+com::Object NewTableObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, std::uint32_t table);
+com::Object NewCellObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, std::uint32_t table,
+                          int row, int cell);
+com::Object NewRowObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, std::uint32_t table, int row);
+com::Object NewFieldObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t field);
+com::Object NewInlineShapeObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t picture);
+com::Object NewFindObject(const std::shared_ptr<DocContext>& ctx, RangeObject* owner);
+// The Font of a range (direct formatting) or of a style.
+com::Object NewRangeFont(const std::shared_ptr<DocContext>& ctx, RangeObject* owner);
+com::Object NewStyleFont(const std::shared_ptr<DocContext>& ctx, const std::string& style);
+
+// Collections of a range (tables, cells, rows, fields, inline shapes in it).
+com::Object TablesIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end);
+com::Object CellsIn(const std::shared_ptr<DocContext>& ctx, RangeObject* r);
+com::Object RowsIn(const std::shared_ptr<DocContext>& ctx, RangeObject* r);
+com::Object FieldsIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end);
+com::Object InlineShapesIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end,
+                           bool document);
+com::Object StylesCollection(const std::shared_ptr<DocContext>& ctx);
+com::Object VariablesCollection(const std::shared_ptr<DocContext>& ctx);
+com::Object BookmarksCollection(const std::shared_ptr<DocContext>& ctx);
+// Endnotes (kEndnotes), Footnotes (kFootnotes), Comments (kComments).
+com::Object NotesCollection(const std::shared_ptr<DocContext>& ctx, int type);
+com::Object ShapesCollection(const std::shared_ptr<DocContext>& ctx);
+com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx);
+com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx);
+// The story of a section's header or footer of a story type; 0 when absent unless create.
+std::uint32_t HeaderFooterStory(Content& c, int section, int storyType, bool create);
+// Adds a table of rows x columns at a position (splitting its paragraph); returns the table id.
+std::uint32_t AddTable(Content& c, std::uint32_t story, long at, int rows, int columns);
+// Inserts rows before row index `before` (count, copying the cell formats of row `model`).
+void InsertRows(Content& c, std::uint32_t story, std::uint32_t table, int before, int model, int count);
+// Inserts a picture from a file at a position; returns the picture id. Raises 5152 when unreadable.
+std::uint32_t InsertPicture(Content& c, std::uint32_t story, long at, const std::string& file, bool link);
+// The style given as a name or a Style object; raises 5834 when the document lacks it.
+std::string StyleNameOf(Content& c, const com::Variant& v);
+// Applies a style to a range: a paragraph style to its paragraphs, a character style to its text.
+void ApplyStyle(Content& c, std::uint32_t story, long start, long end, const std::string& style);
+// The style of a range: a character style over all of it, else the one paragraph style; "" when mixed.
+std::string StyleOfRange(const Content& c, std::uint32_t story, long start, long end);
+// The text of a variable-holding field, a date, a macro button.
+void UpdateFieldsIn(Content& c, std::uint32_t story, long start, long end);
+
+// VB Boolean / Word's Long tri-state.
+inline com::Variant Bool(bool b) { return com::Variant(b); }
+
+}  // namespace office::word

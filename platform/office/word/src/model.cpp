@@ -1,0 +1,885 @@
+// The text model: stories, edits with live spans, undo records.
+#include <algorithm>
+#include <cctype>
+
+#include "office/word/model.h"
+#include "vb/error.h"
+#include "win/utf8.h"
+
+namespace office::word {
+
+void Raise(long number, std::string description) {
+  if (description.empty()) {
+    switch (number) {
+      case err::NoSuchMember: description = "The requested member of the collection does not exist."; break;
+      case err::CommandFailed: description = "Command failed"; break;
+      case err::NotAvailable: description = "This method or property is not available because this command is not available for reading."; break;
+      case err::ProtectedPart: description = "This action is not available in a protected part of the document."; break;
+      case err::FileNotFound: description = "The file could not be found."; break;
+      case err::CannotDelete: description = "There is nothing here that can be deleted."; break;
+      case err::BadParameter: description = "One of the values passed to this method or property is out of range."; break;
+      case err::NameInUse: description = "This name is already in use."; break;
+      case err::NoSuchName: description = "Item with the specified name does not exist."; break;
+      case err::NoSuchVariable: description = "Object has been deleted."; break;
+      case err::BadFileName: description = "This is not a valid file name."; break;
+      default: break;
+    }
+  }
+  vb::Raise(number, "Microsoft Word", std::move(description));
+}
+
+std::u32string Decode(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    std::size_t n = win::Utf8SequenceLength(s, i, &cp);
+    if (n == 0) {
+      out += static_cast<char32_t>(0xFFFD);
+      ++i;
+    } else {
+      out += cp;
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string Encode(std::u32string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  for (char32_t c : t) win::AppendUtf8(out, c);
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+void Font::Overlay(const Font& o) {
+  if (o.name) name = o.name;
+  if (o.size) size = o.size;
+  if (o.bold) bold = o.bold;
+  if (o.italic) italic = o.italic;
+  if (o.hidden) hidden = o.hidden;
+  if (o.color) color = o.color;
+}
+
+int TableView::ColumnCount() const {
+  std::size_t n = 0;
+  for (const Row& r : rows) n = std::max(n, r.cells.size());
+  return static_cast<int>(n);
+}
+
+Content::Content() {
+  s_.formats.push_back(CharFormat{});
+  s_.names.push_back("Normal");
+  Story main;
+  main.text.push_back(Element{});
+  s_.stories[kMainStory] = main;
+  s_.sections.push_back(Section{});
+  AddPrimaryHeaders(0);
+  auto add = [this](const char* name, int type, const char* base, Font f = {}) {
+    s_.styles.push_back(Style{name, type, base, true, std::move(f)});
+  };
+  Font normal;
+  normal.name = "Times New Roman";
+  normal.size = 12;
+  normal.bold = false;
+  normal.italic = false;
+  normal.hidden = false;
+  normal.color = kColorAutomatic;
+  add("Normal", kParagraphStyle, "", normal);
+  add("Default Paragraph Font", kCharacterStyle, "");
+  for (const char* h : {"Heading 1", "Heading 2", "Heading 3"}) {
+    Font f;
+    f.bold = true;
+    f.size = 14;
+    add(h, kParagraphStyle, "Normal", f);
+  }
+  add("Header", kParagraphStyle, "Normal");
+  add("Footer", kParagraphStyle, "Normal");
+  add("Footnote Text", kParagraphStyle, "Normal");
+  add("Endnote Text", kParagraphStyle, "Normal");
+  add("Comment Text", kParagraphStyle, "Normal");
+  add("Footnote Reference", kCharacterStyle, "Default Paragraph Font");
+  add("Endnote Reference", kCharacterStyle, "Default Paragraph Font");
+  add("Table Normal", kTableStyle, "");
+}
+
+void Content::AddPrimaryHeaders(int section) {
+  for (int type : {kPrimaryHeader, kPrimaryFooter}) {
+    Story st;
+    st.type = type;
+    st.owner = static_cast<std::uint32_t>(section);
+    Element mark;
+    mark.para = InternName(type == kPrimaryHeader ? "Header" : "Footer");
+    st.text.push_back(mark);
+    std::uint32_t id = NewId();
+    s_.stories[id] = std::move(st);
+    s_.sections[section].headersFooters[type] = id;
+  }
+}
+
+// --- transactions -----------------------------------------------------------------------------
+Content::Edit::Edit(Content& c) : c_(c) { ++c_.depth_; }
+Content::Edit::~Edit() {
+  if (--c_.depth_ == 0 && c_.touched_) {
+    c_.touched_ = false;
+    c_.Changed();
+  }
+}
+
+void Content::Touch() {
+  constexpr std::size_t kMaxUndo = 200;
+  if (depth_ > 0 && touched_) return;
+  undo_.push_back(s_);
+  if (undo_.size() > kMaxUndo) undo_.erase(undo_.begin());
+  if (depth_ > 0) touched_ = true;
+  else Changed();
+}
+
+void Content::Changed() {
+  if (onChanged) onChanged();
+}
+
+bool Content::Undo(int times) {
+  bool all = true;
+  for (int i = 0; i < times; ++i) {
+    if (undo_.empty()) {
+      all = false;
+      break;
+    }
+    s_ = std::move(undo_.back());
+    undo_.pop_back();
+  }
+  // Spans keep their places where the story still has them.
+  for (auto& w : spans_) {
+    if (auto sp = w.lock()) {
+      if (!s_.stories.count(sp->story)) *sp = Span{};
+      long len = Length(sp->story);
+      sp->start = std::clamp(sp->start, 0L, len - 1);
+      sp->end = std::clamp(sp->end, sp->start, len);
+    }
+  }
+  if (times > 0) Changed();
+  return all;
+}
+
+// --- spans ------------------------------------------------------------------------------------
+std::shared_ptr<Span> Content::Track(Span s) {
+  auto p = std::make_shared<Span>(s);
+  spans_.erase(std::remove_if(spans_.begin(), spans_.end(), [](auto& w) { return w.expired(); }),
+               spans_.end());
+  spans_.push_back(p);
+  return p;
+}
+
+void Content::Untrack(const std::shared_ptr<Span>& s) {
+  spans_.erase(std::remove_if(spans_.begin(), spans_.end(),
+                              [&](auto& w) { return w.expired() || w.lock() == s; }),
+               spans_.end());
+}
+
+void Content::Shift(std::uint32_t story, long at, long n) {
+  auto move = [&](long& x, bool isEnd) {
+    if (x > at || (isEnd && x == at && false)) x += n;
+  };
+  for (auto& w : spans_)
+    if (auto sp = w.lock(); sp && sp->story == story) {
+      move(sp->start, false);
+      move(sp->end, true);
+    }
+  for (Bookmark& b : s_.bookmarks)
+    if (b.story == story) {
+      move(b.start, false);
+      move(b.end, true);
+    }
+  for (Shape& sh : s_.shapes)
+    if (sh.anchorStory == story) move(sh.anchor, false);
+}
+
+void Content::Shrink(std::uint32_t story, long a, long b) {
+  auto map = [&](long& x) {
+    if (x >= b) x -= (b - a);
+    else if (x > a) x = a;
+  };
+  for (auto& w : spans_)
+    if (auto sp = w.lock(); sp && sp->story == story) {
+      map(sp->start);
+      map(sp->end);
+    }
+  for (Bookmark& bm : s_.bookmarks)
+    if (bm.story == story) {
+      map(bm.start);
+      map(bm.end);
+    }
+  for (Shape& sh : s_.shapes)
+    if (sh.anchorStory == story) map(sh.anchor);
+}
+
+// --- stories ----------------------------------------------------------------------------------
+Story& Content::story(std::uint32_t id) {
+  auto it = s_.stories.find(id);
+  if (it == s_.stories.end()) Raise(err::NotAvailable);
+  return it->second;
+}
+
+const Story* Content::findStory(std::uint32_t id) const {
+  auto it = s_.stories.find(id);
+  return it == s_.stories.end() ? nullptr : &it->second;
+}
+
+std::uint32_t Content::AddStory(int type, std::uint32_t owner) {
+  Touch();
+  std::uint32_t id = NewId();
+  Story st;
+  st.type = type;
+  st.owner = owner;
+  Element mark;
+  const char* style = nullptr;
+  switch (type) {
+    case kEndnotes: style = "Endnote Text"; break;
+    case kFootnotes: style = "Footnote Text"; break;
+    case kComments: style = "Comment Text"; break;
+    case kPrimaryHeader: case kFirstPageHeader: case kEvenPagesHeader: style = "Header"; break;
+    case kPrimaryFooter: case kFirstPageFooter: case kEvenPagesFooter: style = "Footer"; break;
+    default: break;
+  }
+  if (style) mark.para = InternName(style);
+  st.text.push_back(mark);
+  s_.stories[id] = std::move(st);
+  return id;
+}
+
+long Content::Length(std::uint32_t id) const {
+  const Story* st = findStory(id);
+  return st ? static_cast<long>(st->text.size()) : 0;
+}
+
+void Content::AppendText(std::string& out, const Element& e, const State& s) {
+  switch (e.c) {
+    case kParaMark: out += '\r'; break;
+    case kCellMark:
+    case kRowMark: out += "\r\a"; break;
+    case kSectionBreak: out += '\f'; break;
+    case kField: {
+      auto it = s.fields.find(e.obj);
+      if (it != s.fields.end()) out += it->second.result;
+      break;
+    }
+    default: win::AppendUtf8(out, e.c); break;
+  }
+}
+
+std::string Content::Text(std::uint32_t id, long start, long end) const {
+  const Story* st = findStory(id);
+  std::string out;
+  if (!st) return out;
+  long n = static_cast<long>(st->text.size());
+  start = std::clamp(start, 0L, n);
+  end = std::clamp(end, start, n);
+  for (long i = start; i < end; ++i) AppendText(out, st->text[i], s_);
+  return out;
+}
+
+// --- formats ----------------------------------------------------------------------------------
+std::uint32_t Content::Intern(const CharFormat& f) {
+  for (std::size_t i = 0; i < s_.formats.size(); ++i)
+    if (s_.formats[i] == f) return static_cast<std::uint32_t>(i);
+  s_.formats.push_back(f);
+  return static_cast<std::uint32_t>(s_.formats.size() - 1);
+}
+
+std::uint32_t Content::InternName(std::string_view name) {
+  for (std::size_t i = 0; i < s_.names.size(); ++i)
+    if (s_.names[i] == name) return static_cast<std::uint32_t>(i);
+  s_.names.emplace_back(name);
+  return static_cast<std::uint32_t>(s_.names.size() - 1);
+}
+
+// --- edits ------------------------------------------------------------------------------------
+long Content::InsertElements(std::uint32_t id, long at, std::vector<Element> els) {
+  Story& st = story(id);
+  at = std::clamp(at, 0L, static_cast<long>(st.text.size()) - 1);
+  CheckWritable(id, at);
+  if (els.empty()) return 0;
+  Touch();
+  bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
+  for (Element& e : els)
+    if (track) e.rev = kInserted;
+  long n = static_cast<long>(els.size());
+  st.text.insert(st.text.begin() + at, els.begin(), els.end());
+  Shift(id, at, n);
+  return n;
+}
+
+long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
+  Story& st = story(id);
+  at = std::clamp(at, 0L, static_cast<long>(st.text.size()) - 1);
+  const Element& here = st.text[at];
+  Element proto;
+  proto.table = here.table;
+  proto.fmt = here.fmt;
+  if (at > 0 && !st.text[at - 1].IsParagraphEnd() && st.text[at - 1].table == here.table)
+    proto.fmt = st.text[at - 1].fmt;
+  // Character formatting of a field result or picture does not spread.
+  proto.para = st.text[ParagraphEnd(id, at)].para;
+  std::u32string t = Decode(utf8);
+  std::vector<Element> els;
+  els.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    char32_t c = t[i];
+    if (c == '\n' && i > 0 && t[i - 1] == '\r') continue;
+    Element e = proto;
+    if (c == '\r' || c == '\n') {
+      e.c = kParaMark;
+      e.fmt = st.text[ParagraphEnd(id, at)].fmt;
+    } else if (c == '\a') {
+      continue;
+    } else {
+      e.c = c;
+    }
+    els.push_back(e);
+  }
+  return InsertElements(id, at, std::move(els));
+}
+
+void Content::Erase(std::uint32_t id, long a, long b) {
+  Story& st = story(id);
+  a = std::clamp(a, 0L, static_cast<long>(st.text.size()));
+  b = std::clamp(b, a, static_cast<long>(st.text.size()));
+  if (a == b) return;
+  Touch();
+  for (long i = a; i < b; ++i) {
+    const Element& e = st.text[i];
+    if (e.c == kField) s_.fields.erase(e.obj);
+    if (e.c == kPicture) s_.pictures.erase(e.obj);
+    if (e.c == kCellMark) s_.cells.erase(e.obj);
+    if (e.c == kNoteRef) {
+      auto it = s_.notes.find(e.obj);
+      if (it != s_.notes.end()) {
+        s_.stories.erase(it->second.story);
+        s_.notes.erase(it);
+      }
+    }
+  }
+  st.text.erase(st.text.begin() + a, st.text.begin() + b);
+  Shrink(id, a, b);
+}
+
+void Content::ReplaceElements(std::uint32_t id, long a, long b, std::vector<Element> els) {
+  Story& st = story(id);
+  a = std::clamp(a, 0L, static_cast<long>(st.text.size()));
+  b = std::clamp(b, a, static_cast<long>(st.text.size()));
+  Touch();
+  st.text.erase(st.text.begin() + a, st.text.begin() + b);
+  Shrink(id, a, b);
+  long n = static_cast<long>(els.size());
+  st.text.insert(st.text.begin() + a, els.begin(), els.end());
+  Shift(id, a - 1, n);
+}
+
+void Content::ReplaceRanges(std::uint32_t id, const std::vector<Replacement>& reps) {
+  if (reps.empty()) return;
+  Story& st = story(id);
+  Touch();
+  std::vector<Element> out;
+  out.reserve(st.text.size());
+  // New start of each replacement, for moving positions.
+  std::vector<long> newStart(reps.size());
+  long from = 0;
+  for (std::size_t k = 0; k < reps.size(); ++k) {
+    const Replacement& r = reps[k];
+    out.insert(out.end(), st.text.begin() + from, st.text.begin() + r.start);
+    for (long i = r.start; i < r.end; ++i) {
+      if (st.text[i].c == kField) s_.fields.erase(st.text[i].obj);
+      if (st.text[i].c == kPicture) s_.pictures.erase(st.text[i].obj);
+    }
+    newStart[k] = static_cast<long>(out.size());
+    out.insert(out.end(), r.els.begin(), r.els.end());
+    from = r.end;
+  }
+  out.insert(out.end(), st.text.begin() + from, st.text.end());
+  st.text = std::move(out);
+  auto map = [&](long& x) {
+    // The last replacement starting at or before x.
+    auto it = std::upper_bound(reps.begin(), reps.end(), x, [](long v, const Replacement& r) { return v < r.start; });
+    if (it == reps.begin()) return;
+    std::size_t k = static_cast<std::size_t>(it - reps.begin()) - 1;
+    const Replacement& r = reps[k];
+    if (x < r.end) x = newStart[k] + (x == r.start ? 0 : static_cast<long>(r.els.size()));
+    else x = newStart[k] + static_cast<long>(r.els.size()) + (x - r.end);
+  };
+  for (auto& w : spans_)
+    if (auto sp = w.lock(); sp && sp->story == id) {
+      map(sp->start);
+      map(sp->end);
+    }
+  for (Bookmark& b : s_.bookmarks)
+    if (b.story == id) {
+      map(b.start);
+      map(b.end);
+    }
+  for (Shape& sh : s_.shapes)
+    if (sh.anchorStory == id) map(sh.anchor);
+}
+
+long Content::Delete(std::uint32_t id, long a, long b) {
+  Story& st0 = story(id);
+  long n = static_cast<long>(st0.text.size());
+  a = std::clamp(a, 0L, n);
+  b = std::clamp(b, a, n);
+  if (a == b) return 0;
+  CheckWritable(id, a);
+  if (b > a + 1) CheckWritable(id, b - 1);
+  long removed = 0;
+  // Whole tables inside the range go with their marks.
+  for (const TableView& t : Tables(id)) {
+    long ts = t.start - removed, te = t.end - removed;
+    if (ts >= a && te <= b && te > ts) {
+      Erase(id, ts, te);
+      removed += te - ts;
+      b -= te - ts;
+    }
+  }
+  Story& st = story(id);
+  n = static_cast<long>(st.text.size());
+  bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
+  long startPara = ParagraphStart(id, a);
+  bool fromParaStart = startPara == a;
+  std::uint32_t beforeStyle = a > 0 ? st.text[a - 1].para : 0;
+  std::uint32_t beforeFmt = a > 0 ? st.text[a - 1].fmt : 0;
+  std::vector<bool> gone(static_cast<std::size_t>(b - a), false);
+  long paraStart = startPara;
+  bool paraEmptied = fromParaStart;
+  bool lastRestyle = false;
+  std::uint32_t restylePara = 0, restyleFmt = 0;
+  for (long i = a; i < b; ++i) {
+    const Element& e = st.text[i];
+    if (e.c == kCellMark || e.c == kRowMark) {
+      paraEmptied = true;  // the next cell starts afresh
+      paraStart = i + 1;
+      continue;
+    }
+    if (e.c == kParaMark) {
+      bool last = i == n - 1;
+      bool beforeTable = i + 1 < n && st.text[i + 1].table != 0 && st.text[i + 1].table != e.table;
+      if (last) {
+        if (paraEmptied && paraStart >= a && fromParaStart) {
+          std::uint32_t para = 0, fmt = 0;
+          if (a > 0 && st.text[a - 1].IsParagraphEnd()) {
+            para = beforeStyle;
+            fmt = beforeFmt;
+          }
+          lastRestyle = e.para != para || e.fmt != fmt;
+          restylePara = para;
+          restyleFmt = fmt;
+        }
+        break;
+      }
+      if (beforeTable && !(paraEmptied && paraStart >= a)) {
+        paraEmptied = true;
+        paraStart = i + 1;
+        continue;
+      }
+      gone[static_cast<std::size_t>(i - a)] = true;
+      paraStart = i + 1;
+      paraEmptied = true;
+      continue;
+    }
+    gone[static_cast<std::size_t>(i - a)] = true;
+  }
+  bool any = std::find(gone.begin(), gone.end(), true) != gone.end();
+  if (!any && !lastRestyle) return removed;
+  Touch();
+  if (lastRestyle) {
+    st.text[n - 1].para = restylePara;
+    st.text[n - 1].fmt = restyleFmt;
+  }
+  long marked = 0;
+  // Remove from the back so positions stay valid.
+  for (long i = b - 1; i >= a; --i) {
+    if (!gone[static_cast<std::size_t>(i - a)]) continue;
+    if (track && st.text[i].rev != kInserted) {
+      st.text[i].rev = kDeleted;
+      ++marked;
+      continue;
+    }
+    long j = i;
+    while (j > a && gone[static_cast<std::size_t>(j - 1 - a)] &&
+           !(track && st.text[j - 1].rev != kInserted))
+      --j;
+    Erase(id, j, i + 1);
+    removed += i + 1 - j;
+    i = j;
+  }
+  return removed + marked + (lastRestyle ? 1 : 0);
+}
+
+void Content::SetCharFormat(std::uint32_t id, long a, long b, const std::function<void(CharFormat&)>& change) {
+  Story& st = story(id);
+  a = std::clamp(a, 0L, static_cast<long>(st.text.size()));
+  b = std::clamp(b, a, static_cast<long>(st.text.size()));
+  CheckWritable(id, a);
+  bool touched = false;
+  for (long i = a; i < b; ++i) {
+    CharFormat f = s_.formats[st.text[i].fmt];
+    change(f);
+    std::uint32_t k = Intern(f);
+    if (k != st.text[i].fmt) {
+      if (!touched) {
+        Touch();
+        touched = true;
+      }
+      story(id).text[i].fmt = k;
+    }
+  }
+}
+
+void Content::SetParagraphStyle(std::uint32_t id, long a, long b, const std::string& style) {
+  Story& st = story(id);
+  long n = static_cast<long>(st.text.size());
+  a = std::clamp(a, 0L, n - 1);
+  b = std::clamp(b, a, n);
+  CheckWritable(id, a);
+  std::uint32_t k = InternName(style);
+  long last = ParagraphEnd(id, std::max(a, b - 1));
+  bool touched = false;
+  for (long i = ParagraphEnd(id, a); i <= last && i < n; ++i) {
+    Element& e = story(id).text[i];
+    if (!e.IsParagraphEnd() || e.para == k) continue;
+    if (!touched) {
+      Touch();
+      touched = true;
+    }
+    story(id).text[i].para = k;
+  }
+}
+
+long Content::ParagraphEnd(std::uint32_t id, long pos) const {
+  const Story* st = findStory(id);
+  if (!st) return 0;
+  long n = static_cast<long>(st->text.size());
+  for (long i = std::clamp(pos, 0L, n - 1); i < n; ++i)
+    if (st->text[i].IsParagraphEnd()) return i;
+  return n - 1;
+}
+
+long Content::ParagraphStart(std::uint32_t id, long pos) const {
+  const Story* st = findStory(id);
+  if (!st) return 0;
+  long n = static_cast<long>(st->text.size());
+  for (long i = std::clamp(pos, 0L, n) - 1; i >= 0; --i)
+    if (st->text[i].IsParagraphEnd()) return i + 1;
+  return 0;
+}
+
+// --- structure --------------------------------------------------------------------------------
+std::vector<TableView> Content::Tables(std::uint32_t id) const {
+  std::vector<TableView> out;
+  const Story* st = findStory(id);
+  if (!st) return out;
+  long n = static_cast<long>(st->text.size());
+  for (long i = 0; i < n;) {
+    std::uint32_t t = st->text[i].table;
+    if (!t) {
+      ++i;
+      continue;
+    }
+    TableView v;
+    v.id = t;
+    v.start = i;
+    TableView::Row row;
+    row.start = i;
+    long cellStart = i;
+    while (i < n && st->text[i].table == t) {
+      const Element& e = st->text[i];
+      if (e.c == kCellMark) {
+        row.cells.push_back({cellStart, i + 1, e.obj});
+        cellStart = i + 1;
+      } else if (e.c == kRowMark) {
+        row.end = i + 1;
+        v.rows.push_back(row);
+        row = TableView::Row{};
+        row.start = i + 1;
+        cellStart = i + 1;
+      }
+      ++i;
+    }
+    v.end = i;
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+std::optional<TableView> Content::TableAt(std::uint32_t id, long pos) const {
+  const Story* st = findStory(id);
+  if (!st || pos < 0 || pos >= static_cast<long>(st->text.size()) || !st->text[pos].table)
+    return std::nullopt;
+  for (TableView& t : Tables(id))
+    if (pos >= t.start && pos < t.end) return t;
+  return std::nullopt;
+}
+
+bool Content::Locate(const TableView& t, long pos, int* row, int* cell) {
+  for (std::size_t r = 0; r < t.rows.size(); ++r) {
+    const auto& R = t.rows[r];
+    if (pos < R.start || pos >= R.end) continue;
+    *row = static_cast<int>(r);
+    *cell = static_cast<int>(R.cells.size()) - 1;  // the row mark counts with the last cell
+    for (std::size_t c = 0; c < R.cells.size(); ++c)
+      if (pos < R.cells[c].end) {
+        *cell = static_cast<int>(c);
+        break;
+      }
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The page of each main-text position up to end: page breaks, section breaks, and 46 lines of 90
+// characters a page (a paragraph or a table row takes at least one line).
+std::vector<int> Paginate(const Story& st, long end) {
+  constexpr long kLinesPerPage = 46, kCharsPerLine = 90;
+  long n = std::min(end, static_cast<long>(st.text.size()));
+  std::vector<int> pages(static_cast<std::size_t>(std::max(0L, n)) + 1, 1);
+  int page = 1;
+  long lines = 0, chars = 0;
+  for (long i = 0; i < n; ++i) {
+    pages[static_cast<std::size_t>(i)] = page;
+    const Element& e = st.text[i];
+    if (e.c == kPageBreak || e.c == kSectionBreak) {
+      ++page;
+      lines = 0;
+      chars = 0;
+    } else if (e.c == kCellMark) {
+    } else if (e.IsParagraphEnd()) {
+      lines += std::max(1L, (chars + kCharsPerLine - 1) / kCharsPerLine);
+      chars = 0;
+      if (lines >= kLinesPerPage) {
+        ++page;
+        lines -= kLinesPerPage;
+      }
+    } else if (++chars > kCharsPerLine * kLinesPerPage) {
+      ++page;
+      chars = 0;
+    }
+  }
+  pages[static_cast<std::size_t>(std::max(0L, n))] = page;
+  return pages;
+}
+
+}  // namespace
+
+int Content::PageOf(std::uint32_t id, long pos) const {
+  const Story* st = findStory(id);
+  if (!st) return 1;
+  if (id != kMainStory) {
+    if (st->type == kFootnotes || st->type == kEndnotes || st->type == kComments) {
+      for (auto& [nid, note] : s_.notes)
+        if (note.story == id) {
+          const Story& m = s_.stories.at(kMainStory);
+          for (std::size_t i = 0; i < m.text.size(); ++i)
+            if (m.text[i].c == kNoteRef && m.text[i].obj == nid)
+              return st->type == kEndnotes ? PageCount() : PageOf(kMainStory, static_cast<long>(i));
+        }
+    }
+    return 1;
+  }
+  // The page where the position's character starts: the page of the position before it ends.
+  long n = std::min(pos, static_cast<long>(st->text.size()) - 1);
+  auto pages = Paginate(*st, n);
+  return pages.back();
+}
+
+int Content::PageCount() const {
+  return PageOf(kMainStory, Length(kMainStory));
+}
+
+std::vector<std::string> Content::PrintedPages(bool printHidden) const {
+  const Story& main = s_.stories.at(kMainStory);
+  long n = static_cast<long>(main.text.size());
+  std::vector<std::string> body(static_cast<std::size_t>(PageCount()));
+  std::vector<int> sectionOfPage(body.size(), 0);
+  auto visible = [&](std::uint32_t story, long i) {
+    const Element& e = s_.stories.at(story).text[i];
+    if (e.rev == kDeleted && !s_.printRevisions) return false;
+    if (printHidden) return true;
+    return !EffectiveFont(story, i).hidden.value_or(false);
+  };
+  auto pageOf = Paginate(main, n);
+  int page = 1, section = 0;
+  for (long i = 0; i < n; ++i) {
+    page = pageOf[static_cast<std::size_t>(i)];
+    if (main.text[i].c == kSectionBreak) ++section;
+    std::size_t k = static_cast<std::size_t>(std::min<int>(page, static_cast<int>(body.size())) - 1);
+    sectionOfPage[k] = std::min(section, static_cast<int>(s_.sections.size()) - 1);
+    if (main.text[i].c == kPageBreak || main.text[i].c == kSectionBreak) continue;
+    if (visible(kMainStory, i)) AppendText(body[k], main.text[i], s_);
+  }
+  auto storyText = [&](int sec, int type) {
+    std::string out;
+    auto it = s_.sections[sec].headersFooters.find(type);
+    if (it == s_.sections[sec].headersFooters.end() || !s_.stories.count(it->second)) return out;
+    const Story& st = s_.stories.at(it->second);
+    for (long i = 0; i + 1 < static_cast<long>(st.text.size()); ++i)
+      if (visible(it->second, i)) AppendText(out, st.text[i], s_);
+    return out;
+  };
+  std::vector<std::string> pages;
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    std::string head = storyText(sectionOfPage[k], kPrimaryHeader);
+    std::string foot = storyText(sectionOfPage[k], kPrimaryFooter);
+    pages.push_back((head.empty() ? "" : head + "\r") + body[k] + (foot.empty() ? "" : foot + "\r"));
+  }
+  return pages;
+}
+
+int Content::SectionOf(std::uint32_t id, long pos) const {
+  const Story* st = findStory(id);
+  if (!st) return 0;
+  if (st->type >= kEvenPagesHeader) return static_cast<int>(st->owner);
+  if (id != kMainStory) return 0;
+  int sec = 0;
+  for (long i = 0; i < pos && i < static_cast<long>(st->text.size()); ++i)
+    if (st->text[i].c == kSectionBreak) ++sec;
+  return std::min(sec, static_cast<int>(s_.sections.size()) - 1);
+}
+
+// --- styles -----------------------------------------------------------------------------------
+Style* Content::FindStyle(std::string_view name) {
+  for (Style& s : s_.styles)
+    if (EqualsNoCase(s.name, name)) return &s;
+  return nullptr;
+}
+const Style* Content::FindStyle(std::string_view name) const {
+  return const_cast<Content*>(this)->FindStyle(name);
+}
+
+Font Content::EffectiveFont(std::uint32_t id, long pos) const {
+  const Story* st = findStory(id);
+  Font f;
+  if (!st || st->text.empty()) return f;
+  pos = std::clamp(pos, 0L, static_cast<long>(st->text.size()) - 1);
+  auto chain = [this](const std::string& name, Font& out) {
+    std::vector<const Style*> list;
+    const Style* s = FindStyle(name);
+    while (s && list.size() < 32 && std::find(list.begin(), list.end(), s) == list.end()) {
+      list.push_back(s);
+      s = s->base.empty() ? nullptr : FindStyle(s->base);
+    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it) out.Overlay((*it)->font);
+  };
+  chain("Normal", f);
+  const Element& e = st->text[pos];
+  chain(s_.names[st->text[ParagraphEnd(id, pos)].para], f);
+  const CharFormat& cf = s_.formats[e.fmt];
+  if (!cf.charStyle.empty()) chain(cf.charStyle, f);
+  f.Overlay(cf.font);
+  return f;
+}
+
+bool Content::StyleInUse(const std::string& name) const {
+  const Style* st = FindStyle(name);
+  if (!st) return false;
+  if (st->builtIn) {
+    for (auto& [id, s] : s_.stories)
+      for (const Element& e : s.text) {
+        if (e.IsParagraphEnd() && EqualsNoCase(s_.names[e.para], name)) return true;
+        if (EqualsNoCase(s_.formats[e.fmt].charStyle, name)) return true;
+      }
+    return false;
+  }
+  return true;  // a style the document defines is in use, as Word reports
+}
+
+// --- protection -------------------------------------------------------------------------------
+bool Content::IsProtectedAt(std::uint32_t id, long pos) const {
+  const Story* st = findStory(id);
+  if (!st) return false;
+  switch (s_.protection) {
+    case kAllowOnlyComments: return st->type != kComments;
+    case kAllowOnlyFormFields: {
+      int sec = SectionOf(id, pos);
+      return sec < static_cast<int>(s_.sections.size()) ? s_.sections[sec].protectedForForms : true;
+    }
+    default: return false;
+  }
+}
+
+void Content::CheckWritable(std::uint32_t id, long pos) const {
+  if (IsProtectedAt(id, pos)) Raise(err::ProtectedPart);
+}
+
+// --- revisions --------------------------------------------------------------------------------
+std::vector<Content::RevisionView> Content::Revisions() const {
+  std::vector<RevisionView> out;
+  for (auto& [id, st] : s_.stories) {
+    long n = static_cast<long>(st.text.size());
+    for (long i = 0; i < n;) {
+      Rev r = st.text[i].rev;
+      if (r == kNoRev) {
+        ++i;
+        continue;
+      }
+      long j = i;
+      while (j < n && st.text[j].rev == r) ++j;
+      out.push_back({id, i, j, r});
+      i = j;
+    }
+  }
+  return out;
+}
+
+void Content::AcceptAllRevisions() {
+  if (Revisions().empty()) return;
+  Touch();
+  for (auto& [id, st] : s_.stories) {
+    for (long i = static_cast<long>(st.text.size()) - 1; i >= 0; --i) {
+      if (st.text[i].rev == kDeleted) Erase(id, i, i + 1);
+      else st.text[i].rev = kNoRev;
+    }
+  }
+}
+
+void Content::RejectAllRevisions() {
+  if (Revisions().empty()) return;
+  Touch();
+  for (auto& [id, st] : s_.stories) {
+    for (long i = static_cast<long>(st.text.size()) - 1; i >= 0; --i) {
+      if (st.text[i].rev == kInserted) Erase(id, i, i + 1);
+      else st.text[i].rev = kNoRev;
+    }
+  }
+}
+
+// --- variables --------------------------------------------------------------------------------
+const std::string* Content::Variable(std::string_view name) const {
+  for (auto& [k, v] : s_.variables)
+    if (EqualsNoCase(k, name)) return &v;
+  return nullptr;
+}
+
+void Content::SetVariable(std::string_view name, std::string value) {
+  auto it = std::find_if(s_.variables.begin(), s_.variables.end(),
+                         [&](auto& kv) { return EqualsNoCase(kv.first, name); });
+  if (value.empty()) {
+    if (it == s_.variables.end()) return;
+    Touch();
+    s_.variables.erase(it);
+    return;
+  }
+  if (it != s_.variables.end() && it->second == value) return;
+  Touch();
+  if (it != s_.variables.end()) it->second = std::move(value);
+  else s_.variables.emplace_back(std::string(name), std::move(value));
+}
+
+}  // namespace office::word

@@ -1,0 +1,571 @@
+// Reading the model from a flat ODF text document.
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "internal.h"
+#include "odf_names.h"
+#include "win/utf8.h"
+
+namespace office::word {
+
+namespace {
+
+using namespace odfnames;
+
+bool Is(const xmlNode* n, const char* uri, const char* local) {
+  return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href && xmlStrEqual(n->ns->href, X(uri)) &&
+         xmlStrEqual(n->name, X(local));
+}
+
+bool Attr(const xmlNode* n, const char* uri, const char* local, std::string* out) {
+  xmlChar* v = xmlGetNsProp(n, X(local), X(uri));
+  if (!v) return false;
+  *out = reinterpret_cast<const char*>(v);
+  xmlFree(v);
+  return true;
+}
+
+std::string AttrOr(const xmlNode* n, const char* uri, const char* local, std::string def = {}) {
+  std::string v;
+  return Attr(n, uri, local, &v) ? v : def;
+}
+
+std::string TextOf(const xmlNode* n) {
+  xmlChar* v = xmlNodeGetContent(n);
+  std::string s = v ? reinterpret_cast<const char*>(v) : "";
+  if (v) xmlFree(v);
+  return s;
+}
+
+long ToLong(const std::string& s, long def) {
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  return end && *end == 0 && !s.empty() ? v : def;
+}
+
+class Reader {
+ public:
+  Reader(Content& c, office::DocumentFile& f) : c_(c), s_(c.state()), f_(f) {}
+
+  void Run() {
+    ReadStyles();
+    s_.stories.clear();
+    s_.sections.clear();
+    s_.notes.clear();
+    s_.bookmarks.clear();
+    s_.shapes.clear();
+    s_.fields.clear();
+    s_.pictures.clear();
+    s_.cells.clear();
+    s_.tables.clear();
+    s_.nextId = 2;
+    xmlNodePtr text = f_.Content();
+    for (xmlNodePtr n = text->children; n; n = n->next)
+      if (Is(n, kText, "tracked-changes"))
+        for (xmlNodePtr r = n->children; r; r = r->next)
+          if (Is(r, kText, "changed-region")) regions_[AttrOr(r, kText, "id")] = r;
+    Builder main{kMainStory, {}};
+    for (xmlNodePtr n = text->children; n; n = n->next) {
+      if (Is(n, kKz, "word")) Settings(n);
+      else Block(n, main, 0);
+    }
+    Finish(main, kMainText, 0);
+    // Every section has its primary header and footer; as many sections as breaks allow.
+    long breaks = std::count_if(s_.stories[kMainStory].text.begin(), s_.stories[kMainStory].text.end(),
+                                [](const Element& e) { return e.c == kSectionBreak; });
+    if (s_.sections.empty()) s_.sections.push_back(Section{});
+    s_.sections.resize(static_cast<std::size_t>(breaks + 1), s_.sections.back());
+    for (std::size_t k = 0; k < s_.sections.size(); ++k) {
+      auto& hf = s_.sections[k].headersFooters;
+      for (auto it = hf.begin(); it != hf.end();)
+        it = s_.stories.count(it->second) && s_.stories[it->second].owner == k ? std::next(it) : hf.erase(it);
+      if (!hf.count(kPrimaryHeader) || !hf.count(kPrimaryFooter)) {
+        hf.erase(kPrimaryHeader);
+        hf.erase(kPrimaryFooter);
+        c_.AddPrimaryHeaders(static_cast<int>(k));
+      }
+    }
+    // Variables are the file's.
+    s_.variables.clear();
+    for (const auto& v : f_.meta().variables()) s_.variables.emplace_back(v.name, v.value);
+  }
+
+ private:
+  struct Builder {
+    std::uint32_t id;
+    std::vector<Element> text;
+  };
+
+  // --- styles
+  Font ReadFont(xmlNodePtr style) {
+    Font f;
+    for (xmlNodePtr p = style->children; p; p = p->next) {
+      if (!Is(p, kStyle, "text-properties")) continue;
+      std::string v;
+      if (Attr(p, kStyle, "font-name", &v) || Attr(p, kFo, "font-family", &v)) f.name = v;
+      double pt;
+      if (Attr(p, kFo, "font-size", &v) && ParseLength(v, &pt) && pt > 0 && pt < 1639) f.size = pt;
+      if (Attr(p, kFo, "font-weight", &v)) f.bold = v == "bold" || ToLong(v, 400) >= 600;
+      if (Attr(p, kFo, "font-style", &v)) f.italic = v == "italic" || v == "oblique";
+      if (Attr(p, kText, "display", &v)) f.hidden = v == "none";
+      std::int32_t color;
+      if (Attr(p, kFo, "color", &v) && ParseColor(v, &color)) f.color = color;
+      if (Attr(p, kStyle, "use-window-font-color", &v) && v == "true") f.color = kColorAutomatic;
+    }
+    return f;
+  }
+
+  void ReadStyles() {
+    xmlNodePtr styles = f_.GetPart(office::Part::Styles);
+    std::vector<std::pair<Style, std::string>> read;  // style and its parent's encoded name
+    for (xmlNodePtr n = styles->children; n; n = n->next) {
+      if (!Is(n, kStyle, "style")) continue;
+      std::string family = AttrOr(n, kStyle, "family");
+      int type = family == "paragraph" ? kParagraphStyle : family == "text" ? kCharacterStyle : family == "table" ? kTableStyle : 0;
+      long kzType = ToLong(AttrOr(n, kKz, "type"), 0);
+      if (kzType >= 1 && kzType <= 4) type = static_cast<int>(kzType);
+      if (!type) continue;
+      std::string enc = AttrOr(n, kStyle, "name");
+      if (enc.empty()) continue;
+      Style st;
+      st.name = AttrOr(n, kStyle, "display-name", DecodeName(enc));
+      st.type = type;
+      st.builtIn = AttrOr(n, kKz, "built-in") == "true";
+      st.font = ReadFont(n);
+      display_[enc] = st.name;
+      read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
+    }
+    for (auto& [st, parent] : read) {
+      if (!parent.empty()) {
+        auto it = display_.find(parent);
+        st.base = it != display_.end() ? it->second : std::string();
+      }
+      if (Style* existing = c_.FindStyle(st.name)) {
+        bool builtIn = existing->builtIn;
+        *existing = st;
+        existing->builtIn = builtIn || st.builtIn;
+      } else {
+        s_.styles.push_back(st);
+      }
+    }
+    // A base that is missing or leads back to the style is cut.
+    for (Style& st : s_.styles) {
+      if (!st.base.empty() && !c_.FindStyle(st.base)) st.base.clear();
+      std::set<std::string> seen{st.name};
+      for (Style* b = st.base.empty() ? nullptr : c_.FindStyle(st.base); b; b = b->base.empty() ? nullptr : c_.FindStyle(b->base)) {
+        if (!seen.insert(b->name).second) {
+          b->base.clear();
+          break;
+        }
+      }
+    }
+    xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+    for (xmlNodePtr n = autos->children; n; n = n->next) {
+      if (!Is(n, kStyle, "style")) continue;
+      std::string name = AttrOr(n, kStyle, "name");
+      std::string family = AttrOr(n, kStyle, "family");
+      std::string parent = StyleName(AttrOr(n, kStyle, "parent-style-name"));
+      if (family == "text") {
+        CharFormat f;
+        const Style* ps = parent.empty() ? nullptr : c_.FindStyle(parent);
+        if (ps && ps->type == kCharacterStyle) f.charStyle = ps->name;
+        f.font = ReadFont(n);
+        autoText_[name] = f;
+      } else if (family == "paragraph") {
+        autoPara_[name] = parent;
+      }
+    }
+  }
+
+  std::string StyleName(const std::string& enc) {
+    if (enc.empty()) return {};
+    auto it = display_.find(enc);
+    return it != display_.end() ? it->second : DecodeName(enc);
+  }
+
+  std::string ParaStyleOf(xmlNodePtr p) {
+    std::string enc = AttrOr(p, kText, "style-name");
+    auto a = autoPara_.find(enc);
+    std::string name = a != autoPara_.end() ? a->second : StyleName(enc);
+    const Style* s = name.empty() ? nullptr : c_.FindStyle(name);
+    return s && s->type == kParagraphStyle ? s->name : "Normal";
+  }
+
+  std::uint32_t FormatOf(const std::string& enc, std::uint32_t base) {
+    auto a = autoText_.find(enc);
+    if (a != autoText_.end()) return c_.Intern(a->second);
+    std::string name = StyleName(enc);
+    const Style* s = name.empty() ? nullptr : c_.FindStyle(name);
+    if (s && s->type == kCharacterStyle) {
+      CharFormat f = s_.formats[base];
+      f.charStyle = s->name;
+      return c_.Intern(f);
+    }
+    return base;
+  }
+
+  // --- settings, sections, header and footer stories
+  void Settings(xmlNodePtr w) {
+    long prot = ToLong(AttrOr(w, kKz, "protection"), -1);
+    s_.protection = prot >= -1 && prot <= 3 ? static_cast<int>(prot) : kNoProtection;
+    s_.password = AttrOr(w, kKz, "protection-key");
+    s_.trackRevisions = AttrOr(w, kKz, "track-revisions") == "true";
+    s_.showRevisions = AttrOr(w, kKz, "show-revisions", "true") == "true";
+    s_.printRevisions = AttrOr(w, kKz, "print-revisions", "true") == "true";
+    for (xmlNodePtr sec = w->children; sec; sec = sec->next) {
+      if (!Is(sec, kKz, "section")) continue;
+      Section section;
+      section.protectedForForms = AttrOr(sec, kKz, "protected", "true") == "true";
+      int index = static_cast<int>(s_.sections.size());
+      s_.sections.push_back(section);
+      for (xmlNodePtr st = sec->children; st; st = st->next) {
+        if (!Is(st, kKz, "story")) continue;
+        long type = ToLong(AttrOr(st, kKz, "type"), 0);
+        if (type < kEvenPagesHeader || type > kFirstPageFooter) continue;
+        Builder b{c_.NewId(), {}};
+        for (xmlNodePtr n = st->children; n; n = n->next) Block(n, b, 0);
+        Finish(b, static_cast<int>(type), static_cast<std::uint32_t>(index));
+        s_.sections[index].headersFooters[static_cast<int>(type)] = b.id;
+      }
+    }
+  }
+
+  void Finish(Builder& b, int type, std::uint32_t owner) {
+    if (b.text.empty() || b.text.back().c != kParaMark || b.text.back().table) {
+      Element m;
+      m.para = c_.InternName("Normal");
+      b.text.push_back(m);
+    }
+    Story st;
+    st.type = type;
+    st.owner = owner;
+    st.text = std::move(b.text);
+    s_.stories[b.id] = std::move(st);
+  }
+
+  // --- blocks: paragraphs, tables, lists, sections
+  void Block(xmlNodePtr n, Builder& b, std::uint32_t table) {
+    if (Is(n, kText, "p") || Is(n, kText, "h")) {
+      Paragraph(n, b, table);
+    } else if (Is(n, kTableNs, "table")) {
+      if (table) {
+        // A nested table's cells become paragraphs of the outer cell.
+        for (xmlNodePtr r = n->children; r; r = r->next) NestedRows(r, b, table);
+      } else {
+        Table(n, b);
+      }
+    } else if (Is(n, kText, "list") || Is(n, kText, "list-item") || Is(n, kText, "section") ||
+               Is(n, kText, "list-header") || Is(n, kText, "index-body")) {
+      for (xmlNodePtr k = n->children; k; k = k->next) Block(k, b, table);
+    }
+  }
+
+  void NestedRows(xmlNodePtr n, Builder& b, std::uint32_t table) {
+    if (Is(n, kTableNs, "table-cell"))
+      for (xmlNodePtr k = n->children; k; k = k->next) Block(k, b, table);
+    else if (n->type == XML_ELEMENT_NODE)
+      for (xmlNodePtr k = n->children; k; k = k->next) NestedRows(k, b, table);
+  }
+
+  void Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table) {
+    std::uint32_t para = c_.InternName(ParaStyleOf(p));
+    bool prevSpace = true;
+    Inline(p, b, table, 0, para, prevSpace);
+    Element m;
+    m.para = para;
+    m.table = table;
+    std::string fmt;
+    if (Attr(p, kKz, "mark-format", &fmt)) m.fmt = FormatOf(fmt, 0);
+    long rev = ToLong(AttrOr(p, kKz, "mark-rev"), 0);
+    if (rev == kInserted || rev == kDeleted) m.rev = static_cast<Rev>(rev);
+    b.text.push_back(m);
+  }
+
+  void Table(xmlNodePtr t, Builder& b) {
+    std::uint32_t id = c_.NewId();
+    TableProps props;
+    props.allowAutoFit = AttrOr(t, kKz, "allow-autofit", "true") == "true";
+    bool anyRow = false;
+    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
+      for (xmlNodePtr k = n->children; k; k = k->next) {
+        if (Is(k, kTableNs, "table-column")) {
+          long rep = std::clamp(ToLong(AttrOr(k, kTableNs, "number-columns-repeated"), 1), 1L, 64L);
+          double w = 0;
+          ParseLength(AttrOr(k, kKz, "preferred-width", "0"), &w);
+          long type = ToLong(AttrOr(k, kKz, "preferred-width-type"), 1);
+          for (long r = 0; r < rep && props.columns.size() < 64; ++r)
+            props.columns.emplace_back(w, type >= 1 && type <= 3 ? static_cast<int>(type) : 1);
+        } else if (Is(k, kTableNs, "table-row")) {
+          Row(k, b, id);
+          anyRow = true;
+        } else if (Is(k, kTableNs, "table-header-rows") || Is(k, kTableNs, "table-rows") ||
+                   Is(k, kTableNs, "table-row-group") || Is(k, kTableNs, "table-columns") ||
+                   Is(k, kTableNs, "table-column-group") || Is(k, kTableNs, "table-header-columns")) {
+          walk(k);
+        }
+      }
+    };
+    walk(t);
+    if (anyRow) s_.tables[id] = props;
+  }
+
+  void Row(xmlNodePtr r, Builder& b, std::uint32_t table) {
+    std::size_t before = b.text.size();
+    for (xmlNodePtr cell = r->children; cell; cell = cell->next) {
+      if (!Is(cell, kTableNs, "table-cell")) continue;
+      std::size_t start = b.text.size();
+      for (xmlNodePtr k = cell->children; k; k = k->next) Block(k, b, table);
+      std::uint32_t obj = c_.NewId();
+      CellProps cp;
+      std::string shade;
+      if (Attr(cell, kKz, "shading", &shade)) cp.shading = static_cast<std::int32_t>(ToLong(shade, kColorAutomatic));
+      s_.cells[obj] = cp;
+      if (b.text.size() > start && b.text.back().c == kParaMark && b.text.back().table == table) {
+        b.text.back().c = kCellMark;
+        b.text.back().obj = obj;
+      } else {
+        Element m;
+        m.c = kCellMark;
+        m.table = table;
+        m.obj = obj;
+        m.para = c_.InternName("Normal");
+        b.text.push_back(m);
+      }
+    }
+    if (b.text.size() == before) return;  // a row without cells
+    Element rm;
+    rm.c = kRowMark;
+    rm.table = table;
+    rm.para = c_.InternName(c_.FindStyle(AttrOr(r, kKz, "row-style")) ? c_.FindStyle(AttrOr(r, kKz, "row-style"))->name : "Normal");
+    long rev = ToLong(AttrOr(r, kKz, "rev"), 0);
+    if (rev == kInserted || rev == kDeleted) rm.rev = static_cast<Rev>(rev);
+    b.text.push_back(rm);
+  }
+
+  // --- inline content
+  // A story longer than this is refused (a few thousand pages; spaces by count could ask for more).
+  static constexpr std::size_t kMaxStoryPositions = 8'000'000;
+  static void Room(const Builder& b, std::size_t more) {
+    if (b.text.size() + more > kMaxStoryPositions) Raise(err::FileCorrupt, "The file appears to be corrupted: a story is too long.");
+  }
+
+  void Push(Builder& b, char32_t c, std::uint32_t table, std::uint32_t fmt, std::uint32_t obj = 0) {
+    Room(b, 1);
+    Element e;
+    e.c = c;
+    e.fmt = fmt;
+    e.table = table;
+    e.obj = obj;
+    e.rev = deleting_ ? kDeleted : inserting_ ? kInserted : kNoRev;
+    b.text.push_back(e);
+  }
+
+  void Inline(xmlNodePtr parent, Builder& b, std::uint32_t table, std::uint32_t fmt, std::uint32_t para, bool& prevSpace) {
+    for (xmlNodePtr n = parent->children; n; n = n->next) {
+      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+        std::string_view t(reinterpret_cast<const char*>(n->content ? n->content : X("")));
+        for (std::size_t i = 0; i < t.size();) {
+          char32_t cp;
+          std::size_t len = win::Utf8SequenceLength(t, i, &cp);
+          if (!len) {
+            cp = 0xFFFD;
+            len = 1;
+          }
+          i += len;
+          if (cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r') {
+            if (!prevSpace) Push(b, ' ', table, fmt);
+            prevSpace = true;
+          } else {
+            Push(b, cp, table, fmt);
+            prevSpace = false;
+          }
+        }
+        continue;
+      }
+      if (n->type != XML_ELEMENT_NODE) continue;
+      if (Is(n, kText, "s")) {
+        long count = std::clamp(ToLong(AttrOr(n, kText, "c", "1"), 1), 1L, 100000L);
+        Room(b, static_cast<std::size_t>(count));
+        for (long k = 0; k < count; ++k) Push(b, ' ', table, fmt);
+        prevSpace = true;
+      } else if (Is(n, kText, "tab")) {
+        Push(b, '\t', table, fmt);
+        prevSpace = false;
+      } else if (Is(n, kText, "line-break")) {
+        Push(b, kLineBreak, table, fmt);
+        prevSpace = true;
+      } else if (Is(n, kKz, "page-break")) {
+        Push(b, kPageBreak, table, fmt);
+      } else if (Is(n, kKz, "section-break")) {
+        if (b.id == kMainStory && !table) Push(b, kSectionBreak, table, fmt);
+      } else if (Is(n, kKz, "char")) {
+        long code = ToLong(AttrOr(n, kKz, "code"), 0);
+        if (code > 0 && code <= 0x10FFFF && code != kParaMark && code != kCellMark && code != kRowMark)
+          Push(b, static_cast<char32_t>(code), table, fmt);
+      } else if (Is(n, kText, "span")) {
+        Inline(n, b, table, FormatOf(AttrOr(n, kText, "style-name"), fmt), para, prevSpace);
+      } else if (Is(n, kText, "user-field-get") || Is(n, kText, "date") || Is(n, kText, "text-input") ||
+                 Attr(n, kKz, "code", &scratch_)) {
+        std::string code;
+        if (!Attr(n, kKz, "code", &code)) {
+          if (Is(n, kText, "user-field-get")) code = " DOCVARIABLE " + AttrOr(n, kText, "name") + " ";
+          else if (Is(n, kText, "date")) code = " DATE ";
+        }
+        if (code.empty()) {
+          Inline(n, b, table, fmt, para, prevSpace);
+          continue;
+        }
+        std::uint32_t id = c_.NewId();
+        s_.fields[id] = Field{code, TextOf(n)};
+        Push(b, kField, table, fmt, id);
+        prevSpace = false;
+      } else if (Is(n, kDraw, "frame")) {
+        Frame(n, b, table, fmt);
+        prevSpace = false;
+      } else if (Is(n, kText, "note")) {
+        NoteRef(n, b, table, fmt, AttrOr(n, kText, "note-class") == "endnote" ? kEndnotes : kFootnotes);
+        prevSpace = false;
+      } else if (Is(n, kOffice, "annotation")) {
+        NoteRef(n, b, table, fmt, kComments);
+        prevSpace = false;
+      } else if (Is(n, kText, "bookmark") || Is(n, kText, "bookmark-start")) {
+        std::string name = AttrOr(n, kText, "name");
+        long pos = static_cast<long>(b.text.size());
+        if (!name.empty()) {
+          s_.bookmarks.erase(std::remove_if(s_.bookmarks.begin(), s_.bookmarks.end(),
+                                            [&](const Bookmark& x) { return EqualsNoCase(x.name, name); }),
+                             s_.bookmarks.end());
+          s_.bookmarks.push_back(Bookmark{name, b.id, pos, pos});
+          if (Is(n, kText, "bookmark-start")) open_[name] = s_.bookmarks.size() - 1;
+        }
+      } else if (Is(n, kText, "bookmark-end")) {
+        auto it = open_.find(AttrOr(n, kText, "name"));
+        if (it != open_.end() && it->second < s_.bookmarks.size() && s_.bookmarks[it->second].story == b.id)
+          s_.bookmarks[it->second].end = static_cast<long>(b.text.size());
+        if (it != open_.end()) open_.erase(it);
+      } else if (Is(n, kText, "change-start")) {
+        inserting_ = true;
+      } else if (Is(n, kText, "change-end")) {
+        inserting_ = false;
+      } else if (Is(n, kText, "change")) {
+        auto it = regions_.find(AttrOr(n, kText, "change-id"));
+        if (it == regions_.end() || deleting_) continue;
+        for (xmlNodePtr d = it->second->children; d; d = d->next) {
+          if (!Is(d, kText, "deletion")) continue;
+          deleting_ = true;
+          bool first = true;
+          for (xmlNodePtr dp = d->children; dp; dp = dp->next) {
+            if (!Is(dp, kText, "p")) continue;
+            if (!first) {
+              Push(b, kParaMark, table, fmt);
+              b.text.back().para = para;
+            }
+            bool sp = false;
+            Inline(dp, b, table, fmt, para, sp);
+            first = false;
+          }
+          deleting_ = false;
+        }
+      } else if (Is(n, kText, "soft-page-break") || Is(n, kText, "note-citation") || Is(n, kOffice, "change-info")) {
+        continue;
+      } else {
+        Inline(n, b, table, fmt, para, prevSpace);  // links, metadata spans, other fields: their text
+      }
+    }
+  }
+
+  Picture Image(xmlNodePtr frame) {
+    Picture p;
+    for (xmlNodePtr k = frame->children; k; k = k->next) {
+      if (!Is(k, kDraw, "image")) continue;
+      p.source = AttrOr(k, kKz, "source", AttrOr(k, kXlink, "href"));
+      for (xmlNodePtr d = k->children; d; d = d->next)
+        if (Is(d, kOffice, "binary-data")) p.data = Unbase64(TextOf(d));
+      break;
+    }
+    ParseLength(AttrOr(frame, kSvg, "width", "0"), &p.width);
+    ParseLength(AttrOr(frame, kSvg, "height", "0"), &p.height);
+    return p;
+  }
+
+  void Frame(xmlNodePtr n, Builder& b, std::uint32_t table, std::uint32_t fmt) {
+    if (AttrOr(n, kText, "anchor-type") == "as-char") {
+      std::uint32_t id = c_.NewId();
+      s_.pictures[id] = Image(n);
+      Push(b, kPicture, table, fmt, id);
+      return;
+    }
+    Shape sh;
+    sh.id = c_.NewId();
+    sh.name = AttrOr(n, kDraw, "name", "Shape " + std::to_string(sh.id));
+    ParseLength(AttrOr(n, kSvg, "x", "0"), &sh.left);
+    ParseLength(AttrOr(n, kSvg, "y", "0"), &sh.top);
+    ParseLength(AttrOr(n, kSvg, "width", "0"), &sh.width);
+    ParseLength(AttrOr(n, kSvg, "height", "0"), &sh.height);
+    long wrap = ToLong(AttrOr(n, kKz, "wrap"), 3);
+    sh.wrapType = wrap >= 0 && wrap <= 7 ? static_cast<int>(wrap) : 3;
+    sh.visible = AttrOr(n, kKz, "visible", "true") == "true";
+    sh.anchorStory = b.id;
+    sh.anchor = static_cast<long>(b.text.size());
+    for (xmlNodePtr k = n->children; k; k = k->next)
+      if (Is(k, kDraw, "text-box")) {
+        sh.type = 17;
+        Builder box{c_.NewId(), {}};
+        for (xmlNodePtr p = k->children; p; p = p->next) Block(p, box, 0);
+        Finish(box, kTextFrame, sh.id);
+        sh.textStory = box.id;
+      }
+    if (!sh.textStory) sh.picture = Image(n);
+    s_.shapes.push_back(sh);
+  }
+
+  void NoteRef(xmlNodePtr n, Builder& b, std::uint32_t table, std::uint32_t fmt, int type) {
+    std::uint32_t id = c_.NewId();
+    Builder story{c_.NewId(), {}};
+    xmlNodePtr body = n;
+    std::string author;
+    for (xmlNodePtr k = n->children; k; k = k->next) {
+      if (Is(k, kText, "note-body")) body = k;
+      if (Is(k, kDc, "creator")) author = TextOf(k);
+    }
+    bool wasInserting = inserting_, wasDeleting = deleting_;
+    inserting_ = deleting_ = false;
+    for (xmlNodePtr k = body->children; k; k = k->next) Block(k, story, 0);
+    inserting_ = wasInserting;
+    deleting_ = wasDeleting;
+    Finish(story, type, id);
+    s_.notes[id] = Note{id, type, story.id, author};
+    Push(b, kNoteRef, table, fmt, id);
+  }
+
+  Content& c_;
+  State& s_;
+  office::DocumentFile& f_;
+  std::map<std::string, std::string> display_;  // encoded style name -> name
+  std::map<std::string, CharFormat> autoText_;
+  std::map<std::string, std::string> autoPara_;
+  std::map<std::string, xmlNodePtr> regions_;
+  std::map<std::string, std::size_t> open_;
+  std::string scratch_;
+  bool inserting_ = false, deleting_ = false;
+};
+
+}  // namespace
+
+void ReadDocument(Content& content, office::DocumentFile& file) {
+  Reader(content, file).Run();
+  content.UndoClear();
+}
+
+std::shared_ptr<Content> LoadFlatOdf(std::string_view xml) {
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "document");
+  auto c = std::make_shared<Content>();
+  ReadDocument(*c, *file);
+  return c;
+}
+
+}  // namespace office::word

@@ -1,0 +1,461 @@
+// Writing the model into a flat ODF text document.
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "internal.h"
+#include "odf_names.h"
+#include "win/utf8.h"
+
+namespace office::word {
+
+namespace {
+
+using namespace odfnames;
+
+class Writer {
+ public:
+  Writer(const Content& c, office::DocumentFile& f) : c_(c), s_(c.state()), f_(f), doc_(f.Doc()) {}
+
+  void Run() {
+    WriteStyles();
+    xmlNodePtr text = f_.Content();
+    // Everything of office:text is the model's (the file adds the variables when it writes).
+    while (text->children) {
+      xmlNodePtr n = text->children;
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    }
+    tracked_ = El(kText, "tracked-changes");
+    xmlAddChild(text, tracked_);
+    xmlAddChild(text, Settings());
+    WriteStory(kMainStory, text);
+    if (!tracked_->children) {
+      xmlUnlinkNode(tracked_);
+      xmlFreeNode(tracked_);
+    }
+    // Variables live in the file's metadata.
+    auto& meta = f_.meta();
+    std::vector<std::string> old;
+    for (const auto& v : meta.variables()) old.push_back(v.name);
+    for (const auto& n : old) meta.RemoveVariable(n);
+    for (const auto& [k, v] : s_.variables) meta.SetVariable(k, v);
+  }
+
+ private:
+  xmlNodePtr El(const char* uri, const char* local) { return xmlNewDocNode(doc_, f_.Ns(uri), X(local), nullptr); }
+  void Set(xmlNodePtr n, const char* uri, const char* local, const std::string& v) {
+    xmlSetNsProp(n, f_.Ns(uri), X(local), X(v));
+  }
+  xmlNodePtr Add(xmlNodePtr parent, const char* uri, const char* local) {
+    xmlNodePtr n = El(uri, local);
+    xmlAddChild(parent, n);
+    return n;
+  }
+
+  void TextProperties(xmlNodePtr style, const Font& f) {
+    if (f.Empty()) return;
+    xmlNodePtr p = Add(style, kStyle, "text-properties");
+    if (f.name) {
+      Set(p, kStyle, "font-name", *f.name);
+      Set(p, kFo, "font-family", *f.name);
+    }
+    if (f.size) Set(p, kFo, "font-size", Num(*f.size) + "pt");
+    if (f.bold) Set(p, kFo, "font-weight", *f.bold ? "bold" : "normal");
+    if (f.italic) Set(p, kFo, "font-style", *f.italic ? "italic" : "normal");
+    if (f.hidden) Set(p, kText, "display", *f.hidden ? "none" : "true");
+    if (f.color) {
+      if (*f.color == kColorAutomatic) Set(p, kStyle, "use-window-font-color", "true");
+      else Set(p, kFo, "color", ColorText(*f.color));
+    }
+  }
+
+  // Takes out the styles an earlier write put in (paragraph, text and table families).
+  void RemoveOurStyles(xmlNodePtr part, bool automatic) {
+    xmlNodePtr next = nullptr;
+    for (xmlNodePtr n = part->children; n; n = next) {
+      next = n->next;
+      if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->ns->href, X(kStyle)) || !xmlStrEqual(n->name, X("style")))
+        continue;
+      xmlChar* fam = xmlGetNsProp(n, X("family"), X(kStyle));
+      std::string family = fam ? reinterpret_cast<const char*>(fam) : "";
+      if (fam) xmlFree(fam);
+      bool ours = automatic ? family == "text" : (family == "paragraph" || family == "text" || family == "table");
+      if (!ours) continue;
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    }
+  }
+
+  void WriteStyles() {
+    xmlNodePtr styles = f_.GetPart(office::Part::Styles);
+    xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+    RemoveOurStyles(styles, false);
+    RemoveOurStyles(autos, true);
+    for (const Style& st : s_.styles) {
+      xmlNodePtr e = Add(styles, kStyle, "style");
+      Set(e, kStyle, "name", EncodeName(st.name));
+      Set(e, kStyle, "display-name", st.name);
+      Set(e, kStyle, "family", FamilyOf(st.type));
+      Set(e, kKz, "type", std::to_string(st.type));
+      if (!st.base.empty()) Set(e, kStyle, "parent-style-name", EncodeName(st.base));
+      if (st.builtIn) Set(e, kKz, "built-in", "true");
+      TextProperties(e, st.font);
+    }
+    // One automatic text style per direct formatting in use.
+    for (std::size_t i = 1; i < s_.formats.size(); ++i) {
+      const CharFormat& cf = s_.formats[i];
+      if (cf.font.Empty()) continue;
+      xmlNodePtr e = Add(autos, kStyle, "style");
+      std::string name = "KT" + std::to_string(i);
+      Set(e, kStyle, "name", name);
+      Set(e, kStyle, "family", "text");
+      if (!cf.charStyle.empty()) Set(e, kStyle, "parent-style-name", EncodeName(cf.charStyle));
+      TextProperties(e, cf.font);
+      auto_[static_cast<std::uint32_t>(i)] = name;
+    }
+  }
+
+  xmlNodePtr Settings() {
+    xmlNodePtr w = El(kKz, "word");
+    Set(w, kKz, "protection", std::to_string(s_.protection));
+    if (!s_.password.empty()) Set(w, kKz, "protection-key", s_.password);
+    Set(w, kKz, "track-revisions", s_.trackRevisions ? "true" : "false");
+    Set(w, kKz, "show-revisions", s_.showRevisions ? "true" : "false");
+    Set(w, kKz, "print-revisions", s_.printRevisions ? "true" : "false");
+    for (std::size_t k = 0; k < s_.sections.size(); ++k) {
+      xmlNodePtr sec = Add(w, kKz, "section");
+      Set(sec, kKz, "protected", s_.sections[k].protectedForForms ? "true" : "false");
+      for (auto& [type, id] : s_.sections[k].headersFooters) {
+        xmlNodePtr hf = Add(sec, kKz, "story");
+        Set(hf, kKz, "type", std::to_string(type));
+        if (s_.stories.count(id)) WriteStory(id, hf);
+      }
+    }
+    return w;
+  }
+
+  // Paragraphs and tables of a story into parent.
+  void WriteStory(std::uint32_t id, xmlNodePtr parent) {
+    const Story& st = s_.stories.at(id);
+    long n = static_cast<long>(st.text.size());
+    for (long i = 0; i < n;) {
+      if (st.text[i].table) {
+        i = WriteTable(id, st, i, parent);
+        continue;
+      }
+      long m = i;
+      while (m < n && !st.text[m].IsParagraphEnd()) ++m;
+      if (m >= n) m = n - 1;
+      WriteParagraph(id, st, i, m, parent);
+      i = m + 1;
+    }
+  }
+
+  long WriteTable(std::uint32_t id, const Story& st, long i, xmlNodePtr parent) {
+    std::uint32_t t = st.text[i].table;
+    xmlNodePtr table = Add(parent, kTableNs, "table");
+    Set(table, kTableNs, "name", "Table" + std::to_string(++tables_));
+    auto props = s_.tables.find(t);
+    if (props != s_.tables.end()) {
+      Set(table, kKz, "allow-autofit", props->second.allowAutoFit ? "true" : "false");
+      for (auto& [w, type] : props->second.columns) {
+        xmlNodePtr col = Add(table, kTableNs, "table-column");
+        Set(col, kKz, "preferred-width", Num(w));
+        Set(col, kKz, "preferred-width-type", std::to_string(type));
+      }
+    }
+    long n = static_cast<long>(st.text.size());
+    xmlNodePtr row = nullptr;
+    while (i < n && st.text[i].table == t) {
+      if (!row) row = Add(table, kTableNs, "table-row");
+      if (st.text[i].c == kRowMark) {
+        Set(row, kKz, "row-style", s_.names[st.text[i].para]);
+        if (st.text[i].rev != kNoRev) Set(row, kKz, "rev", std::to_string(st.text[i].rev));
+        row = nullptr;
+        ++i;
+        continue;
+      }
+      xmlNodePtr cell = Add(row, kTableNs, "table-cell");
+      Set(cell, kOffice, "value-type", "string");
+      long m = i;
+      while (st.text[m].c != kCellMark && st.text[m].c != kRowMark) ++m;
+      if (st.text[m].c == kCellMark) {
+        auto cp = s_.cells.find(st.text[m].obj);
+        if (cp != s_.cells.end() && cp->second.shading != kColorAutomatic)
+          Set(cell, kKz, "shading", std::to_string(cp->second.shading));
+      }
+      for (long a = i; a <= m;) {
+        long e = a;
+        while (e < m && st.text[e].c != kParaMark) ++e;
+        WriteParagraph(id, st, a, e, cell);
+        a = e + 1;
+      }
+      i = m + 1;
+    }
+    return i;
+  }
+
+  void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent) {
+    const Element& pm = st.text[mark];
+    xmlNodePtr p = Add(parent, kText, "p");
+    Set(p, kText, "style-name", EncodeName(s_.names[pm.para]));
+    if (pm.fmt) Set(p, kKz, "mark-format", FormatRef(pm.fmt));
+    if (pm.rev != kNoRev) Set(p, kKz, "mark-rev", std::to_string(pm.rev));
+    Inline(id, st, a, mark, p, true);
+    // A bookmark or shape at the paragraph's end.
+    Anchors(id, mark, p);
+  }
+
+  std::string FormatRef(std::uint32_t fmt) {
+    auto it = auto_.find(fmt);
+    if (it != auto_.end()) return it->second;
+    return EncodeName(s_.formats[fmt].charStyle);
+  }
+
+  // Bookmarks that start or end here, shapes anchored here.
+  void Anchors(std::uint32_t id, long pos, xmlNodePtr p) {
+    for (const Bookmark& b : s_.bookmarks) {
+      if (b.story != id) continue;
+      if (b.start == pos && b.end == pos) {
+        Set(Add(p, kText, "bookmark"), kText, "name", b.name);
+      } else {
+        if (b.end == pos) Set(Add(p, kText, "bookmark-end"), kText, "name", b.name);
+        if (b.start == pos) Set(Add(p, kText, "bookmark-start"), kText, "name", b.name);
+      }
+    }
+    for (const Shape& sh : s_.shapes)
+      if (sh.anchorStory == id && sh.anchor == pos) FloatingShape(sh, p);
+  }
+
+  void FloatingShape(const Shape& sh, xmlNodePtr p) {
+    xmlNodePtr frame = Add(p, kDraw, "frame");
+    Set(frame, kDraw, "name", sh.name);
+    Set(frame, kText, "anchor-type", "paragraph");
+    Set(frame, kSvg, "x", Num(sh.left) + "pt");
+    Set(frame, kSvg, "y", Num(sh.top) + "pt");
+    Set(frame, kSvg, "width", Num(sh.width) + "pt");
+    Set(frame, kSvg, "height", Num(sh.height) + "pt");
+    Set(frame, kKz, "wrap", std::to_string(sh.wrapType));
+    Set(frame, kKz, "visible", sh.visible ? "true" : "false");
+    if (sh.textStory && s_.stories.count(sh.textStory)) {
+      xmlNodePtr box = Add(frame, kDraw, "text-box");
+      WriteStory(sh.textStory, box);
+    } else {
+      Image(sh.picture, frame);
+    }
+  }
+
+  void Image(const Picture& pic, xmlNodePtr frame) {
+    xmlNodePtr img = Add(frame, kDraw, "image");
+    if (!pic.source.empty()) Set(img, kKz, "source", pic.source);
+    if (pic.data.empty()) {
+      Set(img, kXlink, "href", pic.source);
+      Set(img, kXlink, "type", "simple");
+      return;
+    }
+    xmlNodePtr bin = Add(img, kOffice, "binary-data");
+    xmlNodeAddContent(bin, X(Base64(pic.data)));
+  }
+
+  // The text of [a, b) of a paragraph into p: spans by format, the special positions, revisions.
+  void Inline(std::uint32_t id, const Story& st, long a, long b, xmlNodePtr p, bool anchors) {
+    bool prevSpace = true;  // a space at the paragraph's start is written as text:s
+    for (long i = a; i < b;) {
+      if (anchors) Anchors(id, i, p);
+      const Element& e = st.text[i];
+      if (e.rev == kDeleted) {
+        long j = i;
+        while (j < b && st.text[j].rev == kDeleted) ++j;
+        std::string cid = "ct" + std::to_string(++changes_);
+        xmlNodePtr region = Add(tracked_, kText, "changed-region");
+        Set(region, kText, "id", cid);
+        xmlNodePtr del = Add(region, kText, "deletion");
+        ChangeInfo(del);
+        xmlNodePtr dp = Add(del, kText, "p");
+        Inline(id, DeletedCopy(st, i, j), 0, j - i, dp, false);
+        Set(Add(p, kText, "change"), kText, "change-id", cid);
+        i = j;
+        prevSpace = false;
+        continue;
+      }
+      if (e.rev == kInserted && !inInsertion_) {
+        long j = i;
+        while (j < b && st.text[j].rev == kInserted) ++j;
+        std::string cid = "ct" + std::to_string(++changes_);
+        xmlNodePtr region = Add(tracked_, kText, "changed-region");
+        Set(region, kText, "id", cid);
+        ChangeInfo(Add(region, kText, "insertion"));
+        Set(Add(p, kText, "change-start"), kText, "change-id", cid);
+        inInsertion_ = true;
+        Inline(id, st, i, j, p, anchors && false);
+        inInsertion_ = false;
+        Set(Add(p, kText, "change-end"), kText, "change-id", cid);
+        i = j;
+        prevSpace = false;
+        continue;
+      }
+      // A run of plain characters of one format.
+      xmlNodePtr target = p;
+      if (e.fmt) {
+        target = Add(p, kText, "span");
+        Set(target, kText, "style-name", FormatRef(e.fmt));
+      }
+      long j = i;
+      std::string run;
+      auto flush = [&] {
+        if (!run.empty()) xmlNodeAddContent(target, X(run));
+        run.clear();
+      };
+      while (j < b && st.text[j].fmt == e.fmt && st.text[j].rev == e.rev) {
+        if (j > i && anchors && HasAnchor(id, j)) break;
+        const Element& x = st.text[j];
+        if (x.c == ' ') {
+          if (prevSpace) {
+            long k = j;
+            while (k < b && st.text[k].c == ' ' && st.text[k].fmt == e.fmt && st.text[k].rev == e.rev) ++k;
+            flush();
+            xmlNodePtr sp = Add(target, kText, "s");
+            if (k - j > 1) Set(sp, kText, "c", std::to_string(k - j));
+            j = k;
+            prevSpace = true;
+            continue;
+          }
+          run += ' ';
+          prevSpace = true;
+        } else if (x.c == '\t') {
+          flush();
+          Add(target, kText, "tab");
+          prevSpace = false;
+        } else if (x.c == kLineBreak) {
+          flush();
+          Add(target, kText, "line-break");
+          prevSpace = true;
+        } else if (x.c == kPageBreak) {
+          flush();
+          Add(target, kKz, "page-break");
+        } else if (x.c == kSectionBreak) {
+          flush();
+          Add(target, kKz, "section-break");
+        } else if (x.c == kField) {
+          flush();
+          FieldElement(x, target);
+          prevSpace = false;
+        } else if (x.c == kPicture) {
+          flush();
+          InlinePicture(x, target);
+          prevSpace = false;
+        } else if (x.c == kNoteRef) {
+          flush();
+          NoteElement(x, target);
+          prevSpace = false;
+        } else if (x.c < 32 || (x.c >= 0xD800 && x.c < 0xE000) || x.c == 0xFFFE || x.c == 0xFFFF || x.c > 0xF0000) {
+          flush();
+          Set(Add(target, kKz, "char"), kKz, "code", std::to_string(x.c));
+          prevSpace = false;
+        } else {
+          win::AppendUtf8(run, x.c);
+          prevSpace = false;
+        }
+        ++j;
+      }
+      flush();
+      i = j;
+    }
+  }
+
+  bool HasAnchor(std::uint32_t id, long pos) const {
+    for (const Bookmark& b : s_.bookmarks)
+      if (b.story == id && (b.start == pos || b.end == pos)) return true;
+    for (const Shape& sh : s_.shapes)
+      if (sh.anchorStory == id && sh.anchor == pos) return true;
+    return false;
+  }
+
+  // A story holding the deleted stretch with its revision marks taken off.
+  const Story& DeletedCopy(const Story& st, long a, long b) {
+    scratch_.emplace_back();
+    Story& s = scratch_.back();
+    s.text.assign(st.text.begin() + a, st.text.begin() + b);
+    for (Element& e : s.text) e.rev = kNoRev;
+    return s;
+  }
+
+  void ChangeInfo(xmlNodePtr change) {
+    xmlNodePtr info = Add(change, kOffice, "change-info");
+    xmlNodeAddContent(Add(info, kDc, "creator"), X(std::string("Word")));
+    xmlNodeAddContent(Add(info, kDc, "date"), X(std::string("2000-01-01T00:00:00")));
+  }
+
+  void FieldElement(const Element& x, xmlNodePtr target) {
+    auto it = s_.fields.find(x.obj);
+    if (it == s_.fields.end()) return;
+    const Field& f = it->second;
+    std::string kind = FieldKeyword(f.code);
+    xmlNodePtr e;
+    if (kind == "DOCVARIABLE") {
+      e = Add(target, kText, "user-field-get");
+      Set(e, kText, "name", FieldArgument(f.code));
+    } else if (kind == "DATE") {
+      e = Add(target, kText, "date");
+    } else {
+      e = Add(target, kText, "text-input");
+      Set(e, kText, "description", kind);
+    }
+    Set(e, kKz, "code", f.code);
+    xmlNodeAddContent(e, X(f.result));
+  }
+
+  void InlinePicture(const Element& x, xmlNodePtr target) {
+    auto it = s_.pictures.find(x.obj);
+    if (it == s_.pictures.end()) return;
+    xmlNodePtr frame = Add(target, kDraw, "frame");
+    Set(frame, kText, "anchor-type", "as-char");
+    Set(frame, kSvg, "width", Num(it->second.width) + "pt");
+    Set(frame, kSvg, "height", Num(it->second.height) + "pt");
+    Image(it->second, frame);
+  }
+
+  void NoteElement(const Element& x, xmlNodePtr target) {
+    auto it = s_.notes.find(x.obj);
+    if (it == s_.notes.end() || !s_.stories.count(it->second.story)) return;
+    const Note& n = it->second;
+    if (n.type == kComments) {
+      xmlNodePtr a = Add(target, kOffice, "annotation");
+      xmlNodeAddContent(Add(a, kDc, "creator"), X(n.author));
+      WriteStory(n.story, a);
+      return;
+    }
+    xmlNodePtr note = Add(target, kText, "note");
+    Set(note, kText, "note-class", n.type == kEndnotes ? "endnote" : "footnote");
+    int& counter = n.type == kEndnotes ? endnotes_ : footnotes_;
+    xmlNodeAddContent(Add(note, kText, "note-citation"), X(std::to_string(++counter)));
+    WriteStory(n.story, Add(note, kText, "note-body"));
+  }
+
+  const Content& c_;
+  const State& s_;
+  office::DocumentFile& f_;
+  xmlDocPtr doc_;
+  xmlNodePtr tracked_ = nullptr;
+  std::map<std::uint32_t, std::string> auto_;
+  std::deque<Story> scratch_;
+  int tables_ = 0, changes_ = 0, endnotes_ = 0, footnotes_ = 0;
+  bool inInsertion_ = false;
+};
+
+}  // namespace
+
+void WriteDocument(const Content& content, office::DocumentFile& file) {
+  Writer(content, file).Run();
+}
+
+std::string SaveFlatOdf(const Content& content) {
+  auto file = office::DocumentFile::New(office::DocumentKind::Text);
+  WriteDocument(content, *file);
+  return file->Serialize();
+}
+
+}  // namespace office::word

@@ -1,0 +1,573 @@
+// Range (and what the Selection shares with it): text, style, font, information, sub-collections,
+// insertion and deletion.
+#include <algorithm>
+#include <cctype>
+
+#include "internal.h"
+
+namespace office::word {
+
+namespace {
+
+bool IsWordChar(char32_t c) {
+  return c == '\'' || c == '_' || (c < 128 ? std::isalnum(static_cast<int>(c)) != 0 : c > 0xBF && c < 0xF0000);
+}
+
+// Words of [a, b) where a is a paragraph start: Word's words (a run of letters, or one other mark,
+// with the blanks after it).
+void WordsOf(const Story& st, long a, long b, std::vector<std::pair<long, long>>& out) {
+  long i = a;
+  while (i < b) {
+    long j = i;
+    char32_t c = st.text[i].c;
+    if (st.text[i].IsParagraphEnd()) {
+      out.emplace_back(i, i + 1);
+      i = i + 1;
+      continue;
+    }
+    if (IsWordChar(c)) {
+      while (j < b && IsWordChar(st.text[j].c)) ++j;
+    } else {
+      ++j;
+    }
+    while (j < b && (st.text[j].c == ' ' || st.text[j].c == 0xA0)) ++j;
+    out.emplace_back(i, j);
+    i = j;
+  }
+}
+
+void SentencesOf(const Story& st, long a, long b, std::vector<std::pair<long, long>>& out) {
+  long i = a;
+  while (i < b) {
+    long j = i;
+    while (j < b) {
+      char32_t c = st.text[j].c;
+      if (st.text[j].IsParagraphEnd()) {
+        ++j;
+        break;
+      }
+      ++j;
+      if ((c == '.' || c == '!' || c == '?') && j < b && st.text[j].c == ' ') {
+        while (j < b && st.text[j].c == ' ') ++j;
+        break;
+      }
+    }
+    out.emplace_back(i, j);
+    i = j;
+  }
+}
+
+}  // namespace
+
+RangeObject* AsRange(const com::Object& o) {
+  return dynamic_cast<RangeObject*>(o.get());
+}
+
+std::shared_ptr<RangeObject> MakeRange(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start,
+                                       long end) {
+  return std::make_shared<RangeObject>(ctx, Span{story, start, end}, false);
+}
+
+com::Object NewRange(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end) {
+  return com::Object(MakeRange(ctx, story, start, end));
+}
+
+RangeObject::RangeObject(std::shared_ptr<DocContext> ctx, Span span, bool selection)
+    : WordObject(selection ? "Selection" : "Range", ctx), selection_(selection) {
+  span_ = ctx->content->Track(span);
+  Set(span.story, span.start, span.end);
+  addCommon();
+  addTableMembers();
+  if (selection) addSelection();
+}
+
+RangeObject::~RangeObject() {
+  ctx()->content->Untrack(span_);
+}
+
+void RangeObject::Set(std::uint32_t story, long start, long end) {
+  long len = content().Length(story);
+  if (len == 0) {
+    story = kMainStory;
+    len = content().Length(story);
+  }
+  span_->story = story;
+  span_->start = std::clamp(start, 0L, len);
+  span_->end = std::clamp(end, span_->start, len);
+}
+
+com::Object RangeObject::FindObject() {
+  if (!selection_) return NewFindObject(ctx(), this);
+  if (!find_) find_ = NewFindObject(ctx(), this);
+  return find_;
+}
+
+std::vector<std::pair<long, long>> UnitsOf(const Content& c, std::uint32_t story, long a, long b, int unit) {
+  std::vector<std::pair<long, long>> out;
+  const Story* st = c.findStory(story);
+  if (!st) return out;
+  b = std::max(b, a + 1);
+  b = std::min(b, static_cast<long>(st->text.size()));
+  if (unit == kCharacter) {
+    for (long i = a; i < b; ++i) out.emplace_back(i, i + 1);
+    return out;
+  }
+  long pa = c.ParagraphStart(story, a);
+  long pb = c.ParagraphEnd(story, b - 1) + 1;
+  std::vector<std::pair<long, long>> all;
+  if (unit == kParagraph) {
+    for (long i = pa; i < pb;) {
+      long e = c.ParagraphEnd(story, i) + 1;
+      if (st->text[e - 1].c != kRowMark) all.emplace_back(i, e);
+      i = e;
+    }
+  } else if (unit == kWord) {
+    WordsOf(*st, pa, pb, all);
+  } else if (unit == kSentence) {
+    SentencesOf(*st, pa, pb, all);
+  }
+  for (auto& u : all)
+    if (u.second > a && u.first < b) out.push_back(u);
+  return out;
+}
+
+std::vector<std::pair<long, long>> RangeObject::Units(int unit) const {
+  return UnitsOf(content(), story(), start(), end(), unit);
+}
+
+std::pair<long, long> ExpandSpan(const Content& c, std::uint32_t story, long s, long e, int unit) {
+  if (unit == kStory) return {0, c.Length(story)};
+  if (unit == kCell || unit == kRow || unit == kTable) {
+    auto t = c.TableAt(story, s);
+    if (!t) Raise(err::NotAvailable);
+    int row = 0, cell = 0;
+    Content::Locate(*t, s, &row, &cell);
+    if (unit == kTable) return {t->start, t->end};
+    if (unit == kRow) return {t->rows[row].start, t->rows[row].end};
+    return {t->rows[row].cells[cell].start, t->rows[row].cells[cell].end};
+  }
+  if (unit == kCharacter) return {s, s == e ? s + 1 : e};
+  auto u = UnitsOf(c, story, s, e, unit == kLine ? kParagraph : unit);
+  if (u.empty()) return {s, e};
+  return {u.front().first, u.back().second};
+}
+
+void RangeObject::ReplaceText(const std::string& text) {
+  Content& c = content();
+  long a = start();
+  c.Delete(story(), a, end());
+  long n = 0;
+  if (!text.empty()) {
+    n = c.InsertText(story(), a, text);
+    if (hasPending && n > 0) {
+      CharFormat p = pending;
+      c.SetCharFormat(story(), a, a + n, [&](CharFormat& f) {
+        if (!p.charStyle.empty()) f.charStyle = p.charStyle;
+        f.font.Overlay(p.font);
+      });
+    }
+  }
+  hasPending = false;
+  Set(story(), a, a + n);
+}
+
+std::string StyleOfRange(const Content& c, std::uint32_t story, long a, long b) {
+  const Story* st = c.findStory(story);
+  if (!st) return {};
+  long n = static_cast<long>(st->text.size());
+  a = std::clamp(a, 0L, n - 1);
+  b = std::clamp(b, a, n);
+  // A character style over all the text of the range.
+  std::string cs;
+  bool sameChar = true, anyText = false;
+  for (long i = a; i < b; ++i) {
+    const Element& e = st->text[i];
+    if (e.IsParagraphEnd()) continue;
+    const std::string& s = c.state().formats[e.fmt].charStyle;
+    if (!anyText) cs = s;
+    else if (s != cs) sameChar = false;
+    anyText = true;
+  }
+  if (anyText && sameChar && !cs.empty()) return cs;
+  long last = c.ParagraphEnd(story, std::max(a, b - 1));
+  std::string ps;
+  bool first = true;
+  for (long i = c.ParagraphEnd(story, a); i <= last; ++i) {
+    const Element& e = st->text[i];
+    if (!e.IsParagraphEnd()) continue;
+    const std::string& s = c.state().names[e.para];
+    if (first) ps = s;
+    else if (s != ps) return {};
+    first = false;
+  }
+  return ps;
+}
+
+std::string StyleNameOf(Content& c, const com::Variant& v) {
+  std::string name;
+  if (v.IsObject() && !v.IsNothing()) name = v.ObjectRef().Get("NameLocal").ToString();
+  else if (v.IsNumeric() && !v.IsString()) {
+    // Built-in style numbers: -1 Normal, -2..-4 headings.
+    static const char* builtin[] = {"Normal", "Heading 1", "Heading 2", "Heading 3"};
+    long k = -v.ToLong() - 1;
+    if (k < 0 || k > 3) Raise(err::NoSuchName);
+    name = builtin[k];
+  } else name = v.ToString();
+  const Style* s = c.FindStyle(name);
+  if (!s) Raise(err::NoSuchName);
+  return s->name;
+}
+
+void ApplyStyle(Content& c, std::uint32_t story, long a, long b, const std::string& style) {
+  const Style* s = c.FindStyle(style);
+  if (!s) Raise(err::NoSuchName);
+  if (s->type == kCharacterStyle) {
+    std::string name = s->name == "Default Paragraph Font" ? std::string() : s->name;
+    if (a == b) {
+      a = c.ParagraphStart(story, a);
+      b = c.ParagraphEnd(story, a);
+    }
+    c.SetCharFormat(story, a, b, [&](CharFormat& f) { f.charStyle = name; });
+  } else {
+    c.SetParagraphStyle(story, a, b, s->name);
+    // A paragraph style clears the character style of its paragraphs' text, as Word does when the
+    // whole paragraph is restyled.
+  }
+}
+
+namespace {
+
+// Information(n).
+com::Variant Information(RangeObject& r, int n) {
+  Content& c = r.content();
+  long active = r.startActive ? r.start() : (r.end() > r.start() ? r.end() - 1 : r.end());
+  auto t = c.TableAt(r.story(), r.start());
+  auto te = c.TableAt(r.story(), std::max(r.start(), r.end() - 1));
+  const Story* st = c.findStory(r.story());
+  int type = st ? st->type : kMainText;
+  auto rc = [&](const std::optional<TableView>& tv, long pos, bool column) -> com::Variant {
+    if (!tv) return com::Variant::Long(-1);
+    int row = 0, cell = 0;
+    Content::Locate(*tv, pos, &row, &cell);
+    return com::Variant::Long((column ? cell : row) + 1);
+  };
+  switch (n) {
+    case 1:
+    case 3: return com::Variant::Long(c.PageOf(r.story(), active));
+    case 2: return com::Variant::Long(c.SectionOf(r.story(), active) + 1);
+    case 4: return com::Variant::Long(c.PageCount());
+    case 12: return Bool(t.has_value());
+    case 13: return rc(t, r.start(), false);
+    case 14: return rc(te, std::max(r.start(), r.end() - 1), false);
+    case 15: return t ? com::Variant::Long(static_cast<int>(t->rows.size())) : com::Variant::Long(-1);
+    case 16: return rc(t, r.start(), true);
+    case 17: return rc(te, std::max(r.start(), r.end() - 1), true);
+    case 18: return t ? com::Variant::Long(t->ColumnCount()) : com::Variant::Long(-1);
+    case 24: return Bool(c.state().trackRevisions);
+    case 25: return Bool(type == kFootnotes || type == kEndnotes);
+    case 26: return Bool(type == kComments);
+    case 28: return Bool(type >= kEvenPagesHeader);
+    case 31: return Bool(st && r.start() < static_cast<long>(st->text.size()) &&
+                         st->text[r.start()].c == kRowMark);
+    case 35: return Bool(type == kFootnotes);
+    case 36: return Bool(type == kEndnotes);
+    default: return com::Variant::Long(0);
+  }
+}
+
+// Inserts the main text of another document at a position: its styles that this one lacks, its
+// formatting, tables, fields and pictures.
+long InsertContent(Content& dst, std::uint32_t story, long at, const Content& src) {
+  const State& s = src.state();
+  const Story& main = s.stories.at(kMainStory);
+  for (const Style& st : s.styles)
+    if (!dst.FindStyle(st.name)) {
+      dst.Touch();
+      dst.state().styles.push_back(st);
+    }
+  std::map<std::uint32_t, std::uint32_t> tables;
+  std::vector<Element> els;
+  long n = static_cast<long>(main.text.size()) - 1;  // its last paragraph mark stays behind
+  els.reserve(static_cast<std::size_t>(n));
+  std::uint32_t here = dst.findStory(story)->text[std::min(at, dst.Length(story) - 1)].table;
+  for (long i = 0; i < n; ++i) {
+    Element e = main.text[i];
+    e.fmt = dst.Intern(s.formats[e.fmt]);
+    e.para = dst.InternName(s.names[e.para]);
+    e.rev = kNoRev;
+    if (e.table) {
+      auto [it, fresh] = tables.emplace(e.table, 0);
+      if (fresh) {
+        it->second = dst.NewId();
+        auto tp = s.tables.find(e.table);
+        if (tp != s.tables.end()) dst.state().tables[it->second] = tp->second;
+      }
+      e.table = it->second;
+    } else {
+      e.table = here;
+    }
+    if (e.c == kField && s.fields.count(e.obj)) {
+      std::uint32_t id = dst.NewId();
+      dst.state().fields[id] = s.fields.at(e.obj);
+      e.obj = id;
+    } else if (e.c == kPicture && s.pictures.count(e.obj)) {
+      std::uint32_t id = dst.NewId();
+      dst.state().pictures[id] = s.pictures.at(e.obj);
+      e.obj = id;
+    } else if (e.c == kCellMark) {
+      std::uint32_t id = dst.NewId();
+      auto cp = s.cells.find(e.obj);
+      if (cp != s.cells.end()) dst.state().cells[id] = cp->second;
+      e.obj = id;
+    } else if (e.c == kNoteRef || e.c == kSectionBreak) {
+      continue;
+    }
+    els.push_back(e);
+  }
+  return dst.InsertElements(story, at, std::move(els));
+}
+
+}  // namespace
+
+void RangeObject::addCommon() {
+  auto self = this;
+  Prop("Start", [self](com::Args&) { return com::Variant::Long(static_cast<int>(self->start())); },
+       [self](com::Args&, const com::Variant& v) {
+         long s = v.ToLong();
+         self->Set(self->story(), s, std::max(s, self->end()));
+       });
+  Prop("End", [self](com::Args&) { return com::Variant::Long(static_cast<int>(self->end())); },
+       [self](com::Args&, const com::Variant& v) {
+         long e = v.ToLong();
+         self->Set(self->story(), std::min(self->start(), e), e);
+       });
+  Prop("Text", [self](com::Args&) { return com::Variant(self->content().Text(self->story(), self->start(), self->end())); },
+       [self](com::Args&, const com::Variant& v) { self->ReplaceText(v.ToString()); });
+  SetDefaultMember("Text");
+  Prop("StoryType", [self](com::Args&) {
+    const Story* st = self->content().findStory(self->story());
+    return com::Variant::Long(st ? st->type : kMainText);
+  });
+  Prop("StoryLength", [self](com::Args&) { return com::Variant::Long(static_cast<int>(self->content().Length(self->story()))); });
+  Prop("Document", [self](com::Args&) { return com::Variant(self->ctx()->Document()); });
+  Prop("Parent", [self](com::Args&) { return com::Variant(self->ctx()->Document()); });
+  Prop("Information", [self](com::Args& a) { return Information(*self, a.Long(0)); }, {}, {"Type As Long"});
+  Prop("Style",
+       [self](com::Args&) -> com::Variant {
+         std::string s = StyleOfRange(self->content(), self->story(), self->start(), self->end());
+         if (s.empty()) return com::Variant::Nothing();
+         return NewStyleObject(self->ctx(), s);
+       },
+       [self](com::Args&, const com::Variant& v) {
+         ApplyStyle(self->content(), self->story(), self->start(), self->end(), StyleNameOf(self->content(), v));
+       });
+  AddProperty("Font", [self](com::Args&) { return com::Variant(NewRangeFont(self->ctx(), self)); });
+  AddProperty("Find", [self](com::Args&) { return com::Variant(self->FindObject()); });
+  AddProperty("Range", [self](com::Args&) {
+    return com::Variant(NewRange(self->ctx(), self->story(), self->start(), self->end()));
+  });
+  AddProperty("Duplicate", [self](com::Args&) {
+    return com::Variant(NewRange(self->ctx(), self->story(), self->start(), self->end()));
+  });
+  auto unitCollection = [self](int unit, const char* name) {
+    return [self, unit, name](com::Args&) {
+      auto ctx = self->ctx();
+      std::uint32_t story = self->story();
+      auto units = self->Units(unit);
+      return com::Variant(NewCollection(ctx, name, [ctx, story, units] {
+        std::vector<com::Object> out;
+        for (auto& u : units) out.push_back(NewRange(ctx, story, u.first, u.second));
+        return out;
+      }));
+    };
+  };
+  AddProperty("Characters", unitCollection(kCharacter, "Characters"));
+  AddProperty("Words", unitCollection(kWord, "Words"));
+  AddProperty("Sentences", unitCollection(kSentence, "Sentences"));
+  AddProperty("Paragraphs", [self](com::Args&) {
+    auto ctx = self->ctx();
+    std::uint32_t story = self->story();
+    auto units = self->Units(kParagraph);
+    return com::Variant(NewCollection(ctx, "Paragraphs", [ctx, story, units] {
+      std::vector<com::Object> out;
+      for (auto& u : units) out.push_back(NewRange(ctx, story, u.first, u.second));
+      return out;
+    }));
+  });
+  AddProperty("ListParagraphs", [self](com::Args&) {
+    auto ctx = self->ctx();
+    std::uint32_t story = self->story();
+    std::vector<std::pair<long, long>> units;
+    const Story* st = self->content().findStory(story);
+    for (auto& u : self->Units(kParagraph)) {
+      const Style* s = self->content().FindStyle(self->content().state().names[st->text[u.second - 1].para]);
+      if (s && (s->type == kListStyle || s->name.rfind("List", 0) == 0)) units.push_back(u);
+    }
+    return com::Variant(NewCollection(ctx, "ListParagraphs", [ctx, story, units] {
+      std::vector<com::Object> out;
+      for (auto& u : units) out.push_back(NewRange(ctx, story, u.first, u.second));
+      return out;
+    }));
+  });
+  AddProperty("Tables", [self](com::Args&) { return com::Variant(TablesIn(self->ctx(), self->story(), self->start(), self->end())); });
+  AddProperty("Cells", [self](com::Args&) { return com::Variant(CellsIn(self->ctx(), self)); });
+  AddProperty("Rows", [self](com::Args&) { return com::Variant(RowsIn(self->ctx(), self)); });
+  AddProperty("Fields", [self](com::Args&) { return com::Variant(FieldsIn(self->ctx(), self->story(), self->start(), self->end())); });
+  AddProperty("InlineShapes", [self](com::Args&) {
+    return com::Variant(InlineShapesIn(self->ctx(), self->story(), self->start(), self->end(), false));
+  });
+  Method("Select", [self](com::Args&) -> com::Variant {
+    if (self->isSelection()) return {};
+    if (auto sel = AsRange(self->ctx()->ActiveSelection())) {
+      sel->startActive = false;
+      sel->Set(self->story(), self->start(), self->end());
+    }
+    return {};
+  });
+  Method("Collapse", [self](com::Args& a) -> com::Variant {
+    long d = a.IsMissing(0) ? 1 : a.Long(0);
+    long len = self->content().Length(self->story());
+    if (d == 1) self->SetRange(self->start(), self->start());
+    else {
+      long e = self->end() >= len && len > 0 ? len - 1 : self->end();
+      e = std::max(e, self->start());
+      self->SetRange(e, e);
+    }
+    return {};
+  }, {"Optional Direction"});
+  Method("Delete", [self](com::Args& a) -> com::Variant {
+    Content& c = self->content();
+    long count = a.IsMissing(1) ? 1 : a.Long(1);
+    long s = self->start(), e = self->end();
+    if (s == e) {
+      const Story& st = c.story(self->story());
+      int unit = a.IsMissing(0) ? kCharacter : a.Long(0);
+      if (unit == kWord) {
+        auto w = self->Units(kWord);
+        e = w.empty() ? s : w.front().second;
+      } else {
+        e = s;
+        for (long k = 0; k < count && e < static_cast<long>(st.text.size()); ++k) ++e;
+      }
+    }
+    long n = c.Delete(self->story(), s, e);
+    if (n == 0) Raise(err::CommandFailed, "There is nothing here that can be deleted.");
+    self->SetRange(s, s);
+    return com::Variant::Long(static_cast<int>(n));
+  }, {"Optional Unit", "Optional Count"});
+  Method("InsertAfter", [self](com::Args& a) -> com::Variant {
+    Content& c = self->content();
+    long e = self->end();
+    long len = c.Length(self->story());
+    if (e >= len) e = len - 1;
+    long n = c.InsertText(self->story(), e, a.String(0));
+    self->Set(self->story(), self->start(), e + n);
+    return {};
+  }, {"Text As String"});
+  Method("InsertBefore", [self](com::Args& a) -> com::Variant {
+    long s = self->start(), e = self->end();
+    long n = self->content().InsertText(self->story(), s, a.String(0));
+    self->Set(self->story(), s, e + n);
+    return {};
+  }, {"Text As String"});
+  Method("InsertParagraphAfter", [self](com::Args&) -> com::Variant {
+    Content& c = self->content();
+    long e = std::min(self->end(), c.Length(self->story()) - 1);
+    long n = c.InsertText(self->story(), e, "\r");
+    self->Set(self->story(), self->start(), e + n);
+    return {};
+  });
+  Method("InsertBreak", [self](com::Args& a) -> com::Variant {
+    Content& c = self->content();
+    int type = a.IsMissing(0) ? 7 : a.Long(0);
+    long s = self->start();
+    c.Delete(self->story(), s, self->end());
+    Element e;
+    const Story& st = c.story(self->story());
+    e.fmt = st.text[std::min(s, static_cast<long>(st.text.size()) - 1)].fmt;
+    e.table = st.text[std::min(s, static_cast<long>(st.text.size()) - 1)].table;
+    e.para = st.text[c.ParagraphEnd(self->story(), s)].para;
+    switch (type) {
+      case 6: e.c = kLineBreak; break;
+      case 7: case 8: e.c = kPageBreak; break;
+      case 0: case 2: case 3: case 4: case 5: {
+        if (self->story() != kMainStory || e.table) Raise(err::CommandFailed);
+        e.c = kSectionBreak;
+        int sec = c.SectionOf(self->story(), s);
+        c.Touch();
+        auto& secs = c.state().sections;
+        Section fresh;
+        fresh.protectedForForms = secs[sec].protectedForForms;
+        secs.insert(secs.begin() + sec + 1, fresh);
+        for (auto& [sid, story] : c.state().stories)
+          if (story.type >= kEvenPagesHeader && static_cast<int>(story.owner) > sec) ++story.owner;
+        c.AddPrimaryHeaders(sec + 1);
+        break;
+      }
+      default: Raise(err::BadParameter);
+    }
+    long n = c.InsertElements(self->story(), s, {e});
+    self->SetRange(s + n, s + n);
+    return {};
+  }, {"Optional Type"});
+  Method("InsertSymbol", [self](com::Args& a) -> com::Variant {
+    Content& c = self->content();
+    long code = a.Long(0);
+    std::string font = a.String(1);
+    bool unicode = a.Bool(2);
+    char32_t ch = static_cast<char32_t>(code < 0 ? code + 65536 : code);
+    if (!unicode && ch < 256 && !font.empty() && (EqualsNoCase(font, "Wingdings") || EqualsNoCase(font, "Symbol")))
+      ch += 0xF000;
+    if (ch == 0 || ch > 0x10FFFF) Raise(err::BadParameter);
+    long s = self->start();
+    c.Delete(self->story(), s, self->end());
+    std::string text;
+    text += Encode(std::u32string(1, ch));
+    long n = c.InsertText(self->story(), s, text);
+    if (!font.empty()) c.SetCharFormat(self->story(), s, s + n, [&](CharFormat& f) { f.font.name = font; });
+    self->SetRange(s + n, s + n);
+    return {};
+  }, {"CharacterNumber As Long", "Optional Font", "Optional Unicode", "Optional Bias"});
+  Method("InsertFile", [self](com::Args& a) -> com::Variant {
+    std::string file = a.String(0);
+    auto src = self->ctx()->readDocument(file);
+    Content& c = self->content();
+    long s = self->start();
+    c.Delete(self->story(), s, self->end());
+    long n = InsertContent(c, self->story(), s, *src);
+    self->SetRange(s + n, s + n);
+    return {};
+  }, {"FileName As String", "Optional Range", "Optional ConfirmConversions", "Optional Link", "Optional Attachment"});
+  Method("WholeStory", [self](com::Args&) -> com::Variant {
+    self->SetRange(0, self->content().Length(self->story()));
+    return {};
+  });
+  Method("Expand", [self](com::Args& a) -> com::Variant {
+    int unit = a.IsMissing(0) ? kWord : a.Long(0);
+    long before = self->end() - self->start();
+    auto [s, e] = ExpandSpan(self->content(), self->story(), self->start(), self->end(), unit);
+    self->SetRange(s, e);
+    return com::Variant::Long(static_cast<int>((self->end() - self->start()) - before));
+  }, {"Optional Unit"});
+  Method("StartOf", [self](com::Args& a) -> com::Variant {
+    int unit = a.IsMissing(0) ? kWord : a.Long(0);
+    bool extend = a.Long(1) == 1;
+    long s = ExpandSpan(self->content(), self->story(), self->start(), self->start(), unit).first;
+    long moved = self->start() - s;
+    self->SetRange(s, extend ? self->end() : s);
+    return com::Variant::Long(static_cast<int>(-moved));
+  }, {"Optional Unit", "Optional Extend"});
+  Method("EndOf", [self](com::Args& a) -> com::Variant {
+    int unit = a.IsMissing(0) ? kWord : a.Long(0);
+    bool extend = a.Long(1) == 1;
+    long p = std::max(self->start(), self->end() - 1);
+    auto [ps, pe] = ExpandSpan(self->content(), self->story(), p, p, unit);
+    long e = pe;
+    if (unit == kCell || unit == kRow || unit == kTable || unit == kStory || unit == kParagraph) e = std::max(ps, e - 1);
+    long moved = e - self->end();
+    self->SetRange(extend ? self->start() : e, e);
+    return com::Variant::Long(static_cast<int>(moved));
+  }, {"Optional Unit", "Optional Extend"});
+}
+
+}  // namespace office::word

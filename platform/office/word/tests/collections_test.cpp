@@ -1,0 +1,247 @@
+// Styles, fields, variables, bookmarks, notes, shapes, revisions and protection.
+#include "testing/temp_prefix.h"
+#include "win/files.h"
+#include "word_fixture.h"
+
+namespace office::word::testing {
+namespace {
+
+TEST(WordStyles, CollectionMembersAndErrors) {
+  WordDoc d;
+  com::Object styles = d.doc.Get("Styles").ToObject();
+  com::Object s = styles.Call("Add", "AP_Comment").ToObject();
+  EXPECT_EQ(s.Get("Type").ToLong(), 1);  // no type: a paragraph style
+  EXPECT_EQ(s.Get("BaseStyle").ToString(), "Normal");
+  EXPECT_EQ(styles.Call("Item", "Normal").ToObject().Get("BaseStyle").ToString(), "");
+  EXPECT_EQ(com::Variant(styles.Call("Item", "ap_comment")).ToString(), "AP_Comment");  // NameLocal by default
+  struct Case {
+    std::function<void()> call;
+    long err;
+  } cases[] = {
+      {[&] { styles.Call("Item", "Missing"); }, 5941},
+      {[&] { styles.Call("Add", "AP_Comment"); }, 5173},
+      {[&] { styles.Call("Item", "Normal").ToObject().Call("Delete"); }, 4198},
+      {[&] { d.doc.Get("Content").ToObject().Let("Style", "Missing"); }, 5834},
+      {[&] { styles.Call("Item", "Normal").ToObject().Let("BaseStyle", "AP_Comment"); }, 5843},  // a loop
+  };
+  for (auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.err);
+  // Two levels of bases.
+  styles.Call("Add", "Signoff");
+  styles.Call("Add", "AP_StepSignoff").ToObject().Let("BaseStyle", "Signoff");
+  styles.Call("Add", "AP_StepSignoffShaded").ToObject().Let("BaseStyle", "AP_StepSignoff");
+  com::Object shaded = styles.Call("Item", "AP_StepSignoffShaded").ToObject();
+  EXPECT_EQ(shaded.Get("BaseStyle").ToObject().Get("BaseStyle").ToString(), "Signoff");
+  // Deleting a style: its text goes back to Normal; a style based on it takes its base.
+  d.Type("x");
+  d.doc.Get("Content").ToObject().Let("Style", "AP_StepSignoff");
+  EXPECT_TRUE(styles.Call("Item", "AP_StepSignoff").ToObject().Get("InUse").ToBool());
+  styles.Call("Item", "AP_StepSignoff").ToObject().Call("Delete");
+  EXPECT_EQ(d.doc.Get("Content").ToObject().Get("Style").ToString(), "Normal");
+  EXPECT_EQ(shaded.Get("BaseStyle").ToString(), "Signoff");
+  EXPECT_EQ(ErrorOf([&] { styles.Call("Item", "AP_StepSignoff"); }), 5941);
+  // For Each while deleting goes over every item taken at the start.
+  int seen = 0;
+  for (auto& v : com::ForEach(styles)) {
+    com::Object st = v.ToObject();
+    ++seen;
+    if (st.Get("NameLocal").ToString().rfind("AP_", 0) == 0) st.Call("Delete");
+  }
+  EXPECT_GT(seen, 3);
+  EXPECT_EQ(ErrorOf([&] { styles.Call("Item", "AP_Comment"); }), 5941);
+  // The style font: hidden and coloured, inherited by its text.
+  com::Object pc = styles.Call("Add", "PC").ToObject();
+  pc.Get("Font").ToObject().Let("Hidden", true);
+  pc.Get("Font").ToObject().Let("Color", 13421619);
+  d.doc.Get("Content").ToObject().Let("Style", "PC");
+  EXPECT_EQ(d.Range(0, 1).Get("Font").ToObject().Get("Hidden").ToLong(), -1);
+  EXPECT_EQ(pc.Get("Font").ToObject().Get("Size").ToDouble(), 12);
+  // A range over two paragraph styles has no style.
+  d.sel.Call("EndKey", 6);
+  d.sel.Call("TypeParagraph");
+  d.doc.Get("Paragraphs").ToObject().Call("Item", 2).ToObject().Let("Style", "Normal");
+  EXPECT_TRUE(d.doc.Get("Content").ToObject().Get("Style").IsNothing());
+}
+
+TEST(WordFields, CodesResultsAndUpdate) {
+  WordDoc d;
+  com::Object vars = d.doc.Get("Variables").ToObject();
+  vars.Call("Add", "ClientName", "Acme");
+  com::Object fields = d.doc.Get("Fields").ToObject();
+  fields.Call("Add", d.sel.Get("Range"), -1, "DOCVARIABLE ClientName");
+  d.sel.Call("EndKey", 6);
+  fields.Call("Add", d.sel.Get("Range"), -1, "MACROBUTTON callinput [Client]");
+  EXPECT_EQ(d.Text(), "Acme[Client]\r");
+  com::Object f1 = d.doc.Get("Fields").ToObject().Call("Item", 1).ToObject();
+  EXPECT_EQ(f1.Get("Code").ToObject().Get("Text").ToString(), " DOCVARIABLE ClientName ");
+  EXPECT_EQ(f1.Get("Type").ToLong(), 64);
+  vars.Call("Item", "ClientName").ToObject().Let("Value", "Brismoor");
+  EXPECT_EQ(d.Text(), "Acme[Client]\r");  // until updated
+  d.sel.Call("WholeStory");
+  d.sel.Get("Fields").ToObject().Call("Update");
+  EXPECT_EQ(d.Text(), "Brismoor[Client]\r");
+  // Code let, then Update.
+  com::Object f2 = d.doc.Get("Fields").ToObject().Call("Item", 2).ToObject();
+  f2.Get("Code").ToObject().Let("Text", " MACROBUTTON callinput Mr. Smith ");
+  f2.Call("Update");
+  EXPECT_EQ(d.Text(), "BrismoorMr. Smith\r");
+  // A missing variable shows Word's text.
+  vars.Call("Item", "ClientName").ToObject().Let("Value", "");
+  f1.Call("Update");
+  EXPECT_EQ(f1.Get("Result").ToObject().Get("Text").ToString(), "Error! No document variable supplied.");
+  int n = 0;
+  for (auto& v : com::ForEach(d.doc.Get("Fields").ToObject())) n += v.ToObject().Get("Type").ToLong() != 0;
+  EXPECT_EQ(n, 2);
+}
+
+TEST(WordVariables, ValueEmptyRemovesAndMissingRaises) {
+  WordDoc d;
+  com::Object vars = d.doc.Get("Variables").ToObject();
+  struct Step {
+    const char* name;
+    const char* value;  // nullptr: read
+    long err;
+    long count;
+  } steps[] = {
+      {"A", nullptr, 5825, 0}, {"A", "1", 0, 1}, {"a", nullptr, 0, 1}, {"B", "2", 0, 2},
+      {"A", "", 0, 1},          {"A", nullptr, 5825, 1}, {"Never", "", 0, 1},
+  };
+  for (const Step& s : steps) {
+    com::Object v = vars.Call("Item", s.name).ToObject();
+    long err = ErrorOf([&] {
+      if (s.value) v.Let("Value", s.value);
+      else v.Get("Value");
+    });
+    EXPECT_EQ(err, s.err) << s.name;
+    EXPECT_EQ(vars.Get("Count").ToLong(), s.count) << s.name;
+  }
+  EXPECT_EQ(ErrorOf([&] { vars.Call("Item", 5); }), 5941);
+  EXPECT_EQ(ErrorOf([&] { vars.Call("Add", "B", "x"); }), 5173);
+}
+
+TEST(WordBookmarks, ExistsAddSelectDelete) {
+  WordDoc d;
+  d.Type("Legend goes here");
+  com::Object bms = d.doc.Get("Bookmarks").ToObject();
+  bms.Call("Add", "zLast", d.Range(0, 6));
+  bms.Call("Add", "aFirst", d.Range(7, 11));
+  EXPECT_TRUE(bms.Call("Exists", "ZLAST").ToBool());
+  EXPECT_FALSE(bms.Call("Exists", "other").ToBool());
+  EXPECT_EQ(bms.Call("Item", 1).ToObject().Get("Name").ToString(), "aFirst");  // by name
+  EXPECT_EQ(ErrorOf([&] { bms.Call("Item", "nope"); }), 5941);
+  EXPECT_EQ(ErrorOf([&] { bms.Call("Add", "1bad"); }), 5828);
+  // A bookmark follows the edits before it.
+  d.sel.Call("HomeKey", 6);
+  d.Type(">> ");
+  bms.Call("Item", "aFirst").ToObject().Call("Select");
+  EXPECT_EQ(d.sel.Get("Text").ToString(), "goes");
+  bms.Call("Item", "zLast").ToObject().Call("Delete");
+  EXPECT_EQ(bms.Get("Count").ToLong(), 1);
+}
+
+TEST(WordNotes, EndnotesAndStoryTypes) {
+  WordDoc d;
+  d.Type("Step one");
+  com::Object en = d.doc.Get("Endnotes").ToObject();
+  en.Call("Add", d.Range(4, 4), com::Variant::Missing(), "Note text");
+  en.Call("Add", d.Range(1, 1), com::Variant::Missing(), "First");
+  EXPECT_EQ(en.Get("Count").ToLong(), 2);
+  EXPECT_EQ(en.Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString(), "First");
+  en.Call("Item", 2).ToObject().Get("Range").ToObject().Call("Select");
+  EXPECT_TRUE(d.sel.Call("Information", 36).ToBool());
+  EXPECT_EQ(d.sel.Get("StoryType").ToLong(), 3);
+  d.doc.Get("Comments").ToObject().Call("Add", d.Range(0, 2), "c");
+  d.doc.Get("Comments").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Call("Select");
+  EXPECT_EQ(d.sel.Get("StoryType").ToLong(), 4);
+  d.doc.Get("Footnotes").ToObject().Call("Add", d.Range(0, 0), com::Variant::Missing(), "f");
+  d.doc.Get("Footnotes").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Call("Select");
+  EXPECT_EQ(d.sel.Get("StoryType").ToLong(), 2);
+  for (auto& v : com::ForEach(d.doc.Get("Endnotes").ToObject())) v.ToObject().Call("Delete");
+  EXPECT_EQ(d.doc.Get("Endnotes").ToObject().Get("Count").ToLong(), 0);
+  EXPECT_EQ(d.doc.Get("Footnotes").ToObject().Get("Count").ToLong(), 1);
+}
+
+TEST(WordShapes, PicturesInlineAndFloating) {
+  testing_support::TempPrefix prefix;
+  ASSERT_TRUE(win::WriteFileBytes("C:\\box.bmp", std::string("BM") + std::string(16, '\0') +
+                                                     std::string("\x0c\0\0\0\x18\0\0\0", 8)));
+  WordDoc d;
+  d.Type("ab");
+  d.Range(0, 1).Call("Select");
+  // Without a Range the picture replaces the selection.
+  com::Object pic = d.sel.Get("InlineShapes").ToObject().Call("AddPicture", "C:\\box.bmp", false, true).ToObject();
+  EXPECT_EQ(d.Text(), "\x01" "b\r");
+  EXPECT_EQ(pic.Get("Width").ToDouble(), 9);
+  pic.Call("Select");
+  EXPECT_EQ(d.sel.Get("Type").ToLong(), 7);
+  EXPECT_EQ(ErrorOf([&] { d.sel.Get("InlineShapes").ToObject().Call("AddPicture", "C:\\none.bmp"); }), 5152);
+  EXPECT_EQ(d.Text(), "\x01" "b\r");
+  com::Object shape = d.doc.Get("InlineShapes").ToObject().Call("Item", 1).ToObject().Call("ConvertToShape").ToObject();
+  EXPECT_EQ(d.Text(), "b\r");
+  shape.Let("Name", "KZMTickmark_a");
+  shape.Get("WrapFormat").ToObject().Let("Type", 3);
+  d.doc.Get("Shapes").ToObject().Call("AddPicture", "C:\\box.bmp", false, true, 10, 10).ToObject().Let("Name", "KZMTickmark_b");
+  d.doc.Get("Shapes").ToObject().Call("AddPicture", "C:\\box.bmp").ToObject().Let("Name", "Other");
+  EXPECT_EQ(d.doc.Get("Shapes").ToObject().Get("Count").ToLong(), 3);
+  // For Each while deleting (as the tickmark removal does).
+  for (auto& v : com::ForEach(d.doc.Get("Shapes").ToObject())) {
+    com::Object s = v.ToObject();
+    if (s.Get("Name").ToString().rfind("KZMTickmark_", 0) == 0) s.Call("Delete");
+  }
+  EXPECT_EQ(d.doc.Get("Shapes").ToObject().Get("Count").ToLong(), 1);
+  EXPECT_EQ(d.doc.Get("Shapes").ToObject().Call("Item", "other").ToObject().Get("Visible").ToLong(), -1);
+}
+
+TEST(WordRevisions, TrackingAcceptAndReject) {
+  WordDoc d;
+  d.Type("keep cut");
+  d.doc.Let("TrackRevisions", true);
+  d.Range(4, 8).Call("Delete");
+  d.sel.Call("EndKey", 6);
+  d.Type(" new");
+  EXPECT_EQ(d.Text(), "keep cut new\r");  // deleted text stays until accepted
+  com::Object revs = d.doc.Get("Revisions").ToObject();
+  EXPECT_EQ(revs.Get("Count").ToLong(), 2);
+  EXPECT_EQ(revs.Call("Item", 1).ToObject().Get("Type").ToLong(), 2);
+  d.doc.Call("AcceptAllRevisions");
+  EXPECT_EQ(d.Text(), "keep new\r");
+  EXPECT_EQ(d.doc.Get("Revisions").ToObject().Get("Count").ToLong(), 0);
+  d.Type("!");
+  d.doc.Get("Revisions").ToObject().Call("RejectAll");
+  EXPECT_EQ(d.Text(), "keep new\r");
+}
+
+TEST(WordProtection, ProtectedPartsRaise) {
+  WordDoc d;
+  d.Type("section one");
+  d.sel.Call("InsertBreak", 2);
+  d.Type("two");
+  d.doc.Get("Sections").ToObject().Call("Item", 2).ToObject().Let("ProtectedForForms", false);
+  EXPECT_EQ(d.doc.Get("ProtectionType").ToLong(), -1);
+  d.doc.Call("Protect", 2);
+  EXPECT_EQ(d.doc.Get("ProtectionType").ToLong(), 2);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    long err;
+  } cases[] = {
+      {"type in a protected section", [&] { d.Range(0, 0).Call("InsertAfter", "x"); }, 5485},
+      {"type in an unprotected section", [&] { d.sel.Call("TypeText", "!"); }, 0},
+      {"delete in a protected section", [&] { d.Range(0, 3).Call("Delete"); }, 5485},
+      {"protect again", [&] { d.doc.Call("Protect", 1); }, 4605},
+      {"accept revisions", [&] { d.doc.Call("AcceptAllRevisions"); }, 4605},
+  };
+  for (auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.err) << c.what;
+  d.doc.Call("Unprotect");
+  d.doc.Call("Protect", 1, false, "pw");
+  EXPECT_EQ(ErrorOf([&] { d.sel.Call("TypeText", "!"); }), 5485);
+  EXPECT_EQ(ErrorOf([&] { d.doc.Call("Unprotect", "PW"); }), 5485);
+  d.doc.Call("Unprotect", "pw");
+  // Protection for revisions tracks what is typed.
+  d.doc.Call("Protect", 0);
+  d.Type("tracked");
+  EXPECT_EQ(d.doc.Get("Revisions").ToObject().Get("Count").ToLong(), 1);
+  EXPECT_EQ(ErrorOf([&] { d.doc.Let("TrackRevisions", false); }), 4605);
+}
+
+}  // namespace
+}  // namespace office::word::testing

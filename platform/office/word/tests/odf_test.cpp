@@ -1,0 +1,272 @@
+// The model saved as a flat ODF text document and read back is the same model.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "office/document_file.h"
+#include "testing/temp_prefix.h"
+#include "win/files.h"
+#include "word_fixture.h"
+
+namespace office::word::testing {
+namespace {
+
+std::string FontText(const Font& f) {
+  std::ostringstream o;
+  if (f.name) o << "n=" << *f.name;
+  if (f.size) o << " s=" << *f.size;
+  if (f.bold) o << " b=" << *f.bold;
+  if (f.italic) o << " i=" << *f.italic;
+  if (f.hidden) o << " h=" << *f.hidden;
+  if (f.color) o << " c=" << *f.color;
+  return o.str();
+}
+
+std::string odfnames_Base64(const std::string& d) {
+  static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i + 2 < d.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(d[i]) << 16) | (static_cast<unsigned char>(d[i + 1]) << 8) |
+                 static_cast<unsigned char>(d[i + 2]);
+    out += k[(v >> 18) & 63];
+    out += k[(v >> 12) & 63];
+    out += k[(v >> 6) & 63];
+    out += k[v & 63];
+  }
+  return out;
+}
+
+// Everything of a model by content, not by id.
+std::string Dump(const Content& c) {
+  const State& s = c.state();
+  std::ostringstream o;
+  std::map<std::uint32_t, int> tableNo;
+  std::function<void(std::uint32_t)> story = [&](std::uint32_t id) {
+    const Story& st = s.stories.at(id);
+    o << "[story " << st.type << "]\n";
+    for (std::size_t i = 0; i < st.text.size(); ++i) {
+      const Element& e = st.text[i];
+      const CharFormat& f = s.formats[e.fmt];
+      o << std::hex << static_cast<unsigned>(e.c) << std::dec << " r" << int(e.rev);
+      if (!f.charStyle.empty() || !f.font.Empty()) o << " {" << f.charStyle << FontText(f.font) << "}";
+      if (e.IsParagraphEnd()) o << " p=" << s.names[e.para];
+      if (e.table) {
+        auto [it, fresh] = tableNo.emplace(e.table, static_cast<int>(tableNo.size()) + 1);
+        o << " t" << it->second;
+      }
+      if (e.c == kCellMark && s.cells.count(e.obj)) o << " shade=" << s.cells.at(e.obj).shading;
+      if (e.c == kField) o << " field=" << s.fields.at(e.obj).code << "|" << s.fields.at(e.obj).result;
+      if (e.c == kPicture) o << " pic=" << s.pictures.at(e.obj).source << "|" << s.pictures.at(e.obj).data.size();
+      if (e.c == kNoteRef) {
+        o << " note " << s.notes.at(e.obj).type << " " << s.notes.at(e.obj).author << "\n";
+        story(s.notes.at(e.obj).story);
+      }
+      for (const Bookmark& b : s.bookmarks)
+        if (b.story == id && b.start == static_cast<long>(i)) o << " bm=" << b.name << ":" << b.end - b.start;
+      for (const Shape& sh : s.shapes)
+        if (sh.anchorStory == id && sh.anchor == static_cast<long>(i)) {
+          o << " shape=" << sh.name << " " << sh.type << " " << sh.visible << " " << sh.wrapType << " " << sh.left
+            << "," << sh.top << " " << sh.picture.data.size();
+          if (sh.textStory) story(sh.textStory);
+        }
+      o << "\n";
+    }
+  };
+  story(kMainStory);
+  for (std::size_t k = 0; k < s.sections.size(); ++k) {
+    o << "section " << k << " " << s.sections[k].protectedForForms << "\n";
+    for (auto& [type, id] : s.sections[k].headersFooters) story(id);
+  }
+  for (const Style& st : s.styles)
+    o << "style " << st.name << " " << st.type << " <" << st.base << "> " << st.builtIn << " " << FontText(st.font) << "\n";
+  for (auto& [k, v] : s.variables) o << "var " << k << "=" << v << "\n";
+  for (auto& [id, t] : s.tables) {
+    if (!tableNo.count(id)) continue;
+    o << "table " << tableNo[id] << " " << t.allowAutoFit;
+    for (auto& [w, type] : t.columns) o << " " << w << "/" << type;
+    o << "\n";
+  }
+  o << "prot " << s.protection << " " << !s.password.empty() << " track " << s.trackRevisions << s.showRevisions
+    << s.printRevisions << "\n";
+  return o.str();
+}
+
+// A document with a bit of everything the model holds.
+void Fill(WordDoc& d, const std::string& picture) {
+  com::Object styles = d.doc.Get("Styles").ToObject();
+  com::Object pc = styles.Call("Add", "AP_Practical").ToObject();
+  pc.Get("Font").ToObject().Let("Hidden", true);
+  pc.Get("Font").ToObject().Let("Color", 13421619);
+  com::Object ch = styles.Call("Add", "Tick Mark", 2).ToObject();
+  ch.Get("Font").ToObject().Let("Name", "Wingdings");
+  styles.Call("Add", "AP_Sub").ToObject().Let("BaseStyle", "AP_Practical");
+  d.doc.Get("Variables").ToObject().Call("Add", "Client", "Acme & Sons <Ltd>");
+  d.Type("Title  with   spaces ");
+  d.sel.Get("Font").ToObject().Let("Bold", true);
+  d.Type("bold\t");
+  d.sel.Call("TypeParagraph");
+  d.Type("Dear ");
+  d.doc.Get("Fields").ToObject().Call("Add", d.sel.Get("Range"), -1, "DOCVARIABLE Client");
+  d.sel.Call("Collapse", 0);
+  d.doc.Get("Fields").ToObject().Call("Add", d.sel.Get("Range"), -1, "MACROBUTTON callinput [Click here]");
+  d.sel.Call("Collapse", 0);
+  d.Type(" end");
+  d.doc.Get("Paragraphs").ToObject().Call("Item", 2).ToObject().Let("Style", "AP_Practical");
+  d.Range(0, 5).Let("Style", "Tick Mark");
+  d.doc.Get("Bookmarks").ToObject().Call("Add", "TitleMark", d.Range(0, 5));
+  d.doc.Get("Bookmarks").ToObject().Call("Add", "Empty", d.Range(7, 7));
+  d.doc.Get("Endnotes").ToObject().Call("Add", d.Range(3, 3), com::Variant::Missing(), "An endnote");
+  d.doc.Get("Comments").ToObject().Call("Add", d.Range(0, 2), "A remark");
+  com::Object t = d.AddTable(2, 2);
+  t.Call("Cell", 1, 2).ToObject().Get("Shading").ToObject().Let("BackgroundPatternColor", 13434828);
+  t.Call("Cell", 2, 1).ToObject().Get("Range").ToObject().Let("Text", "two\rparas");
+  t.Let("AllowAutoFit", false);
+  t.Get("Columns").ToObject().Call("Item", 1).ToObject().Let("PreferredWidth", 36.5);
+  t.Call("Cell", 2, 2).ToObject().Call("Delete");
+  d.sel.Call("EndKey", 6);
+  com::Object pic = d.sel.Get("InlineShapes").ToObject().Call("AddPicture", picture, false, true).ToObject();
+  d.sel.Call("Collapse", 0);
+  com::Object inl = d.sel.Get("InlineShapes").ToObject().Call("AddPicture", picture, false, true).ToObject();
+  com::Object shape = inl.Call("ConvertToShape").ToObject();
+  shape.Let("Name", "KZMTickmark_1");
+  shape.Get("WrapFormat").ToObject().Let("Type", 3);
+  shape.Let("Visible", false);
+  com::Object box = d.doc.Get("Shapes").ToObject().Call("AddTextbox", 1, 10, 20, 100, 50).ToObject();
+  box.Get("TextFrame").ToObject().Get("TextRange").ToObject().Let("Text", "boxed");
+  d.window->View().Let("SeekView", 1);
+  d.sel.Call("TypeText", "Header text");
+  d.window->View().Let("SeekView", 0);
+  d.sel.Call("EndKey", 6);
+  d.sel.Call("InsertBreak", 2);
+  d.Type("section two");
+  d.doc.Get("Sections").ToObject().Call("Item", 2).ToObject().Let("ProtectedForForms", false);
+  d.doc.Let("TrackRevisions", true);
+  d.Type(" added");
+  d.Range(0, 2).Call("Delete");
+  d.doc.Let("ShowRevisions", false);
+  d.doc.Call("Protect", 2, false, "secret");
+}
+
+TEST(WordOdf, SavedAndReadBackIsTheSameModel) {
+  testing_support::TempPrefix prefix;
+  std::string picture = "C:\\pic.png";
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x08", 24);
+  ASSERT_TRUE(win::WriteFileBytes(picture, png));
+  WordDoc d;
+  Fill(d, picture);
+  std::string xml = SaveFlatOdf(d.content());
+  auto back = LoadFlatOdf(xml);
+  EXPECT_EQ(Dump(*back), Dump(d.content()));
+  // The password is kept as a salted hash only.
+  EXPECT_EQ(xml.find("secret"), std::string::npos);
+  // And a second round changes nothing.
+  EXPECT_EQ(SaveFlatOdf(*back).size(), xml.size());
+  // Objects over the read model work: the variable, the field result, the protection.
+  WordDoc r;
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "x");
+  ReadDocument(r.content(), *file);
+  EXPECT_EQ(r.doc.Get("Variables").ToObject().Call("Item", "client").ToObject().Get("Value").ToString(), "Acme & Sons <Ltd>");
+  EXPECT_EQ(r.doc.Get("ProtectionType").ToLong(), 2);
+  EXPECT_EQ(ErrorOf([&] { r.doc.Call("Unprotect", "wrong"); }), 5485);
+  r.doc.Call("Unprotect", "secret");
+  EXPECT_EQ(r.doc.Get("Endnotes").ToObject().Get("Count").ToLong(), 1);
+  EXPECT_EQ(r.doc.Get("Shapes").ToObject().Call("Item", "KZMTickmark_1").ToObject().Get("Visible").ToLong(), 0);
+  EXPECT_TRUE(r.doc.Get("Bookmarks").ToObject().Call("Exists", "TitleMark").ToBool());
+}
+
+TEST(WordOdf, StylesWithMissingOrLoopingBasesAreCut) {
+  std::string xml = SaveFlatOdf(Content());
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "x");
+  xmlNodePtr styles = file->GetPart(office::Part::Styles);
+  auto add = [&](const char* name, const char* parent) {
+    xmlNodePtr s = xmlNewDocNode(file->Doc(), file->Ns(office::ns::kStyle), BAD_CAST "style", nullptr);
+    xmlSetNsProp(s, file->Ns(office::ns::kStyle), BAD_CAST "name", BAD_CAST name);
+    xmlSetNsProp(s, file->Ns(office::ns::kStyle), BAD_CAST "family", BAD_CAST "paragraph");
+    xmlSetNsProp(s, file->Ns(office::ns::kStyle), BAD_CAST "parent-style-name", BAD_CAST parent);
+    xmlAddChild(styles, s);
+  };
+  add("A", "B");
+  add("B", "A");
+  add("C", "Nowhere");
+  Content c;
+  ReadDocument(c, *file);
+  ASSERT_NE(c.FindStyle("C"), nullptr);
+  EXPECT_EQ(c.FindStyle("C")->base, "");
+  // The loop is cut once: one of the two keeps its base.
+  EXPECT_TRUE(c.FindStyle("A")->base.empty() != c.FindStyle("B")->base.empty());
+  EXPECT_NO_THROW(c.EffectiveFont(kMainStory, 0));
+}
+
+TEST(WordOdf, ForeignOrBrokenFilesRaiseTheHostError) {
+  struct Case {
+    std::string bytes;
+    long err;
+  } cases[] = {
+      {"not xml at all", 5792},
+      {"<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"", 5792},
+      {"<html><body>x</body></html>", 5792},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(c.bytes); }), c.err) << c.bytes;
+}
+
+TEST(WordOdf, LargeAndHostileFiles) {
+  std::string empty = SaveFlatOdf(Content());
+  std::size_t at = empty.find("</office:text>");
+  ASSERT_NE(at, std::string::npos);
+  // 50 MB of an embedded picture: read.
+  std::string big = empty;
+  std::string data(37'500'000, 'x');
+  big.insert(at, "<text:p><draw:frame text:anchor-type=\"as-char\"><draw:image><office:binary-data>" +
+                     odfnames_Base64(data) + "</office:binary-data></draw:image></draw:frame></text:p>");
+  ASSERT_GT(big.size(), 50u * 1000 * 1000);
+  auto c = LoadFlatOdf(big);
+  ASSERT_EQ(c->state().pictures.size(), 1u);
+  EXPECT_EQ(c->state().pictures.begin()->second.data.size(), data.size());
+  // Spaces by count asking for more than a story holds: refused, not a hang.
+  std::string flood = empty;
+  std::string spaces;
+  for (int i = 0; i < 100; ++i) spaces += "<text:s text:c=\"100000\"/>";
+  flood.insert(at, "<text:p>" + spaces + "</text:p>");
+  EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(flood); }), 5792);
+  // Cut in the middle of an element.
+  EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(empty.substr(0, at + 5)); }), 5792);
+}
+
+TEST(WordOdf, InsertFileBringsTheOtherDocumentsText) {
+  testing_support::TempPrefix prefix;
+  WordDoc src;
+  src.doc.Get("Styles").ToObject().Call("Add", "Example");
+  src.Type("From file\rsecond");
+  src.doc.Get("Content").ToObject().Let("Style", "Example");
+  src.AddTable(1, 2);
+  ASSERT_TRUE(win::WriteFileBytes("C:\\example.doc", SaveFlatOdf(src.content())));
+  WordDoc d;
+  d.Type("Start ");
+  d.sel.Call("InsertFile", "C:\\example.doc");
+  EXPECT_EQ(d.Text(), "Start From file\rsecond\rr1c1\r\ar1c2\r\a\r\a\r");
+  EXPECT_EQ(d.doc.Get("Tables").ToObject().Get("Count").ToLong(), 1);
+  EXPECT_NO_THROW(d.doc.Get("Styles").ToObject().Call("Item", "Example"));
+  EXPECT_EQ(d.content().UndoCount(), 2u);
+}
+
+TEST(WordOdf, LibreOfficeReadsTheFile) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  WordDoc d;
+  d.Type("Findable words here");
+  d.AddTable(1, 2);
+  auto dir = std::filesystem::temp_directory_path() / ("kitra_word_lo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "doc.fodt") << SaveFlatOdf(d.content());
+  std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                    "' soffice --headless --convert-to txt:Text doc.fodt >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir / "doc.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Findable words here"), std::string::npos);
+  EXPECT_NE(text.find("r1c2"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace office::word::testing
