@@ -25,7 +25,7 @@ class TreeObject : public AppFixture {
     SaveSetting("DisplaySplash", "False");
     SaveSetting("ZMRDisplaySplash", "False");
   }
-  // Runs f once, after ms, on the UI thread.
+  // Runs f once, after ms (at least 1: a timer of 0 is off), on the UI thread.
   void After(int ms, std::function<void()> f) {
     auto* t = new ui::Timer;
     timers_.emplace_back(t);
@@ -87,9 +87,8 @@ TEST_F(TreeObject, TheSplashLoadsTheTreeFirstAndGoesAtAClickOnItsPicture) {
     EXPECT_EQ("KZM's Kitra", splash.Caption());
     EXPECT_EQ("Version 1.0.0.1", splash.Caption("lblVersion"));
     checked = true;
-  });
-  After(100, [] {
-    ui::automation::FormDriver::Find("frmSplash").Press("picSplash");
+    // the click comes once the splash is up, however long the loading took
+    After(1, [] { ui::automation::FormDriver::Find("frmSplash").Press("picSplash"); });
   });
   tree.ShowTreeDirectly();
   EXPECT_TRUE(checked);
@@ -125,13 +124,16 @@ TEST_F(TreeObject, ARequestDuringTheSplashLeavesNeitherSplashNorADisabledWindow)
   };
   for (const Case& c : cases) {
     bool served = false;
-    After(50, [&] {
-      KZMTreeSelector second;
-      c.request(second);
-      served = true;
-    });
-    After(300, [] {
-      if (SplashWindow()) ui::automation::FormDriver::Find("frmSplash").Press("picSplash");
+    // the second request comes while the splash is up, then the splash is clicked away
+    ui::automation::WhenShown("frmSplash", [&](ui::automation::FormDriver&) {
+      After(1, [&] {
+        KZMTreeSelector second;
+        c.request(second);
+        served = true;
+        After(1, [] {
+          if (SplashWindow()) ui::automation::FormDriver::Find("frmSplash").Press("picSplash");
+        });
+      });
     });
     tree.ShowTreeDirectly();
     EXPECT_TRUE(served) << c.what;
