@@ -34,14 +34,9 @@
 #include <vector>
 
 #include "com/dispatch.h"
+#include "office/host_kind.h"
 
 namespace office {
-
-// The host a file or bar set belongs to; the same enum in every office header (one definition).
-#ifndef KITRA_OFFICE_HOST_ENUM
-#define KITRA_OFFICE_HOST_ENUM
-enum class Host { Word, Excel };
-#endif
 
 // MsoControlType
 constexpr int msoControlButton = 1;

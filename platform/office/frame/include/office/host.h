@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace office {
+#include "office/host_kind.h"
 
-// The host a file or bar set belongs to; the same enum in every office header (one definition).
-#ifndef KITRA_OFFICE_HOST_ENUM
-#define KITRA_OFFICE_HOST_ENUM
-enum class Host { Word, Excel };
-#endif
+namespace office {
 
 struct HostDescription {
   Host kind;

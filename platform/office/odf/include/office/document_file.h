@@ -31,15 +31,10 @@
 #include <string_view>
 
 #include "office/metadata.h"
+#include "office/host_kind.h"
 #include "vb/error.h"
 
 namespace office {
-
-// The host a file or bar set belongs to; the same enum in every office header (one definition).
-#ifndef KITRA_OFFICE_HOST_ENUM
-#define KITRA_OFFICE_HOST_ENUM
-enum class Host { Word, Excel };
-#endif
 
 // The four forms, each with its ODF mimetype (a template's file holds the document one, see above).
 enum class DocumentKind {
