@@ -586,7 +586,7 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
         break;
       }
       out += RenderEnd(r.a, r.wholeRows, r.wholeCols, nt, row, col);
-      if (r.range && !(nt == Notation::R1C1 && !(r.wholeRows || r.wholeCols) && r.a.row == r.b.row &&
+      if ((r.range || r.wholeRows || r.wholeCols) && !(nt == Notation::R1C1 && !(r.wholeRows || r.wholeCols) && r.a.row == r.b.row &&
                        r.a.col == r.b.col && r.a.rowAbs == r.b.rowAbs && r.a.colAbs == r.b.colAbs)) {
         std::string second = RenderEnd(r.b, r.wholeRows, r.wholeCols, nt, row, col);
         std::string first = RenderEnd(r.a, r.wholeRows, r.wholeCols, nt, row, col);

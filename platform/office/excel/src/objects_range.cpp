@@ -422,7 +422,7 @@ class RangeObject : public com::DispatchBase {
     }
     if (a.Bool(3)) {
       std::string prefix = "[" + b_->name() + "]" + sheet().name();
-      out = (SheetNameNeedsQuotes(prefix) ? QuoteSheetName(prefix) : prefix) + "!" + out;
+      out = (SheetNameNeedsQuotes(sheet().name()) ? "'" + prefix + "'" : prefix) + "!" + out;
     }
     return Variant(out);
   }
