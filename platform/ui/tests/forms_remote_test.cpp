@@ -91,7 +91,9 @@ bool Matches(const std::vector<std::string>& got, const std::vector<std::string>
 
 TEST(DialogScripts, AnotherProcessesModalFormIsAnsweredOrCancelledAtOnce) {
   ui::Application();
-  const std::string text = std::string("Audit \"KZM\"\tline\nnext\\", 24);
+  // Quotes, a tab, a line break, a backslash and a NUL inside the text.
+  const char raw[] = "Audit \"KZM\"\tline\nnext\\\0end";
+  const std::string text(raw, sizeof raw - 1);
   const DialogCase cases[] = {
       {"by name, typed values", "FRMASK", DialogScript().SetText("txtName", text).Set("chkKeep", "Value", 1).Press("cmdOK"),
        false, "OK " + text + "|1", "answered",

@@ -1,0 +1,171 @@
+// One document of the stand-in hosts in memory: a flat OpenDocument file (office:document with its
+// office:mimetype), whatever the file's extension. Text documents and templates belong to Word,
+// spreadsheets and spreadsheet templates to Excel.
+//
+//   auto file = office::DocumentFile::Load("C:\\users\\me\\Documents\\Letter.doc", office::Host::Word);
+//   xmlNodePtr text = file->Content();              // office:text, owned by the file
+//   file->meta().SetCustom("KZM_Product_Code", office::PropertyType::String, "VRAX");
+//   file->Save("C:\\users\\me\\Documents\\Letter2.doc");
+//
+// The metadata (office:meta, the template link, document variables) is held apart from the tree in
+// office::Metadata and written back on every save; everything else stays in the libxml2 tree, which the
+// models read and change through the part nodes. Nodes a model adds must belong to Doc() (or be handed
+// to ReplacePart, which adopts them).
+//
+// Errors (vb::Error, source "Microsoft Word" or "Microsoft Excel"; an office::FileError says why):
+//   Word  5174  the file cannot be found or read;
+//         5792  the file is not a flat OpenDocument file of Word's kind (not XML, truncated, a
+//               document type declaration, foreign XML, a packaged (zip) document, a spreadsheet);
+//         5487  the file cannot be written (the target is read-only, its folder is missing, the disk
+//               refused); the file on disk is left as it was.
+//   Excel 1004  for all of these, with Excel's texts.
+// A refused Load never changes the file.
+#pragma once
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "office/metadata.h"
+#include "vb/error.h"
+
+namespace office {
+
+enum class Host { Word, Excel };
+
+// The four forms, each with its office:mimetype.
+enum class DocumentKind {
+  Text,                 // application/vnd.oasis.opendocument.text
+  TextTemplate,         // application/vnd.oasis.opendocument.text-template
+  Spreadsheet,          // application/vnd.oasis.opendocument.spreadsheet
+  SpreadsheetTemplate,  // application/vnd.oasis.opendocument.spreadsheet-template
+};
+
+const char* MimeTypeOf(DocumentKind kind);
+Host HostOf(DocumentKind kind);
+bool IsTemplate(DocumentKind kind);
+// The same family as a document or as a template.
+DocumentKind AsTemplate(DocumentKind kind, bool templ);
+
+// Namespaces of the files. Every one is declared on office:document (prefix in brackets).
+namespace ns {
+constexpr const char* kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";  // office
+constexpr const char* kStyle = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";    // style
+constexpr const char* kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";      // text
+constexpr const char* kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";    // table
+constexpr const char* kDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";   // draw
+constexpr const char* kFo = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";  // fo
+constexpr const char* kSvg = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";    // svg
+constexpr const char* kNumber = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";     // number
+constexpr const char* kMeta = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";            // meta
+constexpr const char* kConfig = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";        // config
+constexpr const char* kXlink = "http://www.w3.org/1999/xlink";                             // xlink
+constexpr const char* kDc = "http://purl.org/dc/elements/1.1/";                            // dc
+constexpr const char* kOf = "urn:oasis:names:tc:opendocument:xmlns:of:1.2";                // of
+constexpr const char* kKitra = "urn:kitra:office";                                         // kz
+}  // namespace ns
+
+// Why a file was refused.
+enum class FileProblem {
+  NotFound,     // missing or unreadable
+  TooLarge,     // larger than kMaxFileBytes
+  NotXml,       // not well-formed XML (truncated, binary, another encoding's bytes)
+  Doctype,      // holds a document type declaration (entities): never in our files
+  Package,      // a zipped OpenDocument package
+  Foreign,      // XML that is not a flat OpenDocument document, or of an unknown mimetype
+  WrongHost,    // a flat OpenDocument document of the other host (a spreadsheet opened in Word)
+  WriteFailed,  // Save could not write the file
+};
+
+class FileError : public vb::Error {
+ public:
+  FileError(Host host, FileProblem problem, std::string_view path);
+  FileProblem problem() const { return problem_; }
+
+ private:
+  FileProblem problem_;
+};
+
+// Word's and Excel's numbers for the file errors.
+namespace err {
+constexpr long WordFileNotFound = 5174;
+constexpr long WordFileCorrupt = 5792;
+constexpr long WordCannotSave = 5487;
+constexpr long ExcelFile = 1004;
+}  // namespace err
+
+// A file larger than this is refused as TooLarge before it is read.
+constexpr std::int64_t kMaxFileBytes = 256LL * 1024 * 1024;
+
+// The top-level parts of office:document, in the order of the file.
+enum class Part {
+  Settings,          // office:settings
+  Scripts,           // office:scripts
+  FontFaceDecls,     // office:font-face-decls
+  Styles,            // office:styles
+  AutomaticStyles,   // office:automatic-styles
+  MasterStyles,      // office:master-styles
+  Body,              // office:body
+};
+const char* PartName(Part part);  // local name, "automatic-styles"
+
+class DocumentFile {
+ public:
+  ~DocumentFile();
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
+
+  // A new empty document: the parts present and empty, an empty body content element (an empty
+  // text:p for text, one empty table:table "Sheet1" for spreadsheets), creation time now,
+  // application name "Microsoft Word" / "Microsoft Excel".
+  static std::unique_ptr<DocumentFile> New(DocumentKind kind);
+  // Reads a file (a Windows path, through the machine's file layer). Throws FileError.
+  static std::unique_ptr<DocumentFile> Load(std::string_view windowsPath, Host host);
+  // The same from bytes; name is the path used in the error texts.
+  static std::unique_ptr<DocumentFile> Parse(std::string_view bytes, Host host, std::string_view name);
+  // An independent copy (tree and metadata): a new document from a template.
+  std::unique_ptr<DocumentFile> Clone() const;
+
+  // Writes the whole file atomically: a temporary file beside the target, flushed, then renamed over
+  // it, so the target is either the old file or the new one. Throws FileError (WriteFailed).
+  void Save(std::string_view windowsPath) const;
+  // The file's bytes as Save writes them (UTF-8, the declaration first).
+  std::string Serialize() const;
+
+  DocumentKind kind() const { return kind_; }
+  Host host() const { return HostOf(kind_); }
+  // Changes the mimetype within the host's family (SaveAs a template or a document).
+  // std::invalid_argument for a kind of the other host.
+  void SetKind(DocumentKind kind);
+
+  // The tree (owned by this file) and its root office:document.
+  xmlDocPtr Doc() const { return doc_; }
+  xmlNodePtr Root() const;
+  // A top-level part; created empty in its place when missing.
+  xmlNodePtr GetPart(Part part);
+  // office:body's content element: office:text or office:spreadsheet (created when missing).
+  xmlNodePtr Content();
+  // Puts node (an element, from this document or another: then adopted) in place of a part, or of the
+  // content element for Part::Body with a node named office:text / office:spreadsheet; takes
+  // ownership and frees the old node. std::invalid_argument for a node of the wrong name.
+  void ReplacePart(Part part, xmlNodePtr node);
+  void ReplaceContent(xmlNodePtr node);
+  // The namespace of a URI on the root (declared there with its usual prefix when missing).
+  xmlNsPtr Ns(const char* uri);
+
+  // Properties, template link, document variables.
+  Metadata& meta() { return *meta_; }
+  const Metadata& meta() const { return *meta_; }
+  // Shared with the COM collections, which may outlive the file.
+  std::shared_ptr<Metadata> metaPtr() const { return meta_; }
+
+ private:
+  DocumentFile();
+  DocumentKind kind_ = DocumentKind::Text;
+  xmlDocPtr doc_ = nullptr;
+  std::shared_ptr<Metadata> meta_;
+  friend class DocumentFileAccess;
+};
+
+}  // namespace office

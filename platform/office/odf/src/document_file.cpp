@@ -1,0 +1,288 @@
+// The flat OpenDocument file in memory: new, parse, parts, serialize.
+#include "office/document_file.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+#include "odf_xml.h"
+#include "vb/datetime.h"
+
+namespace office {
+
+using odfxml::Is;
+using odfxml::X;
+
+namespace {
+
+struct KindInfo {
+  DocumentKind kind;
+  const char* mime;
+};
+constexpr KindInfo kKinds[] = {
+    {DocumentKind::Text, "application/vnd.oasis.opendocument.text"},
+    {DocumentKind::TextTemplate, "application/vnd.oasis.opendocument.text-template"},
+    {DocumentKind::Spreadsheet, "application/vnd.oasis.opendocument.spreadsheet"},
+    {DocumentKind::SpreadsheetTemplate, "application/vnd.oasis.opendocument.spreadsheet-template"},
+};
+
+// The root's children in file order; the meta first.
+constexpr const char* kPartOrder[] = {"meta",   "settings",         "scripts",       "font-face-decls",
+                                      "styles", "automatic-styles", "master-styles", "body"};
+
+int OrderOf(const char* local) {
+  for (int i = 0; i < static_cast<int>(std::size(kPartOrder)); ++i) {
+    if (std::strcmp(kPartOrder[i], local) == 0) return i;
+  }
+  return -1;
+}
+
+const char* ContentName(DocumentKind kind) { return HostOf(kind) == Host::Word ? "text" : "spreadsheet"; }
+
+// The element child of root with that office: name, or null.
+xmlNodePtr OfficeChild(xmlNodePtr root, const char* local) { return odfxml::Child(root, ns::kOffice, local); }
+
+// Finds or makes office:<local> under the root at its place in the order.
+xmlNodePtr EnsurePart(xmlDocPtr doc, const char* local) {
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (xmlNodePtr p = OfficeChild(root, local)) return p;
+  int want = OrderOf(local);
+  xmlNodePtr e = odfxml::NewElement(doc, ns::kOffice, local);
+  for (xmlNodePtr c = root->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE || !c->ns || !xmlStrEqual(c->ns->href, X(ns::kOffice))) continue;
+    int at = OrderOf(reinterpret_cast<const char*>(c->name));
+    if (at > want) return xmlAddPrevSibling(c, e);
+  }
+  return xmlAddChild(root, e);
+}
+
+// The parse ends at a document type declaration, so no entity declaration is ever read.
+void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  ctxt->_private = ctxt;
+  xmlStopParser(ctxt);
+}
+
+// Removes the nodes added for a serialization when it ends.
+struct Added {
+  std::vector<xmlNodePtr> nodes;
+  ~Added() {
+    for (xmlNodePtr n : nodes) {
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    }
+  }
+};
+
+}  // namespace
+
+const char* MimeTypeOf(DocumentKind kind) {
+  for (const auto& k : kKinds) {
+    if (k.kind == kind) return k.mime;
+  }
+  return kKinds[0].mime;
+}
+
+Host HostOf(DocumentKind kind) {
+  return kind == DocumentKind::Text || kind == DocumentKind::TextTemplate ? Host::Word : Host::Excel;
+}
+
+bool IsTemplate(DocumentKind kind) {
+  return kind == DocumentKind::TextTemplate || kind == DocumentKind::SpreadsheetTemplate;
+}
+
+DocumentKind AsTemplate(DocumentKind kind, bool templ) {
+  if (HostOf(kind) == Host::Word) return templ ? DocumentKind::TextTemplate : DocumentKind::Text;
+  return templ ? DocumentKind::SpreadsheetTemplate : DocumentKind::Spreadsheet;
+}
+
+const char* PartName(Part part) {
+  switch (part) {
+    case Part::Settings: return "settings";
+    case Part::Scripts: return "scripts";
+    case Part::FontFaceDecls: return "font-face-decls";
+    case Part::Styles: return "styles";
+    case Part::AutomaticStyles: return "automatic-styles";
+    case Part::MasterStyles: return "master-styles";
+    case Part::Body: return "body";
+  }
+  return "body";
+}
+
+DocumentFile::DocumentFile() : meta_(std::make_shared<Metadata>()) {}
+
+DocumentFile::~DocumentFile() {
+  if (doc_) xmlFreeDoc(doc_);
+}
+
+std::unique_ptr<DocumentFile> DocumentFile::New(DocumentKind kind) {
+  std::unique_ptr<DocumentFile> f(new DocumentFile());
+  f->kind_ = kind;
+  f->doc_ = xmlNewDoc(X("1.0"));
+  xmlNodePtr root = xmlNewDocNode(f->doc_, nullptr, X("document"), nullptr);
+  xmlDocSetRootElement(f->doc_, root);
+  xmlNsPtr office = odfxml::RootNs(f->doc_, ns::kOffice);
+  xmlSetNs(root, office);
+  for (const char* uri : {ns::kStyle, ns::kText, ns::kTable, ns::kDraw, ns::kFo, ns::kSvg, ns::kNumber, ns::kMeta,
+                          ns::kConfig, ns::kXlink, ns::kDc, ns::kOf, ns::kKitra}) {
+    odfxml::RootNs(f->doc_, uri);
+  }
+  odfxml::SetAttr(f->doc_, root, ns::kOffice, "version", "1.2");
+  odfxml::SetAttr(f->doc_, root, ns::kOffice, "mimetype", MimeTypeOf(kind));
+  // office:settings may not be empty: it is made when a model asks for it.
+  for (const char* p : {"meta", "font-face-decls", "styles", "automatic-styles", "master-styles", "body"}) {
+    EnsurePart(f->doc_, p);
+  }
+  xmlNodePtr content = f->Content();
+  if (HostOf(kind) == Host::Word) {
+    xmlAddChild(content, odfxml::NewElement(f->doc_, ns::kText, "p"));
+  } else {
+    xmlNodePtr table = odfxml::NewElement(f->doc_, ns::kTable, "table");
+    odfxml::SetAttr(f->doc_, table, ns::kTable, "name", "Sheet1");
+    xmlAddChild(table, odfxml::NewElement(f->doc_, ns::kTable, "table-column"));
+    xmlNodePtr row = xmlAddChild(table, odfxml::NewElement(f->doc_, ns::kTable, "table-row"));
+    xmlAddChild(row, odfxml::NewElement(f->doc_, ns::kTable, "table-cell"));
+    xmlAddChild(content, table);
+  }
+  f->meta_->SetBuiltIn(builtin::AppName, HostOf(kind) == Host::Word ? "Microsoft Word" : "Microsoft Excel");
+  f->meta_->SetBuiltIn(builtin::TimeCreated, com::Variant(com::Date{vb::Now()}));
+  return f;
+}
+
+std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host host, std::string_view name) {
+  if (static_cast<std::int64_t>(bytes.size()) > kMaxFileBytes || bytes.size() > INT_MAX) {
+    throw FileError(host, FileProblem::TooLarge, name);
+  }
+  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw FileError(host, FileProblem::Package, name);
+
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  if (!ctxt) throw FileError(host, FileProblem::NotXml, name);
+  // No network, no entity substitution, no DTD loading, nothing printed; a document type
+  // declaration in any encoding stops the parse before its declarations are read.
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ctxt->sax->internalSubset = StopAtDoctype;
+  ctxt->sax->externalSubset = StopAtDoctype;
+  ctxt->_private = nullptr;
+  xmlParseDocument(ctxt);
+  xmlDocPtr doc = ctxt->myDoc;
+  bool doctype = ctxt->_private != nullptr;
+  bool wellFormed = doc && ctxt->wellFormed && !doctype;
+  ctxt->myDoc = nullptr;
+  xmlFreeParserCtxt(ctxt);
+  if (!wellFormed) {
+    if (doc) xmlFreeDoc(doc);
+    throw FileError(host, doctype ? FileProblem::Doctype : FileProblem::NotXml, name);
+  }
+  std::unique_ptr<DocumentFile> f(new DocumentFile());
+  f->doc_ = doc;
+  if (doc->intSubset || doc->extSubset) throw FileError(host, FileProblem::Doctype, name);
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (!Is(root, ns::kOffice, "document")) throw FileError(host, FileProblem::Foreign, name);
+  std::string mime = odfxml::AttrOr(root, ns::kOffice, "mimetype");
+  bool known = false;
+  for (const auto& k : kKinds) {
+    if (mime == k.mime) {
+      f->kind_ = k.kind;
+      known = true;
+    }
+  }
+  if (!known) throw FileError(host, FileProblem::Foreign, name);
+  if (HostOf(f->kind_) != host) throw FileError(host, FileProblem::WrongHost, name);
+  xmlNodePtr body = OfficeChild(root, "body");
+  if (!body || !OfficeChild(body, ContentName(f->kind_))) throw FileError(host, FileProblem::Foreign, name);
+
+  xmlNodePtr meta = EnsurePart(doc, "meta");
+  odfxml::ReadMeta(meta, f->meta_.get());
+  if (host == Host::Word) odfxml::ReadTextVariables(f->Content(), f->meta_.get());
+  return f;
+}
+
+std::unique_ptr<DocumentFile> DocumentFile::Clone() const {
+  std::unique_ptr<DocumentFile> f(new DocumentFile());
+  f->kind_ = kind_;
+  f->doc_ = xmlCopyDoc(doc_, 1);
+  if (!f->doc_) throw std::bad_alloc();
+  f->meta_ = meta_->Clone();
+  return f;
+}
+
+std::string DocumentFile::Serialize() const {
+  Added added;
+  xmlNodePtr meta = EnsurePart(doc_, "meta");
+  added.nodes = odfxml::WriteMeta(doc_, meta, *meta_, host() == Host::Excel);
+  if (host() == Host::Word) {
+    xmlNodePtr content = const_cast<DocumentFile*>(this)->Content();
+    if (xmlNodePtr decls = odfxml::WriteTextVariables(doc_, content, *meta_)) added.nodes.push_back(decls);
+  }
+  xmlChar* buf = nullptr;
+  int len = 0;
+  xmlDocDumpMemoryEnc(doc_, &buf, &len, "UTF-8");
+  if (!buf) throw std::bad_alloc();
+  std::string out(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(len));
+  xmlFree(buf);
+  return out;
+}
+
+void DocumentFile::SetKind(DocumentKind kind) {
+  if (HostOf(kind) != HostOf(kind_)) throw std::invalid_argument("document kind of the other host");
+  kind_ = kind;
+  odfxml::SetAttr(doc_, Root(), ns::kOffice, "mimetype", MimeTypeOf(kind));
+}
+
+xmlNodePtr DocumentFile::Root() const { return xmlDocGetRootElement(doc_); }
+
+xmlNodePtr DocumentFile::GetPart(Part part) { return EnsurePart(doc_, PartName(part)); }
+
+xmlNodePtr DocumentFile::Content() {
+  xmlNodePtr body = GetPart(Part::Body);
+  if (xmlNodePtr c = odfxml::Child(body, ns::kOffice, ContentName(kind_))) return c;
+  return xmlAddChild(body, odfxml::NewElement(doc_, ns::kOffice, ContentName(kind_)));
+}
+
+namespace {
+
+// Takes node into doc (adopting it from another document) and puts it in place of old.
+void PutInPlace(xmlDocPtr doc, xmlNodePtr old, xmlNodePtr node) {
+  if (node->doc != doc) {
+    if (node->parent) xmlUnlinkNode(node);
+    if (xmlDOMWrapAdoptNode(nullptr, node->doc, node, doc, nullptr, 0) != 0) {
+      throw std::runtime_error("node not adopted");
+    }
+  } else if (node->parent) {
+    xmlUnlinkNode(node);
+  }
+  xmlReplaceNode(old, node);
+  xmlFreeNode(old);
+  xmlReconciliateNs(doc, node);
+}
+
+}  // namespace
+
+void DocumentFile::ReplacePart(Part part, xmlNodePtr node) {
+  if (part == Part::Body && Is(node, ns::kOffice, ContentName(kind_))) {
+    ReplaceContent(node);
+    return;
+  }
+  if (!Is(node, ns::kOffice, PartName(part))) throw std::invalid_argument("not the element of the part");
+  xmlNodePtr old = GetPart(part);
+  if (old == node) return;
+  PutInPlace(doc_, old, node);
+  if (part == Part::Body && host() == Host::Word) {
+    if (xmlNodePtr text = odfxml::Child(node, ns::kOffice, "text")) odfxml::ReadTextVariables(text, meta_.get());
+  }
+}
+
+void DocumentFile::ReplaceContent(xmlNodePtr node) {
+  if (!Is(node, ns::kOffice, ContentName(kind_))) throw std::invalid_argument("not the body content of this kind");
+  xmlNodePtr old = Content();
+  if (old == node) return;
+  PutInPlace(doc_, old, node);
+  if (host() == Host::Word) odfxml::ReadTextVariables(node, meta_.get());
+}
+
+xmlNsPtr DocumentFile::Ns(const char* uri) { return odfxml::RootNs(doc_, uri); }
+
+}  // namespace office
