@@ -13,12 +13,18 @@
 #include "odf_common.h"
 #include "office/excel/formula.h"
 #include "office/excel/objects.h"
+#include "office/document_file.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "win/casefold.h"
 
 namespace office::excel {
 
 namespace {
+
+using office::DocumentFile;
+using office::DocumentKind;
+using office::Host;
+using office::Part;
 
 constexpr long long kMaxCells = 4000000;  // a file asking for more is refused
 
@@ -86,6 +92,9 @@ Format ReadFormat(xmlNodePtr style) {
       f.locked = p->find("protected") != std::string::npos;
       f.formulaHidden = p->find("formula-hidden") != std::string::npos || *p == "hidden-and-protected";
       if (*p == "hidden-and-protected") f.locked = true;
+      std::string set = GetOr(cell, kNsKitra, "protect-set", "both");
+      if (set == "locked") f.formulaHidden.reset();
+      if (set == "formula-hidden") f.locked.reset();
     }
     if (auto k = Get(cell, kNsKitra, "horizontal-alignment")) f.hAlign = std::atoi(k->c_str());
     else if (GetOr(cell, kNsStyle, "text-align-source") == "value-type") f.hAlign = xlGeneral;
@@ -194,11 +203,13 @@ class Reader {
 
   void Styles(xmlNodePtr styles) {
     std::map<std::string, std::pair<std::string, xmlNodePtr>> named;  // xml name -> display, node
+    std::vector<std::string> order;
     Each(styles, kNsStyle, "style", [&](xmlNodePtr s) {
       if (GetOr(s, kNsStyle, "family") != "table-cell") return;
       std::string name = GetOr(s, kNsStyle, "name");
       std::string display = GetOr(s, kNsStyle, "display-name", name);
       if (name == "Default") display = "Normal";
+      if (!named.count(name)) order.push_back(name);
       named[name] = {display, s};
       xmlNames_[name] = display;
     });
@@ -211,7 +222,8 @@ class Reader {
       Overlay(f, ReadFormat(it->second.second));
       return f;
     };
-    for (auto& [name, v] : named) {
+    for (const std::string& name : order) {
+      auto& v = named[name];
       Format f = resolve(resolve, name, 0);
       if (v.first == "Normal") {
         Overlay(book_.styles.front().format, f);
@@ -494,40 +506,23 @@ void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles, xmlNode* automa
   book.recalc();
 }
 
+void ReadSpreadsheet(Book& book, DocumentFile& file) {
+  ReadSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
+}
+
+void WriteSpreadsheet(const Book& book, DocumentFile& file) {
+  WriteSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
+}
+
 std::string SaveFlatSpreadsheet(const Book& book) {
-  xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
-  xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "document");
-  xmlDocSetRootElement(doc, root);
-  xmlNsPtr office = xmlNewNs(root, BAD_CAST kNsOffice, BAD_CAST "office");
-  xmlSetNs(root, office);
-  xmlSetNsProp(root, office, BAD_CAST "version", BAD_CAST "1.3");
-  xmlSetNsProp(root, office, BAD_CAST "mimetype", BAD_CAST "application/vnd.oasis.opendocument.spreadsheet");
-  xmlNodePtr styles = xmlNewChild(root, office, BAD_CAST "styles", nullptr);
-  xmlNodePtr automatic = xmlNewChild(root, office, BAD_CAST "automatic-styles", nullptr);
-  xmlNodePtr body = xmlNewChild(root, office, BAD_CAST "body", nullptr);
-  WriteSpreadsheet(book, body, styles, automatic);
-  xmlChar* out = nullptr;
-  int size = 0;
-  xmlDocDumpFormatMemoryEnc(doc, &out, &size, "UTF-8", 0);
-  std::string text(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
-  xmlFree(out);
-  xmlFreeDoc(doc);
-  return text;
+  auto file = DocumentFile::New(DocumentKind::Spreadsheet);
+  WriteSpreadsheet(book, *file);
+  return file->Serialize();
 }
 
 void LoadFlatSpreadsheet(Book& book, const std::string& xml) {
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "workbook.fods", "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-  if (!doc) throw vb::Error(1004, "Microsoft Excel", "The file is not in a recognizable format.");
-  struct Free {
-    xmlDocPtr d;
-    ~Free() { xmlFreeDoc(d); }
-  } guard{doc};
-  xmlNodePtr root = xmlDocGetRootElement(doc);
-  if (!Is(root, kNsOffice, "document")) throw vb::Error(1004, "Microsoft Excel", "The file is not in a recognizable format.");
-  xmlNodePtr body = FindOffice(root, "body");
-  if (!body) throw vb::Error(1004, "Microsoft Excel", "The file is not a workbook.");
-  ReadSpreadsheet(book, body);
+  auto file = DocumentFile::Parse(xml, Host::Excel, "workbook.xls");
+  ReadSpreadsheet(book, *file);
 }
 
 }  // namespace office::excel

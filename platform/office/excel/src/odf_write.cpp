@@ -62,6 +62,8 @@ void WriteFormat(xmlNodePtr style, const Format& f) {
     bool locked = f.locked.value_or(true), hidden = f.formulaHidden.value_or(false);
     Attr(cellP(), kNsStyle, "style", "cell-protect",
          locked && hidden ? "protected formula-hidden" : locked ? "protected" : hidden ? "formula-hidden" : "none");
+    // Which of the two the format sets (the other comes from the style).
+    Attr(cellP(), kNsKitra, "kz", "protect-set", f.locked && f.formulaHidden ? "both" : f.locked ? "locked" : "formula-hidden");
   }
   if (f.hAlign) {
     int h = *f.hAlign;
@@ -390,6 +392,23 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   if (xmlNodePtr old = find(body, "spreadsheet")) {
     xmlUnlinkNode(old);
     xmlFreeNode(old);
+  }
+  // The styles of an earlier write go: the workbook writes all of its own again.
+  for (xmlNodePtr parent : {styles, automatic}) {
+    for (xmlNodePtr c = parent->children; c;) {
+      xmlNodePtr next = c->next;
+      if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "style") && c->ns &&
+          xmlStrEqual(c->ns->href, BAD_CAST kNsStyle)) {
+        xmlChar* fam = xmlGetNsProp(c, BAD_CAST "family", BAD_CAST kNsStyle);
+        std::string family = fam ? reinterpret_cast<const char*>(fam) : "";
+        xmlFree(fam);
+        if (family == "table-cell" || family == "table" || family == "table-column" || family == "table-row") {
+          xmlUnlinkNode(c);
+          xmlFreeNode(c);
+        }
+      }
+      c = next;
+    }
   }
   // Named cell styles ("Normal" is ODF's "Default").
   for (const Style& st : book.styles) {

@@ -13,6 +13,10 @@
 
 typedef struct _xmlNode xmlNode;
 
+namespace office {
+class DocumentFile;
+}
+
 namespace office::excel {
 
 constexpr const char* kNsOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
@@ -32,8 +36,13 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles = nullptr
 // Reads a workbook into an empty book. styles and automatic may be null (found in the document).
 void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
 
-// A whole flat document (office:document with mimetype application/vnd.oasis.opendocument.spreadsheet)
-// holding only the workbook, for tests and tools; Load raises 1004 for a foreign or broken text.
+// The workbook's parts of a document file (body, styles, automatic styles); the file keeps the
+// rest (properties, settings).
+void WriteSpreadsheet(const Book& book, DocumentFile& file);
+void ReadSpreadsheet(Book& book, DocumentFile& file);
+
+// A whole flat spreadsheet holding only the workbook, for tests and tools; Load raises 1004 for a
+// foreign or broken text (office::FileError).
 std::string SaveFlatSpreadsheet(const Book& book);
 void LoadFlatSpreadsheet(Book& book, const std::string& xml);
 
