@@ -28,7 +28,7 @@ struct Deferred {
 // One recalculation pass: which formula cells are done or being evaluated.
 struct Pass {
   Book* book;
-  std::set<CellId> done, inProgress;
+  std::set<CellId> done, inProgress, waiting;
   int depth = 0;
 };
 thread_local Pass* g_pass = nullptr;
@@ -385,6 +385,7 @@ class Evaluator {
 Value EvalCell(Sheet& s, int r, int c, const Formula& f) {
   Evaluator e(s, r, c);
   Value v = Scalar(e.Eval(*f.root));
+  if (v.kind == Value::Empty) return Value::Num(0);  // a formula shows 0 for an empty cell
   return v;
 }
 
@@ -394,7 +395,7 @@ Value CellValue(Sheet& s, int r, int c) {
   if (!cell->formula || !g_pass || !s.enableCalculation) return cell->value;
   CellId id{s.id(), Sheet::Key(r, c)};
   if (g_pass->done.count(id)) return cell->value;
-  if (g_pass->inProgress.count(id)) return Value::Num(0);  // circular
+  if (g_pass->inProgress.count(id) || g_pass->waiting.count(id)) return Value::Num(0);  // circular
   if (g_pass->depth > kMaxStack / 2) throw Deferred{id};
   g_pass->inProgress.insert(id);
   Value v = EvalCell(s, r, c, *cell->formula);
@@ -404,17 +405,26 @@ Value CellValue(Sheet& s, int r, int c) {
   return v;
 }
 
-// Evaluates one cell in the pass; a chain deeper than the stack allows unwinds and is resumed from
-// the cell where it stopped, so long chains of references need no deep recursion.
+// Evaluates one cell in the pass. A chain deeper than the stack allows unwinds and is resumed from
+// the cell where it stopped, so long chains of references need no deep recursion; the cells of an
+// unwound chain wait for it, and a chain that comes back to a waiting cell is circular.
 void EvalTop(Sheet& s, long key) {
-  std::vector<CellId> work{{s.id(), key}};
+  struct Frame {
+    CellId id;
+    std::vector<CellId> chain;
+  };
+  std::vector<Frame> work{{{s.id(), key}, {}}};
   while (!work.empty()) {
-    CellId id = work.back();
+    Frame& f = work.back();
+    for (const CellId& c : f.chain) g_pass->waiting.erase(c);
+    f.chain.clear();
+    CellId id = f.id;
     Sheet* sh = g_pass->book->sheetById(id.sheet);
     try {
       if (sh) CellValue(*sh, Sheet::RowOf(id.key), Sheet::ColOf(id.key));
       work.pop_back();
     } catch (const Deferred& d) {
+      std::vector<CellId> chain(g_pass->inProgress.begin(), g_pass->inProgress.end());
       g_pass->inProgress.clear();
       g_pass->depth = 0;
       if (d.cell.sheet < 0 || g_pass->done.count(d.cell)) {
@@ -423,7 +433,9 @@ void EvalTop(Sheet& s, long key) {
         g_pass->done.insert(id);
         work.pop_back();
       } else {
-        work.push_back(d.cell);
+        for (const CellId& c : chain) g_pass->waiting.insert(c);
+        work.back().chain = std::move(chain);
+        work.push_back({d.cell, {}});
       }
     }
   }
@@ -606,9 +618,10 @@ std::string DisplayText(const Value& v) {
     case Value::Error: return ErrorText(static_cast<int>(v.number));
     case Value::Number: {
       double r = v.number;
-      // General format: ten significant digits.
+      // General format: ten significant digits, nine decimals below 1.
       if (r != 0 && std::fabs(r) < 1e11 && std::fabs(r) >= 1e-9) {
-        double scale = std::pow(10.0, 9 - std::floor(std::log10(std::fabs(r))));
+        double digits = std::fabs(r) < 1 ? 9 : 9 - std::floor(std::log10(std::fabs(r)));
+        double scale = std::pow(10.0, digits);
         r = std::round(r * scale) / scale;
       }
       return com::FormatNumber(r);

@@ -31,6 +31,24 @@ int LettersToColumn(const std::string& s) {
   return c;
 }
 
+// Letters and digits as a cell reference has them (A65537, IW1), or R1C1's R<n>C<n>: no name.
+bool LooksLikeReference(const std::string& up) {
+  std::size_t i = 0;
+  while (i < up.size() && std::isalpha(static_cast<unsigned char>(up[i]))) ++i;
+  std::size_t j = i;
+  while (j < up.size() && std::isdigit(static_cast<unsigned char>(up[j]))) ++j;
+  if (i >= 1 && i <= 3 && j > i && j == up.size()) return true;
+  if (up.empty() || up[0] != 'R') return false;
+  std::size_t k = 1;
+  while (k < up.size() && std::isdigit(static_cast<unsigned char>(up[k]))) ++k;
+  if (k < up.size() && up[k] == 'C') {
+    ++k;
+    while (k < up.size() && std::isdigit(static_cast<unsigned char>(up[k]))) ++k;
+    return k == up.size();
+  }
+  return false;
+}
+
 struct ParseError {
   std::string why;
 };
@@ -254,6 +272,7 @@ class Parser {
       b->num = up == "TRUE" ? 1 : 0;
       return b;
     }
+    if (LooksLikeReference(up)) Fail("reference past the grid");
     auto n = std::make_unique<Node>();
     n->kind = Node::NameRef;
     n->text = name;
