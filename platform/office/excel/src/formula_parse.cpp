@@ -60,8 +60,9 @@ class Parser {
 
   std::unique_ptr<Node> Top() {
     auto node = Expr();
-    if (n_ != Notation::ODF) {
-      while (Peek() == ',') {
+    {
+      const char join = n_ == Notation::ODF ? '~' : ',';
+      while (Peek() == join) {
         ++p_;
         auto u = std::make_unique<Node>();
         u->kind = Node::Union;
@@ -232,7 +233,9 @@ class Parser {
         return r;
       }
     }
-    if (auto r = TryRef(0)) return r;
+    if (n_ != Notation::ODF) {
+      if (auto r = TryRef(0)) return r;  // ODF writes references in brackets only
+    }
     p_ = save;
     if (!IsNameStart(c)) Fail("unexpected character");
     std::size_t q = p_;

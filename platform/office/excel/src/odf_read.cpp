@@ -209,6 +209,8 @@ class Reader {
       std::string name = GetOr(s, kNsStyle, "name");
       std::string display = GetOr(s, kNsStyle, "display-name", name);
       if (name == "Default") display = "Normal";
+      if (display.empty()) display = name;
+      if (display.empty()) return;
       if (!named.count(name)) order.push_back(name);
       named[name] = {display, s};
       xmlNames_[name] = display;
