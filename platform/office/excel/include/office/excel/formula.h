@@ -1,0 +1,84 @@
+// Formulas: parsing in A1, R1C1 and OpenFormula ("of:") notation, writing back in each, and a small
+// evaluator (references, ranges, arithmetic, comparison, text joining, and a set of functions).
+//
+// References keep absolute coordinates with their $ flags, so a formula written in one notation
+// reads the same in the others and follows its rows when rows are deleted.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "office/excel/model.h"
+
+namespace office::excel {
+
+enum class Notation { A1, R1C1, ODF };
+
+struct RefEnd {
+  int row = 1, col = 1;
+  bool rowAbs = false, colAbs = false;
+};
+
+// One reference: a cell, a rectangle, whole rows or whole columns, on a sheet (0: the formula's own).
+struct Ref {
+  int sheet = 0;
+  RefEnd a, b;            // b == a for a single cell
+  bool range = false;     // written with ":"
+  bool wholeRows = false, wholeCols = false;
+  bool bad = false;       // #REF!
+  Rect rect() const;
+};
+
+struct Node {
+  enum Kind { Num, Str, Bool, Err, Reference, NameRef, Func, Unary, Binary, Percent, Paren, Union } kind = Num;
+  double num = 0;
+  std::string text;  // Str value, NameRef and Func name, operator
+  Ref ref;
+  std::vector<std::unique_ptr<Node>> args;
+};
+
+struct Formula {
+  std::unique_ptr<Node> root;
+};
+
+// Parses the text after "=" ("of:=" for ODF) of a formula in the cell (row, col) of sheet. Sheet
+// names resolve through book. Returns null when the text does not parse; error receives why.
+std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation, const Book& book,
+                                      const Sheet* sheet, int row, int col, std::string* error = nullptr);
+// Writes the formula back (without the leading "=").
+std::string RenderFormula(const Formula& f, Notation notation, const Book& book, const Sheet* sheet,
+                          int row, int col);
+
+// A reference written alone (an address as Range() takes it: "B3", "$B$3:$C$7", "Sheet1!A1",
+// "'My Sheet'!$B$3", several areas joined by ","). Parsed in A1 unless r1c1. False when it is none.
+struct Address {
+  Sheet* sheet = nullptr;  // null: no sheet named
+  std::vector<Rect> rects;
+};
+bool ParseAddress(const std::string& text, const Book& book, bool r1c1, Address* out, int baseRow = 1,
+                  int baseCol = 1);
+
+std::string ColumnLetters(int col);
+// An A1 or R1C1 address of a rectangle ("$A$1", "$A$1:$B$2", "R1C1:R2C2", "A1" relative...).
+std::string FormatRect(const Rect& r, bool rowAbs, bool colAbs, bool r1c1, int baseRow = 1, int baseCol = 1);
+// A sheet name as it is written before "!" (quoted when it needs quotes).
+std::string QuoteSheetName(const std::string& name);
+bool SheetNameNeedsQuotes(const std::string& name);
+
+// Evaluates a formula of the cell (row, col) of sheet; circular references give 0 as Excel does.
+Value Evaluate(const Formula& f, Sheet& sheet, int row, int col);
+
+// The areas a name's formula refers to (its references, several areas joined by ","); false when it
+// is no plain reference.
+bool FormulaAreas(const Formula& f, const Book& book, const Sheet* own,
+                  std::vector<std::pair<Sheet*, Rect>>* out);
+
+// Follows a deletion of rows r1..r2 of sheet sheetId in every reference of the formula; deleted
+// references become #REF!. formulaSheet is the sheet holding the formula.
+void ShiftRows(Formula& f, int formulaSheet, int sheetId, int r1, int r2);
+
+// Converts an entry typed into a cell (a number, a date, TRUE/FALSE, a leading apostrophe) to its
+// value. Text that starts a formula is not handled here.
+Value TypedEntry(const std::string& text);
+
+}  // namespace office::excel

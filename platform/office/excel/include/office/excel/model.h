@@ -1,0 +1,250 @@
+// The Excel workbook model: sheets of a sparse 65,536 x 256 grid with values, formulas, cell styles
+// and formats, geometry in points, hidden rows, merged areas, defined names, protection, pictures,
+// and the selection of the workbook's window. The COM objects (objects.h) and the ODF reader and
+// writer (odf_spreadsheet.h) work on it; a host's Workbook owns one Book.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace office::excel {
+
+constexpr int kRows = 65536;
+constexpr int kColumns = 256;
+constexpr double kDefaultRowHeight = 12.75;  // points
+constexpr double kDefaultColumnWidth = 8.43;  // characters of the standard font
+
+// Excel's error values as CVErr codes.
+enum ErrorCode : int {
+  xlErrNull = 2000,
+  xlErrDiv0 = 2007,
+  xlErrValue = 2015,
+  xlErrRef = 2023,
+  xlErrName = 2029,
+  xlErrNum = 2036,
+  xlErrNA = 2042,
+};
+const char* ErrorText(int code);            // "#REF!" ...
+int ErrorFromText(const std::string& text);  // 0 when not an error literal
+
+// A cell's value (also a formula's result).
+struct Value {
+  enum Kind { Empty, Text, Number, Date, Boolean, Error } kind = Empty;
+  double number = 0;  // Number, Date (OLE serial), Boolean (0/1), Error (code)
+  std::string text;
+  static Value Str(std::string s) { Value v; v.kind = Text; v.text = std::move(s); return v; }
+  static Value Num(double d) { Value v; v.kind = Number; v.number = d; return v; }
+  static Value Day(double d) { Value v; v.kind = Date; v.number = d; return v; }
+  static Value Bool(bool b) { Value v; v.kind = Boolean; v.number = b ? 1 : 0; return v; }
+  static Value Err(int code) { Value v; v.kind = Error; v.number = code; return v; }
+  bool operator==(const Value& o) const { return kind == o.kind && number == o.number && text == o.text; }
+};
+// The text Excel shows for a value in the General format.
+std::string DisplayText(const Value& v);
+
+// A rectangle of cells, 1-based and inclusive.
+struct Rect {
+  int r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+  int rows() const { return r2 - r1 + 1; }
+  int cols() const { return c2 - c1 + 1; }
+  long long count() const { return static_cast<long long>(rows()) * cols(); }
+  bool contains(int r, int c) const { return r >= r1 && r <= r2 && c >= c1 && c <= c2; }
+  bool operator==(const Rect&) const = default;
+};
+
+struct Formula;  // formula.h
+
+// Font, alignment and protection settings; unset fields come from the cell's style.
+struct Format {
+  std::optional<std::string> fontName;
+  std::optional<double> fontSize;
+  std::optional<bool> bold;
+  std::optional<int> hAlign;  // xlGeneral 1, xlLeft -4131, xlCenter -4108, xlRight -4152
+  std::optional<int> vAlign;  // xlTop -4160, xlCenter -4108, xlBottom -4107
+  std::optional<bool> locked;
+  std::optional<bool> formulaHidden;
+  bool empty() const {
+    return !fontName && !fontSize && !bold && !hAlign && !vAlign && !locked && !formulaHidden;
+  }
+  bool operator==(const Format&) const = default;
+};
+
+// A named cell style. "Normal" always exists and gives the defaults.
+struct Style {
+  std::string name;
+  Format format;  // every field set for "Normal"
+  bool builtIn = false;
+};
+
+struct Cell {
+  Value value;                       // the constant, or the formula's last result
+  std::shared_ptr<Formula> formula;  // null for a constant
+  std::string style;                 // "" is "Normal"
+  Format format;                     // direct formatting over the style
+  bool empty() const { return value.kind == Value::Empty && !formula && style.empty() && format.empty(); }
+};
+
+struct Picture {
+  std::string name;
+  std::string data;       // the file's bytes (embedded)
+  std::string mediaType;  // "image/png" ...
+  std::string sourcePath; // the file it came from
+  double left = 0, top = 0, width = 0, height = 0;  // points
+  bool locked = true;
+  int id = 0;
+};
+
+struct SheetProtection {
+  bool on = false;
+  std::string digest;  // base64 SHA-256 of the password, "" without one
+  bool drawingObjects = true, contents = true, scenarios = true, userInterfaceOnly = false;
+};
+
+class Book;
+
+// A tracked set of areas of one sheet (a Range or a name's area); row deletion moves it.
+struct Areas {
+  std::vector<Rect> rects;
+  bool deleted = false;  // every row of it was deleted
+};
+
+class Sheet {
+ public:
+  enum Kind { Worksheet, Chart };
+  Sheet(Book* book, int id, std::string name, Kind kind);
+
+  Book* book() const { return book_; }
+  int id() const { return id_; }
+  Kind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  int visible = -1;  // -1 visible, 0 hidden, 2 very hidden
+  bool enableCalculation = true;
+  long recalcCount = 0;
+  SheetProtection protection;
+  std::vector<Picture> pictures;
+
+  // Cells (row, column 1-based). cell() is null for a cell never written.
+  const Cell* cell(int r, int c) const;
+  Cell& at(int r, int c);
+  void erase(int r, int c);
+  const std::map<long, Cell>& cells() const { return cells_; }
+  static long Key(int r, int c) { return static_cast<long>(r - 1) * kColumns + (c - 1); }
+  static int RowOf(long key) { return static_cast<int>(key / kColumns) + 1; }
+  static int ColOf(long key) { return static_cast<int>(key % kColumns) + 1; }
+  // The effective format of a cell: its direct format over its style over Normal.
+  Format effective(int r, int c) const;
+  std::string styleOf(int r, int c) const;
+  // The smallest rectangle holding every cell with content or format; A1 alone when none.
+  Rect usedRange() const;
+
+  // Geometry in points.
+  double columnWidth(int c) const;  // points
+  double columnChars(int c) const;
+  void setColumnChars(int c, double chars);
+  double rowHeight(int r) const;    // 0 when hidden
+  double rawRowHeight(int r) const;
+  void setRowHeight(int r, double points);
+  bool rowHidden(int r) const;
+  void setRowHidden(int r, bool hidden);
+  double left(int c) const;  // of column c
+  double top(int r) const;   // of row r
+  const std::map<int, double>& columnChars() const { return colChars_; }
+  const std::map<int, double>& rowHeights() const { return rowHeights_; }
+  const std::map<int, bool>& hiddenRows() const { return hidden_; }
+
+  // Merged areas.
+  std::vector<Rect> merged;
+  const Rect* mergeAt(int r, int c) const;
+  void merge(const Rect& r);
+  void unmerge(const Rect& r);
+
+  // Deletes rows r1..r2: cells, formats and geometry below move up; formulas, names and tracked
+  // ranges follow their rows (references into the deleted rows become #REF!).
+  void deleteRows(int r1, int r2);
+
+  std::shared_ptr<Areas> track(std::vector<Rect> rects);
+
+  // The window's selection on this sheet.
+  std::vector<Rect> selection{Rect{}};
+  int activeRow = 1, activeCol = 1;
+
+ private:
+  friend class Book;
+  Book* book_;
+  int id_;
+  std::string name_;
+  Kind kind_;
+  std::map<long, Cell> cells_;
+  std::map<int, double> colChars_;
+  std::map<int, double> rowHeights_;
+  std::map<int, bool> hidden_;
+  std::vector<std::weak_ptr<Areas>> tracked_;
+};
+
+// A defined name. scope is the id of its sheet, or 0 for the workbook.
+struct DefinedName {
+  int id = 0;  // stable while the name lives
+  std::string name;
+  int scope = 0;
+  bool visible = true;
+  std::shared_ptr<Formula> refersTo;  // parsed; its references follow row deletion
+};
+
+class Book {
+ public:
+  Book();
+  Book(const Book&) = delete;
+  Book& operator=(const Book&) = delete;
+
+  // Sheets in tab order (worksheets and chart sheets).
+  std::vector<std::unique_ptr<Sheet>> sheets;
+  Sheet* addSheet(std::string name, Sheet::Kind kind = Sheet::Worksheet, int position = -1);
+  Sheet* sheetByName(const std::string& name) const;  // ignoring case
+  Sheet* sheetById(int id) const;
+  int indexOf(const Sheet* s) const;  // 0-based, -1
+  void removeSheet(Sheet* s);
+  // A free name "Sheet<n>".
+  std::string newSheetName(const std::string& stem = "Sheet") const;
+  int activeSheet = 0;  // id; 0 none
+  Sheet* active() const { return sheetById(activeSheet); }
+
+  std::vector<Style> styles;  // "Normal" first
+  Style* style(const std::string& name);  // ignoring case
+  const Style* style(const std::string& name) const;
+
+  std::vector<DefinedName> names;
+  DefinedName* name(const std::string& name, int scope);  // exact scope, ignoring case
+  // The name visible from a sheet: its own, else the workbook's.
+  DefinedName* lookup(const std::string& name, int sheetId);
+  DefinedName* nameById(int id);
+  DefinedName& addName(std::string name, int scope, std::shared_ptr<Formula> refersTo, bool visible = true);
+
+  bool protectStructure = false, protectWindows = false;
+  std::string bookDigest;
+
+  // Recalculation of every worksheet with calculation enabled (after each change of content).
+  void recalc();
+  void recalcSheet(Sheet* s);
+  bool autoRecalc = true;   // false while loading
+  long recalcCount = 0;     // passes over the whole book
+
+  // Every change of the model ("changed" callback: the document clears Saved).
+  std::function<void()> changed;
+  void touch() { if (changed) changed(); }
+
+  int nextPictureId = 1;
+
+ private:
+  int nextNameId_ = 1;
+  int nextSheetId_ = 1;
+};
+
+// Digest stored for a protection password ("" for none): base64 of SHA-256 of its UTF-8 bytes.
+std::string PasswordDigest(const std::string& password);
+
+}  // namespace office::excel

@@ -1,0 +1,49 @@
+// The model's part of a flat OpenDocument spreadsheet, as libxml2 nodes: the office:spreadsheet
+// body (tables, rows, cells with values and of: formulas, merged cells, hidden rows, named
+// expressions, protection with a password digest, embedded pictures) and the cell styles (named
+// ones in office:styles, the cells' own in office:automatic-styles). What ODF has no element for is
+// kept in the namespace urn:kitra:office (prefix kz).
+//
+//   WriteSpreadsheet(book, body, styles, automatic);   // body: office:body; the others may be null
+//   ReadSpreadsheet(book, body, styles, automatic);     // raises vb::Error 1004 for what is no workbook
+#pragma once
+#include <string>
+
+#include "office/excel/model.h"
+
+typedef struct _xmlNode xmlNode;
+
+namespace office {
+class DocumentFile;
+}
+
+namespace office::excel {
+
+constexpr const char* kNsOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr const char* kNsTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr const char* kNsStyle = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr const char* kNsText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr const char* kNsFo = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
+constexpr const char* kNsDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+constexpr const char* kNsSvg = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
+constexpr const char* kNsOf = "urn:oasis:names:tc:opendocument:xmlns:of:1.2";
+constexpr const char* kNsKitra = "urn:kitra:office";
+
+// Writes the workbook: replaces an office:spreadsheet under body (created when missing) and adds
+// the styles to styles (office:styles) and automatic (office:automatic-styles) when given, else to
+// the document's own (created when missing).
+void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
+// Reads a workbook into an empty book. styles and automatic may be null (found in the document).
+void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
+
+// The workbook's parts of a document file (body, styles, automatic styles); the file keeps the
+// rest (properties, settings).
+void WriteSpreadsheet(const Book& book, DocumentFile& file);
+void ReadSpreadsheet(Book& book, DocumentFile& file);
+
+// A whole flat spreadsheet holding only the workbook, for tests and tools; Load raises 1004 for a
+// foreign or broken text (office::FileError).
+std::string SaveFlatSpreadsheet(const Book& book);
+void LoadFlatSpreadsheet(Book& book, const std::string& xml);
+
+}  // namespace office::excel

@@ -1,0 +1,799 @@
+// Formula parsing (A1, R1C1, OpenFormula) into the node tree, and writing the tree back.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "com/variant.h"
+#include "office/excel/formula.h"
+#include "win/casefold.h"
+
+namespace office::excel {
+
+namespace {
+
+constexpr int kMaxDepth = 400;  // parser levels (three per parenthesis)
+
+bool IsNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '\\' || c == '?' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsNameStart(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+int LettersToColumn(const std::string& s) {
+  int c = 0;
+  for (char ch : s) {
+    c = c * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
+    if (c > kColumns) return 0;
+  }
+  return c;
+}
+
+// Letters and digits as a cell reference has them (A65537, IW1), or R1C1's R<n>C<n>: no name.
+bool LooksLikeReference(const std::string& up) {
+  std::size_t i = 0;
+  while (i < up.size() && std::isalpha(static_cast<unsigned char>(up[i]))) ++i;
+  std::size_t j = i;
+  while (j < up.size() && std::isdigit(static_cast<unsigned char>(up[j]))) ++j;
+  if (i >= 1 && i <= 3 && j > i && j == up.size()) return true;
+  if (up.empty() || up[0] != 'R') return false;
+  std::size_t k = 1;
+  while (k < up.size() && std::isdigit(static_cast<unsigned char>(up[k]))) ++k;
+  if (k < up.size() && up[k] == 'C') {
+    ++k;
+    while (k < up.size() && std::isdigit(static_cast<unsigned char>(up[k]))) ++k;
+    return k == up.size();
+  }
+  return false;
+}
+
+struct ParseError {
+  std::string why;
+};
+
+class Parser {
+ public:
+  Parser(const std::string& text, Notation n, const Book& book, const Sheet* sheet, int row, int col)
+      : s_(text), n_(n), book_(book), sheet_(sheet), row_(row), col_(col) {}
+
+  std::unique_ptr<Node> Top() {
+    auto node = Expr();
+    {
+      const char join = n_ == Notation::ODF ? '~' : ',';
+      while (Peek() == join) {
+        ++p_;
+        auto u = std::make_unique<Node>();
+        u->kind = Node::Union;
+        u->args.push_back(std::move(node));
+        u->args.push_back(Expr());
+        node = std::move(u);
+      }
+    }
+    Space();
+    if (p_ != s_.size()) Fail("unexpected text");
+    return node;
+  }
+
+ private:
+  const std::string& s_;
+  Notation n_;
+  const Book& book_;
+  const Sheet* sheet_;
+  int row_, col_;
+  std::size_t p_ = 0;
+  int depth_ = 0;
+
+  [[noreturn]] void Fail(const std::string& why) { throw ParseError{why}; }
+  void Space() {
+    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\n' || s_[p_] == '\r' || s_[p_] == '\t')) ++p_;
+  }
+  char Peek() {
+    Space();
+    return p_ < s_.size() ? s_[p_] : '\0';
+  }
+  bool Eat(std::string_view t) {
+    Space();
+    if (s_.compare(p_, t.size(), t) == 0) {
+      p_ += t.size();
+      return true;
+    }
+    return false;
+  }
+  struct Depth {
+    Parser& p;
+    explicit Depth(Parser& q) : p(q) {
+      if (++p.depth_ > kMaxDepth) p.Fail("nested too deeply");
+    }
+    ~Depth() { --p.depth_; }
+  };
+
+  std::unique_ptr<Node> Bin(std::string op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Binary;
+    n->text = std::move(op);
+    n->args.push_back(std::move(l));
+    n->args.push_back(std::move(r));
+    return n;
+  }
+
+  std::unique_ptr<Node> Expr() {
+    Depth d(*this);
+    auto l = Concat();
+    for (;;) {
+      std::string op;
+      for (const char* o : {"<=", ">=", "<>", "=", "<", ">"}) {
+        if (Eat(o)) {
+          op = o;
+          break;
+        }
+      }
+      if (op.empty()) return l;
+      l = Bin(op, std::move(l), Concat());
+    }
+  }
+  std::unique_ptr<Node> Concat() {
+    auto l = Additive();
+    while (Eat("&")) l = Bin("&", std::move(l), Additive());
+    return l;
+  }
+  std::unique_ptr<Node> Additive() {
+    auto l = Term();
+    for (;;) {
+      char c = Peek();
+      if (c != '+' && c != '-') return l;
+      ++p_;
+      l = Bin(std::string(1, c), std::move(l), Term());
+    }
+  }
+  std::unique_ptr<Node> Term() {
+    auto l = Power();
+    for (;;) {
+      char c = Peek();
+      if (c != '*' && c != '/') return l;
+      ++p_;
+      l = Bin(std::string(1, c), std::move(l), Power());
+    }
+  }
+  std::unique_ptr<Node> Power() {
+    auto l = Unary();
+    while (Eat("^")) l = Bin("^", std::move(l), Unary());
+    return l;
+  }
+  std::unique_ptr<Node> Unary() {
+    Depth d(*this);
+    char c = Peek();
+    if (c == '-' || c == '+') {
+      ++p_;
+      auto n = std::make_unique<Node>();
+      n->kind = Node::Unary;
+      n->text = std::string(1, c);
+      n->args.push_back(Unary());
+      return n;
+    }
+    auto n = Postfix();
+    return n;
+  }
+  std::unique_ptr<Node> Postfix() {
+    auto n = Primary();
+    while (Eat("%")) {
+      auto q = std::make_unique<Node>();
+      q->kind = Node::Percent;
+      q->args.push_back(std::move(n));
+      n = std::move(q);
+    }
+    return n;
+  }
+
+  std::unique_ptr<Node> Primary() {
+    Depth d(*this);
+    char c = Peek();
+    if (c == '\0') Fail("missing operand");
+    if (c == '(') {
+      ++p_;
+      auto n = std::make_unique<Node>();
+      n->kind = Node::Paren;
+      n->args.push_back(Expr());
+      if (!Eat(")")) Fail("missing )");
+      return n;
+    }
+    if (c == '"') return StringLit();
+    if (c == '#') return ErrorLit();
+    if (n_ == Notation::ODF && c == '[') return OdfRef();
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+      if (n_ == Notation::A1) {
+        if (auto r = TryRef(0)) return r;
+      }
+      return NumberLit();
+    }
+    // A sheet prefix: 'quoted name'! or name!
+    std::size_t save = p_;
+    int sheet = 0;
+    if (n_ != Notation::ODF) {
+      std::string sname;
+      if (c == '\'') {
+        sname = Quoted('\'');
+      } else {
+        std::size_t q = p_;
+        while (q < s_.size() && (IsNameChar(s_[q]) || s_[q] == '$')) ++q;
+        if (q < s_.size() && s_[q] == '!') {
+          sname = s_.substr(p_, q - p_);
+          p_ = q;
+        }
+      }
+      if (!sname.empty() || c == '\'') {
+        if (p_ >= s_.size() || s_[p_] != '!') Fail("missing ! after sheet name");
+        ++p_;
+        Sheet* sh = book_.sheetByName(sname);
+        if (!sh) Fail("unknown sheet");
+        sheet = sh->id();
+        auto r = TryRef(sheet);
+        if (!r) Fail("missing reference after sheet name");
+        return r;
+      }
+    }
+    if (n_ != Notation::ODF) {
+      if (auto r = TryRef(0)) return r;  // ODF writes references in brackets only
+    }
+    p_ = save;
+    if (!IsNameStart(c)) Fail("unexpected character");
+    std::size_t q = p_;
+    while (q < s_.size() && IsNameChar(s_[q])) ++q;
+    std::string name = s_.substr(p_, q - p_);
+    p_ = q;
+    if (Peek() == '(') {
+      ++p_;
+      auto f = std::make_unique<Node>();
+      f->kind = Node::Func;
+      f->text = win::UpperCaseName(name);
+      const char sep = n_ == Notation::ODF ? ';' : ',';
+      if (Peek() != ')') {
+        for (;;) {
+          if (Peek() == sep || Peek() == ')') {
+            auto e = std::make_unique<Node>();
+            e->kind = Node::Str;  // an omitted argument
+            e->num = -1;
+            f->args.push_back(std::move(e));
+          } else {
+            f->args.push_back(Expr());
+          }
+          if (Peek() == sep) {
+            ++p_;
+            continue;
+          }
+          break;
+        }
+      }
+      if (!Eat(")")) Fail("missing )");
+      return f;
+    }
+    std::string up = win::UpperCaseName(name);
+    if (up == "TRUE" || up == "FALSE") {
+      auto b = std::make_unique<Node>();
+      b->kind = Node::Bool;
+      b->num = up == "TRUE" ? 1 : 0;
+      return b;
+    }
+    if (LooksLikeReference(up)) Fail("reference past the grid");
+    auto n = std::make_unique<Node>();
+    n->kind = Node::NameRef;
+    n->text = name;
+    return n;
+  }
+
+  std::string Quoted(char q) {
+    ++p_;
+    std::string out;
+    for (;;) {
+      if (p_ >= s_.size()) Fail("unterminated quote");
+      char ch = s_[p_++];
+      if (ch == q) {
+        if (p_ < s_.size() && s_[p_] == q) {
+          out += q;
+          ++p_;
+          continue;
+        }
+        return out;
+      }
+      out += ch;
+    }
+  }
+  std::unique_ptr<Node> StringLit() {
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Str;
+    n->text = Quoted('"');
+    return n;
+  }
+  std::unique_ptr<Node> ErrorLit() {
+    for (int code : {xlErrNull, xlErrDiv0, xlErrValue, xlErrRef, xlErrName, xlErrNum, xlErrNA}) {
+      std::string t = ErrorText(code);
+      if (s_.size() - p_ >= t.size() && win::NamesEqualNoCase(s_.substr(p_, t.size()), t)) {
+        p_ += t.size();
+        auto n = std::make_unique<Node>();
+        n->kind = Node::Err;
+        n->num = code;
+        return n;
+      }
+    }
+    Fail("bad error value");
+  }
+  std::unique_ptr<Node> NumberLit() {
+    std::size_t q = p_;
+    while (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) ++q;
+    if (q < s_.size() && s_[q] == '.') {
+      ++q;
+      while (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) ++q;
+    }
+    if (q < s_.size() && (s_[q] == 'e' || s_[q] == 'E')) {
+      std::size_t e = q + 1;
+      if (e < s_.size() && (s_[e] == '+' || s_[e] == '-')) ++e;
+      if (e < s_.size() && std::isdigit(static_cast<unsigned char>(s_[e]))) {
+        q = e;
+        while (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) ++q;
+      }
+    }
+    std::string t = s_.substr(p_, q - p_);
+    if (t == ".") Fail("bad number");
+    p_ = q;
+    if (p_ < s_.size() && IsNameStart(s_[p_])) Fail("bad number");
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Num;
+    n->num = std::strtod(t.c_str(), nullptr);
+    if (!std::isfinite(n->num)) Fail("number out of range");
+    return n;
+  }
+
+  // A1: [$]COL[$]ROW, [$]ROW:[$]ROW, [$]COL:[$]COL. R1C1: R[n]C[n] and its parts.
+  bool A1End(std::size_t& q, RefEnd& e, bool& hasCol, bool& hasRow) {
+    hasCol = hasRow = false;
+    std::size_t start = q;
+    bool colAbs = false, rowAbs = false;
+    if (q < s_.size() && s_[q] == '$') {
+      colAbs = true;
+      ++q;
+    }
+    std::size_t l = q;
+    while (q < s_.size() && std::isalpha(static_cast<unsigned char>(s_[q])) && q - l < 4) ++q;
+    if (q > l) {
+      int c = LettersToColumn(s_.substr(l, q - l));
+      if (c == 0) {
+        q = start;
+        return false;
+      }
+      e.col = c;
+      e.colAbs = colAbs;
+      hasCol = true;
+    } else if (colAbs) {
+      rowAbs = true;  // "$5": the $ was the row's
+    }
+    if (hasCol && q < s_.size() && s_[q] == '$') {
+      rowAbs = true;
+      ++q;
+    }
+    std::size_t d = q;
+    while (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) ++q;
+    if (q > d) {
+      long r = q - d > 6 ? kRows + 1 : std::atol(s_.substr(d, q - d).c_str());
+      if (r < 1 || r > kRows) {
+        q = start;
+        return false;
+      }
+      e.row = static_cast<int>(r);
+      e.rowAbs = rowAbs;
+      hasRow = true;
+    } else if (rowAbs && hasCol) {
+      q = start;
+      return false;
+    }
+    if (!hasCol && !hasRow) {
+      q = start;
+      return false;
+    }
+    return true;
+  }
+  bool R1C1Part(std::size_t& q, char letter, int base, int limit, int& value, bool& abs, bool& has) {
+    has = false;
+    if (q >= s_.size() || std::toupper(static_cast<unsigned char>(s_[q])) != letter) return true;
+    ++q;
+    has = true;
+    abs = false;
+    value = base;
+    if (q < s_.size() && s_[q] == '[') {
+      std::size_t e = s_.find(']', q);
+      if (e == std::string::npos) return false;
+      char* end = nullptr;
+      std::string num = s_.substr(q + 1, e - q - 1);
+      long off = std::strtol(num.c_str(), &end, 10);
+      if (num.empty() || *end) return false;
+      value = static_cast<int>(base + off);
+      q = e + 1;
+    } else if (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) {
+      std::size_t d = q;
+      while (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) ++q;
+      value = q - d > 6 ? limit + 1 : std::atoi(s_.substr(d, q - d).c_str());
+      abs = true;
+    }
+    return value >= 1 && value <= limit;
+  }
+  bool R1C1End(std::size_t& q, RefEnd& e, bool& hasCol, bool& hasRow) {
+    std::size_t start = q;
+    bool okR = R1C1Part(q, 'R', row_, kRows, e.row, e.rowAbs, hasRow);
+    bool okC = okR && R1C1Part(q, 'C', col_, kColumns, e.col, e.colAbs, hasCol);
+    if (!okR || !okC || (!hasRow && !hasCol)) {
+      q = start;
+      return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<Node> TryRef(int sheet) {
+    Space();
+    std::size_t q = p_;
+    Ref ref;
+    ref.sheet = sheet;
+    bool hc = false, hr = false;
+    auto end = [&](std::size_t& at, RefEnd& e, bool& c, bool& r) {
+      return n_ == Notation::R1C1 ? R1C1End(at, e, c, r) : A1End(at, e, c, r);
+    };
+    if (!end(q, ref.a, hc, hr)) return nullptr;
+    if (q < s_.size() && (IsNameChar(s_[q]) || s_[q] == '(' || s_[q] == '!')) return nullptr;
+    ref.b = ref.a;
+    bool hc2 = hc, hr2 = hr;
+    if (q < s_.size() && s_[q] == ':') {
+      std::size_t q2 = q + 1;
+      RefEnd b;
+      if (end(q2, b, hc2, hr2) && !(q2 < s_.size() && (IsNameChar(s_[q2]) || s_[q2] == '('))) {
+        if (hc2 != hc || hr2 != hr) Fail("mixed range");
+        ref.b = b;
+        ref.range = true;
+        q = q2;
+      }
+    }
+    if (!hc || !hr) {
+      if (n_ == Notation::A1 && !ref.range) return nullptr;  // "A" or "5" alone is no reference
+      ref.wholeRows = !hc;
+      ref.wholeCols = !hr;
+      ref.range = ref.range || n_ == Notation::A1;
+    }
+    Normalize(ref);
+    p_ = q;
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Reference;
+    n->ref = ref;
+    return n;
+  }
+
+  static void Normalize(Ref& r) {
+    if (r.a.row > r.b.row) std::swap(r.a.row, r.b.row), std::swap(r.a.rowAbs, r.b.rowAbs);
+    if (r.a.col > r.b.col) std::swap(r.a.col, r.b.col), std::swap(r.a.colAbs, r.b.colAbs);
+  }
+
+  // [.A1], [.A1:.B2], [$Sheet1.$A$1:.$B$2], ['My Sheet'.A1], [.$5:.$9], [.A:.B], [#REF!]
+  std::unique_ptr<Node> OdfRef() {
+    ++p_;
+    std::size_t close = p_;
+    while (close < s_.size() && s_[close] != ']') {
+      if (s_[close] == '\'') {
+        ++close;
+        while (close < s_.size() && !(s_[close] == '\'' && (close + 1 >= s_.size() || s_[close + 1] != '\''))) {
+          close += s_[close] == '\'' ? 2 : 1;
+        }
+      }
+      ++close;
+    }
+    if (close >= s_.size()) Fail("missing ]");
+    Ref ref;
+    auto endOf = [&](std::size_t& q, RefEnd& e, bool& hc, bool& hr, int& sheet) {
+      if (q < s_.size() && s_[q] == '$') ++q;
+      if (q < s_.size() && s_[q] != '.') {
+        std::string name;
+        if (s_[q] == '\'') {
+          std::size_t save = p_;
+          p_ = q;
+          name = Quoted('\'');
+          q = p_;
+          p_ = save;
+        } else {
+          std::size_t st = q;
+          while (q < s_.size() && s_[q] != '.' && s_[q] != ']') ++q;
+          name = s_.substr(st, q - st);
+        }
+        Sheet* sh = book_.sheetByName(name);
+        if (!sh) Fail("unknown sheet");
+        sheet = sh->id();
+      }
+      if (q >= s_.size() || s_[q] != '.') Fail("bad reference");
+      ++q;
+      if (s_.compare(q, 5, "#REF!") == 0) {
+        q += 5;
+        ref.bad = true;
+        return true;
+      }
+      return A1End(q, e, hc, hr);
+    };
+    std::size_t q = p_;
+    bool hc = false, hr = false, hc2 = false, hr2 = false;
+    int sheet = 0, sheet2 = 0;
+    if (!endOf(q, ref.a, hc, hr, sheet)) Fail("bad reference");
+    ref.sheet = sheet;
+    ref.b = ref.a;
+    hc2 = hc;
+    hr2 = hr;
+    if (q < close && s_[q] == ':') {
+      ++q;
+      if (!endOf(q, ref.b, hc2, hr2, sheet2)) Fail("bad reference");
+      ref.range = true;
+    }
+    if (q != close) Fail("bad reference");
+    if (!ref.bad) {
+      if (hc != hc2 || hr != hr2) Fail("mixed range");
+      ref.wholeRows = !hc;
+      ref.wholeCols = !hr;
+    }
+    Normalize(ref);
+    p_ = close + 1;
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Reference;
+    n->ref = ref;
+    // "~" joins areas.
+    while (Eat("~")) {
+      if (Peek() != '[') Fail("bad union");
+      auto u = std::make_unique<Node>();
+      u->kind = Node::Union;
+      u->args.push_back(std::move(n));
+      u->args.push_back(OdfRef());
+      n = std::move(u);
+    }
+    return n;
+  }
+};
+
+std::string RenderEnd(const RefEnd& e, bool rows, bool cols, Notation n, int row, int col) {
+  std::string out;
+  if (n == Notation::R1C1) {
+    if (!cols) out += e.rowAbs ? "R" + std::to_string(e.row)
+                               : (e.row == row ? "R" : "R[" + std::to_string(e.row - row) + "]");
+    if (!rows) out += e.colAbs ? "C" + std::to_string(e.col)
+                               : (e.col == col ? "C" : "C[" + std::to_string(e.col - col) + "]");
+    return out;
+  }
+  if (!rows) out += (e.colAbs ? "$" : "") + ColumnLetters(e.col);
+  if (!cols) out += (e.rowAbs ? "$" : "") + std::to_string(e.row);
+  return out;
+}
+
+std::string OdfSheet(const std::string& name) {
+  bool plain = !name.empty();
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') plain = false;
+  }
+  if (plain) return name;
+  std::string q = "'";
+  for (char c : name) q += c == '\'' ? std::string("''") : std::string(1, c);
+  return q + "'";
+}
+
+void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, int row, int col, std::string& out) {
+  switch (n.kind) {
+    case Node::Num: out += com::FormatNumber(n.num); break;
+    case Node::Str:
+      if (n.num < 0) break;  // omitted argument
+      out += '"';
+      for (char c : n.text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+      out += '"';
+      break;
+    case Node::Bool: out += n.num ? "TRUE" : "FALSE"; break;
+    case Node::Err: out += ErrorText(static_cast<int>(n.num)); break;
+    case Node::NameRef: out += n.text; break;
+    case Node::Reference: {
+      const Ref& r = n.ref;
+      const Sheet* other = r.sheet ? book.sheetById(r.sheet) : nullptr;
+      if (nt == Notation::ODF) {
+        out += '[';
+        if (r.bad) {
+          out += "#REF!]";
+          break;
+        }
+        if (other) out += "$" + OdfSheet(other->name());
+        out += "." + RenderEnd(r.a, r.wholeRows, r.wholeCols, Notation::A1, row, col);
+        if (r.range || !(r.a.row == r.b.row && r.a.col == r.b.col))
+          out += ":." + RenderEnd(r.b, r.wholeRows, r.wholeCols, Notation::A1, row, col);
+        out += ']';
+        break;
+      }
+      if (other) out += QuoteSheetName(other->name()) + "!";
+      if (r.bad) {
+        out += "#REF!";
+        break;
+      }
+      out += RenderEnd(r.a, r.wholeRows, r.wholeCols, nt, row, col);
+      if ((r.range || r.wholeRows || r.wholeCols) && !(nt == Notation::R1C1 && !(r.wholeRows || r.wholeCols) && r.a.row == r.b.row &&
+                       r.a.col == r.b.col && r.a.rowAbs == r.b.rowAbs && r.a.colAbs == r.b.colAbs)) {
+        std::string second = RenderEnd(r.b, r.wholeRows, r.wholeCols, nt, row, col);
+        std::string first = RenderEnd(r.a, r.wholeRows, r.wholeCols, nt, row, col);
+        if (!(nt == Notation::R1C1 && second == first)) out += ":" + second;
+      }
+      break;
+    }
+    case Node::Func: {
+      out += n.text + "(";
+      const char* sep = nt == Notation::ODF ? ";" : ",";
+      for (std::size_t i = 0; i < n.args.size(); ++i) {
+        if (i) out += sep;
+        Render(*n.args[i], nt, book, sheet, row, col, out);
+      }
+      out += ")";
+      break;
+    }
+    case Node::Unary:
+      out += n.text;
+      Render(*n.args[0], nt, book, sheet, row, col, out);
+      break;
+    case Node::Percent:
+      Render(*n.args[0], nt, book, sheet, row, col, out);
+      out += "%";
+      break;
+    case Node::Paren:
+      out += "(";
+      Render(*n.args[0], nt, book, sheet, row, col, out);
+      out += ")";
+      break;
+    case Node::Binary:
+      Render(*n.args[0], nt, book, sheet, row, col, out);
+      out += n.text;
+      Render(*n.args[1], nt, book, sheet, row, col, out);
+      break;
+    case Node::Union:
+      Render(*n.args[0], nt, book, sheet, row, col, out);
+      out += nt == Notation::ODF ? "~" : ",";
+      Render(*n.args[1], nt, book, sheet, row, col, out);
+      break;
+  }
+}
+
+}  // namespace
+
+Rect Ref::rect() const {
+  Rect r{a.row, a.col, b.row, b.col};
+  if (wholeRows) r.c1 = 1, r.c2 = kColumns;
+  if (wholeCols) r.r1 = 1, r.r2 = kRows;
+  return r;
+}
+
+std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation, const Book& book,
+                                      const Sheet* sheet, int row, int col, std::string* error) {
+  try {
+    Parser p(text, notation, book, sheet, row, col);
+    auto f = std::make_shared<Formula>();
+    f->root = p.Top();
+    return f;
+  } catch (const ParseError& e) {
+    if (error) *error = e.why;
+    return nullptr;
+  }
+}
+
+std::string RenderFormula(const Formula& f, Notation notation, const Book& book, const Sheet* sheet, int row,
+                          int col) {
+  std::string out;
+  if (f.root) Render(*f.root, notation, book, sheet, row, col, out);
+  return out;
+}
+
+std::string ColumnLetters(int col) {
+  std::string s;
+  while (col > 0) {
+    int m = (col - 1) % 26;
+    s.insert(s.begin(), static_cast<char>('A' + m));
+    col = (col - 1) / 26;
+  }
+  return s;
+}
+
+std::string FormatRect(const Rect& r, bool rowAbs, bool colAbs, bool r1c1, int baseRow, int baseCol) {
+  Notation n = r1c1 ? Notation::R1C1 : Notation::A1;
+  bool rows = r.c1 == 1 && r.c2 == kColumns;
+  bool cols = r.r1 == 1 && r.r2 == kRows && !rows;
+  RefEnd a{r.r1, r.c1, rowAbs, colAbs}, b{r.r2, r.c2, rowAbs, colAbs};
+  std::string first = RenderEnd(a, rows, cols, n, baseRow, baseCol);
+  if (!rows && !cols && r.r1 == r.r2 && r.c1 == r.c2) return first;
+  std::string second = RenderEnd(b, rows, cols, n, baseRow, baseCol);
+  if (r1c1 && first == second) return first;
+  return first + ":" + second;
+}
+
+bool SheetNameNeedsQuotes(const std::string& name) {
+  if (name.empty()) return true;
+  if (std::isdigit(static_cast<unsigned char>(name[0]))) return true;
+  for (char c : name) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
+          static_cast<unsigned char>(c) >= 0x80))
+      return true;
+  }
+  // A name that reads as a cell reference ("AB12", "R1C1") needs them too.
+  std::size_t i = 0;
+  while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) ++i;
+  std::size_t j = i;
+  while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
+  if (i > 0 && i <= 3 && j > i && j == name.size()) return true;
+  std::string up = win::UpperCaseName(name);
+  return up[0] == 'R' || up[0] == 'C' ? (up.size() == 1 || std::isdigit(static_cast<unsigned char>(up[1])) ||
+                                         up[1] == 'C' || up[1] == '[')
+                                      : false;
+}
+
+std::string QuoteSheetName(const std::string& name) {
+  if (!SheetNameNeedsQuotes(name)) return name;
+  std::string q = "'";
+  for (char c : name) q += c == '\'' ? std::string("''") : std::string(1, c);
+  return q + "'";
+}
+
+namespace {
+bool CollectRefs(const Node& n, const Book& book, const Sheet* own, std::vector<std::pair<Sheet*, Rect>>* out) {
+  if (n.kind == Node::Union) {
+    return CollectRefs(*n.args[0], book, own, out) && CollectRefs(*n.args[1], book, own, out);
+  }
+  if (n.kind == Node::Paren) return CollectRefs(*n.args[0], book, own, out);
+  if (n.kind == Node::Reference && !n.ref.bad) {
+    Sheet* s = n.ref.sheet ? book.sheetById(n.ref.sheet) : const_cast<Sheet*>(own);
+    if (n.ref.sheet && !s) return false;
+    out->emplace_back(s, n.ref.rect());
+    return true;
+  }
+  if (n.kind == Node::NameRef) {
+    auto* dn = const_cast<Book&>(book).lookup(n.text, own ? own->id() : 0);
+    if (!dn || !dn->refersTo || !dn->refersTo->root) return false;
+    return CollectRefs(*dn->refersTo->root, book, own, out);
+  }
+  return false;
+}
+
+void Shift(Node& n, int formulaSheet, int sheetId, int r1, int r2) {
+  for (auto& a : n.args) Shift(*a, formulaSheet, sheetId, r1, r2);
+  if (n.kind != Node::Reference || n.ref.bad) return;
+  Ref& r = n.ref;
+  if ((r.sheet ? r.sheet : formulaSheet) != sheetId || r.wholeCols) return;
+  const int count = r2 - r1 + 1;
+  int a = r.a.row, b = r.b.row;
+  if (a >= r1 && b <= r2) {
+    r.bad = true;
+    return;
+  }
+  if (a > r2) a -= count;
+  else if (a >= r1) a = r1;
+  if (b > r2) b -= count;
+  else if (b >= r1) b = r1 - 1;
+  r.a.row = a;
+  r.b.row = b;
+}
+}  // namespace
+
+bool FormulaAreas(const Formula& f, const Book& book, const Sheet* own, std::vector<std::pair<Sheet*, Rect>>* out) {
+  return f.root && CollectRefs(*f.root, book, own, out);
+}
+
+void ShiftRows(Formula& f, int formulaSheet, int sheetId, int r1, int r2) {
+  if (f.root) Shift(*f.root, formulaSheet, sheetId, r1, r2);
+}
+
+bool ParseAddress(const std::string& text, const Book& book, bool r1c1, Address* out, int baseRow, int baseCol) {
+  std::string t = text;
+  if (!t.empty() && t[0] == '=') t.erase(0, 1);
+  auto f = ParseFormula(t, r1c1 ? Notation::R1C1 : Notation::A1, book, book.active(), baseRow, baseCol);
+  if (!f) return false;
+  std::vector<std::pair<Sheet*, Rect>> areas;
+  // Unqualified references come back without a sheet: they belong to the caller's.
+  if (!FormulaAreas(*f, book, nullptr, &areas)) return false;
+  out->sheet = nullptr;
+  out->rects.clear();
+  for (auto& [s, r] : areas) {
+    if (s && out->sheet && s != out->sheet) return false;
+    if (s) out->sheet = s;
+    out->rects.push_back(r);
+  }
+  return !out->rects.empty();
+}
+
+}  // namespace office::excel

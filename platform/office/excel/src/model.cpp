@@ -1,0 +1,359 @@
+// The workbook model: sheets, cells, geometry, merged areas, row deletion, styles and names.
+#include "office/excel/model.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <algorithm>
+#include <cmath>
+
+#include "office/excel/formula.h"
+#include "win/casefold.h"
+
+namespace office::excel {
+
+Sheet::Sheet(Book* book, int id, std::string name, Kind kind)
+    : book_(book), id_(id), name_(std::move(name)), kind_(kind) {}
+
+const Cell* Sheet::cell(int r, int c) const {
+  auto it = cells_.find(Key(r, c));
+  return it == cells_.end() ? nullptr : &it->second;
+}
+
+Cell& Sheet::at(int r, int c) { return cells_[Key(r, c)]; }
+
+void Sheet::erase(int r, int c) { cells_.erase(Key(r, c)); }
+
+Format Sheet::effective(int r, int c) const {
+  const Style* normal = book_->style("Normal");
+  Format f = normal ? normal->format : Format{};
+  auto over = [&f](const Format& o) {
+    if (o.fontName) f.fontName = o.fontName;
+    if (o.fontSize) f.fontSize = o.fontSize;
+    if (o.bold) f.bold = o.bold;
+    if (o.hAlign) f.hAlign = o.hAlign;
+    if (o.vAlign) f.vAlign = o.vAlign;
+    if (o.locked) f.locked = o.locked;
+    if (o.formulaHidden) f.formulaHidden = o.formulaHidden;
+  };
+  if (const Cell* cl = cell(r, c)) {
+    if (!cl->style.empty()) {
+      if (const Style* s = book_->style(cl->style)) over(s->format);
+    }
+    over(cl->format);
+  }
+  return f;
+}
+
+std::string Sheet::styleOf(int r, int c) const {
+  const Cell* cl = cell(r, c);
+  if (!cl || cl->style.empty()) return "Normal";
+  const Style* s = book_->style(cl->style);
+  return s ? s->name : "Normal";
+}
+
+Rect Sheet::usedRange() const {
+  bool any = false;
+  Rect u;
+  for (const auto& [key, c] : cells_) {
+    if (c.empty()) continue;
+    int r = RowOf(key), col = ColOf(key);
+    if (!any) {
+      u = Rect{r, col, r, col};
+      any = true;
+    } else {
+      u.r1 = std::min(u.r1, r);
+      u.r2 = std::max(u.r2, r);
+      u.c1 = std::min(u.c1, col);
+      u.c2 = std::max(u.c2, col);
+    }
+  }
+  return u;
+}
+
+double Sheet::columnChars(int c) const {
+  auto it = colChars_.find(c);
+  return it == colChars_.end() ? kDefaultColumnWidth : it->second;
+}
+
+void Sheet::setColumnChars(int c, double chars) {
+  if (chars == kDefaultColumnWidth) colChars_.erase(c);
+  else colChars_[c] = chars;
+}
+
+double Sheet::columnWidth(int c) const {
+  double chars = columnChars(c);
+  if (chars <= 0) return 0;
+  // Pixels of the standard font (7 per character and 5 of padding), at 96 pixels per inch.
+  return std::floor(chars * 7 + 5) * 0.75;
+}
+
+double Sheet::rawRowHeight(int r) const {
+  auto it = rowHeights_.find(r);
+  return it == rowHeights_.end() ? kDefaultRowHeight : it->second;
+}
+
+double Sheet::rowHeight(int r) const { return rowHidden(r) ? 0 : rawRowHeight(r); }
+
+void Sheet::setRowHeight(int r, double points) {
+  if (points == kDefaultRowHeight) rowHeights_.erase(r);
+  else rowHeights_[r] = points;
+}
+
+bool Sheet::rowHidden(int r) const { return hidden_.count(r) != 0; }
+
+void Sheet::setRowHidden(int r, bool h) {
+  if (h) hidden_[r] = true;
+  else hidden_.erase(r);
+}
+
+double Sheet::left(int c) const {
+  double x = 0;
+  for (int i = 1; i < c; ++i) x += columnWidth(i);
+  return x;
+}
+
+double Sheet::top(int r) const {
+  double y = (r - 1) * kDefaultRowHeight;
+  for (const auto& [row, h] : rowHeights_) {
+    if (row >= r) break;
+    if (!rowHidden(row)) y += h - kDefaultRowHeight;
+  }
+  for (const auto& [row, h] : hidden_) {
+    if (row >= r) break;
+    if (!rowHeights_.count(row)) y -= kDefaultRowHeight;
+  }
+  return y;
+}
+
+const Rect* Sheet::mergeAt(int r, int c) const {
+  for (const Rect& m : merged) {
+    if (m.contains(r, c)) return &m;
+  }
+  return nullptr;
+}
+
+namespace {
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
+}
+}  // namespace
+
+void Sheet::merge(const Rect& r) {
+  if (r.count() < 2) return;
+  Rect all = r;
+  // An area merged with others that it touches takes them in.
+  for (auto it = merged.begin(); it != merged.end();) {
+    if (Overlaps(*it, all)) {
+      all = Rect{std::min(all.r1, it->r1), std::min(all.c1, it->c1), std::max(all.r2, it->r2), std::max(all.c2, it->c2)};
+      it = merged.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  merged.push_back(all);
+}
+
+void Sheet::unmerge(const Rect& r) {
+  merged.erase(std::remove_if(merged.begin(), merged.end(), [&](const Rect& m) { return Overlaps(m, r); }),
+               merged.end());
+}
+
+std::shared_ptr<Areas> Sheet::track(std::vector<Rect> rects) {
+  auto a = std::make_shared<Areas>();
+  a->rects = std::move(rects);
+  tracked_.erase(std::remove_if(tracked_.begin(), tracked_.end(), [](const auto& w) { return w.expired(); }),
+                 tracked_.end());
+  tracked_.push_back(a);
+  return a;
+}
+
+namespace {
+// A rectangle after rows r1..r2 went; false when all its rows went.
+bool ShiftRect(Rect& x, int r1, int r2) {
+  const int n = r2 - r1 + 1;
+  if (x.c1 == 1 && x.c2 == kColumns && x.r1 == 1 && x.r2 == kRows) return true;
+  if (x.r1 >= r1 && x.r2 <= r2) return false;
+  if (x.r1 > r2) x.r1 -= n;
+  else if (x.r1 >= r1) x.r1 = r1;
+  if (x.r2 > r2) x.r2 -= n;
+  else if (x.r2 >= r1) x.r2 = r1 - 1;
+  return x.r1 <= x.r2;
+}
+
+template <typename T>
+std::map<int, T> ShiftRowMap(const std::map<int, T>& m, int r1, int r2) {
+  std::map<int, T> out;
+  for (const auto& [r, v] : m) {
+    if (r < r1) out[r] = v;
+    else if (r > r2) out[r - (r2 - r1 + 1)] = v;
+  }
+  return out;
+}
+}  // namespace
+
+void Sheet::deleteRows(int r1, int r2) {
+  const int n = r2 - r1 + 1;
+  std::map<long, Cell> moved;
+  for (auto& [key, c] : cells_) {
+    int r = RowOf(key);
+    if (r >= r1 && r <= r2) continue;
+    moved.emplace(r > r2 ? Key(r - n, ColOf(key)) : key, std::move(c));
+  }
+  cells_ = std::move(moved);
+  rowHeights_ = ShiftRowMap(rowHeights_, r1, r2);
+  hidden_ = ShiftRowMap(hidden_, r1, r2);
+  std::vector<Rect> m;
+  for (Rect x : merged) {
+    if (ShiftRect(x, r1, r2) && x.count() > 1) m.push_back(x);
+  }
+  merged = m;
+  for (auto& s : book_->sheets) {
+    for (auto& [key, c] : s->cells_) {
+      if (c.formula) ShiftRows(*c.formula, s->id(), id_, r1, r2);
+    }
+  }
+  for (auto& dn : book_->names) {
+    if (dn.refersTo) ShiftRows(*dn.refersTo, dn.scope, id_, r1, r2);
+  }
+  for (auto& w : tracked_) {
+    auto a = w.lock();
+    if (!a) continue;
+    std::vector<Rect> keep;
+    for (Rect x : a->rects) {
+      if (ShiftRect(x, r1, r2)) keep.push_back(x);
+    }
+    if (keep.empty()) a->deleted = true;
+    else a->rects = keep;
+  }
+  std::vector<Rect> sel;
+  for (Rect x : selection) {
+    if (ShiftRect(x, r1, r2)) sel.push_back(x);
+  }
+  selection = sel.empty() ? std::vector<Rect>{Rect{r1, activeCol, r1, activeCol}} : sel;
+  if (activeRow > r2) activeRow -= n;
+  else if (activeRow >= r1) activeRow = std::min(r1, kRows);
+  book_->touch();
+  if (book_->autoRecalc) book_->recalc();
+}
+
+Book::Book() {
+  Style normal;
+  normal.name = "Normal";
+  normal.builtIn = true;
+  normal.format.fontName = "Arial";
+  normal.format.fontSize = 10;
+  normal.format.bold = false;
+  normal.format.hAlign = 1;      // xlGeneral
+  normal.format.vAlign = -4107;  // xlBottom
+  normal.format.locked = true;
+  normal.format.formulaHidden = false;
+  styles.push_back(normal);
+  for (const char* n : {"Comma", "Currency", "Percent"}) {
+    Style s;
+    s.name = n;
+    s.builtIn = true;
+    styles.push_back(s);
+  }
+}
+
+Sheet* Book::addSheet(std::string name, Sheet::Kind kind, int position) {
+  auto s = std::make_unique<Sheet>(this, nextSheetId_++, std::move(name), kind);
+  Sheet* p = s.get();
+  if (position < 0 || position > static_cast<int>(sheets.size())) sheets.push_back(std::move(s));
+  else sheets.insert(sheets.begin() + position, std::move(s));
+  if (!activeSheet) activeSheet = p->id();
+  return p;
+}
+
+Sheet* Book::sheetByName(const std::string& name) const {
+  for (const auto& s : sheets) {
+    if (win::NamesEqualNoCase(s->name(), name)) return s.get();
+  }
+  return nullptr;
+}
+
+Sheet* Book::sheetById(int id) const {
+  for (const auto& s : sheets) {
+    if (s->id() == id) return s.get();
+  }
+  return nullptr;
+}
+
+int Book::indexOf(const Sheet* s) const {
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    if (sheets[i].get() == s) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Book::removeSheet(Sheet* s) {
+  int i = indexOf(s);
+  if (i < 0) return;
+  int id = s->id();
+  names.erase(std::remove_if(names.begin(), names.end(), [id](const DefinedName& n) { return n.scope == id; }),
+              names.end());
+  sheets.erase(sheets.begin() + i);
+  if (activeSheet == id) activeSheet = sheets.empty() ? 0 : sheets[std::min<std::size_t>(i, sheets.size() - 1)]->id();
+}
+
+std::string Book::newSheetName(const std::string& stem) const {
+  for (int n = 1;; ++n) {
+    std::string name = stem + std::to_string(n);
+    if (!sheetByName(name)) return name;
+  }
+}
+
+Style* Book::style(const std::string& name) {
+  for (auto& s : styles) {
+    if (win::NamesEqualNoCase(s.name, name)) return &s;
+  }
+  return nullptr;
+}
+
+const Style* Book::style(const std::string& name) const { return const_cast<Book*>(this)->style(name); }
+
+DefinedName* Book::name(const std::string& n, int scope) {
+  for (auto& d : names) {
+    if (d.scope == scope && win::NamesEqualNoCase(d.name, n)) return &d;
+  }
+  return nullptr;
+}
+
+DefinedName* Book::lookup(const std::string& n, int sheetId) {
+  if (sheetId) {
+    if (DefinedName* d = name(n, sheetId)) return d;
+  }
+  return name(n, 0);
+}
+
+DefinedName* Book::nameById(int id) {
+  for (auto& d : names) {
+    if (d.id == id) return &d;
+  }
+  return nullptr;
+}
+
+DefinedName& Book::addName(std::string n, int scope, std::shared_ptr<Formula> refersTo, bool visible) {
+  if (DefinedName* d = name(n, scope)) {
+    d->refersTo = std::move(refersTo);
+    d->visible = visible;
+    return *d;
+  }
+  DefinedName d;
+  d.id = nextNameId_++;
+  d.name = std::move(n);
+  d.scope = scope;
+  d.refersTo = std::move(refersTo);
+  d.visible = visible;
+  names.push_back(std::move(d));
+  return names.back();
+}
+
+std::string PasswordDigest(const std::string& password) {
+  if (password.empty()) return {};
+  QByteArray h = QCryptographicHash::hash(QByteArray(password.data(), static_cast<qsizetype>(password.size())),
+                                          QCryptographicHash::Sha256);
+  return h.toBase64().toStdString();
+}
+
+}  // namespace office::excel

@@ -1,0 +1,530 @@
+// Reading the workbook from the nodes of a flat ODF spreadsheet.
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <map>
+#include <optional>
+
+#include "com/variant.h"
+#include "odf_common.h"
+#include "office/excel/formula.h"
+#include "office/excel/objects.h"
+#include "office/document_file.h"
+#include "office/excel/odf_spreadsheet.h"
+#include "win/casefold.h"
+
+namespace office::excel {
+
+namespace {
+
+using office::DocumentFile;
+using office::DocumentKind;
+using office::Host;
+using office::Part;
+
+constexpr long long kMaxCells = 4000000;  // a file asking for more is refused
+
+bool Is(xmlNodePtr n, const char* href, const char* name) {
+  return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
+         xmlStrEqual(n->name, BAD_CAST name);
+}
+
+std::optional<std::string> Get(xmlNodePtr n, const char* href, const char* name) {
+  xmlChar* v = xmlGetNsProp(n, BAD_CAST name, BAD_CAST href);
+  if (!v) return std::nullopt;
+  std::string s(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return s;
+}
+
+std::string GetOr(xmlNodePtr n, const char* href, const char* name, const std::string& def = {}) {
+  return Get(n, href, name).value_or(def);
+}
+
+xmlNodePtr First(xmlNodePtr parent, const char* href, const char* name) {
+  for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
+    if (Is(c, href, name)) return c;
+  }
+  return nullptr;
+}
+
+template <typename Fn>
+void Each(xmlNodePtr parent, const char* href, const char* name, Fn fn) {
+  for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
+    if (Is(c, href, name)) fn(c);
+  }
+}
+
+double Length(const std::string& s) {
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  std::string unit = end ? end : "";
+  if (!std::isfinite(v)) return 0;
+  if (unit == "in") return v * 72;
+  if (unit == "cm") return v * 72 / 2.54;
+  if (unit == "mm") return v * 72 / 25.4;
+  if (unit == "pc") return v * 12;
+  if (unit == "px") return v * 0.75;
+  return v;  // pt
+}
+
+long Count(xmlNodePtr n, const char* name, long limit) {
+  auto v = Get(n, kNsTable, name);
+  if (!v) return 1;
+  long c = std::strtol(v->c_str(), nullptr, 10);
+  return std::clamp(c, 1L, limit);
+}
+
+Format ReadFormat(xmlNodePtr style) {
+  Format f;
+  if (xmlNodePtr cell = First(style, kNsStyle, "table-cell-properties")) {
+    if (auto k = Get(cell, kNsKitra, "vertical-alignment")) f.vAlign = std::atoi(k->c_str());
+    else if (auto v = Get(cell, kNsStyle, "vertical-align")) {
+      if (*v == "top") f.vAlign = xlTop;
+      else if (*v == "middle") f.vAlign = xlCenter;
+      else if (*v == "bottom") f.vAlign = xlBottom;
+    }
+    if (auto p = Get(cell, kNsStyle, "cell-protect")) {
+      f.locked = p->find("protected") != std::string::npos;
+      f.formulaHidden = p->find("formula-hidden") != std::string::npos || *p == "hidden-and-protected";
+      if (*p == "hidden-and-protected") f.locked = true;
+      std::string set = GetOr(cell, kNsKitra, "protect-set", "both");
+      if (set == "locked") f.formulaHidden.reset();
+      if (set == "formula-hidden") f.locked.reset();
+    }
+    if (auto k = Get(cell, kNsKitra, "horizontal-alignment")) f.hAlign = std::atoi(k->c_str());
+    else if (GetOr(cell, kNsStyle, "text-align-source") == "value-type") f.hAlign = xlGeneral;
+  }
+  if (!f.hAlign) {
+    if (xmlNodePtr para = First(style, kNsStyle, "paragraph-properties")) {
+      if (auto a = Get(para, kNsFo, "text-align")) {
+        if (*a == "start" || *a == "left") f.hAlign = xlLeft;
+        else if (*a == "center") f.hAlign = xlCenter;
+        else if (*a == "end" || *a == "right") f.hAlign = xlRight;
+        else if (*a == "justify") f.hAlign = -4130;
+      }
+    }
+  }
+  if (xmlNodePtr text = First(style, kNsStyle, "text-properties")) {
+    if (auto n = Get(text, kNsFo, "font-family")) {
+      std::string name = *n;
+      if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"')) name = name.substr(1, name.size() - 2);
+      f.fontName = name;
+    } else if (auto sn = Get(text, kNsStyle, "font-name")) {
+      f.fontName = *sn;
+    }
+    if (auto s = Get(text, kNsFo, "font-size")) {
+      double pt = Length(*s);
+      if (pt >= 1 && pt <= 409) f.fontSize = pt;
+    }
+    if (auto w = Get(text, kNsFo, "font-weight")) f.bold = *w == "bold" || std::atoi(w->c_str()) >= 600;
+  }
+  return f;
+}
+
+void Overlay(Format& f, const Format& o) {
+  if (o.fontName) f.fontName = o.fontName;
+  if (o.fontSize) f.fontSize = o.fontSize;
+  if (o.bold) f.bold = o.bold;
+  if (o.hAlign) f.hAlign = o.hAlign;
+  if (o.vAlign) f.vAlign = o.vAlign;
+  if (o.locked) f.locked = o.locked;
+  if (o.formulaHidden) f.formulaHidden = o.formulaHidden;
+}
+
+void Text(xmlNodePtr n, std::string& out) {
+  for (xmlNodePtr c = n->children; c; c = c->next) {
+    if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+      if (c->content) out += reinterpret_cast<const char*>(c->content);
+    } else if (Is(c, kNsText, "s")) {
+      long k = std::clamp(std::strtol(GetOr(c, kNsText, "c", "1").c_str(), nullptr, 10), 1L, 1000L);
+      out.append(static_cast<std::size_t>(k), ' ');
+    } else if (Is(c, kNsText, "tab")) {
+      out += '\t';
+    } else if (Is(c, kNsText, "line-break")) {
+      out += '\n';
+    } else if (c->type == XML_ELEMENT_NODE) {
+      Text(c, out);
+    }
+  }
+}
+
+std::string CellText(xmlNodePtr cell) {
+  std::string out;
+  bool first = true;
+  Each(cell, kNsText, "p", [&](xmlNodePtr p) {
+    if (!first) out += '\n';
+    first = false;
+    Text(p, out);
+  });
+  return out;
+}
+
+double DateSerial(const std::string& s) {
+  int y = 0, m = 0, d = 0, h = 0, mi = 0;
+  double sec = 0;
+  int n = std::sscanf(s.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &m, &d, &h, &mi, &sec);
+  if (n < 3) return 0;
+  return com::Date::FromParts(y, m, d).serial + (h * 3600 + mi * 60 + sec) / 86400.0;
+}
+
+double TimeFraction(const std::string& s) {
+  // PT12H30M00S
+  double h = 0, m = 0, sec = 0;
+  std::sscanf(s.c_str(), "PT%lfH%lfM%lfS", &h, &m, &sec);
+  return (h * 3600 + m * 60 + sec) / 86400.0;
+}
+
+std::string FormulaBody(const std::string& f, Notation* n) {
+  std::string s = f;
+  *n = Notation::ODF;
+  std::size_t colon = s.find(':');
+  if (colon != std::string::npos && colon < 8 && s[0] != '=') {
+    std::string ns = s.substr(0, colon);
+    if (ns != "of") *n = Notation::A1;
+    s = s.substr(colon + 1);
+  }
+  if (!s.empty() && s[0] == '=') s.erase(0, 1);
+  return s;
+}
+
+struct AutoStyle {
+  std::string parent;
+  Format format;
+};
+
+class Reader {
+ public:
+  explicit Reader(Book& b) : book_(b) {}
+
+  void Styles(xmlNodePtr styles) {
+    std::map<std::string, std::pair<std::string, xmlNodePtr>> named;  // xml name -> display, node
+    std::vector<std::string> order;
+    Each(styles, kNsStyle, "style", [&](xmlNodePtr s) {
+      if (GetOr(s, kNsStyle, "family") != "table-cell") return;
+      std::string name = GetOr(s, kNsStyle, "name");
+      std::string display = GetOr(s, kNsStyle, "display-name", name);
+      if (name == "Default") display = "Normal";
+      if (display.empty()) display = name;
+      if (display.empty()) return;
+      if (!named.count(name)) order.push_back(name);
+      named[name] = {display, s};
+      xmlNames_[name] = display;
+    });
+    auto resolve = [&](auto& self, const std::string& name, int depth) -> Format {
+      auto it = named.find(name);
+      if (it == named.end() || depth > 20) return {};
+      Format f;
+      std::string parent = GetOr(it->second.second, kNsStyle, "parent-style-name");
+      if (!parent.empty() && parent != "Default" && name != "Default") f = self(self, parent, depth + 1);
+      Overlay(f, ReadFormat(it->second.second));
+      return f;
+    };
+    for (const std::string& name : order) {
+      auto& v = named[name];
+      Format f = resolve(resolve, name, 0);
+      if (v.first == "Normal") {
+        Overlay(book_.styles.front().format, f);
+        continue;
+      }
+      Style* st = book_.style(v.first);
+      if (!st) {
+        book_.styles.push_back(Style{v.first, {}, false});
+        st = &book_.styles.back();
+      }
+      st->format = f;
+      st->builtIn = GetOr(v.second, kNsKitra, "built-in") == "true";
+    }
+  }
+
+  void Automatic(xmlNodePtr automatic) {
+    Each(automatic, kNsStyle, "style", [&](xmlNodePtr s) {
+      std::string name = GetOr(s, kNsStyle, "name");
+      std::string family = GetOr(s, kNsStyle, "family");
+      if (family == "table-cell") {
+        std::string parent = GetOr(s, kNsStyle, "parent-style-name");
+        auto it = xmlNames_.find(parent);
+        std::string display = it != xmlNames_.end() ? it->second : std::string();
+        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, ReadFormat(s)};
+      } else if (family == "table-column") {
+        xmlNodePtr p = First(s, kNsStyle, "table-column-properties");
+        if (!p) return;
+        if (auto k = Get(p, kNsKitra, "width-characters")) colChars_[name] = std::strtod(k->c_str(), nullptr);
+        else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (Length(*w) / 0.75 - 5) / 7);
+      } else if (family == "table-row") {
+        xmlNodePtr p = First(s, kNsStyle, "table-row-properties");
+        if (auto h = p ? Get(p, kNsStyle, "row-height") : std::nullopt) rowHeights_[name] = std::clamp(Length(*h), 0.0, 409.0);
+      } else if (family == "table") {
+        xmlNodePtr p = First(s, kNsStyle, "table-properties");
+        if (p && GetOr(p, kNsTable, "display") == "false") hiddenTables_[name] = true;
+      }
+    });
+  }
+
+  void Sheets(xmlNodePtr spreadsheet) {
+    Each(spreadsheet, kNsTable, "table", [&](xmlNodePtr t) {
+      std::string name = GetOr(t, kNsTable, "name");
+      if (name.empty() || book_.sheetByName(name)) name = book_.newSheetName();
+      bool chart = GetOr(t, kNsKitra, "chart-sheet") == "true";
+      Sheet* s = book_.addSheet(name, chart ? Sheet::Chart : Sheet::Worksheet);
+      tables_.emplace_back(t, s);
+      if (auto v = Get(t, kNsKitra, "visible")) {
+        int x = std::atoi(v->c_str());
+        s->visible = x == 0 || x == 2 ? x : -1;
+      } else if (hiddenTables_.count(GetOr(t, kNsTable, "style-name"))) {
+        s->visible = 0;
+      }
+      if (GetOr(t, kNsKitra, "active") == "true") book_.activeSheet = s->id();
+      if (GetOr(t, kNsTable, "protected") == "true") {
+        SheetProtection& p = s->protection;
+        p.on = true;
+        std::string key = GetOr(t, kNsTable, "protection-key");
+        std::string alg = GetOr(t, kNsTable, "protection-key-digest-algorithm");
+        // A digest of another algorithm cannot be checked: no password opens it then.
+        p.digest = key.empty() || alg == "http://www.w3.org/2000/09/xmldsig#sha256" ? key : "?" + key;
+        p.contents = GetOr(t, kNsKitra, "protect-contents", "true") == "true";
+        p.drawingObjects = GetOr(t, kNsKitra, "protect-drawing-objects", "true") == "true";
+        p.scenarios = GetOr(t, kNsKitra, "protect-scenarios", "true") == "true";
+      }
+    });
+    if (book_.sheets.empty()) throw vb::Error(1004, "Microsoft Excel", "The file holds no worksheet.");
+  }
+
+  void Names(xmlNodePtr parent, int scope) {
+    xmlNodePtr list = First(parent, kNsTable, "named-expressions");
+    for (xmlNodePtr n = list ? list->children : nullptr; n; n = n->next) {
+      std::string text;
+      if (Is(n, kNsTable, "named-range")) text = "[" + GetOr(n, kNsTable, "cell-range-address") + "]";
+      else if (Is(n, kNsTable, "named-expression")) text = GetOr(n, kNsTable, "expression");
+      else continue;
+      Notation nt = Notation::ODF;
+      std::string body = Is(n, kNsTable, "named-range") ? text : FormulaBody(text, &nt);
+      std::string name = GetOr(n, kNsTable, "name");
+      if (name.empty()) continue;
+      Sheet* own = book_.sheetById(scope);
+      auto f = ParseFormula(body, nt, book_, own, 1, 1);
+      if (!f) continue;
+      book_.addName(name, scope, f, GetOr(n, kNsKitra, "hidden") != "true");
+    }
+  }
+
+  void Table(xmlNodePtr t, Sheet* s) {
+    if (auto a = Get(t, kNsKitra, "active-cell")) {
+      Address ad;
+      if (ParseAddress(*a, book_, false, &ad) && ad.rects.size() == 1) {
+        s->activeRow = ad.rects[0].r1;
+        s->activeCol = ad.rects[0].c1;
+        s->selection = {Rect{s->activeRow, s->activeCol, s->activeRow, s->activeCol}};
+      }
+    }
+    if (xmlNodePtr shapes = First(t, kNsTable, "shapes")) Pictures(shapes, s);
+    int col = 1;
+    auto columns = [&](auto& self, xmlNodePtr parent) -> void {
+      for (xmlNodePtr c = parent->children; c; c = c->next) {
+        if (Is(c, kNsTable, "table-column")) {
+          long n = Count(c, "number-columns-repeated", kColumns);
+          auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
+          for (long i = 0; i < n && col <= kColumns; ++i, ++col) {
+            if (it != colChars_.end()) s->setColumnChars(col, std::clamp(it->second, 0.0, 255.0));
+          }
+        } else if (Is(c, kNsTable, "table-column-group") || Is(c, kNsTable, "table-columns") ||
+                   Is(c, kNsTable, "table-header-columns")) {
+          self(self, c);
+        }
+      }
+    };
+    columns(columns, t);
+    int row = 1;
+    auto rows = [&](auto& self, xmlNodePtr parent) -> void {
+      for (xmlNodePtr r = parent->children; r && row <= kRows; r = r->next) {
+        if (Is(r, kNsTable, "table-row")) {
+          long n = Count(r, "number-rows-repeated", kRows - row + 1);
+          Row(r, s, row, static_cast<int>(n));
+          row += static_cast<int>(n);
+        } else if (Is(r, kNsTable, "table-row-group") || Is(r, kNsTable, "table-rows") ||
+                   Is(r, kNsTable, "table-header-rows")) {
+          self(self, r);
+        }
+      }
+    };
+    rows(rows, t);
+    Names(t, s->id());
+  }
+
+ private:
+  Book& book_;
+  std::map<std::string, std::string> xmlNames_;
+  std::map<std::string, AutoStyle> cellStyles_;
+  std::map<std::string, double> colChars_, rowHeights_;
+  std::map<std::string, bool> hiddenTables_;
+  long long cells_ = 0;
+
+ public:
+  std::vector<std::pair<xmlNodePtr, Sheet*>> tables_;
+
+ private:
+  void Row(xmlNodePtr r, Sheet* s, int row, int n) {
+    auto h = rowHeights_.find(GetOr(r, kNsTable, "style-name"));
+    bool hidden = GetOr(r, kNsTable, "visibility", "visible") != "visible";
+    for (int i = 0; i < n; ++i) {
+      if (h != rowHeights_.end()) s->setRowHeight(row + i, h->second);
+      if (hidden) s->setRowHidden(row + i, true);
+    }
+    int col = 1;
+    for (xmlNodePtr c = r->children; c && col <= kColumns; c = c->next) {
+      bool covered = Is(c, kNsTable, "covered-table-cell");
+      if (!covered && !Is(c, kNsTable, "table-cell")) continue;
+      long k = Count(c, "number-columns-repeated", kColumns - col + 1);
+      if (!covered) Cells(c, s, row, n, col, static_cast<int>(k));
+      col += static_cast<int>(k);
+    }
+  }
+
+  void Cells(xmlNodePtr c, Sheet* s, int row, int rows, int col, int cols) {
+    Cell cell;
+    std::string st = GetOr(c, kNsTable, "style-name");
+    if (!st.empty()) {
+      auto it = cellStyles_.find(st);
+      if (it != cellStyles_.end()) {
+        cell.style = it->second.parent;
+        cell.format = it->second.format;
+      } else if (auto nm = xmlNames_.find(st); nm != xmlNames_.end() && nm->second != "Normal") {
+        cell.style = nm->second;
+      }
+    }
+    std::string type = GetOr(c, kNsOffice, "value-type");
+    if (auto e = Get(c, kNsKitra, "error")) {
+      cell.value = Value::Err(std::atoi(e->c_str()));
+    } else if (type == "float" || type == "percentage" || type == "currency") {
+      double v = std::strtod(GetOr(c, kNsOffice, "value", "0").c_str(), nullptr);
+      cell.value = Value::Num(std::isfinite(v) ? v : 0);
+    } else if (type == "date") {
+      auto serial = Get(c, kNsKitra, "serial");
+      cell.value = Value::Day(serial ? std::strtod(serial->c_str(), nullptr) : DateSerial(GetOr(c, kNsOffice, "date-value")));
+    } else if (type == "time") {
+      cell.value = Value::Day(TimeFraction(GetOr(c, kNsOffice, "time-value")));
+    } else if (type == "boolean") {
+      cell.value = Value::Bool(GetOr(c, kNsOffice, "boolean-value") == "true");
+    } else if (type == "string") {
+      auto sv = Get(c, kNsOffice, "string-value");
+      cell.value = Value::Str(sv ? *sv : CellText(c));
+      if (cell.value.text.empty() && !sv) cell.value = {};
+    } else if (First(c, kNsText, "p")) {
+      std::string t = CellText(c);
+      if (!t.empty()) cell.value = Value::Str(t);
+    }
+    if (auto f = Get(c, kNsTable, "formula")) {
+      Notation n;
+      std::string body = FormulaBody(*f, &n);
+      if (auto parsed = ParseFormula(body, n, book_, s, row, col)) cell.formula = parsed;
+    }
+    long rs = std::strtol(GetOr(c, kNsTable, "number-rows-spanned", "1").c_str(), nullptr, 10);
+    long cs = std::strtol(GetOr(c, kNsTable, "number-columns-spanned", "1").c_str(), nullptr, 10);
+    if (rs > 1 || cs > 1) {
+      Rect m{row, col, static_cast<int>(std::min<long>(kRows, row + std::max(1L, rs) - 1)),
+             static_cast<int>(std::min<long>(kColumns, col + std::max(1L, cs) - 1))};
+      s->merge(m);
+    }
+    if (cell.empty()) return;
+    cells_ += static_cast<long long>(rows) * cols;
+    if (cells_ > kMaxCells) throw vb::Error(1004, "Microsoft Excel", "The file holds more cells than a workbook can.");
+    for (int r = row; r < row + rows; ++r) {
+      for (int k = col; k < col + cols; ++k) {
+        Cell& dst = s->at(r, k);
+        dst = cell;
+        if (cell.formula && (r != row || k != col)) {
+          // A repeated formula cell: the same text in each cell, relative references moved along.
+          std::string a1 = RenderFormula(*cell.formula, Notation::R1C1, book_, s, row, col);
+          dst.formula = ParseFormula(a1, Notation::R1C1, book_, s, r, k);
+        }
+      }
+    }
+  }
+
+  void Pictures(xmlNodePtr shapes, Sheet* s) {
+    Each(shapes, kNsDraw, "frame", [&](xmlNodePtr f) {
+      xmlNodePtr img = First(f, kNsDraw, "image");
+      if (!img) return;
+      Picture p;
+      p.name = GetOr(f, kNsDraw, "name");
+      p.left = Length(GetOr(f, kNsSvg, "x", "0"));
+      p.top = Length(GetOr(f, kNsSvg, "y", "0"));
+      p.width = Length(GetOr(f, kNsSvg, "width", "0"));
+      p.height = Length(GetOr(f, kNsSvg, "height", "0"));
+      p.locked = GetOr(f, kNsKitra, "locked", "true") == "true";
+      p.sourcePath = GetOr(f, kNsKitra, "source");
+      p.mediaType = GetOr(img, kNsDraw, "mime-type");
+      if (xmlNodePtr bin = First(img, kNsOffice, "binary-data")) {
+        xmlChar* content = xmlNodeGetContent(bin);
+        if (content) {
+          QByteArray raw = QByteArray::fromBase64(QByteArray(reinterpret_cast<const char*>(content)));
+          p.data.assign(raw.constData(), static_cast<std::size_t>(raw.size()));
+          xmlFree(content);
+        }
+      }
+      p.id = book_.nextPictureId++;
+      if (p.name.empty()) p.name = "Picture " + std::to_string(p.id);
+      s->pictures.push_back(std::move(p));
+    });
+  }
+};
+
+xmlNodePtr FindOffice(xmlNodePtr parent, const char* name) { return First(parent, kNsOffice, name); }
+
+}  // namespace
+
+void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles, xmlNode* automatic) {
+  xmlNodePtr spreadsheet = Is(body, kNsOffice, "spreadsheet") ? body : FindOffice(body, "spreadsheet");
+  if (!spreadsheet) throw vb::Error(1004, "Microsoft Excel", "The file is not a workbook.");
+  xmlNodePtr root = xmlDocGetRootElement(body->doc);
+  if (!styles) styles = FindOffice(root, "styles");
+  if (!automatic) automatic = FindOffice(root, "automatic-styles");
+  bool was = book.autoRecalc;
+  book.autoRecalc = false;
+  Reader r(book);
+  r.Styles(styles);
+  r.Automatic(automatic);
+  r.Sheets(spreadsheet);
+  r.Names(spreadsheet, 0);
+  for (auto& [t, s] : r.tables_) r.Table(t, s);
+  if (GetOr(spreadsheet, kNsTable, "structure-protected") == "true" || GetOr(spreadsheet, kNsKitra, "protect-windows") == "true") {
+    book.protectStructure = GetOr(spreadsheet, kNsTable, "structure-protected") == "true";
+    book.protectWindows = GetOr(spreadsheet, kNsKitra, "protect-windows") == "true";
+    book.bookDigest = GetOr(spreadsheet, kNsTable, "protection-key");
+  }
+  if (!book.active() || book.active()->visible != -1) {
+    for (const auto& s : book.sheets) {
+      if (s->visible == -1) {
+        book.activeSheet = s->id();
+        break;
+      }
+    }
+  }
+  book.autoRecalc = was;
+  book.recalc();
+}
+
+void ReadSpreadsheet(Book& book, DocumentFile& file) {
+  ReadSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
+}
+
+void WriteSpreadsheet(const Book& book, DocumentFile& file) {
+  WriteSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
+}
+
+std::string SaveFlatSpreadsheet(const Book& book) {
+  auto file = DocumentFile::New(DocumentKind::Spreadsheet);
+  WriteSpreadsheet(book, *file);
+  return file->Serialize();
+}
+
+void LoadFlatSpreadsheet(Book& book, const std::string& xml) {
+  auto file = DocumentFile::Parse(xml, Host::Excel, "workbook.xls");
+  ReadSpreadsheet(book, *file);
+}
+
+}  // namespace office::excel

@@ -1,0 +1,438 @@
+// Writing the workbook into the nodes of a flat ODF spreadsheet.
+#include <QByteArray>
+#include <cmath>
+#include <cstdio>
+#include <libxml/tree.h>
+#include <map>
+
+#include "com/variant.h"
+#include "odf_common.h"
+#include "office/excel/formula.h"
+#include "office/excel/odf_spreadsheet.h"
+
+namespace office::excel {
+
+namespace odf {
+
+xmlNsPtr Ns(xmlNodePtr node, const char* href, const char* prefix) {
+  if (xmlNsPtr ns = xmlSearchNsByHref(node->doc, node, BAD_CAST href)) return ns;
+  xmlNodePtr root = xmlDocGetRootElement(node->doc);
+  return xmlNewNs(root ? root : node, BAD_CAST href, BAD_CAST prefix);
+}
+
+xmlNodePtr Child(xmlNodePtr parent, const char* href, const char* prefix, const char* name) {
+  return xmlNewChild(parent, Ns(parent, href, prefix), BAD_CAST name, nullptr);
+}
+
+void Attr(xmlNodePtr node, const char* href, const char* prefix, const char* name, const std::string& value) {
+  xmlSetNsProp(node, Ns(node, href, prefix), BAD_CAST name, BAD_CAST value.c_str());
+}
+
+std::string Pt(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4gpt", v);
+  return buf;
+}
+
+std::string Number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  // The shortest text that reads back the same.
+  for (int p = 1; p <= 17; ++p) {
+    char b2[40];
+    std::snprintf(b2, sizeof b2, "%.*g", p, v);
+    if (std::strtod(b2, nullptr) == v) return b2;
+  }
+  return buf;
+}
+
+const char* kProps[] = {"table-cell-properties", "paragraph-properties", "text-properties"};
+
+void WriteFormat(xmlNodePtr style, const Format& f) {
+  xmlNodePtr cell = nullptr, para = nullptr, text = nullptr;
+  auto cellP = [&] { return cell ? cell : cell = Child(style, kNsStyle, "style", kProps[0]); };
+  auto paraP = [&] { return para ? para : para = Child(style, kNsStyle, "style", kProps[1]); };
+  auto textP = [&] { return text ? text : text = Child(style, kNsStyle, "style", kProps[2]); };
+  if (f.vAlign) {
+    const char* v = *f.vAlign == -4160 ? "top" : *f.vAlign == -4108 ? "middle" : *f.vAlign == -4107 ? "bottom" : "automatic";
+    Attr(cellP(), kNsStyle, "style", "vertical-align", v);
+    Attr(cellP(), kNsKitra, "kz", "vertical-alignment", std::to_string(*f.vAlign));
+  }
+  if (f.locked || f.formulaHidden) {
+    bool locked = f.locked.value_or(true), hidden = f.formulaHidden.value_or(false);
+    Attr(cellP(), kNsStyle, "style", "cell-protect",
+         locked && hidden ? "protected formula-hidden" : locked ? "protected" : hidden ? "formula-hidden" : "none");
+    // Which of the two the format sets (the other comes from the style).
+    Attr(cellP(), kNsKitra, "kz", "protect-set", f.locked && f.formulaHidden ? "both" : f.locked ? "locked" : "formula-hidden");
+  }
+  if (f.hAlign) {
+    int h = *f.hAlign;
+    Attr(cellP(), kNsStyle, "style", "text-align-source", h == 1 ? "value-type" : "fix");
+    if (h != 1) {
+      const char* a = h == -4131 ? "start" : h == -4108 ? "center" : h == -4152 ? "end" : "justify";
+      Attr(paraP(), kNsFo, "fo", "text-align", a);
+    }
+    Attr(cellP(), kNsKitra, "kz", "horizontal-alignment", std::to_string(h));
+  }
+  if (f.fontName) {
+    Attr(textP(), kNsStyle, "style", "font-name", *f.fontName);
+    Attr(textP(), kNsFo, "fo", "font-family", *f.fontName);
+  }
+  if (f.fontSize) Attr(textP(), kNsFo, "fo", "font-size", Pt(*f.fontSize));
+  if (f.bold) Attr(textP(), kNsFo, "fo", "font-weight", *f.bold ? "bold" : "normal");
+}
+
+std::string DateValue(double serial) {
+  int y, m, d, h, mi, s;
+  com::Date{serial}.ToParts(&y, &m, &d, &h, &mi, &s);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, mi, s);
+  return buf;
+}
+
+}  // namespace odf
+
+namespace {
+
+using namespace odf;
+
+// Cell styles of the cells: one automatic style per style and direct format.
+struct CellStyles {
+  xmlNodePtr automatic;
+  std::map<std::pair<std::string, std::string>, std::string> names;
+  int next = 1;
+  std::string Key(const Format& f) {
+    auto o = [](const auto& x) { return x ? std::to_string(static_cast<double>(*x)) : std::string("-"); };
+    return (f.fontName ? *f.fontName : "-") + "|" + o(f.fontSize) + o(f.bold) + o(f.hAlign) + o(f.vAlign) +
+           o(f.locked) + o(f.formulaHidden);
+  }
+  std::string For(const Cell& c) {
+    if (c.style.empty() && c.format.empty()) return {};
+    auto key = std::make_pair(c.style, Key(c.format));
+    auto it = names.find(key);
+    if (it != names.end()) return it->second;
+    if (c.format.empty()) return names[key] = StyleName(c.style);
+    std::string name = "ce" + std::to_string(next++);
+    xmlNodePtr s = Child(automatic, kNsStyle, "style", "style");
+    Attr(s, kNsStyle, "style", "name", name);
+    Attr(s, kNsStyle, "style", "family", "table-cell");
+    Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));
+    WriteFormat(s, c.format);
+    return names[key] = name;
+  }
+};
+
+void WriteText(xmlNodePtr cell, const std::string& text) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    xmlNodePtr p = Child(cell, kNsText, "text", "p");
+    // Runs of spaces as text:s, as ODF keeps them.
+    std::string run;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ') {
+        std::size_t j = i;
+        while (j < line.size() && line[j] == ' ') ++j;
+        run += ' ';
+        xmlNodeAddContent(p, BAD_CAST run.c_str());
+        run.clear();
+        xmlNodePtr s = Child(p, kNsText, "text", "s");
+        Attr(s, kNsText, "text", "c", std::to_string(j - i - 1));
+        i = j - 1;
+      } else {
+        run += line[i];
+      }
+    }
+    if (!run.empty()) xmlNodeAddContent(p, BAD_CAST run.c_str());
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+void WriteNames(const Book& book, xmlNodePtr parent, int scope) {
+  xmlNodePtr list = nullptr;
+  for (const auto& d : book.names) {
+    if (d.scope != scope || !d.refersTo) continue;
+    if (!list) list = Child(parent, kNsTable, "table", "named-expressions");
+    Sheet* own = book.sheetById(d.scope);
+    std::vector<std::pair<Sheet*, Rect>> areas;
+    bool single = FormulaAreas(*d.refersTo, book, own, &areas) && areas.size() == 1 && d.refersTo->root->kind == Node::Reference;
+    std::string base = "$" + QuoteSheetName((own ? own : book.sheets.front().get())->name()) + ".$A$1";
+    xmlNodePtr n;
+    if (single) {
+      n = Child(list, kNsTable, "table", "named-range");
+      std::string r = RenderFormula(*d.refersTo, Notation::ODF, book, own, 1, 1);
+      Attr(n, kNsTable, "table", "cell-range-address", r.substr(1, r.size() - 2));
+    } else {
+      n = Child(list, kNsTable, "table", "named-expression");
+      Attr(n, kNsTable, "table", "expression", "of:=" + RenderFormula(*d.refersTo, Notation::ODF, book, own, 1, 1));
+    }
+    Attr(n, kNsTable, "table", "name", d.name);
+    Attr(n, kNsTable, "table", "base-cell-address", base);
+    if (!d.visible) Attr(n, kNsKitra, "kz", "hidden", "true");
+  }
+}
+
+void WriteProtection(xmlNodePtr table, const SheetProtection& p) {
+  if (!p.on) return;
+  Attr(table, kNsTable, "table", "protected", "true");
+  if (!p.digest.empty()) {
+    Attr(table, kNsTable, "table", "protection-key", p.digest);
+    Attr(table, kNsTable, "table", "protection-key-digest-algorithm", "http://www.w3.org/2000/09/xmldsig#sha256");
+  }
+  Attr(table, kNsKitra, "kz", "protect-contents", p.contents ? "true" : "false");
+  Attr(table, kNsKitra, "kz", "protect-drawing-objects", p.drawingObjects ? "true" : "false");
+  Attr(table, kNsKitra, "kz", "protect-scenarios", p.scenarios ? "true" : "false");
+}
+
+void WritePictures(xmlNodePtr table, const Sheet& s) {
+  if (s.pictures.empty()) return;
+  xmlNodePtr shapes = Child(table, kNsTable, "table", "shapes");
+  for (const Picture& p : s.pictures) {
+    xmlNodePtr f = Child(shapes, kNsDraw, "draw", "frame");
+    Attr(f, kNsDraw, "draw", "name", p.name);
+    Attr(f, kNsSvg, "svg", "x", Pt(p.left));
+    Attr(f, kNsSvg, "svg", "y", Pt(p.top));
+    Attr(f, kNsSvg, "svg", "width", Pt(p.width));
+    Attr(f, kNsSvg, "svg", "height", Pt(p.height));
+    Attr(f, kNsKitra, "kz", "locked", p.locked ? "true" : "false");
+    if (!p.sourcePath.empty()) Attr(f, kNsKitra, "kz", "source", p.sourcePath);
+    xmlNodePtr img = Child(f, kNsDraw, "draw", "image");
+    Attr(img, kNsDraw, "draw", "mime-type", p.mediaType);
+    xmlNodePtr bin = Child(img, kNsOffice, "office", "binary-data");
+    QByteArray b64 = QByteArray(p.data.data(), static_cast<qsizetype>(p.data.size())).toBase64();
+    xmlNodeAddContent(bin, BAD_CAST b64.constData());
+  }
+}
+
+void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int c, const Cell& cell, CellStyles& cs) {
+  std::string st = cs.For(cell);
+  if (!st.empty()) Attr(cellNode, kNsTable, "table", "style-name", st);
+  if (const Rect* m = s.mergeAt(r, c); m && m->r1 == r && m->c1 == c) {
+    Attr(cellNode, kNsTable, "table", "number-columns-spanned", std::to_string(m->cols()));
+    Attr(cellNode, kNsTable, "table", "number-rows-spanned", std::to_string(m->rows()));
+  }
+  if (cell.formula) {
+    Attr(cellNode, kNsTable, "table", "formula", "of:=" + RenderFormula(*cell.formula, Notation::ODF, book, &s, r, c));
+  }
+  const Value& v = cell.value;
+  switch (v.kind) {
+    case Value::Empty:
+      if (cell.formula) {
+        Attr(cellNode, kNsOffice, "office", "value-type", "string");
+        Attr(cellNode, kNsOffice, "office", "string-value", "");
+      }
+      break;
+    case Value::Number:
+      Attr(cellNode, kNsOffice, "office", "value-type", "float");
+      Attr(cellNode, kNsOffice, "office", "value", Number(v.number));
+      WriteText(cellNode, DisplayText(v));
+      break;
+    case Value::Date:
+      Attr(cellNode, kNsOffice, "office", "value-type", "date");
+      Attr(cellNode, kNsOffice, "office", "date-value", DateValue(v.number));
+      Attr(cellNode, kNsKitra, "kz", "serial", Number(v.number));
+      WriteText(cellNode, DisplayText(v));
+      break;
+    case Value::Boolean:
+      Attr(cellNode, kNsOffice, "office", "value-type", "boolean");
+      Attr(cellNode, kNsOffice, "office", "boolean-value", v.number ? "true" : "false");
+      WriteText(cellNode, DisplayText(v));
+      break;
+    case Value::Text:
+      Attr(cellNode, kNsOffice, "office", "value-type", "string");
+      WriteText(cellNode, v.text);
+      break;
+    case Value::Error:
+      Attr(cellNode, kNsOffice, "office", "value-type", "string");
+      Attr(cellNode, kNsKitra, "kz", "error", std::to_string(static_cast<int>(v.number)));
+      WriteText(cellNode, DisplayText(v));
+      break;
+  }
+}
+
+void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book, const Sheet& s, CellStyles& cs,
+                int& nextAuto) {
+  xmlNodePtr t = Child(sheetsParent, kNsTable, "table", "table");
+  Attr(t, kNsTable, "table", "name", s.name());
+  std::string ta = "ta" + std::to_string(nextAuto++);
+  xmlNodePtr tst = Child(automatic, kNsStyle, "style", "style");
+  Attr(tst, kNsStyle, "style", "name", ta);
+  Attr(tst, kNsStyle, "style", "family", "table");
+  Attr(Child(tst, kNsStyle, "style", "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
+  Attr(t, kNsTable, "table", "style-name", ta);
+  if (s.visible != -1) Attr(t, kNsKitra, "kz", "visible", std::to_string(s.visible));
+  if (s.kind() == Sheet::Chart) Attr(t, kNsKitra, "kz", "chart-sheet", "true");
+  if (book.activeSheet == s.id()) Attr(t, kNsKitra, "kz", "active", "true");
+  Attr(t, kNsKitra, "kz", "active-cell", ColumnLetters(s.activeCol) + std::to_string(s.activeRow));
+  WriteProtection(t, s.protection);
+  WritePictures(t, s);
+
+  // Columns: a style per distinct width, runs of equal widths repeated.
+  Rect used = s.usedRange();
+  int lastCol = std::max(used.c2, s.columnChars().empty() ? 1 : s.columnChars().rbegin()->first);
+  std::map<double, std::string> colStyles;
+  for (int c = 1; c <= lastCol;) {
+    double chars = s.columnChars(c);
+    int n = 1;
+    while (c + n <= lastCol && s.columnChars(c + n) == chars) ++n;
+    auto it = colStyles.find(chars);
+    if (it == colStyles.end()) {
+      std::string name = "co" + std::to_string(nextAuto++);
+      xmlNodePtr st = Child(automatic, kNsStyle, "style", "style");
+      Attr(st, kNsStyle, "style", "name", name);
+      Attr(st, kNsStyle, "style", "family", "table-column");
+      xmlNodePtr p = Child(st, kNsStyle, "style", "table-column-properties");
+      Attr(p, kNsStyle, "style", "column-width", Pt(s.columnWidth(c)));
+      Attr(p, kNsKitra, "kz", "width-characters", Number(chars));
+      it = colStyles.emplace(chars, name).first;
+    }
+    xmlNodePtr col = Child(t, kNsTable, "table", "table-column");
+    Attr(col, kNsTable, "table", "style-name", it->second);
+    if (n > 1) Attr(col, kNsTable, "table", "number-columns-repeated", std::to_string(n));
+    Attr(col, kNsTable, "table", "default-cell-style-name", "Default");
+    c += n;
+  }
+
+  int lastRow = used.r2;
+  if (!s.rowHeights().empty()) lastRow = std::max(lastRow, s.rowHeights().rbegin()->first);
+  if (!s.hiddenRows().empty()) lastRow = std::max(lastRow, s.hiddenRows().rbegin()->first);
+  for (const Rect& m : s.merged) lastRow = std::max(lastRow, m.r2);
+  std::map<double, std::string> rowStyles;
+  auto rowStyle = [&](double h) {
+    auto it = rowStyles.find(h);
+    if (it != rowStyles.end()) return it->second;
+    std::string name = "ro" + std::to_string(nextAuto++);
+    xmlNodePtr st = Child(automatic, kNsStyle, "style", "style");
+    Attr(st, kNsStyle, "style", "name", name);
+    Attr(st, kNsStyle, "style", "family", "table-row");
+    xmlNodePtr p = Child(st, kNsStyle, "style", "table-row-properties");
+    Attr(p, kNsStyle, "style", "row-height", Pt(h));
+    Attr(p, kNsStyle, "style", "use-optimal-row-height", "false");
+    return rowStyles[h] = name;
+  };
+  auto rowEmpty = [&](int r) {
+    auto it = s.cells().lower_bound(Sheet::Key(r, 1));
+    if (it != s.cells().end() && Sheet::RowOf(it->first) == r) return false;
+    for (const Rect& m : s.merged) {
+      if (r >= m.r1 && r <= m.r2) return false;
+    }
+    return true;
+  };
+  for (int r = 1; r <= lastRow;) {
+    double h = s.rawRowHeight(r);
+    bool hidden = s.rowHidden(r);
+    int n = 1;
+    if (rowEmpty(r)) {
+      while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden) ++n;
+    }
+    xmlNodePtr row = Child(t, kNsTable, "table", "table-row");
+    Attr(row, kNsTable, "table", "style-name", rowStyle(h));
+    if (hidden) Attr(row, kNsTable, "table", "visibility", "collapse");
+    if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
+    if (n > 1 || rowEmpty(r)) {
+      xmlNodePtr cell = Child(row, kNsTable, "table", "table-cell");
+      if (lastCol > 1) Attr(cell, kNsTable, "table", "number-columns-repeated", std::to_string(lastCol));
+      r += n;
+      continue;
+    }
+    int c = 1;
+    while (c <= lastCol) {
+      const Rect* m = s.mergeAt(r, c);
+      bool covered = m && !(m->r1 == r && m->c1 == c);
+      const Cell* cell = s.cell(r, c);
+      if (!cell && !m) {
+        int k = 1;
+        while (c + k <= lastCol && !s.cell(r, c + k) && !s.mergeAt(r, c + k)) ++k;
+        xmlNodePtr e = Child(row, kNsTable, "table", "table-cell");
+        if (k > 1) Attr(e, kNsTable, "table", "number-columns-repeated", std::to_string(k));
+        c += k;
+        continue;
+      }
+      xmlNodePtr e = Child(row, kNsTable, "table", covered ? "covered-table-cell" : "table-cell");
+      if (cell) WriteCell(e, book, s, r, c, *cell, cs);
+      else if (!covered) WriteCell(e, book, s, r, c, Cell{}, cs);
+      ++c;
+    }
+    ++r;
+  }
+  WriteNames(book, t, s.id());
+}
+
+}  // namespace
+
+void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode* automatic) {
+  xmlDocPtr doc = body->doc;
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  auto find = [&](xmlNodePtr parent, const char* name) -> xmlNodePtr {
+    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name) && c->ns &&
+          xmlStrEqual(c->ns->href, BAD_CAST kNsOffice))
+        return c;
+    }
+    return nullptr;
+  };
+  auto ensure = [&](const char* name) {
+    xmlNodePtr n = find(root, name);
+    if (!n) {
+      n = xmlNewNode(Ns(root, kNsOffice, "office"), BAD_CAST name);
+      xmlAddPrevSibling(body, n);
+    }
+    return n;
+  };
+  if (!styles) styles = ensure("styles");
+  if (!automatic) automatic = ensure("automatic-styles");
+  for (const char* href : {kNsTable, kNsStyle, kNsText, kNsFo, kNsDraw, kNsSvg, kNsOf, kNsKitra}) {
+    static const std::map<std::string, const char*> prefixes{{kNsTable, "table"}, {kNsStyle, "style"}, {kNsText, "text"},
+                                                             {kNsFo, "fo"},       {kNsDraw, "draw"},   {kNsSvg, "svg"},
+                                                             {kNsOf, "of"},       {kNsKitra, "kz"}};
+    Ns(root, href, prefixes.at(href));
+  }
+  if (xmlNodePtr old = find(body, "spreadsheet")) {
+    xmlUnlinkNode(old);
+    xmlFreeNode(old);
+  }
+  // The styles of an earlier write go: the workbook writes all of its own again.
+  for (xmlNodePtr parent : {styles, automatic}) {
+    for (xmlNodePtr c = parent->children; c;) {
+      xmlNodePtr next = c->next;
+      if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "style") && c->ns &&
+          xmlStrEqual(c->ns->href, BAD_CAST kNsStyle)) {
+        xmlChar* fam = xmlGetNsProp(c, BAD_CAST "family", BAD_CAST kNsStyle);
+        std::string family = fam ? reinterpret_cast<const char*>(fam) : "";
+        xmlFree(fam);
+        if (family == "table-cell" || family == "table" || family == "table-column" || family == "table-row") {
+          xmlUnlinkNode(c);
+          xmlFreeNode(c);
+        }
+      }
+      c = next;
+    }
+  }
+  // Named cell styles ("Normal" is ODF's "Default").
+  for (const Style& st : book.styles) {
+    xmlNodePtr s = Child(styles, kNsStyle, "style", "style");
+    Attr(s, kNsStyle, "style", "name", StyleName(st.name));
+    Attr(s, kNsStyle, "style", "display-name", st.name);
+    Attr(s, kNsStyle, "style", "family", "table-cell");
+    if (&st != &book.styles.front()) Attr(s, kNsStyle, "style", "parent-style-name", "Default");
+    if (st.builtIn) Attr(s, kNsKitra, "kz", "built-in", "true");
+    WriteFormat(s, st.format);
+  }
+  xmlNodePtr sheet = Child(body, kNsOffice, "office", "spreadsheet");
+  if (book.protectStructure || book.protectWindows) {
+    Attr(sheet, kNsTable, "table", "structure-protected", book.protectStructure ? "true" : "false");
+    if (!book.bookDigest.empty()) {
+      Attr(sheet, kNsTable, "table", "protection-key", book.bookDigest);
+      Attr(sheet, kNsTable, "table", "protection-key-digest-algorithm", "http://www.w3.org/2000/09/xmldsig#sha256");
+    }
+    if (book.protectWindows) Attr(sheet, kNsKitra, "kz", "protect-windows", "true");
+  }
+  CellStyles cs{automatic, {}, 1};
+  int nextAuto = 1;
+  for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
+  WriteNames(book, sheet, 0);
+}
+
+}  // namespace office::excel

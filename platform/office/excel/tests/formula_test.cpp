@@ -1,0 +1,144 @@
+// The evaluator: results of formulas, errors, circular references, long chains, recalculation.
+#include "fixture.h"
+
+#include "office/excel/formula.h"
+
+using namespace excel_test;
+namespace xl = office::excel;
+
+namespace {
+
+TEST(Formula, Results) {
+  Workbook w({"Sheet1", "Data Sheet"});
+  w.Range("A1").Let("Value", 2);
+  w.Range("A2").Let("Value", 3);
+  w.Range("A3").Let("Value", "text");
+  w.Range("A4").Let("Value", true);
+  w.Range("A5").Let("Value", "12/15/2026");
+  w.Range("B1", 2).Let("Value", 10);
+  struct Case {
+    const char* formula;
+    const char* text;
+  } cases[] = {
+      {"=A1+A2*2", "8"},
+      {"=(A1+A2)*2", "10"},
+      {"=-A1^2", "4"},
+      {"=2^3^2", "64"},
+      {"=A1/0", "#DIV/0!"},
+      {"=A3+1", "#VALUE!"},
+      {"=A3&\"-\"&A1&A4", "text-2TRUE"},
+      {"=A1=2", "TRUE"},
+      {"=\"abc\"=\"ABC\"", "TRUE"},
+      {"=A3>A1", "TRUE"},
+      {"=A1<>A2", "TRUE"},
+      {"=SUM(A1:A5)", "46376"},
+      {"=SUM(A1,A2,\"4\")", "9"},
+      {"=SUM(A:A)", "46376"},
+      {"=SUM('Data Sheet'!B1,A1)", "12"},
+      {"=IF(A1>2,\"big\",\"small\")", "small"},
+      {"=IF(A4,A1)", "2"},
+      {"=IF(FALSE,1)", "FALSE"},
+      {"=AND(A4,A1>1)", "TRUE"},
+      {"=OR(FALSE,A1>5)", "FALSE"},
+      {"=NOT(A4)", "FALSE"},
+      {"=MIN(A1:A2)&\"/\"&MAX(A1:A2)&\"/\"&AVERAGE(A1:A2)", "2/3/2.5"},
+      {"=COUNT(A1:A5)&\"/\"&COUNTA(A1:A9)", "3/5"},
+      {"=ROUND(2.567,2)", "2.57"},
+      {"=LEN(A3)&UPPER(A3)&LEFT(A3,2)&RIGHT(A3)&MID(A3,2,2)", "4TEXTtetex"},
+      {"=CONCATENATE(\"a\",1,TRUE)", "a1TRUE"},
+      {"=TRIM(\"  a   b \")", "a b"},
+      {"=ISBLANK(Z99)", "TRUE"},
+      {"=IFERROR(1/0,\"none\")", "none"},
+      {"=ISERROR(#N/A)", "TRUE"},
+      {"=A5+1", "46372"},
+      {"=50%*A1", "1"},
+      {"=Z99", "0"},
+      {"=Z99&\"\"", ""},
+      {"=Nosuch", "#NAME?"},
+      {"=NOSUCHFN(1)", "#NAME?"},
+      {"=1/3", "0.333333333"},
+      {"=A1:A2", "#VALUE!"},
+  };
+  Object c = w.Range("C1");
+  for (auto& k : cases) {
+    c.Let("Formula", k.formula);
+    EXPECT_EQ(c.Get("Text").ToString(), k.text) << k.formula;
+  }
+  // A reference past the grid does not parse.
+  for (const char* bad : {"=A65537", "=IW1", "=R65537C1", "=R1C257"}) {
+    EXPECT_EQ(ErrorOf([&] { c.Let(bad[1] == 'R' ? "FormulaR1C1" : "Formula", bad); }), 1004) << bad;
+  }
+}
+
+TEST(Formula, CircularReferencesAndLongChains) {
+  Workbook w;
+  w.Range("A1").Let("Formula", "=B1+1");
+  w.Range("B1").Let("Formula", "=A1+1");
+  // Excel's answer for a circular reference: 0 in the cell that closes it, no hang.
+  EXPECT_TRUE(w.Range("A1").Get("Value").IsNumeric());
+  w.Range("C1").Let("Formula", "=C1");
+  EXPECT_EQ(w.Range("C1").Get("Value").ToLong(), 0);
+  // A chain of 20,000 references, each to the cell below, evaluates without deep recursion.
+  auto& s = *w.book().sheets[0];
+  w.book().autoRecalc = false;
+  for (int r = 1; r < 20000; ++r) {
+    s.at(r, 5).formula = xl::ParseFormula("E" + std::to_string(r + 1) + "+1", xl::Notation::A1, w.book(), &s, r, 5);
+  }
+  s.at(20000, 5).value = xl::Value::Num(1);
+  w.book().autoRecalc = true;
+  w.book().recalc();
+  EXPECT_EQ(w.Range("E1").Get("Value").ToLong(), 20000);
+  // The same chain closed into a loop ends too.
+  w.Range("E20000").Let("Formula", "=E1");
+  EXPECT_TRUE(w.Range("E1").Get("Value").IsNumeric());
+}
+
+TEST(Formula, EnableCalculationAndRecalculationCount) {
+  Workbook w({"Customize", "Other"});
+  auto& s = *w.book().sheets[0];
+  Object sheet = w.Sheet(1);
+  w.Range("A1").Let("Value", 1);
+  w.Range("A2").Let("Formula", "=A1*10");
+  EXPECT_EQ(w.Range("A2").Get("Value").ToLong(), 10);
+  sheet.Let("EnableCalculation", false);
+  long before = s.recalcCount;
+  w.Range("A1").Let("Value", 2);
+  EXPECT_EQ(w.Range("A2").Get("Value").ToLong(), 10);  // not recalculated
+  EXPECT_EQ(s.recalcCount, before);
+  sheet.Let("EnableCalculation", true);  // switching it back recalculates the sheet
+  EXPECT_EQ(s.recalcCount, before + 1);
+  EXPECT_EQ(w.Range("A2").Get("Value").ToLong(), 20);
+  sheet.Let("EnableCalculation", true);  // already on: nothing
+  EXPECT_EQ(s.recalcCount, before + 1);
+  // Range("C13").Text as the recalculation pass reads it.
+  w.Range("C13").Let("Value", "Client location:");
+  EXPECT_EQ(sheet.Get("Range", "C13").ToObject().Get("Text").ToString(), "Client location:");
+}
+
+TEST(Formula, ParseAndRenderRoundTrip) {
+  xl::Book b;
+  b.addSheet("Sheet1");
+  b.addSheet("It's mine");
+  const xl::Sheet* s = b.sheets[0].get();
+  struct Case {
+    const char* a1;
+    const char* odf;
+  } cases[] = {
+      {"A1+$B$2", "[.A1]+[.$B$2]"},
+      {"SUM(A1:B3,5)", "SUM([.A1:.B3];5)"},
+      {"'It''s mine'!$A$1", "[$'It''s mine'.$A$1]"},
+      {"IF(A1>=2,\"a\"\"b\",#N/A)", "IF([.A1]>=2;\"a\"\"b\";#N/A)"},
+      {"SUM($5:$9)", "SUM([.$5:.$9])"},
+      {"-A1%", "-[.A1]%"},
+  };
+  for (auto& c : cases) {
+    auto f = xl::ParseFormula(c.a1, xl::Notation::A1, b, s, 1, 1);
+    ASSERT_TRUE(f) << c.a1;
+    EXPECT_EQ(xl::RenderFormula(*f, xl::Notation::ODF, b, s, 1, 1), c.odf);
+    auto g = xl::ParseFormula(c.odf, xl::Notation::ODF, b, s, 1, 1);
+    ASSERT_TRUE(g) << c.odf;
+    EXPECT_EQ(xl::RenderFormula(*g, xl::Notation::A1, b, s, 1, 1), c.a1);
+  }
+}
+
+}  // namespace

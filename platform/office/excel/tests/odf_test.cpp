@@ -1,0 +1,255 @@
+// The workbook in a flat ODF spreadsheet: a saved and read-back workbook is the same model; foreign
+// and broken files are refused; LibreOffice opens what we write.
+#include "fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <sstream>
+
+#include "office/document_file.h"
+#include "office/excel/formula.h"
+#include "office/excel/odf_spreadsheet.h"
+#include "testing/temp_prefix.h"
+
+using namespace excel_test;
+using com::Named;
+namespace xl = office::excel;
+
+namespace {
+
+std::string Opt(const std::optional<std::string>& v) { return v ? *v : "-"; }
+template <typename T>
+std::string Opt(const std::optional<T>& v) {
+  return v ? std::to_string(*v) : "-";
+}
+std::string Dump(const xl::Format& f) {
+  return Opt(f.fontName) + "/" + Opt(f.fontSize) + "/" + Opt(f.bold) + "/" + Opt(f.hAlign) + "/" + Opt(f.vAlign) + "/" +
+         Opt(f.locked) + "/" + Opt(f.formulaHidden);
+}
+
+// Everything of the model that a file keeps, as text.
+std::string Dump(const xl::Book& b) {
+  std::ostringstream o;
+  for (const auto& st : b.styles) o << "style " << st.name << " " << Dump(st.format) << " " << st.builtIn << "\n";
+  o << "book " << b.protectStructure << b.protectWindows << " " << b.bookDigest << " active "
+    << (b.active() ? b.active()->name() : "-") << "\n";
+  for (const auto& d : b.names) {
+    o << "name " << d.scope << " " << d.name << " " << d.visible << " "
+      << (d.refersTo ? xl::RenderFormula(*d.refersTo, xl::Notation::A1, b, b.sheetById(d.scope), 1, 1) : "") << "\n";
+  }
+  for (const auto& s : b.sheets) {
+    o << "sheet " << s->id() << " " << s->name() << " kind " << s->kind() << " visible " << s->visible << " active "
+      << s->activeRow << "," << s->activeCol << "\n";
+    const auto& p = s->protection;
+    o << " protection " << p.on << " " << p.digest << " " << p.contents << p.drawingObjects << p.scenarios << "\n";
+    for (const auto& [c, w] : s->columnChars()) o << " col " << c << " " << w << "\n";
+    for (const auto& [r, h] : s->rowHeights()) o << " rowheight " << r << " " << h << "\n";
+    for (const auto& [r, h] : s->hiddenRows()) o << " hidden " << r << "\n";
+    for (const auto& m : s->merged) o << " merged " << m.r1 << "," << m.c1 << ":" << m.r2 << "," << m.c2 << "\n";
+    for (const auto& pic : s->pictures) {
+      o << " picture " << pic.name << " " << pic.left << " " << pic.top << " " << pic.width << " " << pic.height << " "
+        << pic.locked << " " << pic.mediaType << " " << pic.data.size() << " " << std::hash<std::string>()(pic.data) << "\n";
+    }
+    for (const auto& [key, c] : s->cells()) {
+      int r = xl::Sheet::RowOf(key), col = xl::Sheet::ColOf(key);
+      o << " cell " << r << "," << col << " kind " << c.value.kind << " " << c.value.number << " [" << c.value.text << "] "
+        << (c.formula ? xl::RenderFormula(*c.formula, xl::Notation::A1, b, s.get(), r, col) : "") << " style " << c.style
+        << " " << Dump(c.format) << "\n";
+    }
+  }
+  return o.str();
+}
+
+std::string Bitmap() {
+  std::string f(54, '\0');
+  f[0] = 'B', f[1] = 'M', f[10] = 54, f[14] = 40, f[18] = 2, f[22] = 2, f[26] = 1, f[28] = 24;
+  return f + std::string(16, '\x7f');
+}
+
+// A workbook with one of everything.
+void Fill(Workbook& w, const testing_support::TempPrefix& prefix) {
+  w.book().addSheet("Chart1", xl::Sheet::Chart);
+  Object wb = w.wb;
+  Object styles = wb.Get("Styles").ToObject();
+  Object sign = styles.Call("Add", "Signoff").ToObject();
+  sign.Get("Font").ToObject().Let("Name", "Tahoma");
+  sign.Get("Font").ToObject().Let("Bold", true);
+  sign.Let("HorizontalAlignment", xl::xlCenter);
+  styles.Call("Add", "KZMRef Link").ToObject().Let("Locked", false);
+  styles.Call("Add", "checkoff").ToObject().Get("Font").ToObject().Let("Name", "Wingdings");
+  w.Sheet(2).Let("Name", "My Sheet");
+  Object s1 = w.Sheet(1);
+  w.Range("A1").Let("Value", "text with  two spaces\nand a line");
+  w.Range("A2").Let("Value", 3.5);
+  w.Range("A3").Let("Value", "12/15/2026 10:30");
+  w.Range("A4").Let("Value", true);
+  w.Range("A5").Let("Value", "#N/A");
+  w.Range("A6").Let("Value", "'00123");
+  w.Range("B1").Let("Formula", "=A2*2+'My Sheet'!$C$3");
+  w.Range("B2").Let("Formula", "=SUM(A2,Checkoff)&\" units\"");
+  w.Range("B3").Let("Formula", "=IF(A4,\"yes\",\"no\")");
+  w.Range("B4").Let("Formula", "=Nosuch(1)");
+  w.Range("B5").Let("Formula", "=1/0");
+  w.Range("C1").Let("Style", "Signoff");
+  w.Range("C2").Let("Style", "KZMRef Link");
+  w.Range("C2").Get("Font").ToObject().Let("Size", 14);
+  w.Range("C3").Let("Style", "checkoff");
+  w.Range("C3").Let("Value", "\xC3\xBC");
+  w.Range("D1").Let("VerticalAlignment", xl::xlTop);
+  w.Range("D1").Let("HorizontalAlignment", xl::xlRight);
+  w.Range("D2").Let("FormulaHidden", true);
+  w.Range("D3").Let("Locked", false);
+  w.Range("A1").Let("ColumnWidth", 30);
+  w.Range("C1").Let("ColumnWidth", 0);
+  w.Range("A7").Let("RowHeight", 24);
+  w.Range("9:11").Let("Hidden", true);
+  w.Range("E5:G6").Call("Merge");
+  w.Range("A300").Let("Value", "far down");
+  w.Range("IV65536").Let("Value", "corner");
+  w.Range("C3", 2).Let("Value", 4);
+  Object names = wb.Get("Names").ToObject();
+  names.Call("Add", "PCs", "=Sheet1!$A$2,'My Sheet'!$C$3");
+  names.Call("Add", "Checkoff", "=Sheet1!$C$1:$C$9");
+  names.Call("Add", Named("Name", "Hidden1"), Named("RefersTo", "=Sheet1!$5:$9"), Named("Visible", false));
+  w.Sheet(2).Get("Names").ToObject().Call("Add", "KZMTickLgnd_", "='My Sheet'!$A$1:$A$3", false);
+  prefix.writeHostFile(prefix.host("C:\\p.bmp"), Bitmap());
+  Object pic = s1.Get("Shapes").ToObject().Call("AddPicture", "C:\\p.bmp", 0, -1, 10.5, 20.25, 15, 15).ToObject();
+  pic.Let("Name", "KZMTickmark_1");
+  pic.Let("Locked", false);
+  w.Sheet(3).Let("Visible", xl::xlSheetVeryHidden);
+  w.Sheet(2).Call("Protect", "sécret", false, true);
+  s1.Call("Protect", Named("Contents", true));
+}
+
+TEST(Odf, SavedAndReadBackIsTheSameModel) {
+  testing_support::TempPrefix prefix;
+  Workbook w;
+  Fill(w, prefix);
+  w.wb.Call("Protect", "book", true, true);
+  std::string xml = xl::SaveFlatSpreadsheet(w.book());
+  // The passwords never appear in the clear.
+  EXPECT_EQ(xml.find("sécret"), std::string::npos);
+  EXPECT_EQ(xml.find("\"book\""), std::string::npos);
+  EXPECT_NE(xml.find("table:protection-key="), std::string::npos);
+  EXPECT_NE(xml.find("table:visibility=\"collapse\""), std::string::npos);
+  EXPECT_NE(xml.find("table:number-columns-spanned=\"3\""), std::string::npos);
+  EXPECT_NE(xml.find("of:=[.A2]*2+[$'My Sheet'.$C$3]"), std::string::npos);
+  EXPECT_NE(xml.find("office:binary-data"), std::string::npos);
+  EXPECT_NE(xml.find("table:number-rows-repeated"), std::string::npos);
+
+  xl::Book back;
+  xl::LoadFlatSpreadsheet(back, xml);
+  EXPECT_EQ(Dump(back), Dump(w.book()));
+  // Written again, the file is the same.
+  EXPECT_EQ(xl::SaveFlatSpreadsheet(back), xml);
+  // And it works: the password, the values, the names.
+  auto objects = std::make_shared<xl::BookObjects>(std::shared_ptr<xl::Book>(&back, [](xl::Book*) {}));
+  Object sheets = objects->Sheets();
+  Object mine = sheets.Get("Item", "My Sheet").ToObject();
+  EXPECT_EQ(ErrorOf([&] { mine.Call("Unprotect", "secret"); }), 1004);
+  mine.Call("Unprotect", "sécret");
+  EXPECT_EQ(objects->Range("=Sheet1!$B$1").Get("Value").ToDouble(), 11);
+  EXPECT_EQ(objects->Range("=Sheet1!$B$2").Get("Value").ToString(), "3.5 units");
+  EXPECT_EQ(objects->Range("=Sheet1!$B$4").Get("Text").ToString(), "#NAME?");
+  EXPECT_EQ(objects->Range("=Sheet1!$B$5").Get("Text").ToString(), "#DIV/0!");
+  EXPECT_EQ(objects->Range("=Sheet1!$A$1").Get("Value").ToString(), "text with  two spaces\nand a line");
+  EXPECT_EQ(objects->Range("=Sheet1!$A$3").Get("Text").ToString(), "12/15/2026 10:30");
+  EXPECT_EQ(objects->Range("=Sheet1!$C$2").Get("Style").ToString(), "KZMRef Link");
+  EXPECT_TRUE(objects->Range("=Sheet1!$A$10").Get("EntireRow").ToObject().Get("Hidden").ToBool());
+}
+
+TEST(Odf, SavingTwiceIntoOneFileReplacesTheWorkbook) {
+  Workbook w;
+  w.wb.Get("Styles").ToObject().Call("Add", "Signoff");
+  w.Range("A1").Let("Value", 1);
+  auto file = office::DocumentFile::New(office::DocumentKind::Spreadsheet);
+  file->meta().SetCustom("KZM_Product_Code", office::PropertyType::String, "VRAX");
+  xl::WriteSpreadsheet(w.book(), *file);
+  w.Range("A1").Let("Value", 2);
+  xl::WriteSpreadsheet(w.book(), *file);
+  std::string xml = file->Serialize();
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("style:display-name=\"Signoff\""), 1);
+  EXPECT_EQ(count("<office:spreadsheet"), 1);
+  EXPECT_EQ(count("KZM_Product_Code"), 1);
+  xl::Book back;
+  xl::LoadFlatSpreadsheet(back, xml);
+  EXPECT_EQ(back.sheets[0]->cell(1, 1)->value.number, 2);
+}
+
+TEST(Odf, ForeignAndBrokenFilesAreRefused) {
+  const std::string good = [] {
+    Workbook w;
+    w.Range("A1").Let("Value", "x");
+    return xl::SaveFlatSpreadsheet(w.book());
+  }();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"not XML", "PK\x03\x04 zipped"},
+      {"foreign XML", "<?xml version=\"1.0\"?><html><body/></html>"},
+      {"a text document", "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                          "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text/></office:body></office:document>"},
+      {"a spreadsheet without tables",
+       "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+       "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet/></office:body></office:document>"},
+  };
+  for (auto& c : cases) {
+    xl::Book b;
+    EXPECT_EQ(ErrorOf([&] { xl::LoadFlatSpreadsheet(b, c.bytes); }), 1004) << c.what;
+  }
+  // Hostile counts are bounded: a row repeated past the grid, a cell repeated a billion times.
+  std::string hostile = good;
+  std::size_t at = hostile.find("<table:table-row");
+  ASSERT_NE(at, std::string::npos);
+  hostile.insert(at, "<table:table-row table:number-rows-repeated=\"2000000000\"><table:table-cell "
+                     "table:number-columns-repeated=\"1000000000\" office:value-type=\"float\" office:value=\"1\"/></table:table-row>");
+  xl::Book b;
+  EXPECT_EQ(ErrorOf([&] { xl::LoadFlatSpreadsheet(b, hostile); }), 1004);
+  // A formula that does not parse keeps its value.
+  std::string odd = good;
+  std::size_t cell = odd.find("office:value-type=\"string\"");
+  ASSERT_NE(cell, std::string::npos);
+  odd.insert(cell, "table:formula=\"of:=((((\" ");
+  xl::Book c;
+  xl::LoadFlatSpreadsheet(c, odd);
+  ASSERT_TRUE(c.sheets[0]->cell(1, 1));
+  EXPECT_EQ(c.sheets[0]->cell(1, 1)->value.text, "x");
+}
+
+TEST(Odf, LibreOfficeOpensTheFile) {
+  QString soffice = QStandardPaths::findExecutable("soffice");
+  if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed: the LibreOffice check is skipped";
+  testing_support::TempPrefix prefix;
+  Workbook w;
+  Fill(w, prefix);
+  QTemporaryDir dir;
+  QString in = dir.filePath("book.fods");
+  {
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    std::string xml = xl::SaveFlatSpreadsheet(w.book());
+    f.write(xml.data(), static_cast<qint64>(xml.size()));
+  }
+  QProcess p;
+  p.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to", "csv",
+                    "--outdir", dir.path(), in});
+  ASSERT_TRUE(p.waitForFinished(300000));
+  QFile csv(dir.filePath("book.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
+  std::string text = csv.readAll().toStdString();
+  EXPECT_NE(text.find("11"), std::string::npos) << text.substr(0, 400);  // B1 = A2*2+'My Sheet'!C3
+  EXPECT_NE(text.find("yes"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// Ranges through their COM members: addresses, cells, offsets, values and formulas, geometry,
+// hidden rows, merged cells, row deletion, Find, styles and fonts.
+#include "fixture.h"
+
+#include "com/variant.h"
+#include "vb/strings.h"
+
+using namespace excel_test;
+using com::Named;
+
+namespace {
+
+TEST(Range, AddressForms) {
+  Workbook w;
+  struct Case {
+    const char* range;
+    std::vector<com::Arg> args;
+    const char* want;
+  } cases[] = {
+      {"B3", {}, "$B$3"},
+      {"b3:c7", {}, "$B$3:$C$7"},
+      {"C7:B3", {}, "$B$3:$C$7"},
+      {"B3", {false, false}, "B3"},
+      {"B3", {true, false}, "B$3"},
+      {"B3", {false, true}, "$B3"},
+      {"B3:C7", {true, true, office::excel::xlR1C1}, "R3C2:R7C3"},
+      {"B3", {Named("ReferenceStyle", office::excel::xlR1C1)}, "R3C2"},
+      {"A1,C3:D4", {}, "$A$1,$C$3:$D$4"},
+      {"5:9", {}, "$5:$9"},
+      {"B:C", {}, "$B:$C"},
+      {"IV65536", {}, "$IV$65536"},
+      {"B3", {Named("External", true)}, "[Book1]Sheet1!$B$3"},
+  };
+  for (auto& c : cases) {
+    Object r = w.Range(c.range);
+    EXPECT_EQ(com::Invoke(r, "Address", com::DISPATCH_PROPERTYGET, c.args).ToString(), c.want) << c.range;
+  }
+  // R1C1 relative to another cell.
+  Object r = w.Range("B3");
+  EXPECT_EQ(r.Get("Address", false, false, office::excel::xlR1C1, false, w.Range("A1")).ToString(), "R[2]C[1]");
+}
+
+TEST(Range, BadAddressesRaise1004) {
+  Workbook w({"Sheet1", "My Sheet"});
+  for (const char* bad : {"", "A0", "IW1", "A65537", "B3:", "Nosuch!A1", "My Sheet!A1", "A1:B", "1"}) {
+    EXPECT_EQ(ErrorOf([&] { w.Range(bad); }), 1004) << bad;
+  }
+  EXPECT_EQ(w.Range("'My Sheet'!B3", 2).Get("Address").ToString(), "$B$3");
+  // Another sheet's range through a sheet's Range raises.
+  EXPECT_EQ(ErrorOf([&] { w.Range("'My Sheet'!B3", 1); }), 1004);
+}
+
+TEST(Range, CellsOffsetResizeAndCounts) {
+  Workbook w;
+  Object r = w.Range("B3:D6");
+  struct Case {
+    std::function<Variant()> get;
+    const char* want;
+  } cases[] = {
+      {[&] { return r.Get("Cells", 1, 1).ToObject().Get("Address"); }, "$B$3"},
+      {[&] { return r.Get("Cells", 2, 3).ToObject().Get("Address"); }, "$D$4"},
+      {[&] { return r.Get("Cells", 5).ToObject().Get("Address"); }, "$C$4"},
+      {[&] { return r.Get("Cells", 10, 1).ToObject().Get("Address"); }, "$B$12"},
+      {[&] { return r.Get("Cells", 1, "C").ToObject().Get("Address"); }, "$D$3"},
+      {[&] { return r.Get("Item", 1, 2).ToObject().Get("Address"); }, "$C$3"},
+      {[&] { return r.Call("Offset", 1, 2).ToObject().Get("Address"); }, "$D$4:$F$7"},
+      {[&] { return r.Call("Offset", Named("ColumnOffset", -1)).ToObject().Get("Address"); }, "$A$3:$C$6"},
+      {[&] { return r.Call("Resize", 1).ToObject().Get("Address"); }, "$B$3:$D$3"},
+      {[&] { return r.Call("Resize", 2, 2).ToObject().Get("Address"); }, "$B$3:$C$4"},
+      {[&] { return r.Get("Rows", 2).ToObject().Get("Address"); }, "$B$4:$D$4"},
+      {[&] { return r.Get("Columns", 3).ToObject().Get("Address"); }, "$D$3:$D$6"},
+      {[&] { return r.Get("EntireRow").ToObject().Get("Address"); }, "$3:$6"},
+      {[&] { return r.Get("EntireColumn").ToObject().Get("Address"); }, "$B:$D"},
+      {[&] { return Variant(r.Get("Count").ToString()); }, "12"},
+      {[&] { return Variant(r.Get("Cells").ToObject().Get("Count").ToString()); }, "12"},
+      {[&] { return Variant(r.Get("Rows").ToObject().Get("Count").ToString()); }, "4"},
+      {[&] { return Variant(r.Get("Columns").ToObject().Get("Count").ToString()); }, "3"},
+      {[&] { return Variant(r.Get("Row").ToString() + "," + r.Get("Column").ToString()); }, "3,2"},
+      {[&] { return Variant(w.Sheet(1).Get("Cells").ToObject().Get("Count").ToString()); }, "16777216"},
+      {[&] { return w.Sheet(1).Get("Cells", 2, 3).ToObject().Get("Address"); }, "$C$2"},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.get().ToString(), c.want);
+  // Past the grid.
+  Object a1 = w.Range("A1");
+  Object corner = w.Range("IV65536");
+  EXPECT_EQ(ErrorOf([&] { a1.Call("Offset", -1, 0); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { a1.Call("Offset", 0, -1); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { corner.Call("Offset", 0, 1); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { corner.Call("Offset", 1, 0); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { corner.Get("Cells", 1, 2); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { a1.Call("Resize", 0); }), 1004);
+  // Enumeration of cells and rows.
+  EXPECT_EQ(com::ForEach(r).size(), 12u);
+  EXPECT_EQ(com::ForEach(r.Get("Rows").ToObject()).size(), 4u);
+}
+
+TEST(Range, ValuesAndTypedEntries) {
+  Workbook w;
+  Object a1 = w.Range("A1");
+  struct Case {
+    Variant in;
+    com::VarType type;
+    const char* text;
+    const char* formula;
+  } cases[] = {
+      {Variant("hello"), com::vbString, "hello", "hello"},
+      {Variant("42"), com::vbDouble, "42", "42"},
+      {Variant(" 1,234.5 "), com::vbDouble, "1234.5", "1234.5"},
+      {Variant("50%"), com::vbDouble, "0.5", "0.5"},
+      {Variant("+5"), com::vbDouble, "5", "5"},
+      {Variant("-5"), com::vbDouble, "-5", "-5"},
+      {Variant("true"), com::vbBoolean, "TRUE", "TRUE"},
+      {Variant("12/15/2026"), com::vbDate, "12/15/2026", "12/15/2026"},
+      {Variant("2/30/2026"), com::vbString, "2/30/2026", "2/30/2026"},
+      {Variant("'0042"), com::vbString, "0042", "0042"},
+      {Variant("#N/A"), com::vbError, "#N/A", "#N/A"},
+      {Variant(3.25), com::vbDouble, "3.25", "3.25"},
+      {Variant(true), com::vbBoolean, "TRUE", "TRUE"},
+      {Variant("JD 12/15/2026"), com::vbString, "JD 12/15/2026", "JD 12/15/2026"},
+      {Variant("=1+2"), com::vbDouble, "3", "=1+2"},
+  };
+  for (auto& c : cases) {
+    a1.Let("Value", c.in);
+    EXPECT_EQ(a1.Get("Value").Type(), c.type) << c.in.ToString();
+    EXPECT_EQ(a1.Get("Text").ToString(), c.text) << c.in.ToString();
+    EXPECT_EQ(a1.Get("Formula").ToString(), c.formula) << c.in.ToString();
+  }
+  a1.Let("Value", Variant());
+  EXPECT_TRUE(a1.Get("Value").IsEmpty());
+  EXPECT_EQ(a1.Get("FormulaR1C1").ToString(), "");
+
+  // Arrays in and out of a block; a scalar fills it.
+  Object block = w.Range("B2:C3");
+  block.Let("Value", 7);
+  Variant v = block.Get("Value");
+  ASSERT_TRUE(v.IsArray());
+  EXPECT_EQ(v.ArrayRef().Dims(), 2);
+  EXPECT_EQ(v.ArrayRef().UBound(1), 2);
+  EXPECT_EQ(v.ArrayRef().At({2, 2}).ToLong(), 7);
+  com::SafeArray in(com::vbVariant, {{1, 2}, {1, 2}});
+  in.At({1, 1}) = Variant("a");
+  in.At({1, 2}) = Variant(1);
+  in.At({2, 1}) = Variant("=B2&\"!\"");
+  in.At({2, 2}) = Variant(true);
+  block.Let("Value", Variant(in));
+  EXPECT_EQ(w.Range("B3").Get("Value").ToString(), "a!");
+  EXPECT_EQ(w.Range("C2").Get("Value").ToLong(), 1);
+  // The Wingdings check mark: the value is character 252.
+  a1.Get("Font").ToObject().Let("Name", "Wingdings");
+  a1.Let("Value", vb::Chr(252));
+  a1.Get("Font").ToObject().Let("Size", 12);
+  EXPECT_EQ(a1.Get("Value").ToString(), "\xC3\xBC");
+  EXPECT_EQ(a1.Get("Font").ToObject().Get("Name").ToString(), "Wingdings");
+  EXPECT_EQ(a1.Get("Font").ToObject().Get("Size").ToDouble(), 12);
+}
+
+TEST(Range, FormulasInBothNotations) {
+  Workbook w({"Sheet1", "My Sheet"});
+  Object c3 = w.Range("C3");
+  struct Case {
+    const char* a1;
+    const char* r1c1;
+  } cases[] = {
+      {"=A1", "=R[-2]C[-2]"},
+      {"=$A$1", "=R1C1"},
+      {"=A$1+$B2", "=R1C[-2]+R[-1]C2"},
+      {"=SUM(A1:B2)", "=SUM(R[-2]C[-2]:R[-1]C[-1])"},
+      {"=C3", "=RC"},
+      {"=IF(A1>1,\"big\",\"small\")", "=IF(R[-2]C[-2]>1,\"big\",\"small\")"},
+      {"='My Sheet'!$B$3*2", "='My Sheet'!R3C2*2"},
+      {"=Sheet1!A:A", "=Sheet1!C[-2]"},
+      {"=SUM(5:9)", "=SUM(R[2]:R[6])"},
+      {"=\"a\"&\"b\"", "=\"a\"&\"b\""},
+      {"=-A1^2%", "=-R[-2]C[-2]^2%"},
+  };
+  for (auto& c : cases) {
+    c3.Let("Formula", c.a1);
+    EXPECT_EQ(c3.Get("FormulaR1C1").ToString(), c.r1c1) << c.a1;
+    c3.Let("FormulaR1C1", c.r1c1);
+    EXPECT_EQ(c3.Get("Formula").ToString(), c.a1) << c.r1c1;
+  }
+}
+
+TEST(Range, TextStartingAFormulaMustParse) {
+  Workbook w;
+  Object a1 = w.Range("A1");
+  a1.Let("Value", "kept");
+  // Each of these raises 1004 and leaves the cell as it was.
+  for (const char* bad : {"=", "=1+", "=(1", "=SUM(1,", "- JD 12/15", "+A1 B", "=\"open", "=A1:", "=#BAD!",
+                          "=1 2", "=Nosuch!A1"}) {
+    EXPECT_EQ(ErrorOf([&] { a1.Let("FormulaR1C1", bad); }), 1004) << bad;
+    EXPECT_EQ(a1.Get("Value").ToString(), "kept") << bad;
+  }
+  a1.Let("FormulaR1C1", "-R1C2");
+  EXPECT_EQ(a1.Get("Formula").ToString(), "=-$B$1");
+  a1.Let("FormulaR1C1", "JD 12/15/2026");
+  EXPECT_EQ(a1.Get("Value").ToString(), "JD 12/15/2026");
+  // 10,000 nested parentheses do not parse.
+  std::string deep = "=" + std::string(10000, '(') + "1" + std::string(10000, ')');
+  EXPECT_EQ(ErrorOf([&] { a1.Let("Formula", deep); }), 1004);
+  std::string ok = "=" + std::string(60, '(') + "1" + std::string(60, ')');
+  a1.Let("Formula", ok);
+  EXPECT_EQ(a1.Get("Value").ToLong(), 1);
+}
+
+TEST(Range, GeometryInPoints) {
+  Workbook w;
+  Object sheet = w.Sheet(1);
+  Object b3 = w.Range("B3");
+  EXPECT_DOUBLE_EQ(b3.Get("Left").ToDouble(), 48);
+  EXPECT_DOUBLE_EQ(b3.Get("Top").ToDouble(), 25.5);
+  EXPECT_DOUBLE_EQ(b3.Get("Width").ToDouble(), 48);
+  EXPECT_DOUBLE_EQ(b3.Get("Height").ToDouble(), 12.75);
+  w.Range("A1").Let("ColumnWidth", 20);
+  w.Range("A2").Let("RowHeight", 30);
+  w.Range("A1").Get("EntireRow").ToObject().Let("Hidden", true);
+  EXPECT_DOUBLE_EQ(b3.Get("Left").ToDouble(), (20 * 7 + 5) * 0.75);
+  EXPECT_DOUBLE_EQ(b3.Get("Top").ToDouble(), 30);  // row 1 hidden: 0 high
+  EXPECT_DOUBLE_EQ(w.Range("A1").Get("Height").ToDouble(), 0);
+  // The next cell's left is this one's right.
+  EXPECT_DOUBLE_EQ(b3.Call("Offset", 0, 1).ToObject().Get("Left").ToDouble(),
+                   b3.Get("Left").ToDouble() + b3.Get("Width").ToDouble());
+  // A hidden row is still selectable and its cells usable.
+  sheet.Call("Activate");
+  w.Range("A1").Call("Select");
+  EXPECT_EQ(w.app.Get("ActiveCell").ToObject().Get("Address").ToString(), "$A$1");
+}
+
+TEST(Range, HiddenRowsAndMixedState) {
+  Workbook w;
+  Object rows = w.Range("A5:D9");
+  struct Step {
+    const char* set;  // rows to hide ("" none)
+    bool hide;
+    Variant want;
+  } steps[] = {
+      {"", false, Variant(false)},
+      {"6:6", true, Variant::Null()},
+      {"5:9", true, Variant(true)},
+      {"7:7", false, Variant::Null()},
+      {"5:9", false, Variant(false)},
+  };
+  for (auto& s : steps) {
+    if (*s.set) w.Range(s.set).Let("Hidden", s.hide);
+    EXPECT_TRUE(rows.Get("Rows").ToObject().Get("Hidden") == s.want) << s.set;
+    EXPECT_TRUE(rows.Get("EntireRow").ToObject().Get("Hidden") == s.want) << s.set;
+  }
+  rows.Get("Rows").ToObject().Let("Hidden", true);
+  EXPECT_TRUE(w.book().sheets[0]->rowHidden(7));
+  // Hidden of a plain block of cells raises, as in Excel.
+  EXPECT_EQ(ErrorOf([&] { rows.Let("Hidden", true); }), 1004);
+}
+
+TEST(Range, MergeAndUnMerge) {
+  Workbook w;
+  Object r = w.Range("B2:D3");
+  r.Call("Merge");
+  EXPECT_TRUE(w.Range("C3").Get("MergeCells").ToBool());
+  EXPECT_EQ(w.Range("C3").Get("MergeArea").ToObject().Get("Address").ToString(), "$B$2:$D$3");
+  EXPECT_TRUE(w.Range("A1:B2").Get("MergeCells").IsNull());
+  EXPECT_FALSE(w.Range("F1").Get("MergeCells").ToBool());
+  w.Range("C2").Call("UnMerge");
+  EXPECT_FALSE(w.Range("B2").Get("MergeCells").ToBool());
+  w.Range("A1:C1").Call("Merge", true);
+  w.Range("A1:C1").Get("EntireRow").ToObject().Call("UnMerge");
+  EXPECT_TRUE(w.book().sheets[0]->merged.empty());
+}
+
+TEST(Range, RowDeletionMovesRangesNamesAndFormulas) {
+  Workbook w;
+  Object sheet = w.Sheet(1);
+  // The two areas of a name taken as ranges before anything is deleted.
+  w.wb.Get("Names").ToObject().Call("Add", "PCs", "=Sheet1!$A$5:$D$9,Sheet1!$A$20:$D$24");
+  w.Range("A22").Let("Value", "in second block");
+  w.Range("A30").Let("Value", 5);
+  w.Range("B1").Let("Formula", "=A30*2");
+  w.Range("B2").Let("Formula", "=SUM(A4:A10)");
+  Object first = w.Range("$A$5:$D$9");
+  Object second = w.Range("$A$20:$D$24");
+  first.Call("UnMerge");
+  first.Get("EntireRow").ToObject().Call("Delete");
+  EXPECT_EQ(second.Get("Address").ToString(), "$A$15:$D$19");
+  EXPECT_EQ(w.Range("A17").Get("Value").ToString(), "in second block");
+  second.Get("EntireRow").ToObject().Call("Delete");
+  EXPECT_EQ(w.Range("A20").Get("Value").ToLong(), 5);
+  EXPECT_EQ(w.Range("B1").Get("Formula").ToString(), "=A20*2");
+  EXPECT_EQ(w.Range("B1").Get("Value").ToLong(), 10);
+  EXPECT_EQ(w.Range("B2").Get("Formula").ToString(), "=SUM(A4:A5)");
+  EXPECT_EQ(w.wb.Get("Names", "PCs").ToObject().Get("RefersTo").ToString(), "=Sheet1!#REF!,Sheet1!#REF!");
+  // A range whose rows are gone is no range any more.
+  EXPECT_EQ(ErrorOf([&] { first.Get("Address"); }), 424);
+  // A reference into deleted rows.
+  w.Range("C1").Let("Formula", "=A3");
+  w.Range("3:3").Call("Delete");
+  EXPECT_EQ(w.Range("C1").Get("Formula").ToString(), "=#REF!");
+  EXPECT_EQ(w.Range("C1").Get("Text").ToString(), "#REF!");
+  // Only entire rows delete.
+  EXPECT_EQ(ErrorOf([&] { w.Range("A1:B2").Call("Delete"); }), 1004);
+}
+
+TEST(Range, FindKeepsTheOptionsOfTheLastFind) {
+  Workbook w;
+  Object sheet = w.Sheet(1);
+  w.Range("A1").Let("Formula", "=KZMWPREF(1)");
+  w.Range("B2").Let("Value", "see =kzmwpref here");
+  w.Range("C3").Let("Formula", "=KZMWPREF(2)");
+  w.Range("A4").Let("Value", "KZMWPREF");
+  Object used = sheet.Get("UsedRange").ToObject();
+  EXPECT_EQ(used.Get("Address").ToString(), "$A$1:$C$4");
+  auto found = [](const Variant& v) { return v.IsNothing() ? std::string("Nothing") : v.ToObject().Get("Address").ToString(); };
+  struct Case {
+    std::vector<com::Arg> args;
+    const char* want;
+  } cases[] = {
+      // Defaults: formulas, part of a cell, any case; the search starts after the first cell.
+      {{"=KZMWPREF"}, "$B$2"},
+      {{"=KZMWPREF", Named("LookAt", office::excel::xlWhole)}, "Nothing"},
+      {{"=KZMWPREF"}, "Nothing"},  // xlWhole stays
+      {{"KZMWPREF", Named("LookAt", office::excel::xlWhole)}, "$A$4"},
+      {{"=KZMWPREF", Named("LookAt", office::excel::xlPart), Named("MatchCase", true)}, "$C$3"},
+      {{"=kzmwpref"}, "$B$2"},  // MatchCase stays
+      {{"=KZMWPREF", Named("MatchCase", false), Named("LookIn", office::excel::xlValues)}, "$B$2"},
+      {{"#NAME?"}, "$C$3"},  // LookIn values stays: the formulas show #NAME?
+      {{"=KZMWPREF", Named("LookIn", office::excel::xlFormulas), Named("SearchDirection", office::excel::xlPrevious)}, "$C$3"},
+      {{"=KZ?WPREF*"}, "$B$2"},
+  };
+  for (auto& c : cases) EXPECT_EQ(found(com::Invoke(used, "Find", com::DISPATCH_METHOD, c.args)), c.want) << c.want;
+  // The clearing loop of work-paper references: find, clear, find the next.
+  int cleared = 0;
+  Variant c = used.Call("Find", "=KZMWPREF");
+  while (!c.IsNothing()) {
+    c.ToObject().Call("ClearContents");
+    ++cleared;
+    c = used.Call("FindNext", c);
+  }
+  EXPECT_EQ(cleared, 3);
+  EXPECT_EQ(w.Range("A4").Get("Value").ToString(), "KZMWPREF");
+}
+
+TEST(Range, StylesAndFormats) {
+  Workbook w;
+  Object styles = w.wb.Get("Styles").ToObject();
+  Object signoff = styles.Call("Add", "Signoff").ToObject();
+  signoff.Get("Font").ToObject().Let("Bold", true);
+  styles.Call("Add", "KZMRef1");
+  EXPECT_EQ(ErrorOf([&] { styles.Call("Add", "signoff"); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { styles.Get("Item", "Nosuch"); }), 9);
+  Object a1 = w.Range("A1");
+  EXPECT_EQ(a1.Get("Style").ToObject().Get("Name").ToString(), "Normal");
+  a1.Let("Style", "signoff");
+  EXPECT_EQ(a1.Get("Style").ToObject().Get("Name").ToString(), "Signoff");
+  EXPECT_EQ(a1.Get("Style").ToString(), "Signoff");  // the default member
+  EXPECT_TRUE(a1.Get("Font").ToObject().Get("Bold").ToBool());
+  EXPECT_EQ(ErrorOf([&] { a1.Let("Style", "Nosuch"); }), 1004);
+  w.Range("B1").Let("Style", styles.Get("Item", "KZMRef1"));
+  EXPECT_TRUE(w.Range("A1:B1").Get("Style").IsNull());
+  // Direct formats over the style; mixed gives Null.
+  a1.Let("HorizontalAlignment", office::excel::xlRight);
+  a1.Let("VerticalAlignment", office::excel::xlTop);
+  EXPECT_EQ(a1.Get("HorizontalAlignment").ToLong(), office::excel::xlRight);
+  EXPECT_EQ(w.Range("B1").Get("HorizontalAlignment").ToLong(), office::excel::xlGeneral);
+  EXPECT_TRUE(w.Range("A1:B1").Get("HorizontalAlignment").IsNull());
+  EXPECT_EQ(w.Range("C1").Get("VerticalAlignment").ToLong(), office::excel::xlBottom);
+  EXPECT_TRUE(w.Range("C1").Get("Locked").ToBool());
+  EXPECT_FALSE(w.Range("C1").Get("FormulaHidden").ToBool());
+  w.Range("C1:C2").Let("Locked", false);
+  EXPECT_FALSE(w.Range("C1:C2").Get("Locked").ToBool());
+  EXPECT_TRUE(w.Range("C1:C3").Get("Locked").IsNull());
+  // Deleting a style gives its cells Normal.
+  styles.Get("Item", "KZMRef1").ToObject().Call("Delete");
+  EXPECT_EQ(w.Range("B1").Get("Style").ToObject().Get("Name").ToString(), "Normal");
+  EXPECT_EQ(ErrorOf([&] { styles.Get("Item", "Normal").ToObject().Call("Delete"); }), 1004);
+  // Clear takes formats too, ClearContents only the content.
+  a1.Let("Value", "x");
+  a1.Call("ClearContents");
+  EXPECT_EQ(a1.Get("Style").ToString(), "Signoff");
+  a1.Call("Clear");
+  EXPECT_EQ(a1.Get("Style").ToString(), "Normal");
+}
+
+TEST(Range, SelectionAndActiveCell) {
+  Workbook w;
+  EXPECT_EQ(w.app.Get("ActiveCell").ToObject().Get("Address").ToString(), "$A$1");
+  w.Range("B2:C4").Call("Select");
+  EXPECT_EQ(w.app.Get("Selection").ToObject().Get("Address").ToString(), "$B$2:$C$4");
+  w.Range("C3").Call("Activate");
+  EXPECT_EQ(w.app.Get("Selection").ToObject().Get("Address").ToString(), "$B$2:$C$4");
+  EXPECT_EQ(w.app.Get("ActiveCell").ToObject().Get("Address").ToString(), "$C$3");
+  w.app.Get("ActiveCell").ToObject().Call("Offset", 1, 0).ToObject().Call("Select");
+  EXPECT_EQ(w.app.Get("ActiveCell").ToObject().Get("Address").ToString(), "$C$4");
+  // A range of a sheet that is not active cannot be selected.
+  EXPECT_EQ(ErrorOf([&] { w.Range("A1", 2).Call("Select"); }), 1004);
+  // Application.Range of a RefersTo text, Union and Intersect.
+  Object r = w.app.Get("Range", "=Sheet2!$B$3:$B$7").ToObject();
+  EXPECT_EQ(r.Get("Worksheet").ToObject().Get("Name").ToString(), "Sheet2");
+  EXPECT_EQ(r.Get("Count").ToLong(), 5);
+  Object u = w.app.Call("Union", w.Range("A1"), w.Range("C3:D4")).ToObject();
+  EXPECT_EQ(u.Get("Address").ToString(), "$A$1,$C$3:$D$4");
+  EXPECT_EQ(u.Get("Areas").ToObject().Get("Count").ToLong(), 2);
+  Object x = w.app.Call("Intersect", w.Range("A1:C3"), w.Range("B2:D4")).ToObject();
+  EXPECT_EQ(x.Get("Address").ToString(), "$B$2:$C$3");
+  EXPECT_TRUE(w.app.Call("Intersect", w.Range("A1"), w.Range("C3")).IsNothing());
+}
+
+}  // namespace
