@@ -202,7 +202,7 @@ class Evaluator {
 
  private:
   Sheet& sheet_;
-  int row_, col_;
+  [[maybe_unused]] int row_, col_;  // the cell being evaluated
 
   Value Binary(const Node& n) {
     Value a = Scalar(Eval(*n.args[0]));

@@ -80,7 +80,7 @@ class Parser {
   const std::string& s_;
   Notation n_;
   const Book& book_;
-  const Sheet* sheet_;
+  [[maybe_unused]] const Sheet* sheet_;  // the sheet the formula stands on (kept for sheet-relative names)
   int row_, col_;
   std::size_t p_ = 0;
   int depth_ = 0;

@@ -17,7 +17,7 @@ using namespace odfnames;
 
 class Writer {
  public:
-  Writer(const Content& c, office::DocumentFile& f) : c_(c), s_(c.state()), f_(f), doc_(f.Doc()) {}
+  Writer(const Content& c, office::DocumentFile& f) : s_(c.state()), f_(f), doc_(f.Doc()) {}
 
   void Run() {
     WriteStyles();
@@ -435,7 +435,6 @@ class Writer {
     WriteStory(n.story, Add(note, kText, "note-body"));
   }
 
-  const Content& c_;
   const State& s_;
   office::DocumentFile& f_;
   xmlDocPtr doc_;
