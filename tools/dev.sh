@@ -44,7 +44,7 @@ fuzz_one() {
   mkdir -p "$work" "$artifacts" "$tmp"
   cp -r "fuzz/corpus/$t/." "$work/"
   local rc=0
-  TMPDIR="$PWD/$tmp" ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+  TMPDIR="$PWD/$tmp" ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp" \
     "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -print_final_stats=1 -detect_leaks=0 \
     -artifact_prefix="$artifacts/" "$work" >"$log" 2>&1 || rc=$?
   rm -rf "$tmp"
