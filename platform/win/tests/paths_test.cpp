@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "testing/poll.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 #include "win/paths.h"
@@ -51,10 +54,14 @@ TEST(MapPath, FolderChangesAreSeenAfterItsListingIsKept) {
   TempPrefix prefix;
   std::string folder = prefix.host("C:\\Data");
   prefix.writeHostFile(folder + "/Report.TXT", "x");
-  // A listing is kept only for a folder unchanged for a while: wait until this one is.
-  auto changed = fs::last_write_time(folder);
-  while (fs::file_time_type::clock::now() - changed < std::chrono::seconds(3))
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A listing is kept only for a folder unchanged for a while (by its change and write times): wait
+  // until this one is.
+  ASSERT_TRUE(testing_support::PollUntil([&] {
+    struct stat st{};
+    if (stat(folder.c_str(), &st) != 0) return false;
+    const time_t changed = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return changed + 3 < std::time(nullptr);
+  }));
   EXPECT_EQ(win::HostPath("C:\\DATA\\report.txt"), folder + "/Report.TXT");
   EXPECT_EQ(win::HostPath("C:\\data\\REPORT.TXT"), folder + "/Report.TXT");  // from the kept listing
   EXPECT_TRUE(win::FindFiles("C:\\Data\\NEW.TXT").empty());
