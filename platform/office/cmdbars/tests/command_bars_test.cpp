@@ -1,4 +1,5 @@
 // The command-bar objects called by member name, as the add-ins call them.
+#include "bars_path.h"
 #include "office/command_bars.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@ using office::Host;
 using testing_support::ErrorOf;
 
 namespace {
-
-// Follows a path: the bar's name, then control captions (popups' Controls in between).
-Object At(const Object& bars, std::vector<std::string> path) {
-  Object o = bars.Call("Item", path[0]).ToObject();
-  for (std::size_t i = 1; i < path.size(); ++i) o = o.Get("Controls").ToObject().Call("Item", path[i]).ToObject();
-  return o;
-}
 
 class CommandBarsTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 // Two host sessions on one prefix: what the first leaves behind shows in the second.
 #include <gtest/gtest.h>
 
+#include "bars_path.h"
 #include "office/command_bars.h"
 #include "testing/error_of.h"
 #include "testing/temp_prefix.h"
@@ -13,12 +14,6 @@ using office::Host;
 using testing_support::ErrorOf;
 
 namespace {
-
-Object At(const Object& bars, std::vector<std::string> path) {
-  Object o = bars.Call("Item", path[0]).ToObject();
-  for (std::size_t i = 1; i < path.size(); ++i) o = o.Get("Controls").ToObject().Call("Item", path[i]).ToObject();
-  return o;
-}
 
 long Count(const Object& bars, const std::string& bar) {
   return bars.Call("Item", bar).ToObject().Get("Controls").ToObject().Get("Count").ToLong();
