@@ -40,9 +40,9 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
       {"save with the Save As dialog", [&] { return user.Call("SaveAs", "Document1", "C:\\Work\\Memo.doc"); },
        {"DocumentBeforeSave(Document1,True,False)", "DocumentBeforeSave(Document1,False,False)"}, com::Variant(true)},
       {"print", [&] { return user.Call("Print", "Memo.doc"); }, {"DocumentBeforePrint(Memo.doc,False)"}, com::Variant(true)},
-      {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(Nothing)"}, com::Variant()},
+      {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(<Selection>)"}, com::Variant()},
       {"right-click, cancelled by a handler", [&] { return user.Call("RightClick", "Memo.doc"); },
-       {"WindowBeforeRightClick(Nothing,False)"}, com::Variant(true)},
+       {"WindowBeforeRightClick(<Selection>,False)"}, com::Variant(true)},
       {"close a changed window, not saved at the prompt",
        [&] {
          docs.Call("Item", "Document2").ToObject().Let("Saved", false);

@@ -1,0 +1,36 @@
+// The Word model in the host program: each document's model over its file, the Word members of
+// the Document and its window, and the Word members of the Application.
+//
+//   int main(int argc, char** argv) {
+//     return office::HostMain(argc, argv, office::Host::Word, office::word::HostExtension());
+//   }
+#pragma once
+#include <memory>
+
+#include "office/host_main.h"
+#include "office/word/objects.h"
+
+namespace office::word {
+
+// The model of one host document: reads its part of the file on load, writes it before every save,
+// and clears the document's Saved on every change.
+class DocumentModel : public office::DocumentModel {
+ public:
+  DocumentModel(office::Document& doc, std::shared_ptr<AppOptions> options);
+  void Load(office::DocumentFile& file) override;
+  void Store(office::DocumentFile& file) override;
+  const std::shared_ptr<DocContext>& ctx() const { return ctx_; }
+  const std::shared_ptr<WindowObject>& window() const { return window_; }
+
+ private:
+  office::Document& doc_;
+  std::shared_ptr<DocContext> ctx_;
+  std::shared_ptr<WindowObject> window_;
+};
+
+// The Word model of a host document (nullptr for a document without one).
+DocumentModel* ModelOf(office::Document& doc);
+
+office::HostExtension HostExtension();
+
+}  // namespace office::word
