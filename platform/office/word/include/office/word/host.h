@@ -6,6 +6,8 @@
 //   }
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "office/host_main.h"
 #include "office/word/objects.h"
@@ -32,5 +34,19 @@ class DocumentModel : public office::DocumentModel {
 DocumentModel* ModelOf(office::Document& doc);
 
 office::HostExtension HostExtension();
+
+// Prints a document (DocumentBeforePrint, the frame's print record) and records the printed pages'
+// text; false when a handler cancelled.
+bool PrintDocument(office::Document& doc);
+
+// The printed pages of the prefix's Word hosts, one record per page in print order:
+// <prefix>/office/word/printed pages.log.
+struct PrintedPage {
+  std::string process, document;
+  int page = 0;
+  std::string text;  // header, the page's text, footer; CR ends each paragraph
+};
+void RecordPrintedPages(const std::string& document, const std::vector<std::string>& pages);
+std::vector<PrintedPage> ReadPrintedPages();
 
 }  // namespace office::word
