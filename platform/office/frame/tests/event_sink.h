@@ -36,7 +36,11 @@ class EventSink : public com::DispatchBase {
     try {
       return o.Get("Name").ToString();
     } catch (const vb::Error&) {
+    }
+    try {
       return "[" + o.Get("Caption").ToString() + "]";  // a window
+    } catch (const vb::Error&) {
+      return o.Get("Address").ToString();  // a range
     }
   }
   std::vector<std::string> log;
