@@ -113,6 +113,7 @@ Content::Content() {
 
 void Content::AddPrimaryHeaders(int section) {
   for (int type : {kPrimaryHeader, kPrimaryFooter}) {
+    if (s_.sections[section].headersFooters.count(type)) continue;
     Story st;
     st.type = type;
     st.owner = static_cast<std::uint32_t>(section);
