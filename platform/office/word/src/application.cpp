@@ -1,5 +1,6 @@
 // The Word members of the host's Application: Selection, Options, Dialogs, ChangeFileOpenDirectory,
 // InchesToPoints, System, Browser (FileSearch in file_search.cpp).
+#include "office/addins.h"
 #include "office/application.h"
 #include "office/documents.h"
 #include "office/user_actions.h"
@@ -157,6 +158,13 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
   browser->AddProperty("Target", [target](com::Args&) { return com::Variant::Long(*target); },
                        [target](com::Args&, const com::Variant& v) { *target = v.ToLong(); });
   app.AddProperty("Browser", [browser](com::Args&) { return com::Variant(com::Object(browser)); });
+  // Run finds the macros of the active document's attached template first
+  app.AddMacroSource([a]() -> std::vector<const office::MacroFile*> {
+    std::shared_ptr<office::Document> doc = a->documents().active();
+    std::shared_ptr<office::Template> t = doc ? doc->attachedTemplate() : nullptr;
+    if (!t || t == a->templates()->normal()) return {};
+    return {&t->macros()};
+  });
   // the user's File > Print records the pages as PrintOut does
   app.userActions().AddMethod("Print", [a](com::Args& args) {
     std::shared_ptr<office::Document> doc = args.IsMissing(0) ? a->documents().active() : a->documents().Find(args.String(0));

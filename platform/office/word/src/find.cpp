@@ -4,6 +4,8 @@
 // ends with its end-of-cell mark; end-of-row marks are never found). "^?" is any character but a
 // mark. A replace-all with empty replacement text and no replacement style deletes what it finds
 // (end-of-cell and end-of-row marks stay); with a replacement style it restyles what it finds.
+// Find.Font asks each found position's effective font for the members set; Replacement.Font puts
+// its members set on what it replaces.
 #include <algorithm>
 #include <cctype>
 
@@ -74,7 +76,52 @@ struct FindState {
   bool matchCase = false, wholeWord = false, wildcards = false, soundsLike = false, allForms = false;
   bool matchByte = false, fuzzy = false;
   bool found = false;
+  Font font, replFont;  // Find.Font and Replacement.Font: the members set are asked for / applied
 };
+
+// What a position's effective font must hold for the find's font: every member that is set.
+bool FontMatches(const Font& want, const Font& has) {
+  if (want.name && !EqualsNoCase(*want.name, has.name.value_or(""))) return false;
+  if (want.size && *want.size != has.size.value_or(10)) return false;
+  if (want.bold && *want.bold != has.bold.value_or(false)) return false;
+  if (want.italic && *want.italic != has.italic.value_or(false)) return false;
+  if (want.hidden && *want.hidden != has.hidden.value_or(false)) return false;
+  if (want.color && *want.color != has.color.value_or(kColorAutomatic)) return false;
+  return true;
+}
+
+// Find.Font and Replacement.Font: Name, Size, Bold, Italic, Hidden, Color; an unset member reads
+// as wdUndefined ("" for Name). Setting one turns the find's Format on. The font and the flag belong
+// to the Find object, which must still be there.
+com::Object NewFindFont(const std::shared_ptr<DocContext>& ctx, std::weak_ptr<com::Dispatch> owner, Font* font, bool* format) {
+  auto o = std::make_shared<WordObject>("Font", ctx);
+  auto live = [owner] {
+    if (owner.expired()) Raise(err::NotAvailable);
+  };
+  auto member = [o, live, font, format](const char* name, std::function<com::Variant()> get,
+                                        std::function<void(const com::Variant&)> set) {
+    o->AddProperty(name, [live, get](com::Args&) {
+      live();
+      return get();
+    }, [live, set, format](com::Args&, const com::Variant& v) {
+      live();
+      set(v);
+      *format = true;
+    });
+  };
+  member("Name", [font] { return com::Variant(font->name.value_or("")); }, [font](const com::Variant& v) { font->name = v.ToString(); });
+  member("Size", [font] { return font->size ? com::Variant(*font->size) : com::Variant::Long(kUndefined); },
+         [font](const com::Variant& v) { font->size = v.ToDouble(); });
+  for (auto [name, m] : {std::pair{"Bold", &Font::bold}, std::pair{"Italic", &Font::italic}, std::pair{"Hidden", &Font::hidden}}) {
+    member(name, [font, m] {
+      const auto& v = (*font).*m;
+      return v ? com::Variant::Long(*v ? -1 : 0) : com::Variant::Long(kUndefined);
+    }, [font, m](const com::Variant& v) { (*font).*m = v.ToBool(); });
+  }
+  member("Color", [font] { return com::Variant::Long(font->color.value_or(kUndefined)); },
+         [font](const com::Variant& v) { font->color = v.ToLong(); });
+  return com::Object(o);
+}
 
 struct Matcher {
   const Content& c;
@@ -84,9 +131,13 @@ struct Matcher {
   const Style* style = nullptr;
   std::vector<std::uint32_t> paraOf;  // paragraph style per position
 
-  Matcher(const Content& content, const Story& story, const FindState& state)
-      : c(content), st(story), f(state) {
+  std::uint32_t id;
+  bool fontSet = false;
+
+  Matcher(const Content& content, std::uint32_t storyId, const FindState& state)
+      : c(content), st(*content.findStory(storyId)), f(state), id(storyId) {
     tokens = Compile(Decode(f.text), f.wildcards);
+    fontSet = f.format && !f.font.Empty();
     if (f.format && !f.style.empty()) style = c.FindStyle(f.style);
     if (style) {
       paraOf.resize(st.text.size());
@@ -99,6 +150,7 @@ struct Matcher {
   }
 
   bool InStyle(long i) const {
+    if (fontSet && (st.text[i].c == kRowMark || !FontMatches(f.font, c.EffectiveFont(id, i)))) return false;
     if (!style) return true;
     const Element& e = st.text[i];
     if (e.c == kRowMark) return false;
@@ -139,7 +191,7 @@ struct Matcher {
   std::vector<std::pair<long, long>> All(long a, long b) const {
     std::vector<std::pair<long, long>> out;
     if (tokens.empty()) {
-      if (!style) return out;
+      if (!style && !fontSet) return out;
       for (long i = a; i < b;) {
         if (!InStyle(i)) {
           ++i;
@@ -222,7 +274,12 @@ class FindObject : public WordObject {
     AddProperty("Style", sg, sl);
     AddMethod("ClearFormatting", [self](com::Args&) -> com::Variant {
       self->f_.style.clear();
+      self->f_.font = Font();
       return {};
+    });
+    AddProperty("Font", [self](com::Args&) {
+      if (self->font_.IsNothing()) self->font_ = NewFindFont(self->ctx(), self->weak_from_this(), &self->f_.font, &self->f_.format);
+      return com::Variant(self->font_);
     });
     auto repl = std::make_shared<WordObject>("Replacement", ctx);
     auto [rg, rl] = text(&FindState::replText);
@@ -231,7 +288,13 @@ class FindObject : public WordObject {
     repl->AddProperty("Style", rsg, rsl);
     repl->AddMethod("ClearFormatting", [self](com::Args&) -> com::Variant {
       self->f_.replStyle.clear();
+      self->f_.replFont = Font();
       return {};
+    });
+    repl->AddProperty("Font", [self](com::Args&) {
+      if (self->replFont_.IsNothing())
+        self->replFont_ = NewFindFont(self->ctx(), self->weak_from_this(), &self->f_.replFont, &self->f_.format);
+      return com::Variant(self->replFont_);
     });
     replacement_ = com::Object(repl);
     AddProperty("Replacement", [self](com::Args&) { return com::Variant(self->replacement_); });
@@ -262,7 +325,7 @@ class FindObject : public WordObject {
     std::uint32_t story = r->story();
     const Story& st = c.story(story);
     long len = static_cast<long>(st.text.size());
-    Matcher m(c, st, f_);
+    Matcher m(c, story, f_);
     bool collapsed = r->start() == r->end();
     bool within = !collapsed && !(r->isSelection() && lastFound_ && lastFound_->first == r->start() &&
                                   lastFound_->second == r->end());
@@ -323,7 +386,8 @@ class FindObject : public WordObject {
   bool ReplaceAllAtOnce(std::uint32_t story, const std::vector<std::pair<long, long>>& all) {
     Content& c = content();
     const State& s = c.state();
-    if (all.empty() || !f_.replStyle.empty() || s.trackRevisions || s.protection != kNoProtection) return false;
+    if (all.empty() || !f_.replStyle.empty() || !f_.replFont.Empty() || s.trackRevisions || s.protection != kNoProtection)
+      return false;
     std::string t = Expand(f_.replText);
     if (t.find('\r') != std::string::npos || t.find('\n') != std::string::npos || t.find('\a') != std::string::npos)
       return false;
@@ -370,9 +434,12 @@ class FindObject : public WordObject {
     if (!f_.replText.empty()) {
       c.Delete(story, s, e);
       std::string out = Expand(f_.replText);
-      return s + c.InsertText(story, s, out);
+      e = s + c.InsertText(story, s, out);
+      if (!f_.replFont.Empty()) c.SetCharFormat(story, s, e, [&](CharFormat& cf) { cf.font.Overlay(f_.replFont); });
+      return e;
     }
-    if (f_.replStyle.empty()) {
+    if (!f_.replFont.Empty()) c.SetCharFormat(story, s, e, [&](CharFormat& cf) { cf.font.Overlay(f_.replFont); });
+    if (f_.replStyle.empty() && f_.replFont.Empty()) {
       long n = c.Delete(story, s, e);
       return std::max(s, e - n);
     }
@@ -382,7 +449,7 @@ class FindObject : public WordObject {
   std::weak_ptr<RangeObject> owner_;
   std::shared_ptr<RangeObject> held_;
   FindState f_;
-  com::Object replacement_;
+  com::Object replacement_, font_, replFont_;
   std::optional<std::pair<long, long>> lastFound_;
 };
 

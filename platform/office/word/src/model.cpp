@@ -113,6 +113,7 @@ Content::Content() {
 
 void Content::AddPrimaryHeaders(int section) {
   for (int type : {kPrimaryHeader, kPrimaryFooter}) {
+    if (s_.sections[section].headersFooters.count(type)) continue;
     Story st;
     st.type = type;
     st.owner = static_cast<std::uint32_t>(section);
@@ -640,117 +641,6 @@ bool Content::Locate(const TableView& t, long pos, int* row, int* cell) {
     return true;
   }
   return false;
-}
-
-namespace {
-
-// The page of each main-text position up to end: page breaks, section breaks, and 46 lines of 90
-// characters a page (a paragraph or a table row takes at least one line).
-std::vector<int> Paginate(const Story& st, long end) {
-  constexpr long kLinesPerPage = 46, kCharsPerLine = 90;
-  long n = std::min(end, static_cast<long>(st.text.size()));
-  std::vector<int> pages(static_cast<std::size_t>(std::max(0L, n)) + 1, 1);
-  int page = 1;
-  long lines = 0, chars = 0;
-  for (long i = 0; i < n; ++i) {
-    pages[static_cast<std::size_t>(i)] = page;
-    const Element& e = st.text[i];
-    if (e.c == kPageBreak || e.c == kSectionBreak) {
-      ++page;
-      lines = 0;
-      chars = 0;
-    } else if (e.c == kCellMark) {
-    } else if (e.IsParagraphEnd()) {
-      lines += std::max(1L, (chars + kCharsPerLine - 1) / kCharsPerLine);
-      chars = 0;
-      if (lines >= kLinesPerPage) {
-        ++page;
-        lines -= kLinesPerPage;
-      }
-    } else if (++chars > kCharsPerLine * kLinesPerPage) {
-      ++page;
-      chars = 0;
-    }
-  }
-  pages[static_cast<std::size_t>(std::max(0L, n))] = page;
-  return pages;
-}
-
-}  // namespace
-
-int Content::PageOf(std::uint32_t id, long pos) const {
-  const Story* st = findStory(id);
-  if (!st) return 1;
-  if (id != kMainStory) {
-    if (st->type == kFootnotes || st->type == kEndnotes || st->type == kComments) {
-      for (auto& [nid, note] : s_.notes)
-        if (note.story == id) {
-          const Story& m = s_.stories.at(kMainStory);
-          for (std::size_t i = 0; i < m.text.size(); ++i)
-            if (m.text[i].c == kNoteRef && m.text[i].obj == nid)
-              return st->type == kEndnotes ? PageCount() : PageOf(kMainStory, static_cast<long>(i));
-        }
-    }
-    return 1;
-  }
-  // The page where the position's character starts: the page of the position before it ends.
-  long n = std::min(pos, static_cast<long>(st->text.size()) - 1);
-  auto pages = Paginate(*st, n);
-  return pages.back();
-}
-
-int Content::PageCount() const {
-  return PageOf(kMainStory, Length(kMainStory));
-}
-
-std::vector<std::string> Content::PrintedPages(bool printHidden) const {
-  const Story& main = s_.stories.at(kMainStory);
-  long n = static_cast<long>(main.text.size());
-  std::vector<std::string> body(static_cast<std::size_t>(PageCount()));
-  std::vector<int> sectionOfPage(body.size(), 0);
-  auto visible = [&](std::uint32_t story, long i) {
-    const Element& e = s_.stories.at(story).text[i];
-    if (e.rev == kDeleted && !s_.printRevisions) return false;
-    if (printHidden) return true;
-    return !EffectiveFont(story, i).hidden.value_or(false);
-  };
-  auto pageOf = Paginate(main, n);
-  int page = 1, section = 0;
-  for (long i = 0; i < n; ++i) {
-    page = pageOf[static_cast<std::size_t>(i)];
-    if (main.text[i].c == kSectionBreak) ++section;
-    std::size_t k = static_cast<std::size_t>(std::min<int>(page, static_cast<int>(body.size())) - 1);
-    sectionOfPage[k] = std::min(section, static_cast<int>(s_.sections.size()) - 1);
-    if (main.text[i].c == kPageBreak || main.text[i].c == kSectionBreak) continue;
-    if (visible(kMainStory, i)) AppendText(body[k], main.text[i], s_);
-  }
-  auto storyText = [&](int sec, int type) {
-    std::string out;
-    auto it = s_.sections[sec].headersFooters.find(type);
-    if (it == s_.sections[sec].headersFooters.end() || !s_.stories.count(it->second)) return out;
-    const Story& st = s_.stories.at(it->second);
-    for (long i = 0; i + 1 < static_cast<long>(st.text.size()); ++i)
-      if (visible(it->second, i)) AppendText(out, st.text[i], s_);
-    return out;
-  };
-  std::vector<std::string> pages;
-  for (std::size_t k = 0; k < body.size(); ++k) {
-    std::string head = storyText(sectionOfPage[k], kPrimaryHeader);
-    std::string foot = storyText(sectionOfPage[k], kPrimaryFooter);
-    pages.push_back((head.empty() ? "" : head + "\r") + body[k] + (foot.empty() ? "" : foot + "\r"));
-  }
-  return pages;
-}
-
-int Content::SectionOf(std::uint32_t id, long pos) const {
-  const Story* st = findStory(id);
-  if (!st) return 0;
-  if (st->type >= kEvenPagesHeader) return static_cast<int>(st->owner);
-  if (id != kMainStory) return 0;
-  int sec = 0;
-  for (long i = 0; i < pos && i < static_cast<long>(st->text.size()); ++i)
-    if (st->text[i].c == kSectionBreak) ++sec;
-  return std::min(sec, static_cast<int>(s_.sections.size()) - 1);
 }
 
 // --- styles -----------------------------------------------------------------------------------

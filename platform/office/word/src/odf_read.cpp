@@ -74,6 +74,7 @@ class Reader {
       else Block(n, main, 0);
     }
     Finish(main, kMainText, 0);
+    MasterPages();
     // Every section has its primary header and footer; as many sections as breaks allow.
     long breaks = std::count_if(s_.stories[kMainStory].text.begin(), s_.stories[kMainStory].text.end(),
                                 [](const Element& e) { return e.c == kSectionBreak; });
@@ -83,11 +84,7 @@ class Reader {
       auto& hf = s_.sections[k].headersFooters;
       for (auto it = hf.begin(); it != hf.end();)
         it = s_.stories.count(it->second) && s_.stories[it->second].owner == k ? std::next(it) : hf.erase(it);
-      if (!hf.count(kPrimaryHeader) || !hf.count(kPrimaryFooter)) {
-        hf.erase(kPrimaryHeader);
-        hf.erase(kPrimaryFooter);
-        c_.AddPrimaryHeaders(static_cast<int>(k));
-      }
+      c_.AddPrimaryHeaders(static_cast<int>(k));
     }
     // Variables are the file's.
     s_.variables.clear();
@@ -230,6 +227,33 @@ class Reader {
         for (xmlNodePtr n = st->children; n; n = n->next) Block(n, b, 0);
         Finish(b, static_cast<int>(type), static_cast<std::uint32_t>(index));
         s_.sections[index].headersFooters[static_cast<int>(type)] = b.id;
+      }
+    }
+  }
+
+  // Headers and footers of the sections: the master pages that name their section ("Standard"
+  // stands for the first section in a file without our marks).
+  void MasterPages() {
+    xmlNodePtr masters = f_.GetPart(office::Part::MasterStyles);
+    static const std::map<std::string, int> kTypes = {
+        {"header", kPrimaryHeader},     {"header-left", kEvenPagesHeader}, {"header-first", kFirstPageHeader},
+        {"footer", kPrimaryFooter},     {"footer-left", kEvenPagesFooter}, {"footer-first", kFirstPageFooter}};
+    bool marked = false;
+    for (xmlNodePtr p = masters->children; p; p = p->next)
+      if (Is(p, kStyle, "master-page") && xmlHasNsProp(p, X("section"), X(kKz))) marked = true;
+    for (xmlNodePtr p = masters->children; p; p = p->next) {
+      if (!Is(p, kStyle, "master-page")) continue;
+      long index = marked ? ToLong(AttrOr(p, kKz, "section"), -1) : (AttrOr(p, kStyle, "name") == "Standard" ? 0 : -1);
+      if (index < 0 || index > 4096) continue;
+      if (s_.sections.size() <= static_cast<std::size_t>(index)) s_.sections.resize(static_cast<std::size_t>(index) + 1);
+      for (xmlNodePtr h = p->children; h; h = h->next) {
+        if (h->type != XML_ELEMENT_NODE || !h->ns || !xmlStrEqual(h->ns->href, X(kStyle))) continue;
+        auto t = kTypes.find(reinterpret_cast<const char*>(h->name));
+        if (t == kTypes.end() || s_.sections[index].headersFooters.count(t->second)) continue;
+        Builder b{c_.NewId(), {}};
+        for (xmlNodePtr n = h->children; n; n = n->next) Block(n, b, 0);
+        Finish(b, t->second, static_cast<std::uint32_t>(index));
+        s_.sections[index].headersFooters[t->second] = b.id;
       }
     }
   }

@@ -44,6 +44,7 @@ class Writer {
     xmlAddChild(text, tracked_);
     xmlAddChild(text, Settings());
     WriteStory(kMainStory, text);
+    MasterPages();
     if (!tracked_->children) {
       xmlUnlinkNode(tracked_);
       xmlFreeNode(tracked_);
@@ -148,13 +149,55 @@ class Writer {
     for (std::size_t k = 0; k < s_.sections.size(); ++k) {
       xmlNodePtr sec = Add(w, kKz, "section");
       Set(sec, kKz, "protected", s_.sections[k].protectedForForms ? "true" : "false");
-      for (auto& [type, id] : s_.sections[k].headersFooters) {
-        xmlNodePtr hf = Add(sec, kKz, "story");
-        Set(hf, kKz, "type", std::to_string(type));
-        if (s_.stories.count(id)) WriteStory(id, hf);
-      }
     }
     return w;
+  }
+
+  // One master page per section with its headers and footers: "Standard" for the first section
+  // (the page style of the document), "Kz_Section_<n>" for the others.
+  void MasterPages() {
+    xmlNodePtr masters = f_.GetPart(office::Part::MasterStyles);
+    xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+    auto remove = [](xmlNodePtr part, const char* local, const std::function<bool(xmlNodePtr)>& ours) {
+      xmlNodePtr next = nullptr;
+      for (xmlNodePtr n = part->children; n; n = next) {
+        next = n->next;
+        if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->ns->href, X(kStyle)) || !xmlStrEqual(n->name, X(local)) ||
+            !ours(n))
+          continue;
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+      }
+    };
+    auto named = [](xmlNodePtr n, const char* name) {
+      xmlChar* v = xmlGetNsProp(n, X("name"), X(kStyle));
+      bool is = v && xmlStrEqual(v, X(name));
+      if (v) xmlFree(v);
+      return is;
+    };
+    remove(masters, "master-page", [&](xmlNodePtr n) { return xmlHasNsProp(n, X("section"), X(kKz)) || named(n, "Standard"); });
+    remove(autos, "page-layout", [&](xmlNodePtr n) { return named(n, "Kz_Page"); });
+    xmlNodePtr layout = Add(autos, kStyle, "page-layout");
+    Set(layout, kStyle, "name", "Kz_Page");
+    xmlNodePtr props = Add(layout, kStyle, "page-layout-properties");
+    Set(props, kFo, "page-width", "8.5in");
+    Set(props, kFo, "page-height", "11in");
+    for (const char* m : {"margin-top", "margin-bottom", "margin-left", "margin-right"}) Set(props, kFo, m, "1in");
+    static const std::map<int, const char*> kElements = {
+        {kPrimaryHeader, "header"},     {kEvenPagesHeader, "header-left"}, {kFirstPageHeader, "header-first"},
+        {kPrimaryFooter, "footer"},     {kEvenPagesFooter, "footer-left"}, {kFirstPageFooter, "footer-first"}};
+    for (std::size_t k = 0; k < s_.sections.size(); ++k) {
+      xmlNodePtr page = Add(masters, kStyle, "master-page");
+      Set(page, kStyle, "name", k == 0 ? std::string("Standard") : "Kz_Section_" + std::to_string(k + 1));
+      Set(page, kStyle, "page-layout-name", "Kz_Page");
+      Set(page, kKz, "section", std::to_string(k));
+      // headers before footers, each in the order ODF gives them
+      for (int type : {kPrimaryHeader, kEvenPagesHeader, kFirstPageHeader, kPrimaryFooter, kEvenPagesFooter, kFirstPageFooter}) {
+        auto it = s_.sections[k].headersFooters.find(type);
+        if (it == s_.sections[k].headersFooters.end() || !s_.stories.count(it->second)) continue;
+        WriteStory(it->second, Add(page, kStyle, kElements.at(type)));
+      }
+    }
   }
 
   // Paragraphs and tables of a story into parent.

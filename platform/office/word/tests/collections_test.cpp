@@ -155,6 +155,22 @@ TEST(WordNotes, EndnotesAndStoryTypes) {
   d.doc.Get("Footnotes").ToObject().Call("Add", d.Range(0, 0), com::Variant::Missing(), "f");
   d.doc.Get("Footnotes").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Call("Select");
   EXPECT_EQ(d.sel.Get("StoryType").ToLong(), 2);
+  // a text box's range is a story of its own: selected, typed into, found, and gone with the box
+  com::Object box = d.doc.Get("Shapes").ToObject().Call("AddTextbox", 1, 10, 20, 100, 50).ToObject();
+  com::Object inside = box.Get("TextFrame").ToObject().Get("TextRange").ToObject();
+  EXPECT_EQ(inside.Get("StoryType").ToLong(), 5);
+  inside.Call("Select");
+  EXPECT_EQ(d.sel.Get("StoryType").ToLong(), 5);
+  d.sel.Call("TypeText", "boxed words");
+  EXPECT_EQ(box.Get("TextFrame").ToObject().Get("TextRange").ToObject().Get("Text").ToString(), "boxed words");
+  EXPECT_EQ(d.doc.Call("StoryRanges", 5).ToObject().Get("Text").ToString(), "boxed words");
+  d.sel.Call("HomeKey", 6);
+  EXPECT_TRUE(d.sel.Get("Find").ToObject().Call("Execute", "words").ToBool());
+  EXPECT_EQ(d.sel.Get("StoryType").ToLong(), 5);
+  EXPECT_EQ(d.sel.Get("Start").ToLong(), 6);
+  EXPECT_EQ(d.Text().find("boxed"), std::string::npos);  // not in the main text
+  box.Call("Delete");
+  EXPECT_EQ(ErrorOf([&] { d.doc.Call("StoryRanges", 5); }), 5941);
   for (auto& v : com::ForEach(d.doc.Get("Endnotes").ToObject())) v.ToObject().Call("Delete");
   EXPECT_EQ(d.doc.Get("Endnotes").ToObject().Get("Count").ToLong(), 0);
   EXPECT_EQ(d.doc.Get("Footnotes").ToObject().Get("Count").ToLong(), 1);

@@ -158,5 +158,66 @@ TEST(WordFind, TextOptions) {
   EXPECT_EQ(r.Get("End").ToLong(), 14);
 }
 
+// Find.Font asks for the members set of each position's effective font (style chain and direct
+// formatting); Replacement.Font puts its members on what is replaced.
+TEST(WordFind, FontCriteriaAndReplacementFont) {
+  WordDoc d;
+  com::Object styles = d.doc.Get("Styles").ToObject();
+  styles.Call("Add", "Note", 1).ToObject().Get("Font").ToObject().Let("Hidden", true);
+  d.Type("plain bold plain\rhidden words\rplain again");
+  d.Range(6, 10).Get("Font").ToObject().Let("Bold", true);
+  d.doc.Get("Paragraphs").ToObject().Call("Item", 2).ToObject().Get("Range").ToObject().Let("Style", "Note");
+  struct Case {
+    const char* what;
+    std::function<void(com::Object&)> set;
+    const char* text;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"bold text", [](com::Object& f) { f.Let("Bold", true); }, "", {"bold"}},
+      {"hidden through the style", [](com::Object& f) { f.Let("Hidden", true); }, "", {"hidden words\r"}},
+      {"a word not hidden", [](com::Object& f) { f.Let("Hidden", false); }, "words", {}},
+      {"a word in hidden text", [](com::Object& f) { f.Let("Hidden", true); }, "words", {"words"}},
+      {"plain not bold", [](com::Object& f) { f.Let("Bold", false); }, "plain", {"plain", "plain", "plain"}},
+      {"bold and hidden", [](com::Object& f) { f.Let("Bold", true); f.Let("Hidden", true); }, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.sel.Call("HomeKey", 6);
+    com::Object find = d.sel.Get("Find").ToObject();
+    find.Call("ClearFormatting");
+    com::Object font = find.Get("Font").ToObject();
+    c.set(font);
+    EXPECT_TRUE(find.Get("Format").ToBool());
+    find.Let("Text", c.text);
+    find.Let("Wrap", 0);
+    std::vector<std::string> found;
+    while (find.Call("Execute").ToBool() && found.size() < 10) {
+      found.push_back(d.sel.Get("Text").ToString());
+      d.sel.Call("Collapse", 0);
+    }
+    EXPECT_EQ(c.found, found);
+  }
+  com::Object find = d.sel.Get("Find").ToObject();
+  find.Call("ClearFormatting");
+  EXPECT_EQ(kUndefined, find.Get("Font").ToObject().Get("Bold").ToLong());
+  // replace every "plain" with italic "PLAIN"; the bold word keeps its font
+  find.Let("Text", "plain");
+  com::Object repl = find.Get("Replacement").ToObject();
+  repl.Let("Text", "PLAIN");
+  repl.Get("Font").ToObject().Let("Italic", true);
+  EXPECT_TRUE(find.Call("Execute", com::Named("Replace", 2)).ToBool());
+  EXPECT_EQ("PLAIN bold PLAIN\rhidden words\rPLAIN again\r", d.Text());
+  EXPECT_EQ(-1, d.Range(0, 5).Get("Font").ToObject().Get("Italic").ToLong());
+  EXPECT_EQ(0, d.Range(6, 10).Get("Font").ToObject().Get("Italic").ToLong());
+  // restyle only: an empty replacement with a font formats what is found
+  find.Let("Text", "again");
+  repl.Let("Text", "");
+  repl.Call("ClearFormatting");
+  repl.Get("Font").ToObject().Let("Bold", true);
+  find.Call("Execute", com::Named("Replace", 2));
+  EXPECT_EQ("PLAIN bold PLAIN\rhidden words\rPLAIN again\r", d.Text());
+  EXPECT_EQ(-1, d.Range(36, 41).Get("Font").ToObject().Get("Bold").ToLong());
+}
+
 }  // namespace
 }  // namespace office::word::testing

@@ -195,6 +195,49 @@ TEST(WordOdf, WritingIsAFixedPointWhateverTheClock) {
   }
 }
 
+// Headers and footers are the sections' master pages, as other programs read them; a file from
+// elsewhere with only a "Standard" master page gives the first section its headers.
+TEST(WordOdf, HeadersAndFootersAreTheSectionsMasterPages) {
+  WordDoc d;
+  d.Type("Body");
+  com::Object sec = d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject();
+  sec.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Primary head");
+  sec.Get("Headers").ToObject().Call("Item", 2).ToObject().Let("Exists", true);
+  sec.Get("Headers").ToObject().Call("Item", 2).ToObject().Get("Range").ToObject().Let("Text", "First head");
+  sec.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Foot");
+  d.sel.Call("EndKey", 6);
+  d.sel.Call("InsertBreak", 2);
+  d.Type("second");
+  d.doc.Get("Sections").ToObject().Call("Item", 2).ToObject().Get("Footers").ToObject().Call("Item", 1).ToObject()
+      .Get("Range").ToObject().Let("Text", "Foot two");
+  std::string xml = SaveFlatOdf(d.content());
+  for (const char* part : {"<style:master-page style:name=\"Standard\"", "<style:header><text:p text:style-name=\"Header\">Primary head",
+                           "<style:header-first><text:p text:style-name=\"Header\">First head",
+                           "<style:master-page style:name=\"Kz_Section_2\"", "Foot two</text:p></style:footer>"})
+    EXPECT_NE(xml.find(part), std::string::npos) << part;
+  EXPECT_EQ(xml.find("kz:story"), std::string::npos);
+  auto back = LoadFlatOdf(xml);
+  EXPECT_EQ(Dump(*back), Dump(d.content()));
+  EXPECT_EQ(back->PrintedPages(false).back(), "second\rFoot two\r");
+
+  std::string empty = SaveFlatOdf(Content());
+  std::size_t from = empty.find("<office:master-styles>");
+  std::size_t to = empty.find("</office:master-styles>");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string foreign = empty.substr(0, from) +
+                        "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">"
+                        "<style:header><text:p>Their head</text:p></style:header></style:master-page></office:master-styles>" +
+                        empty.substr(to + 23);
+  std::size_t settings = foreign.find("<kz:word");
+  foreign.erase(settings, foreign.find("</kz:word>") + 10 - settings);
+  WordDoc r;
+  auto file = office::DocumentFile::Parse(foreign, office::Host::Word, "x");
+  ReadDocument(r.content(), *file);
+  com::Object head = r.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", 1).ToObject();
+  EXPECT_EQ("Their head", head.Get("Range").ToObject().Get("Text").ToString());
+}
+
 TEST(WordOdf, StylesWithMissingOrLoopingBasesAreCut) {
   std::string xml = SaveFlatOdf(Content());
   auto file = office::DocumentFile::Parse(xml, office::Host::Word, "x");

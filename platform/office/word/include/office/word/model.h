@@ -325,7 +325,7 @@ class Content {
   void SetVariable(std::string_view name, std::string value);  // "" removes it
 
   std::uint32_t NewId() { return s_.nextId++; }
-  // Empty primary header and footer stories of a section (every section has them).
+  // Empty primary header and footer stories of a section where it has none (every section has them).
   void AddPrimaryHeaders(int section);
 
  private:
