@@ -162,6 +162,12 @@ class Evaluator {
       case Node::NameRef: {
         DefinedName* dn = sheet_.book()->lookup(n.text, sheet_.id());
         if (!dn || !dn->refersTo || !dn->refersTo->root) return Result(Value::Err(xlErrName));
+        // a name of a constant ="text", =1, =TRUE
+        const Node& c = *dn->refersTo->root;
+        if (c.kind == Node::Str && c.num >= 0) return Result(Value::Str(c.text));
+        if (c.kind == Node::Num) return Result(Value::Num(c.num));
+        if (c.kind == Node::Bool) return Result(Value::Bool(c.num != 0));
+        if (c.kind == Node::Err) return Result(Value::Err(static_cast<int>(c.num)));
         std::vector<std::pair<Sheet*, Rect>> areas;
         if (!FormulaAreas(*dn->refersTo, *sheet_.book(), &sheet_, &areas)) {
           return Result(Value::Err(xlErrName));

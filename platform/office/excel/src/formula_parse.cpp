@@ -749,23 +749,29 @@ bool CollectRefs(const Node& n, const Book& book, const Sheet* own, std::vector<
   return false;
 }
 
-void Shift(Node& n, int formulaSheet, int sheetId, int r1, int r2) {
-  for (auto& a : n.args) Shift(*a, formulaSheet, sheetId, r1, r2);
+// Moves the span lo..hi of one axis after from..to of it went; false when all of it went.
+bool CutSpan(int& lo, int& hi, int from, int to) {
+  const int count = to - from + 1;
+  if (lo >= from && hi <= to) return false;
+  if (lo > to) lo -= count;
+  else if (lo >= from) lo = from;
+  if (hi > to) hi -= count;
+  else if (hi >= from) hi = from - 1;
+  return lo <= hi;
+}
+
+void Shift(Node& n, int formulaSheet, int sheetId, const Rect& area, bool up) {
+  for (auto& a : n.args) Shift(*a, formulaSheet, sheetId, area, up);
   if (n.kind != Node::Reference || n.ref.bad) return;
   Ref& r = n.ref;
-  if ((r.sheet ? r.sheet : formulaSheet) != sheetId || r.wholeCols) return;
-  const int count = r2 - r1 + 1;
-  int a = r.a.row, b = r.b.row;
-  if (a >= r1 && b <= r2) {
-    r.bad = true;
-    return;
-  }
-  if (a > r2) a -= count;
-  else if (a >= r1) a = r1;
-  if (b > r2) b -= count;
-  else if (b >= r1) b = r1 - 1;
-  r.a.row = a;
-  r.b.row = b;
+  if ((r.sheet ? r.sheet : formulaSheet) != sheetId) return;
+  // whole columns stay when rows go, whole rows when columns go
+  if (up ? r.wholeCols : r.wholeRows) return;
+  Rect x = r.rect();
+  if (up ? (x.c1 < area.c1 || x.c2 > area.c2) : (x.r1 < area.r1 || x.r2 > area.r2)) return;
+  int& a = up ? r.a.row : r.a.col;
+  int& b = up ? r.b.row : r.b.col;
+  if (!CutSpan(a, b, up ? area.r1 : area.c1, up ? area.r2 : area.c2)) r.bad = true;
 }
 }  // namespace
 
@@ -774,7 +780,17 @@ bool FormulaAreas(const Formula& f, const Book& book, const Sheet* own, std::vec
 }
 
 void ShiftRows(Formula& f, int formulaSheet, int sheetId, int r1, int r2) {
-  if (f.root) Shift(*f.root, formulaSheet, sheetId, r1, r2);
+  ShiftCells(f, formulaSheet, sheetId, Rect{r1, 1, r2, kColumns}, true);
+}
+
+void ShiftCells(Formula& f, int formulaSheet, int sheetId, const Rect& area, bool up) {
+  if (f.root) Shift(*f.root, formulaSheet, sheetId, area, up);
+}
+
+bool CutRect(Rect& x, const Rect& area, bool up) {
+  if (x.c1 == 1 && x.c2 == kColumns && x.r1 == 1 && x.r2 == kRows) return true;
+  if (up ? (x.c1 < area.c1 || x.c2 > area.c2) : (x.r1 < area.r1 || x.r2 > area.r2)) return true;
+  return up ? CutSpan(x.r1, x.r2, area.r1, area.r2) : CutSpan(x.c1, x.c2, area.c1, area.c2);
 }
 
 bool ParseAddress(const std::string& text, const Book& book, bool r1c1, Address* out, int baseRow, int baseCol) {

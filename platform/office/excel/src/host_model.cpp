@@ -204,7 +204,8 @@ void AddUserActions(Application& app) {
   user.AddMethod("RightClick", [ap, open, click](Args& a) {
     auto [d, b] = open(a);
     bool cancel = false;
-    if (!b) return Variant(cancel);
+    // chart sheets raise no sheet events of the application
+    if (!b || !b->ActiveCell()) return Variant(cancel);
     if (!a.IsMissing(1)) click(*b, a.String(1), true);
     ap->RaiseEvent("SheetBeforeRightClick", b->ActiveSheet(), b->Selection(), com::ByRef(cancel));
     return Variant(cancel);
@@ -212,10 +213,10 @@ void AddUserActions(Application& app) {
   user.AddMethod("DoubleClick", [ap, open, click](Args& a) {
     auto [d, b] = open(a);
     bool cancel = false;
-    if (!b) return Variant(cancel);
+    if (!b || !b->ActiveCell()) return Variant(cancel);
     com::Object target = click(*b, a.String(1), false);
     ap->RaiseEvent("SheetBeforeDoubleClick", b->ActiveSheet(), target, com::ByRef(cancel));
-    if (!cancel && !target.IsNothing()) ap->commandBars().EnterCellEditMode();
+    if (!cancel) ap->commandBars().EnterCellEditMode();
     return Variant(cancel);
   }, {"Document", "Address"});
   user.AddMethod("EditInPlace", [ap](Args& a) {

@@ -80,8 +80,18 @@ void Sheet::setColumnChars(int c, double chars) {
   else colChars_[c] = chars;
 }
 
+bool Sheet::columnHidden(int c) const { return hiddenCols_.count(c) != 0; }
+
+void Sheet::setColumnHidden(int c, bool h) {
+  if (h) hiddenCols_[c] = true;
+  else hiddenCols_.erase(c);
+}
+
 double Sheet::columnWidth(int c) const {
-  double chars = columnChars(c);
+  return columnHidden(c) ? 0 : PointsOfChars(columnChars(c));
+}
+
+double Sheet::PointsOfChars(double chars) {
   if (chars <= 0) return 0;
   // Pixels of the standard font (7 per character and 5 of padding), at 96 pixels per inch.
   return std::floor(chars * 7 + 5) * 0.75;
@@ -168,70 +178,80 @@ std::shared_ptr<Areas> Sheet::track(std::vector<Rect> rects) {
 }
 
 namespace {
-// A rectangle after rows r1..r2 went; false when all its rows went.
-bool ShiftRect(Rect& x, int r1, int r2) {
-  const int n = r2 - r1 + 1;
-  if (x.c1 == 1 && x.c2 == kColumns && x.r1 == 1 && x.r2 == kRows) return true;
-  if (x.r1 >= r1 && x.r2 <= r2) return false;
-  if (x.r1 > r2) x.r1 -= n;
-  else if (x.r1 >= r1) x.r1 = r1;
-  if (x.r2 > r2) x.r2 -= n;
-  else if (x.r2 >= r1) x.r2 = r1 - 1;
-  return x.r1 <= x.r2;
-}
-
 template <typename T>
-std::map<int, T> ShiftRowMap(const std::map<int, T>& m, int r1, int r2) {
+std::map<int, T> ShiftMap(const std::map<int, T>& m, int from, int to) {
   std::map<int, T> out;
-  for (const auto& [r, v] : m) {
-    if (r < r1) out[r] = v;
-    else if (r > r2) out[r - (r2 - r1 + 1)] = v;
+  for (const auto& [k, v] : m) {
+    if (k < from) out[k] = v;
+    else if (k > to) out[k - (to - from + 1)] = v;
   }
   return out;
 }
 }  // namespace
 
-void Sheet::deleteRows(int r1, int r2) {
-  const int n = r2 - r1 + 1;
+void Sheet::deleteRows(int r1, int r2) { deleteCells(Rect{r1, 1, r2, kColumns}, true); }
+void Sheet::deleteColumns(int c1, int c2) { deleteCells(Rect{1, c1, kRows, c2}, false); }
+
+void Sheet::deleteCells(const Rect& area, bool up) {
+  const int n = up ? area.rows() : area.cols();
   std::map<long, Cell> moved;
   for (auto& [key, c] : cells_) {
-    int r = RowOf(key);
-    if (r >= r1 && r <= r2) continue;
-    moved.emplace(r > r2 ? Key(r - n, ColOf(key)) : key, std::move(c));
+    int r = RowOf(key), col = ColOf(key);
+    bool inBand = up ? col >= area.c1 && col <= area.c2 : r >= area.r1 && r <= area.r2;
+    if (!inBand) {
+      moved.emplace(key, std::move(c));
+      continue;
+    }
+    int along = up ? r : col;
+    int to = up ? area.r2 : area.c2;
+    if (along >= (up ? area.r1 : area.c1) && along <= to) continue;
+    if (along > to) along -= n;
+    moved.emplace(up ? Key(along, col) : Key(r, along), std::move(c));
   }
   cells_ = std::move(moved);
-  rowHeights_ = ShiftRowMap(rowHeights_, r1, r2);
-  hidden_ = ShiftRowMap(hidden_, r1, r2);
+  if (up && area.c1 == 1 && area.c2 == kColumns) {
+    rowHeights_ = ShiftMap(rowHeights_, area.r1, area.r2);
+    hidden_ = ShiftMap(hidden_, area.r1, area.r2);
+  }
+  if (!up && area.r1 == 1 && area.r2 == kRows) {
+    colChars_ = ShiftMap(colChars_, area.c1, area.c2);
+    hiddenCols_ = ShiftMap(hiddenCols_, area.c1, area.c2);
+  }
   std::vector<Rect> m;
   for (Rect x : merged) {
-    if (ShiftRect(x, r1, r2) && x.count() > 1) m.push_back(x);
+    if (CutRect(x, area, up) && x.count() > 1) m.push_back(x);
   }
   merged = m;
   for (auto& s : book_->sheets) {
     for (auto& [key, c] : s->cells_) {
-      if (c.formula) ShiftRows(*c.formula, s->id(), id_, r1, r2);
+      if (c.formula) ShiftCells(*c.formula, s->id(), id_, area, up);
     }
   }
   for (auto& dn : book_->names) {
-    if (dn.refersTo) ShiftRows(*dn.refersTo, dn.scope, id_, r1, r2);
+    if (dn.refersTo) ShiftCells(*dn.refersTo, dn.scope, id_, area, up);
   }
   for (auto& w : tracked_) {
     auto a = w.lock();
     if (!a) continue;
     std::vector<Rect> keep;
     for (Rect x : a->rects) {
-      if (ShiftRect(x, r1, r2)) keep.push_back(x);
+      if (CutRect(x, area, up)) keep.push_back(x);
     }
     if (keep.empty()) a->deleted = true;
     else a->rects = keep;
   }
   std::vector<Rect> sel;
   for (Rect x : selection) {
-    if (ShiftRect(x, r1, r2)) sel.push_back(x);
+    if (CutRect(x, area, up)) sel.push_back(x);
   }
-  selection = sel.empty() ? std::vector<Rect>{Rect{r1, activeCol, r1, activeCol}} : sel;
-  if (activeRow > r2) activeRow -= n;
-  else if (activeRow >= r1) activeRow = std::min(r1, kRows);
+  if (up && activeCol >= area.c1 && activeCol <= area.c2) {
+    if (activeRow > area.r2) activeRow -= n;
+    else if (activeRow >= area.r1) activeRow = area.r1;
+  } else if (!up && activeRow >= area.r1 && activeRow <= area.r2) {
+    if (activeCol > area.c2) activeCol -= n;
+    else if (activeCol >= area.c1) activeCol = area.c1;
+  }
+  selection = sel.empty() ? std::vector<Rect>{Rect{activeRow, activeCol, activeRow, activeCol}} : sel;
   book_->touch();
   if (book_->autoRecalc) book_->recalc();
 }

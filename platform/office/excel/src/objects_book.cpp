@@ -10,7 +10,7 @@ namespace office::excel {
 
 namespace detail {
 com::Object SheetObjectFor(const std::shared_ptr<BookObjects>& b, Sheet* s);
-com::Object SheetsCollection(const std::shared_ptr<BookObjects>& b, bool worksheetsOnly);
+com::Object SheetsCollection(const std::shared_ptr<BookObjects>& b, std::optional<Sheet::Kind> only);
 
 namespace {
 
@@ -379,8 +379,9 @@ com::Object BookObjects::SheetObject(Sheet* s) {
   return o;
 }
 
-com::Object BookObjects::Worksheets() { return detail::SheetsCollection(shared_from_this(), true); }
-com::Object BookObjects::Sheets() { return detail::SheetsCollection(shared_from_this(), false); }
+com::Object BookObjects::Worksheets() { return detail::SheetsCollection(shared_from_this(), Sheet::Worksheet); }
+com::Object BookObjects::Sheets() { return detail::SheetsCollection(shared_from_this(), std::nullopt); }
+com::Object BookObjects::Charts() { return detail::SheetsCollection(shared_from_this(), Sheet::Chart); }
 com::Object BookObjects::Names(Sheet* scope) { return detail::NewNames(shared_from_this(), scope ? scope->id() : 0); }
 com::Object BookObjects::Styles() { return detail::StylesCollection(shared_from_this()); }
 
@@ -464,6 +465,11 @@ void AddWorkbookMembers(com::DispatchBase& wb, std::shared_ptr<BookObjects> b) {
     com::Object ws = b->Sheets();
     if (a.IsMissing(0)) return Variant(ws);
     return com::Invoke(ws, "Item", com::DISPATCH_PROPERTYGET, {com::Arg(a[0])});
+  }, {}, {}, {"Optional Index"});
+  wb.AddProperty("Charts", [b](Args& a) {
+    com::Object cs = b->Charts();
+    if (a.IsMissing(0)) return Variant(cs);
+    return com::Invoke(cs, "Item", com::DISPATCH_PROPERTYGET, {com::Arg(a[0])});
   }, {}, {}, {"Optional Index"});
   wb.AddProperty("Names", [b](Args& a) {
     com::Object ns = b->Names();

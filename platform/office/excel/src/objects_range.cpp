@@ -26,6 +26,9 @@ int ColumnArg(const Variant& v) {
 }
 
 bool Entire(const Rect& r) { return r.c1 == 1 && r.c2 == kColumns; }
+bool EntireColumns(const Rect& r) { return r.r1 == 1 && r.r2 == office::excel::kRows; }
+
+constexpr int xlShiftUp = -4162, xlShiftToLeft = -4159;
 
 std::string Upper(const std::string& s) { return win::UpperCaseName(s); }
 
@@ -146,7 +149,7 @@ class RangeObject : public com::DispatchBase {
       bool firstCol = true;
       for (const Rect& r : rects()) {
         for (int c = r.c1; c <= r.c2; ++c) {
-          Variant w(sheet().columnChars(c));
+          Variant w(sheet().columnHidden(c) ? 0.0 : sheet().columnChars(c));
           if (firstCol) v = w, firstCol = false;
           else if (!(w == v)) return Variant::Null();
         }
@@ -231,15 +234,19 @@ class RangeObject : public com::DispatchBase {
       const Rect* m = sheet().mergeAt(first().r1, first().c1);
       return Derived({m ? *m : Rect{first().r1, first().c1, first().r1, first().c1}}, kCells);
     });
-    AddMethod("Delete", [this](Args&) {
+    AddMethod("Delete", [this](Args& a) {
       Sheet& s = sheet();
       std::vector<Rect> rs = rects();
-      for (const Rect& r : rs) {
-        if (!Entire(r)) Raise1004("Delete method of Range class failed");
-      }
       if (s.protection.on && !s.protection.userInterfaceOnly) Raise1004("Delete method of Range class failed");
-      std::sort(rs.begin(), rs.end(), [](const Rect& x, const Rect& y) { return x.r1 > y.r1; });
-      for (const Rect& r : rs) s.deleteRows(r.r1, r.r2);
+      // whole rows go up, whole columns left; other cells as Shift says, else up unless the range
+      // is taller than wide
+      bool up;
+      if (mode_ == kRows || std::all_of(rs.begin(), rs.end(), Entire)) up = true;
+      else if (mode_ == kCols || std::all_of(rs.begin(), rs.end(), EntireColumns)) up = false;
+      else if (!a.IsMissing(0) && a.Long(0) != xlShiftUp && a.Long(0) != xlShiftToLeft) Raise1004("Delete method of Range class failed");
+      else up = a.IsMissing(0) ? first().rows() <= first().cols() : a.Long(0) == xlShiftUp;
+      std::sort(rs.begin(), rs.end(), [up](const Rect& x, const Rect& y) { return up ? x.r1 > y.r1 : x.c1 > y.c1; });
+      for (const Rect& r : rs) s.deleteCells(r, up);
       return Variant(true);
     }, {"Optional Shift"});
     AddMethod("Find", [this](Args& a) { return Find(a); },
@@ -486,13 +493,25 @@ class RangeObject : public com::DispatchBase {
     return rows;
   }
 
+  // Hidden of whole rows, else of whole columns; 1004 for other cells.
+  bool HiddenColumns(const char* what) {
+    if (mode_ == kRows || std::all_of(rects().begin(), rects().end(), Entire)) return false;
+    if (mode_ == kCols || std::all_of(rects().begin(), rects().end(), EntireColumns)) return true;
+    Raise1004(std::string("Unable to ") + what + " the Hidden property of the Range class");
+  }
+
+  std::vector<int> Columns() {
+    std::vector<int> cols;
+    for (const Rect& r : rects())
+      for (int c = r.c1; c <= r.c2; ++c) cols.push_back(c);
+    return cols;
+  }
+
   Variant HiddenGet() {
-    if (mode_ == kCells && !std::all_of(rects().begin(), rects().end(), Entire)) {
-      Raise1004("Unable to get the Hidden property of the Range class");
-    }
+    bool columns = HiddenColumns("get");
     bool any = false, all = true;
-    for (int r : Rows()) {
-      bool h = sheet().rowHidden(r);
+    for (int i : columns ? Columns() : Rows()) {
+      bool h = columns ? sheet().columnHidden(i) : sheet().rowHidden(i);
       any = any || h;
       all = all && h;
     }
@@ -502,11 +521,13 @@ class RangeObject : public com::DispatchBase {
   }
 
   void HiddenLet(bool h) {
-    if (mode_ == kCells && !std::all_of(rects().begin(), rects().end(), Entire)) {
-      Raise1004("Unable to set the Hidden property of the Range class");
-    }
+    bool columns = HiddenColumns("set");
     CheckFormatting(sheet());
-    for (int r : Rows()) sheet().setRowHidden(r, h);
+    if (columns) {
+      for (int c : Columns()) sheet().setColumnHidden(c, h);
+    } else {
+      for (int r : Rows()) sheet().setRowHidden(r, h);
+    }
     sheet().book()->touch();
   }
 

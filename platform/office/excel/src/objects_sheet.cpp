@@ -1,6 +1,8 @@
 // Worksheet, Chart, the Worksheets and Sheets collections, Shapes and Shape.
 #include <algorithm>
 
+#include <optional>
+
 #include "objects_internal.h"
 #include "vb/error.h"
 #include "win/casefold.h"
@@ -308,13 +310,13 @@ com::Object SheetObjectFor(const std::shared_ptr<BookObjects>& b, Sheet* s) {
   return com::Object(o);
 }
 
-// Worksheets (worksheetsOnly) and Sheets.
-com::Object SheetsCollection(const std::shared_ptr<BookObjects>& b, bool worksheetsOnly) {
-  auto o = std::make_shared<com::DispatchBase>("Sheets");
-  auto list = [b, worksheetsOnly] {
+// Sheets, Worksheets (of one kind) and Charts.
+com::Object SheetsCollection(const std::shared_ptr<BookObjects>& b, std::optional<Sheet::Kind> only) {
+  auto o = std::make_shared<com::DispatchBase>(!only ? "Sheets" : *only == Sheet::Chart ? "Charts" : "Sheets");
+  auto list = [b, only] {
     std::vector<Sheet*> out;
     for (const auto& s : b->book().sheets) {
-      if (!worksheetsOnly || s->kind() == Sheet::Worksheet) out.push_back(s.get());
+      if (!only || s->kind() == *only) out.push_back(s.get());
     }
     return out;
   };
@@ -337,7 +339,7 @@ com::Object SheetsCollection(const std::shared_ptr<BookObjects>& b, bool workshe
     for (Sheet* s : list()) out.push_back(b->SheetObject(s));
     return out;
   });
-  o->AddMethod("Add", [b](Args& a) {
+  o->AddMethod("Add", [b, only](Args& a) {
     CheckStructure(b->book());
     Book& book = b->book();
     int count = a.IsMissing(2) ? 1 : a[2].ToLong();
@@ -354,8 +356,17 @@ com::Object SheetsCollection(const std::shared_ptr<BookObjects>& b, bool workshe
     };
     int pos = !a.IsMissing(0) ? position(a[0], 0) : !a.IsMissing(1) ? position(a[1], 1) : book.indexOf(book.active());
     if (pos < 0) pos = 0;
+    // Type: xlWorksheet, or xlChart for a chart sheet (what Charts.Add adds)
+    constexpr int xlChart = -4109;
+    Sheet::Kind kind = only ? *only : Sheet::Worksheet;
+    if (!a.IsMissing(3)) {
+      long type = a[3].ToLong();
+      if (type != xlWorksheet && type != xlChart) Raise1004("Add method of Sheets class failed");
+      kind = type == xlChart ? Sheet::Chart : Sheet::Worksheet;
+    }
     Sheet* last = nullptr;
-    for (int i = 0; i < count; ++i) last = book.addSheet(book.newSheetName(), Sheet::Worksheet, pos);
+    for (int i = 0; i < count; ++i)
+      last = book.addSheet(book.newSheetName(kind == Sheet::Chart ? "Chart" : "Sheet"), kind, pos);
     b->Activate(last);
     book.touch();
     return Variant(b->SheetObject(last));

@@ -328,8 +328,10 @@ class Reader {
         if (Is(c, kNsTable, "table-column")) {
           long n = Count(c, "number-columns-repeated", kColumns);
           auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
+          bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
           for (long i = 0; i < n && col <= kColumns; ++i, ++col) {
             if (it != colChars_.end()) s->setColumnChars(col, std::clamp(it->second, 0.0, 255.0));
+            if (hidden) s->setColumnHidden(col, true);
           }
         } else if (Is(c, kNsTable, "table-column-group") || Is(c, kNsTable, "table-columns") ||
                    Is(c, kNsTable, "table-header-columns")) {

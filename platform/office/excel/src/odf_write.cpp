@@ -272,11 +272,13 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   // Columns: a style per distinct width, runs of equal widths repeated.
   Rect used = s.usedRange();
   int lastCol = std::max(used.c2, s.columnChars().empty() ? 1 : s.columnChars().rbegin()->first);
+  if (!s.hiddenColumns().empty()) lastCol = std::max(lastCol, s.hiddenColumns().rbegin()->first);
   std::map<double, std::string> colStyles;
   for (int c = 1; c <= lastCol;) {
     double chars = s.columnChars(c);
+    bool hidden = s.columnHidden(c);
     int n = 1;
-    while (c + n <= lastCol && s.columnChars(c + n) == chars) ++n;
+    while (c + n <= lastCol && s.columnChars(c + n) == chars && s.columnHidden(c + n) == hidden) ++n;
     auto it = colStyles.find(chars);
     if (it == colStyles.end()) {
       std::string name = "co" + std::to_string(nextAuto++);
@@ -284,13 +286,14 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
       Attr(st, kNsStyle, "style", "name", name);
       Attr(st, kNsStyle, "style", "family", "table-column");
       xmlNodePtr p = Child(st, kNsStyle, "style", "table-column-properties");
-      Attr(p, kNsStyle, "style", "column-width", Pt(s.columnWidth(c)));
+      Attr(p, kNsStyle, "style", "column-width", Pt(Sheet::PointsOfChars(chars)));
       Attr(p, kNsKitra, "kz", "width-characters", Number(chars));
       it = colStyles.emplace(chars, name).first;
     }
     xmlNodePtr col = Child(t, kNsTable, "table", "table-column");
     Attr(col, kNsTable, "table", "style-name", it->second);
     if (n > 1) Attr(col, kNsTable, "table", "number-columns-repeated", std::to_string(n));
+    if (hidden) Attr(col, kNsTable, "table", "visibility", "collapse");
     Attr(col, kNsTable, "table", "default-cell-style-name", "Default");
     c += n;
   }

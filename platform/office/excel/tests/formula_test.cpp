@@ -16,11 +16,15 @@ TEST(Formula, Results) {
   w.Range("A4").Let("Value", true);
   w.Range("A5").Let("Value", "12/15/2026");
   w.Range("B1", 2).Let("Value", 10);
+  w.wb.Get("Names").ToObject().Call("Add", "Prefix", "=\"W/P \"");
+  w.wb.Get("Names").ToObject().Call("Add", "Rate", "=0.5");
   struct Case {
     const char* formula;
     const char* text;
   } cases[] = {
       {"=A1+A2*2", "8"},
+      {"=Prefix&\"B-1\"", "W/P B-1"},
+      {"=Rate*A1", "1"},
       {"=(A1+A2)*2", "10"},
       {"=-A1^2", "4"},
       {"=2^3^2", "64"},

@@ -115,6 +115,11 @@ TEST_F(ExcelHost, SheetEventsComeFromTheModelAndFromTheUsersClicks) {
          app.Let("EnableEvents", true);
        },
        {}},
+      {"a chart sheet added", [&] { wb.Get("Charts").ToObject().Call("Add"); },
+       {"SheetDeactivate(Sheet1)", "SheetActivate(Chart1)"}},
+      {"a click on a chart sheet", [&] { EXPECT_FALSE(user.Call("DoubleClick", "Book1", "A1").ToBool()); }, {}},
+      {"back to a worksheet", [&] { wb.Get("Worksheets", 1).ToObject().Call("Activate"); },
+       {"SheetDeactivate(Chart1)", "SheetActivate(Sheet1)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

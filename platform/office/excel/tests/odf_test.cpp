@@ -48,6 +48,7 @@ std::string Dump(const xl::Book& b) {
     for (const auto& [c, w] : s->columnChars()) o << " col " << c << " " << w << "\n";
     for (const auto& [r, h] : s->rowHeights()) o << " rowheight " << r << " " << h << "\n";
     for (const auto& [r, h] : s->hiddenRows()) o << " hidden " << r << "\n";
+    for (const auto& [c, h] : s->hiddenColumns()) o << " hidden column " << c << "\n";
     for (const auto& m : s->merged) o << " merged " << m.r1 << "," << m.c1 << ":" << m.r2 << "," << m.c2 << "\n";
     for (const auto& pic : s->pictures) {
       o << " picture " << pic.name << " " << pic.left << " " << pic.top << " " << pic.width << " " << pic.height << " "
@@ -106,6 +107,7 @@ void Fill(Workbook& w, const testing_support::TempPrefix& prefix) {
   w.Range("C1").Let("ColumnWidth", 0);
   w.Range("A7").Let("RowHeight", 24);
   w.Range("9:11").Let("Hidden", true);
+  w.Range("F:G").Let("Hidden", true);
   w.Range("E5:G6").Call("Merge");
   w.Range("A300").Let("Value", "far down");
   w.Range("IV65536").Let("Value", "corner");

@@ -294,8 +294,70 @@ TEST(Range, RowDeletionMovesRangesNamesAndFormulas) {
   w.Range("3:3").Call("Delete");
   EXPECT_EQ(w.Range("C1").Get("Formula").ToString(), "=#REF!");
   EXPECT_EQ(w.Range("C1").Get("Text").ToString(), "#REF!");
-  // Only entire rows delete.
-  EXPECT_EQ(ErrorOf([&] { w.Range("A1:B2").Call("Delete"); }), 1004);
+  // A Shift that is neither up nor left.
+  EXPECT_EQ(ErrorOf([&] { w.Range("A1:B2").Call("Delete", 7); }), 1004);
+}
+
+// Cells and columns deleted: the rest of their columns move up or of their rows move left, and
+// references within the band follow.
+TEST(Range, CellAndColumnDeletionShiftsTheirBand) {
+  constexpr int up = -4162, left = -4159;
+  struct Case {
+    const char* range;
+    Variant shift;
+    std::vector<std::pair<const char*, const char*>> values;   // Sheet1 cell, value afterwards
+    std::vector<std::pair<const char*, const char*>> formulas;  // Sheet2 cell, formula afterwards
+  } cases[] = {
+      {"B2", Variant(up),
+       {{"B2", "B3"}, {"B3", "B4"}, {"B4", ""}, {"A2", "A2"}, {"C2", "C2"}},
+       {{"A1", "=Sheet1!B2"}, {"A2", "=SUM(Sheet1!B2:B3)"}, {"A3", "=SUM(Sheet1!A2:C2)"}, {"A4", "=Sheet1!#REF!"}}},
+      {"B2", Variant(left),
+       {{"B2", "C2"}, {"C2", "D2"}, {"D2", ""}, {"B3", "B3"}},
+       {{"A1", "=Sheet1!B3"}, {"A2", "=SUM(Sheet1!B2:B4)"}, {"A3", "=SUM(Sheet1!A2:B2)"}, {"A4", "=Sheet1!#REF!"}}},
+      {"B2:C2", Variant::Missing(),  // wider than tall: up
+       {{"B2", "B3"}, {"C2", "C3"}, {"D2", "D2"}},
+       {{"A1", "=Sheet1!B2"}, {"A3", "=SUM(Sheet1!A2:C2)"}}},
+      {"B:B", Variant::Missing(),
+       {{"B2", "C2"}, {"A2", "A2"}, {"C4", "D4"}},
+       {{"A1", "=Sheet1!#REF!"}, {"A2", "=SUM(Sheet1!#REF!)"}, {"A3", "=SUM(Sheet1!A2:B2)"}, {"A4", "=Sheet1!#REF!"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    Workbook w;
+    for (const char* col : {"A", "B", "C", "D"})
+      for (int r = 1; r <= 4; ++r) w.Range(std::string(col) + std::to_string(r)).Let("Value", std::string(col) + std::to_string(r));
+    w.Range("C1").Let("ColumnWidth", 20);
+    w.Range("A1", 2).Let("Formula", "=Sheet1!B3");
+    w.Range("A2", 2).Let("Formula", "=SUM(Sheet1!B2:B4)");
+    w.Range("A3", 2).Let("Formula", "=SUM(Sheet1!A2:C2)");
+    w.Range("A4", 2).Let("Formula", "=Sheet1!B2");
+    Object tracked = w.Range("D4");
+    w.Range(c.range).Call("Delete", c.shift);
+    for (const auto& [cell, value] : c.values) EXPECT_EQ(value, w.Range(cell).Get("Text").ToString()) << cell;
+    for (const auto& [cell, formula] : c.formulas) EXPECT_EQ(formula, w.Range(cell, 2).Get("Formula").ToString()) << cell;
+    if (std::string(c.range) == "B:B") {
+      EXPECT_EQ(20, w.Range("B1").Get("ColumnWidth").ToLong());  // C's width went with it
+      EXPECT_EQ("$C$4", tracked.Get("Address").ToString());
+    }
+  }
+}
+
+TEST(Range, HiddenColumnsAreZeroWideAndKeepTheirWidth) {
+  Workbook w;
+  w.Range("C1").Let("ColumnWidth", 20);
+  const double c = w.Range("C1").Get("Left").ToDouble();
+  w.Range("C:D").Let("Hidden", true);
+  EXPECT_TRUE(w.Range("C1:D9").Get("EntireColumn").ToObject().Get("Hidden").ToBool());
+  EXPECT_TRUE(w.Range("C5:D9").Get("Columns").ToObject().Get("Hidden").ToBool());
+  EXPECT_TRUE(w.Range("C:E").Get("Hidden").IsNull());
+  EXPECT_EQ(0, w.Range("C1").Get("ColumnWidth").ToLong());
+  EXPECT_EQ(0, w.Range("C1").Get("Width").ToLong());
+  EXPECT_EQ(c, w.Range("E1").Get("Left").ToDouble());
+  EXPECT_EQ(1004, ErrorOf([&] { w.Range("A1:B2").Let("Hidden", true); }));
+  EXPECT_EQ(1004, ErrorOf([&] { w.Range("A1:B2").Get("Hidden"); }));
+  w.Range("C:C").Get("EntireColumn").ToObject().Let("Hidden", false);
+  EXPECT_EQ(20, w.Range("C1").Get("ColumnWidth").ToLong());
+  EXPECT_FALSE(w.Range("A:A").Get("Hidden").ToBool());
 }
 
 TEST(Range, FindKeepsTheOptionsOfTheLastFind) {

@@ -32,6 +32,24 @@ std::string Bitmap(int w, int h) {
   return f + px;
 }
 
+TEST(Sheets, ChartSheetsAreAddedByTypeAndThroughCharts) {
+  Workbook w;
+  std::vector<std::string> activated;
+  w.objects->sheetActivated = [&](office::excel::Sheet* s) { activated.push_back(s->name()); };
+  Object chartAdded = w.wb.Get("Sheets").ToObject().Call("Add", com::Named("Type", -4109)).ToObject();
+  EXPECT_EQ(chartAdded->TypeName(), "Chart");
+  EXPECT_EQ(chartAdded.Get("Name").ToString(), "Chart1");
+  EXPECT_EQ(w.wb.Get("Charts").ToObject().Call("Add").ToObject().Get("Name").ToString(), "Chart2");
+  EXPECT_EQ(w.wb.Get("Charts").ToObject().Get("Count").ToLong(), 2);
+  EXPECT_EQ(w.wb.Get("Worksheets").ToObject().Get("Count").ToLong(), 3);
+  EXPECT_EQ(w.wb.Get("Sheets").ToObject().Get("Count").ToLong(), 5);
+  EXPECT_TRUE(w.wb.Get("Charts", "Chart1").ToObject().Is(chartAdded));
+  EXPECT_EQ(ErrorOf([&] { w.wb.Get("Charts", "Sheet1"); }), 9);
+  EXPECT_EQ(ErrorOf([&] { w.wb.Get("Sheets").ToObject().Call("Add", com::Named("Type", 5)); }), 1004);
+  EXPECT_EQ(activated, (std::vector<std::string>{"Chart1", "Chart2"}));
+  EXPECT_TRUE(w.app.Get("ActiveCell").IsNothing());
+}
+
 TEST(Sheets, CollectionsVisibilityAndCharts) {
   Workbook w;
   w.book().addSheet("Chart1", office::excel::Sheet::Chart);

@@ -112,7 +112,7 @@ TEST_F(UserActions, CellEditModeDisablesSortAndZoomAndADisabledBuiltInStaysDisab
     auto sink = Follow(app, Host::Excel);
     sink->actions["SheetBeforeDoubleClick"] = [](com::Args& a) { a[2] = true; };
     EXPECT_TRUE(user.Call("DoubleClick", "Book1", "$B$3").ToBool());
-    EXPECT_EQ((std::vector<std::string>{"SheetBeforeDoubleClick(Sheet1,$B$3,False)"}), sink->log);
+    EXPECT_EQ((std::vector<std::string>{"SheetSelectionChange(Sheet1,$B$3)", "SheetBeforeDoubleClick(Sheet1,$B$3,False)"}), sink->log);
 
     bars.Call("Item", "cell").ToObject().Get("Controls").ToObject().Call("Item", "Cut").ToObject().Let("Enabled", false);
     app.Call("Quit");

@@ -76,6 +76,13 @@ bool FormulaAreas(const Formula& f, const Book& book, const Sheet* own,
 // Follows a deletion of rows r1..r2 of sheet sheetId in every reference of the formula; deleted
 // references become #REF!. formulaSheet is the sheet holding the formula.
 void ShiftRows(Formula& f, int formulaSheet, int sheetId, int r1, int r2);
+// The same for a deletion of the cells of area: the cells below it in its columns move up (up),
+// else the cells right of it in its rows move left. References within its columns (its rows) follow;
+// references only partly in the band stay.
+void ShiftCells(Formula& f, int formulaSheet, int sheetId, const Rect& area, bool up);
+
+// A deletion of the cells of area (as ShiftCells): moves a rectangle; false when all of it went.
+bool CutRect(Rect& x, const Rect& area, bool up);
 
 // Converts an entry typed into a cell (a number, a date, TRUE/FALSE, a leading apostrophe) to its
 // value. Text that starts a formula is not handled here.

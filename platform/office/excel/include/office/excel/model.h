@@ -143,7 +143,8 @@ class Sheet {
   Rect usedRange() const;
 
   // Geometry in points.
-  double columnWidth(int c) const;  // points
+  double columnWidth(int c) const;  // points, 0 when hidden
+  static double PointsOfChars(double chars);
   double columnChars(int c) const;
   void setColumnChars(int c, double chars);
   double rowHeight(int r) const;    // 0 when hidden
@@ -151,6 +152,9 @@ class Sheet {
   void setRowHeight(int r, double points);
   bool rowHidden(int r) const;
   void setRowHidden(int r, bool hidden);
+  bool columnHidden(int c) const;  // a hidden column is 0 wide and keeps its width
+  void setColumnHidden(int c, bool hidden);
+  const std::map<int, bool>& hiddenColumns() const { return hiddenCols_; }
   double left(int c) const;  // of column c
   double top(int r) const;   // of row r
   const std::map<int, double>& columnChars() const { return colChars_; }
@@ -166,6 +170,10 @@ class Sheet {
   // Deletes rows r1..r2: cells, formats and geometry below move up; formulas, names and tracked
   // ranges follow their rows (references into the deleted rows become #REF!).
   void deleteRows(int r1, int r2);
+  void deleteColumns(int c1, int c2);
+  // Deletes the cells of area: the cells below it in its columns move up (shiftUp), else the cells
+  // right of it in its rows move left; what refers to them follows.
+  void deleteCells(const Rect& area, bool shiftUp);
 
   std::shared_ptr<Areas> track(std::vector<Rect> rects);
 
@@ -183,6 +191,7 @@ class Sheet {
   std::map<int, double> colChars_;
   std::map<int, double> rowHeights_;
   std::map<int, bool> hidden_;
+  std::map<int, bool> hiddenCols_;
   std::vector<std::weak_ptr<Areas>> tracked_;
 };
 

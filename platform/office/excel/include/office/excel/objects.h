@@ -67,6 +67,7 @@ class BookObjects : public std::enable_shared_from_this<BookObjects> {
   com::Object SheetObject(Sheet* s);
   com::Object Worksheets();
   com::Object Sheets();
+  com::Object Charts();
   com::Object Names(Sheet* scope = nullptr);
   com::Object Styles();
   com::Object StyleObject(const std::string& name);
@@ -89,7 +90,7 @@ class BookObjects : public std::enable_shared_from_this<BookObjects> {
   std::map<int, std::weak_ptr<com::Dispatch>> sheets_, names_;
 };
 
-// The members of a host's Workbook object: Worksheets, Sheets, Names, Styles, ActiveSheet,
+// The members of a host's Workbook object: Worksheets, Sheets, Charts, Names, Styles, ActiveSheet,
 // ProtectWindows, ProtectStructure, Protect, Unprotect.
 void AddWorkbookMembers(com::DispatchBase& workbook, std::shared_ptr<BookObjects> book);
 // The members of a host's Application that act on the active workbook: ActiveSheet, ActiveCell,
