@@ -12,6 +12,7 @@
 
 #include "ui/controls.h"
 
+class QFont;
 class QWidget;
 
 namespace ui {
@@ -84,6 +85,8 @@ bool PropertyPath(const std::string& p, const std::string& name, std::string* ar
 // "&" is not shown (it underlines the next character). AccessKeys counts the single ones.
 QString MnemonicShown(const QString& caption);
 int AccessKeys(const QString& caption);
+// The horizontal dialog base unit of the font: its 52 letters' average advance, rounded to the half.
+int DialogBaseUnitX(const QFont& font);
 // Whether a Windows path names an existing folder.
 bool IsFolderPath(const std::string& path);
 

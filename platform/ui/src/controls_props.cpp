@@ -251,6 +251,8 @@ void Control::syncExtra() {
     t->setHorizontalScrollBarPolicy(x.scrollBars & vbHorizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(x.scrollBars & vbVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     t->setLineWrapMode(x.scrollBars & vbHorizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    // Tab stops every 32 dialog units of its font, as in a Windows edit control.
+    t->setTabStopDistance(8 * DialogBaseUnitX(t->font()));
     QTextCursor cur = t->textCursor();
     int len = t->toPlainText().size();
     cur.setPosition(static_cast<int>(std::min<long>(x.selStart, len)));

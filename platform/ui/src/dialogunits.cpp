@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "controls_internal.h"
 #include "ui/app.h"
 #include "ui/forms.h"
 
@@ -38,7 +39,16 @@ int CellHeight(const QFont& font) {
   return static_cast<int>(std::lround(ascent) + std::lround(descent));
 }
 
+// The 52 letters' advance, the base of the average width.
+int LettersWidth(const QFont& font) {
+  return QFontMetrics(font).horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+}
+
+int BaseUnitX(int lettersWidth) { return (lettersWidth / 26 + 1) / 2; }
+
 }  // namespace
+
+int DialogBaseUnitX(const QFont& font) { return BaseUnitX(LettersWidth(font)); }
 
 DialogBaseUnits DialogBaseUnitsOf(const std::string& family, double points) {
   Application();  // the form faces
@@ -53,10 +63,8 @@ DialogBaseUnits DialogBaseUnitsOf(const std::string& family, double points) {
   }
   QFont font(face);
   font.setPointSizeF(points);
-  QFontMetrics m(font);
-  int letters = m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  letters = static_cast<int>(std::lround(letters * scale));
-  return DialogBaseUnits{(letters / 26 + 1) / 2, static_cast<int>(std::lround(CellHeight(font) * scale))};
+  int letters = static_cast<int>(std::lround(LettersWidth(font) * scale));
+  return DialogBaseUnits{BaseUnitX(letters), static_cast<int>(std::lround(CellHeight(font) * scale))};
 }
 
 DialogLayout::DialogLayout(Form& form, const std::string& family, double points, int cx, int cy)
