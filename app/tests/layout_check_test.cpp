@@ -1,6 +1,6 @@
 // The windows of the main application show every text whole at their fonts, for both companies:
 // no cut label, no tool behind the toolbar's overflow arrow, no wrapping list-bar caption, no small
-// icon among large ones.
+// icon among large ones, no caption with two access keys.
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
@@ -63,14 +63,18 @@ TEST_F(LayoutCheck, ACutTextIsFound) {
   f.AddControl(ui::ControlKind::Label, "lblLow", "One two three four five six seven eight nine ten").Move(0, 20, 80, 14);
   f.AddControl(ui::ControlKind::CommandButton, "cmdCut", "A rather long caption").Move(0, 40, 40, 24);
   f.AddControl(ui::ControlKind::Label, "lblFits", "Fits").Move(0, 70, 100, 17);
+  // A brand's "&" left single beside the caption's own access key; doubled it is a plain "&".
+  f.AddControl(ui::ControlKind::CheckBox, "chkTwoKeys", "Show the ZM&R &menu").Move(0, 90, 200, 20);
+  f.AddControl(ui::ControlKind::CheckBox, "chkOneKey", "Show the ZM&&R &menu").Move(0, 110, 200, 20);
   f.Load();
   ui::SetFormFont(f, "Tahoma", 8);
   ui::SetWordWrap(f["lblLow"], true);
   std::vector<std::string> faults = ui::LayoutFaults(f);
-  ASSERT_EQ(faults.size(), 3u) << Faults(f);
+  ASSERT_EQ(faults.size(), 4u) << Faults(f);
   EXPECT_EQ(faults[0].rfind("lblCut: 'Click the following link to ' needs", 0), 0u) << faults[0];
   EXPECT_EQ(faults[1].rfind("lblLow:", 0), 0u) << faults[1];
   EXPECT_EQ(faults[2].rfind("cmdCut:", 0), 0u) << faults[2];
+  EXPECT_EQ(faults[3], "chkTwoKeys: 'Show the ZM&R &menu' marks 2 access keys");
 }
 
 }  // namespace

@@ -1,38 +1,24 @@
 // CGetPackageDialog, and the builder's package question that shows it.
 #include "doclist/doc_list_builder.h"
 #include "doclist/get_package_dialog.h"
+#include "ui/dialogunits.h"
 #include "win/msgbox.h"
 
 namespace doclist {
 
-namespace {
-
-// Dialog units of the 8-point dialog font in pixels.
-int DluX(int x) { return x * 3 / 2; }
-int DluY(int y) { return y * 13 / 8; }
-
-// A dialog's static text wraps at its width, as Win32 static controls do.
-void Place(ui::Control& c, int x, int y, int cx, int cy) {
-  c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy));
-  if (c.Kind() == ui::ControlKind::Label) c.Let("WordWrap", true);
-}
-
-}  // namespace
-
 CGetPackageDialog::CGetPackageDialog() : ui::Form("CGetPackageDialog", "KZM's Kitra") {
-  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
-  SetClientSize(DluX(202), DluY(118));
-  Place(AddControl(ui::ControlKind::Label, "lblExist",
+  ui::DialogLayout dlg(*this, "MS Shell Dlg", 8, 202, 118);
+  dlg.Place(AddControl(ui::ControlKind::Label, "lblExist",
                    "KZM's Ombrel documents exist in this engagement for the following Kitra title:"),
         7, 7, 188, 17);
-  Place(AddControl(ui::ControlKind::Label, "lblTitle"), 7, 29, 188, 8);
-  Place(AddControl(ui::ControlKind::Label, "lblSelect",
+  dlg.Place(AddControl(ui::ControlKind::Label, "lblTitle"), 7, 29, 188, 8).Let("Alignment", ui::vbCenter);
+  dlg.Place(AddControl(ui::ControlKind::Label, "lblSelect",
                    "Please select the type of Ombrel documents to be used in the new engagement for this title."),
         7, 47, 188, 18);
   m_cboPackages = &AddControl(ui::ControlKind::ComboBox, "cboPackages");
-  Place(*m_cboPackages, 7, 69, 188, 12);
+  dlg.Place(*m_cboPackages, 7, 69, 188, 12);
   ui::Control& ok = AddControl(ui::ControlKind::CommandButton, "cmdOK", "OK");
-  Place(ok, 75, 91, 50, 14);
+  dlg.Place(ok, 75, 91, 50, 14);
   ok.Let("Default", true);
   ok.OnClick([this] { OnOK(); });
   // No Cancel button is shown; the Escape key sends the Cancel command through this one.

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "ui/automation.h"
 #include "ui/forms.h"
+#include "ui/layoutcheck.h"
 #include "win/msgbox.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST_F(PackageDialog, ShowsTheHeadingsInOrderWithTheFirstSelected) {
                      EXPECT_EQ(f.Get("cboPackages", "ListIndex").ToLong(), 0);
                      EXPECT_EQ(f.Text("cboPackages"), "Core Package");
                      EXPECT_FALSE(f.Get("cmdCancel", "Visible").ToBool());
+                     EXPECT_EQ(ui::LayoutFaultText(f.hwnd()), "");  // every text whole at the template's font
                      f.Choose("cboPackages", 1);
                      f.Press("cmdOK");
                    },

@@ -2,16 +2,13 @@
 
 #include "linkopener/tethrix_app.h"
 #include "ui/controls.h"
+#include "ui/dialogunits.h"
 #include "ui/windows.h"
 #include "win/msgbox.h"
 #include "win/sysinfo.h"
 
 namespace linkopener {
 namespace {
-
-// Dialog units of the template (Microsoft Sans Serif 10 point) in pixels.
-int X(int dlu) { return dlu * 7 / 4; }
-int Y(int dlu) { return dlu * 15 / 8; }
 
 struct Item {
   ui::ControlKind kind;
@@ -52,13 +49,17 @@ const Item kItems[] = {
 
 CConfigTethrix::CConfigTethrix(ui::HWND parent) : ui::Form(kFormName, kCaption), m_parent(parent) {
   SetClassName("#32770");
-  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
-  SetClientSize(X(235), Y(180));
+  ui::DialogLayout dlg(*this, "Microsoft Sans Serif", 10, 235, 180);
   for (const Item& item : kItems) {
-    ui::Control& c = AddControl(item.kind, item.name, item.text);
-    c.Move(X(item.x), Y(item.y), X(item.w), Y(item.h));
+    ui::Control& c = dlg.Place(AddControl(item.kind, item.name, item.text), item.x, item.y, item.w, item.h);
     if (item.id >= 0) c.Let("Tag", std::to_string(item.id));
-    if (item.kind == ui::ControlKind::Label) c.Let("WordWrap", true);  // static texts wrap, as Win32's do
+    // The labels with an ID are the Forms 2.0 labels: their captions have a font of their own and
+    // show "&" as it is.
+    if (item.kind == ui::ControlKind::Label && item.id >= 0) {
+      c.Let("FontName", std::string("Microsoft Sans Serif"));
+      c.Let("FontSize", 8.0);
+      c.Let("UseMnemonic", false);
+    }
   }
   (*this)["cmdOK"].Let("Default", true);
   (*this)["cmdCancel"].Let("Cancel", true);

@@ -9,6 +9,7 @@
 #include "linkopener/tethrix_app.h"
 #include "testing/temp_prefix.h"
 #include "ui/automation.h"
+#include "ui/layoutcheck.h"
 #include "ui/windows.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
@@ -116,6 +117,7 @@ TEST_F(LocationTest, DialogShowsTheTemplatesTexts) {
     EXPECT_TRUE(f.Get("cmdOK", "Default").ToBool());
     EXPECT_TRUE(f.Get("cmdCancel", "Cancel").ToBool());
     EXPECT_EQ("1000", f.Get("radLibrary", "Tag").ToString());
+    EXPECT_EQ(ui::LayoutFaultText(f.hwnd()), "");  // every text whole at the template's font
     f.Press("cmdCancel");
   });
 }

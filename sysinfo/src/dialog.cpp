@@ -2,6 +2,7 @@
 #include "sysinfo/dialog.h"
 
 #include "sysinfo/text.h"
+#include "ui/dialogunits.h"
 #include "ui/app.h"
 #include "win/files.h"
 #include "win/msgbox.h"
@@ -11,15 +12,9 @@ namespace sysinfo {
 
 namespace {
 
-// Dialog units of the 8-point dialog font in pixels.
-int DluX(int x) { return x * 3 / 2; }
-int DluY(int y) { return y * 13 / 8; }
-
-// A dialog's static text wraps at its width, as Win32 static controls do.
-void Place(ui::Control& c, int x, int y, int cx, int cy) {
-  c.Move(DluX(x), DluY(y), DluX(cx), DluY(cy));
-  if (c.Kind() == ui::ControlKind::Label) c.Let("WordWrap", true);
-}
+// The font of templates 211 and 103.
+constexpr const char* kDialogFont = "Tahoma";
+constexpr double kDialogFontSize = 8;
 
 std::string Parent(const std::string& folder) {
   std::string f = folder;
@@ -52,10 +47,10 @@ std::string SupportSendNote() {
 // The "Please wait" window ---------------------------------------------------------------------
 
 CScanDlg::CScanDlg() : ui::Form("CScanDlg", "") {
-  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
-  SetClientSize(DluX(132), DluY(31));
-  Place(AddControl(ui::ControlKind::Image, "imgIcon"), 5, 5, 20, 20);
-  Place(AddControl(ui::ControlKind::Label, "lblWait", "Please wait. Now reviewing your system ..."), 28, 6, 98, 16);
+  ui::DialogLayout dlg(*this, kDialogFont, kDialogFontSize, 132, 31);
+  dlg.Place(AddControl(ui::ControlKind::Image, "imgIcon"), 5, 5, 20, 20);
+  dlg.Place(AddControl(ui::ControlKind::Label, "lblWait", "Please wait. Now reviewing your system ..."), 28, 6, 98, 16)
+      .Let("Alignment", ui::vbCenter);
   Show(ui::vbModeless);
 }
 
@@ -126,32 +121,32 @@ std::optional<std::string> CPathBrowser::ChooseFolder(ui::HWND owner, int rootFo
 // The dialog -----------------------------------------------------------------------------------
 
 SysInfoDialog::SysInfoDialog(ui::HWND parent) : ui::Form("CSysInfo", "System Information by KZM"), parent_(parent) {
-  SetScaleMode(ui::vbPixels);  // dialog units converted to pixels
-  SetClientSize(DluX(360), DluY(273));
+  ui::DialogLayout dlg(*this, kDialogFont, kDialogFontSize, 360, 273);
   ui::Control& phone = AddControl(ui::ControlKind::Label, "lblSupportPhone", SupportPhoneNote());
-  Place(phone, 6, 5, 295, 29);
+  dlg.Place(phone, 6, 5, 295, 29);
   ui::Control& send = AddControl(ui::ControlKind::Label, "lblSupportSend", SupportSendNote());
-  Place(send, 6, 32, 296, 27);
+  dlg.Place(send, 6, 32, 296, 27);
   ui::Control& report = AddControl(ui::ControlKind::CommandButton, "cmdReport", "&Report");
-  Place(report, 304, 5, 51, 14);
+  dlg.Place(report, 304, 5, 51, 14);
   report.OnClick([this] { OnReport(); });
   ui::Control& browse = AddControl(ui::ControlKind::CommandButton, "cmdBrowse", "&Browse");
-  Place(browse, 304, 26, 51, 14);
+  dlg.Place(browse, 304, 26, 51, 14);
   browse.OnClick([this] { OnBrowse(); });
   ui::Control& close = AddControl(ui::ControlKind::CommandButton, "cmdClose", "&Close");
-  Place(close, 304, 47, 51, 14);
+  dlg.Place(close, 304, 47, 51, 14);
   close.Let("Default", true);
   close.OnClick([this] { OnClose(); });
   ui::Control& text = AddControl(ui::ControlKind::TextBox, "txtReport");
-  Place(text, 4, 60, 298, 142);
-  // Multi-line with scroll bars in the template; the forms base offers no design-time MultiLine yet.
+  dlg.Place(text, 4, 60, 298, 142);
+  text.Let("MultiLine", true);
+  text.Let("ScrollBars", ui::vbBoth);
   text.Let("Locked", true);
   ui::Control& files = AddControl(ui::ControlKind::ListBox, "lstFiles");
-  Place(files, 3, 183, 298, 21);
+  dlg.Place(files, 3, 183, 298, 21);
   files.SetVisible(false);
   ui::Control& frame = AddControl(ui::ControlKind::Frame, "fraPreferences", "Report Preferences");
-  Place(frame, 3, 205, 299, 65);
-  Place(AddControl(ui::ControlKind::Label, "lblPreferences",
+  dlg.Place(frame, 3, 205, 299, 65);
+  dlg.Place(AddControl(ui::ControlKind::Label, "lblPreferences",
                    "Before you click Report to view more information about this application, check the "
                    "appropriate option below. Note: Should duplicate files be detected the report will "
                    "automatically revert to view All Files.",
@@ -159,12 +154,12 @@ SysInfoDialog::SysInfoDialog(ui::HWND parent) : ui::Form("CSysInfo", "System Inf
         6, 11, 289, 27);
   ui::Control& all = AddControl(ui::ControlKind::OptionButton, "optAllFiles",
                                 "&All Files - View all files related to this application.", &frame);
-  Place(all, 5, 40, 211, 10);
+  dlg.Place(all, 5, 40, 211, 10);
   all.OnClick([this] { OnOption(); });
   ui::Control& different = AddControl(
       ui::ControlKind::OptionButton, "optDifferentFiles",
       "&Different Files - View only files that differ by version or size from the manifest.", &frame);
-  Place(different, 5, 51, 290, 10);
+  dlg.Place(different, 5, 51, 290, 10);
   different.OnClick([this] { OnOption(); });
   info_.window = this;
   info_.scanWindowFactory = ScanWindows();

@@ -8,6 +8,7 @@
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/automation.h"
+#include "ui/layoutcheck.h"
 #include "win/shellexec.h"
 #include "win/msgbox.h"
 #include "win/sysinfo.h"
@@ -167,6 +168,30 @@ TEST_F(DialogTest, ThePleaseWaitWindowLivesWhileTheReportIsBuilt) {
   info.BuildReport(false, false);
   EXPECT_TRUE(shownDuringBuild);
   EXPECT_TRUE(ui::Form::LoadedForms().empty());
+}
+
+TEST_F(DialogTest, EveryTextOfTheWindowsFitsForBothBrands) {
+  for (const char* brand : {"KZM", "ZMR"}) {
+    SCOPED_TRACE(brand);
+    SysInfoDialog dialog;
+    dialog.Info().m_strProductPath = "C:\\Product";
+    dialog.Info().m_strBrandCode = brand;
+    std::string faults = "not shown", browserFaults = "not shown";
+    ui::automation::WhenShown("CSysInfo", [&](FormDriver& f) {
+      faults = ui::LayoutFaultText(f.hwnd());
+      f.Press("cmdBrowse");
+      f.Press("cmdClose");
+    });
+    ui::automation::WhenShown("CPathBrowser", [&](FormDriver& b) {
+      browserFaults = ui::LayoutFaultText(b.hwnd());
+      b.Press("cmdCancel");
+    });
+    dialog.DoModal();
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(browserFaults, "");
+    CScanDlg wait;
+    EXPECT_EQ(ui::LayoutFaultText(wait), "");
+  }
 }
 
 }  // namespace

@@ -214,7 +214,12 @@ Control::~Control() = default;
 void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
   QWidget* w = nullptr;
   switch (c.kind_) {
-    case ControlKind::Label: w = new QLabel(parent); break;
+    case ControlKind::Label: {
+      auto* l = new QLabel(parent);
+      l->setTextFormat(Qt::PlainText);  // a caption is text, never markup
+      w = l;
+      break;
+    }
     case ControlKind::CommandButton: {
       auto* b = new QPushButton(parent);
       QObject::connect(b, &QPushButton::clicked, b, [&c] {
@@ -230,7 +235,7 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
         QObject::connect(t, &QPlainTextEdit::textChanged, t, [&c, t] {
         CallbackScope scope;
           if (c.syncing_) return;
-          c.text_ = t->toPlainText().toStdString();
+          c.text_ = t->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdString();
           c.changed();
         });
         w = t;
@@ -317,12 +322,33 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
 
 void ControlAccess::DropWidget(Control& c) { c.widget_ = nullptr; }
 
+QString MnemonicShown(const QString& caption) {
+  QString out;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+int AccessKeys(const QString& caption) {
+  int n = 0;
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') ++n;
+    ++i;
+  }
+  return n;
+}
+
 void Control::sync() {
   if (!widget_) return;
   syncing_ = true;
   QString caption = Q(caption_);
   switch (kind_) {
-    case ControlKind::Label: static_cast<QLabel*>(widget_)->setText(caption); break;
+    case ControlKind::Label:
+      static_cast<QLabel*>(widget_)->setText(x_->useMnemonic ? MnemonicShown(caption) : caption);
+      break;
     case ControlKind::CommandButton: {
       auto* b = static_cast<QPushButton*>(widget_);
       b->setText(caption);
@@ -332,7 +358,9 @@ void Control::sync() {
     }
     case ControlKind::TextBox:
       if (auto* t = qobject_cast<QPlainTextEdit*>(widget_)) {
-        if (t->toPlainText() != Q(text_)) t->setPlainText(Q(text_));
+        // Lines end in CR LF in the text, as in a Windows edit control.
+        QString shown = Q(text_).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (t->toPlainText() != shown) t->setPlainText(shown);
         t->setReadOnly(locked_);
       } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
         if (e->text() != Q(text_)) e->setText(Q(text_));
@@ -421,8 +449,8 @@ std::vector<std::string> Control::PropertyNames() const {
   for (const char* p :
        {"Name", "Caption", "Text", "Value", "Enabled", "Visible", "Tag", "Picture", "Left", "Top", "Width", "Height",
         "ToolTipText", "ListIndex", "ListCount", "MultiLine", "Locked", "Default", "Cancel", "Index", "TabIndex",
-        "TabStop", "FontName", "FontSize", "FontBold", "ForeColor", "BackColor", "Alignment", "WordWrap", "AutoSize",
-        "ScrollBars", "MaxLength", "SelStart", "SelLength", "SelText"})
+        "TabStop", "FontName", "FontSize", "FontBold", "ForeColor", "BackColor", "Alignment", "WordWrap", "UseMnemonic",
+        "AutoSize", "ScrollBars", "MaxLength", "SelStart", "SelLength", "SelText"})
     if (HasProperty(p)) out.push_back(p);
   if (x_->behavior)
     for (const std::string& p : x_->behavior->Names()) out.push_back(p);

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "ui/controls.h"
 
+class QFont;
 class QWidget;
 
 namespace ui {
@@ -79,6 +81,12 @@ const ImageList* FormImageList(const Form& form, const std::string& name);
 QIcon IconOf(const Picture& picture);
 // "name(arg).rest" paths of the list controls: true when p starts with name; arg (unquoted) and rest.
 bool PropertyPath(const std::string& p, const std::string& name, std::string* arg, std::string* rest);
+// A caption as drawn where "&" marks the access key, as in VB and Win32: "&&" shows "&", a single
+// "&" is not shown (it underlines the next character). AccessKeys counts the single ones.
+QString MnemonicShown(const QString& caption);
+int AccessKeys(const QString& caption);
+// The horizontal dialog base unit of the font: its 52 letters' average advance, rounded to the half.
+int DialogBaseUnitX(const QFont& font);
 // Whether a Windows path names an existing folder.
 bool IsFolderPath(const std::string& path);
 
@@ -94,6 +102,7 @@ struct ControlExtra {
   long backColor = -1;
   int alignment = 0;
   bool wordWrap = false;
+  bool useMnemonic = true;  // labels: "&" marks the access key
   bool autoSize = false;
   int scrollBars = 0;
   long selStart = 0;

@@ -67,7 +67,7 @@ bool Control::extraHas(const std::string& p) const {
   if (p == "fontname" || p == "fontsize" || p == "fontbold" || p == "forecolor" || p == "backcolor")
     return kind_ != ControlKind::Image;
   if (p == "alignment") return HasAlignment(kind_);
-  if (p == "wordwrap") return kind_ == ControlKind::Label;
+  if (p == "wordwrap" || p == "usemnemonic") return kind_ == ControlKind::Label;
   if (p == "autosize") return kind_ == ControlKind::Label || kind_ == ControlKind::PictureBox;
   if (p == "scrollbars" || p == "maxlength") return kind_ == ControlKind::TextBox;
   if (p == "selstart" || p == "sellength" || p == "seltext") return HasSelection(kind_);
@@ -98,6 +98,8 @@ bool Control::extraGet(const std::string& p, com::Variant& out) const {
     out = static_cast<std::int16_t>(x.alignment);
   } else if (p == "wordwrap") {
     out = x.wordWrap;
+  } else if (p == "usemnemonic") {
+    out = x.useMnemonic;
   } else if (p == "autosize") {
     out = x.autoSize;
   } else if (p == "scrollbars") {
@@ -170,6 +172,8 @@ bool Control::extraLet(const std::string& p, const com::Variant& value) {
     x.alignment = v;
   } else if (p == "wordwrap") {
     x.wordWrap = value.ToBool();
+  } else if (p == "usemnemonic") {
+    x.useMnemonic = value.ToBool();
   } else if (p == "autosize") {
     x.autoSize = value.ToBool();
   } else if (p == "maxlength") {
@@ -247,6 +251,8 @@ void Control::syncExtra() {
     t->setHorizontalScrollBarPolicy(x.scrollBars & vbHorizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(x.scrollBars & vbVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     t->setLineWrapMode(x.scrollBars & vbHorizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    // Tab stops every 32 dialog units of its font, as in a Windows edit control.
+    t->setTabStopDistance(8 * DialogBaseUnitX(t->font()));
     QTextCursor cur = t->textCursor();
     int len = t->toPlainText().size();
     cur.setPosition(static_cast<int>(std::min<long>(x.selStart, len)));

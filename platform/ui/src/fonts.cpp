@@ -1,6 +1,7 @@
 #include "ui/fonts.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 #include <QString>
 
@@ -39,6 +40,12 @@ std::vector<std::string> LoadFormFaces() {
         if (!known) Loaded().push_back(f);
       }
     }
+    // The names Windows maps to these faces: the dialog fonts of templates. Microsoft Sans Serif is
+    // drawn with Tahoma, an outline face of nearly its widths: MS Sans Serif, its bitmap twin, has no
+    // size here but 8 points, and a 10-point template laid out at 8 points would not hold its texts.
+    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg"), QStringLiteral("MS Sans Serif"));
+    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Tahoma"));
+    QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"));
   });
   return Loaded();
 }

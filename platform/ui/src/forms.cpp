@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -399,6 +400,7 @@ void Form::ensureWidget() {
   d_->widget = w;
   w->setObjectName(Q(name_));
   w->setWindowTitle(Q(caption_));
+  applyFont();
   if (icon_) w->setWindowIcon(icon_.impl()->icon);
   w->setEnabled(enabled_);
   // Controls without a position of their own are laid out in one column.
@@ -421,6 +423,22 @@ void Form::ensureWidget() {
 }
 
 QWidget* Form::widget() const { return d_->widget.data(); }
+
+void Form::SetFont(std::string family, double points) {
+  if (family.empty() || points <= 0) vb::Raise(380, name_, "Invalid property value");
+  fontName_ = std::move(family);
+  fontSize_ = points;
+  applyFont();
+}
+
+void Form::applyFont() {
+  QWidget* w = d_->widget.data();
+  if (!w) return;
+  QFont f = w->font();
+  f.setFamily(Q(fontName_));
+  f.setPointSizeF(fontSize_);
+  w->setFont(f);
+}
 
 void Form::Load() {
   if (loaded_) return;

@@ -247,13 +247,7 @@ void SendFormKey(Form& form, int keyCode, int shift) {
   QApplication::sendEvent(target, &press);
 }
 
-void SetFormFont(Form& form, const std::string& family, double pointSize) {
-  QWidget& w = WidgetOf(form);
-  QFont f = w.font();
-  f.setFamily(QString::fromStdString(family));
-  f.setPointSizeF(pointSize);
-  w.setFont(f);
-}
+void SetFormFont(Form& form, const std::string& family, double pointSize) { form.SetFont(family, pointSize); }
 
 void SetWordWrap(Control& label, bool on) { label.Let("WordWrap", on); }
 

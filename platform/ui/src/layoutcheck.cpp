@@ -13,21 +13,12 @@
 
 #include <climits>
 
+#include "controls_internal.h"
 #include "ui/forms.h"
 
 namespace ui {
 
 namespace {
-
-// The text as drawn: "&&" is "&", a single "&" marks the access key.
-QString Shown(const QString& caption) {
-  QString out;
-  for (int i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    out += caption[i];
-  }
-  return out;
-}
 
 std::string Describe(const QWidget* w, const QString& text, QSize need, QSize has) {
   return w->objectName().toStdString() + ": '" + text.toStdString() + "' needs " + std::to_string(need.width()) +
@@ -39,7 +30,7 @@ bool Shows(const QWidget* w) { return w->isVisibleTo(w->window()); }
 
 void CheckLabel(const QLabel* l, std::vector<std::string>& out) {
   if (!l->pixmap().isNull() || l->text().isEmpty()) return;
-  QString text = Shown(l->text());
+  QString text = l->text();  // as drawn: the label has taken out its access key
   QFontMetrics m(l->font());
   QRect box = l->contentsRect();
   int indent = l->indent() > 0 ? l->indent() : 0;
@@ -57,7 +48,7 @@ void CheckLabel(const QLabel* l, std::vector<std::string>& out) {
 void CheckButton(const QAbstractButton* b, std::vector<std::string>& out) {
   if (b->text().isEmpty()) return;
   QFontMetrics m(b->font());
-  QString text = Shown(b->text());
+  QString text = MnemonicShown(b->text());
   // A push button needs its text and a little margin; check boxes and option buttons their indicator
   // too (the style's own size).
   QSize need = qobject_cast<const QPushButton*>(b) ? QSize(m.horizontalAdvance(text) + 6, m.height()) : b->sizeHint();
@@ -67,8 +58,8 @@ void CheckButton(const QAbstractButton* b, std::vector<std::string>& out) {
 void CheckFrame(const QGroupBox* g, std::vector<std::string>& out) {
   if (g->title().isEmpty()) return;
   QFontMetrics m(g->font());
-  QSize need(m.horizontalAdvance(Shown(g->title())) + 8, m.height());
-  if (need.width() > g->width()) out.push_back(Describe(g, Shown(g->title()), need, g->size()));
+  QSize need(m.horizontalAdvance(MnemonicShown(g->title())) + 8, m.height());
+  if (need.width() > g->width()) out.push_back(Describe(g, MnemonicShown(g->title()), need, g->size()));
 }
 
 void CheckToolBar(const QToolBar* bar, std::vector<std::string>& out) {
@@ -113,6 +104,17 @@ std::vector<std::string> LayoutFaults(Form& form) {
     else if (auto* g = qobject_cast<const QGroupBox*>(c)) CheckFrame(g, out);
     else if (auto* t = qobject_cast<const QToolBar*>(c)) CheckToolBar(t, out);
     else if (auto* li = qobject_cast<const QListWidget*>(c)) CheckIconList(li, out);
+  }
+  // A caption marks one access key at most: a name with "&" in it (a brand) must double it.
+  for (Control* c : form.Controls()) {
+    if (!c->widget() || !Shows(c->widget())) continue;
+    ControlKind k = c->Kind();
+    bool marks = k == ControlKind::CommandButton || k == ControlKind::CheckBox || k == ControlKind::OptionButton ||
+                 k == ControlKind::Frame || (k == ControlKind::Label && c->Get("UseMnemonic").ToBool());
+    if (!marks) continue;
+    int keys = AccessKeys(QString::fromStdString(c->Caption()));
+    if (keys > 1)
+      out.push_back(c->Name() + ": '" + c->Caption() + "' marks " + std::to_string(keys) + " access keys");
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,30 @@ TEST_F(Controls, SelectionReadsAndReplacesText) {
   Form f("frmSel");
   ui::Control& t = f.AddControl(ControlKind::TextBox, "txt");
   EXPECT_EQ(ErrorOf([&] { t.Let("SelStart", -1); }), 380);
+}
+
+TEST_F(Controls, MultiLineTextBoxesEndLinesInCrLfWithWindowsTabStops) {
+  Form f("frmReport");
+  f.SetScaleMode(ui::vbPixels);
+  ui::Control& t = f.AddControl(ControlKind::TextBox, "txtReport");
+  t.Let("MultiLine", true);
+  t.Let("ScrollBars", ui::vbBoth);
+  t.Move(0, 0, 300, 100);
+  t.SetText("Product Directory\t\t\tC:\\Product\r\nSystem\r\n");
+  f.Load();
+  auto* e = qobject_cast<QPlainTextEdit*>(t.widget());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->toPlainText().toStdString(), "Product Directory\t\t\tC:\\Product\nSystem\n");
+  EXPECT_EQ(e->blockCount(), 3);
+  // Every 32 dialog units of MS Sans Serif 8 (6 pixels a unit of 4).
+  EXPECT_EQ(e->tabStopDistance(), 48.0);
+  // A user's line break comes back as CR LF.
+  int changes = 0;
+  t.OnChange([&] { ++changes; });
+  e->moveCursor(QTextCursor::End);
+  e->insertPlainText("Next\nLine");
+  EXPECT_EQ(t.Text(), "Product Directory\t\t\tC:\\Product\r\nSystem\r\nNext\r\nLine");
+  EXPECT_EQ(changes, 1);
 }
 
 struct TypeCase {

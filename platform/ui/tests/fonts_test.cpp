@@ -4,10 +4,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRawFont>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "ui/app.h"
+#include "ui/dialogunits.h"
 #include "ui/fonts.h"
+#include "ui/forms.h"
 #include "win/sysinfo.h"
 
 namespace {
@@ -55,6 +58,44 @@ TEST(Fonts, Wingdings252IsTheCheckMarkGlyph) {
   // Codes out of a byte have no character.
   EXPECT_EQ(ui::SymbolCharacter(256), "");
   EXPECT_EQ(ui::SymbolCharacter(-1), "");
+}
+
+TEST(Fonts, DialogTemplatesAreLaidOutInTheBaseUnitsOfTheirFont) {
+  ui::Application();
+  struct Case {
+    const char* family;
+    double points;
+    int x, y;  // Windows' dialog base units of the face
+    const char* drawnWith;
+  };
+  const Case cases[] = {
+      {"Tahoma", 8, 6, 13, "Tahoma"},
+      {"MS Sans Serif", 8, 6, 13, "MS Sans Serif"},
+      {"MS Shell Dlg", 8, 6, 13, "MS Sans Serif"},
+      {"Microsoft Sans Serif", 10, 8, 16, "Tahoma"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    ui::DialogBaseUnits u = ui::DialogBaseUnitsOf(c.family, c.points);
+    EXPECT_EQ(u.x, c.x);
+    EXPECT_EQ(u.y, c.y);
+    QFont f(QString::fromLatin1(c.family));
+    f.setPointSizeF(c.points);
+    EXPECT_EQ(QFontInfo(f).family().toStdString(), c.drawnWith);
+  }
+  // The form takes the font, pixels and its size; units are rounded as MapDialogRect rounds.
+  ui::Form form("frmTemplate");
+  ui::DialogLayout dlg(form, "Tahoma", 8, 360, 273);
+  EXPECT_EQ(form.ScaleMode(), ui::vbPixels);
+  EXPECT_EQ(form.FontName(), "Tahoma");
+  EXPECT_EQ(dlg.X(211), 317);  // 316.5
+  EXPECT_EQ(dlg.Y(10), 16);    // 16.25
+  ui::Control& label = dlg.Place(form.AddControl(ui::ControlKind::Label, "lblNote", "Note"), 6, 5, 295, 29);
+  EXPECT_TRUE(label.Get("WordWrap").ToBool());
+  form.Load();
+  EXPECT_EQ(label.Get("Width").ToLong(), 443);  // 442.5
+  EXPECT_EQ(form.widget()->width(), 540);
+  EXPECT_EQ(form.widget()->height(), 444);  // 443.6
 }
 
 TEST(Fonts, TheScreenComesFromTheDisplay) {

@@ -249,7 +249,7 @@ TEST(FormsRemote, AnotherProcessesFileDialogIsAnsweredByADialogScript) {
   }
 }
 
-TEST(FormsRemote, AnotherProcessesBrowserFolderViewAndFileDialogAreDriven) {
+TEST(FormsRemote, AnotherProcessesNewControlsAndControlArraysAreDriven) {
   ui::Application();
   e2e::Machine machine;
   machine.prefix().writeHostFile(machine.prefix().host("C:\\Pages\\Home.htm"), "<html><body>Home</body></html>");
@@ -300,6 +300,41 @@ TEST(FormsRemote, AnotherProcessesBrowserFolderViewAndFileDialogAreDriven) {
   dialog.SetText("txtFileName", "ABC\\Out.doc");
   dialog.Press("cmdOK");
   ASSERT_TRUE(waitFor("saved C:\\Clients\\ABC\\Out.doc"));
+
+  // The progress bar, list view, date picker and tree list, with their errors.
+  d->Set("prgDone", "Value", 40);
+  EXPECT_EQ(d->Get("prgDone", "Value").ToLong(), 40);
+  EXPECT_EQ(testing_support::ErrorOf([&] { d->Set("prgDone", "Value", 101); }), 380);
+  EXPECT_EQ(d->Get("lvwDocs", "ListItems.Count").ToLong(), 3);
+  d->Set("lvwDocs", "MultiSelect", true);
+  d->Set("lvwDocs", "ListItems(1).Selected", true);
+  d->Set("lvwDocs", "ListItems(3).Selected", true);
+  EXPECT_TRUE(d->Get("lvwDocs", "ListItems(3).Selected").ToBool());
+  EXPECT_FALSE(d->Get("lvwDocs", "ListItems(2).Selected").ToBool());
+  EXPECT_EQ(d->Get("lvwDocs", "ListItems(3).Text").ToString(), "Letter");
+  EXPECT_EQ(testing_support::ErrorOf([&] { d->Get("lvwDocs", "ListItems(4).Text"); }), 35600);
+  d->Set("dtpDate", "Value", com::Date::FromParts(2025, 3, 5));
+  EXPECT_EQ(d->Get("dtpDate", "Text").ToString(), "3/5/2025");
+  EXPECT_EQ(testing_support::ErrorOf([&] { d->Set("dtpDate", "Value", com::Date::FromParts(1999, 12, 31)); }), 380);
+  d->Set("dtpDate", "Value", com::Variant::Null());
+  EXPECT_TRUE(d->Get("dtpDate", "Value").IsNull());
+  d->Set("tlsFiles", "MultiSelect", true);
+  d->Set("tlsFiles", "Items(2).Selected", true);
+  EXPECT_EQ(d->Get("tlsFiles", "SelCount").ToLong(), 1);
+  EXPECT_EQ(d->Get("tlsFiles", "Items(2).Parent").ToLong(), 1);
+
+  // A control array: a member loaded by the other process is reached by its index, raises its
+  // events with the index, and takes the focus; an index not loaded gives 340.
+  EXPECT_EQ(testing_support::ErrorOf([&] { d->Text("txtLine(1)"); }), 340);
+  d->Press("cmdAddLine");
+  EXPECT_EQ(d->Get("txtLine(1)", "Index").ToLong(), 1);
+  d->Type("txtLine(1)", "ab");
+  ASSERT_TRUE(waitFor("change 1 ab"));
+  d->Focus("txtLine(0)");
+  EXPECT_EQ(d->FocusedControl(), "txtLine(0)");
+  d->Focus("txtLine(1)");
+  EXPECT_EQ(d->FocusedControl(), "txtLine(1)");
+  EXPECT_EQ(testing_support::ErrorOf([&] { d->Text("txtLine(2)"); }), 340);
 
   d->Close();
   EXPECT_TRUE(p.WaitForExit(10000));

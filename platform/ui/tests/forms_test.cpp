@@ -1,6 +1,7 @@
 // Forms and controls: named controls with properties by name, pictures, the window lifecycle, the
 // owner chain, modal showing driven by scripts, messages to windows.
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -82,6 +83,50 @@ TEST_F(Forms, PropertiesByNameRoundTripAndRefuseBadValues) {
   std::vector<std::string> names;
   for (ui::Control* c : f.Controls()) names.push_back(c->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"lblA", "chkA", "txtA"}));
+}
+
+TEST_F(Forms, LabelsTakeOutTheirAccessKeyAsVbLabelsDo) {
+  struct Case {
+    const char* caption;
+    bool useMnemonic;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ZM&&R's Kitra", true, "ZM&R's Kitra"},   {"Look &in:", true, "Look in:"},
+      {"cash && cash", true, "cash & cash"},     {"Trailing &", true, "Trailing &"},
+      {"<b>not bold</b>", true, "<b>not bold</b>"}, {"ZM&&R &menu", false, "ZM&&R &menu"},
+  };
+  Form f("frmMnemonic");
+  ui::Control& l = f.AddControl(ControlKind::Label, "lblA");
+  f.Load();
+  auto* q = qobject_cast<QLabel*>(l.widget());
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(l.Get("UseMnemonic").ToBool());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    l.Let("UseMnemonic", c.useMnemonic);
+    l.SetCaption(c.caption);
+    EXPECT_EQ(q->text().toStdString(), c.shown);
+    EXPECT_EQ(l.Caption(), c.caption);  // the property keeps the ampersands
+  }
+  EXPECT_EQ(ErrorOf([&] { f.AddControl(ControlKind::CommandButton, "cmdA").Get("UseMnemonic"); }), 438);
+}
+
+TEST_F(Forms, FormsDrawInMsSansSerif8UnlessTheyNameAFont) {
+  Form f("frmFont");
+  ui::Control& l = f.AddControl(ControlKind::Label, "lblA", "Text");
+  f.Load();
+  EXPECT_EQ(l.Get("FontName").ToString(), "MS Sans Serif");
+  EXPECT_EQ(l.Get("FontSize").ToDouble(), 8.0);
+  f.SetFont("Tahoma", 8);
+  EXPECT_EQ(l.Get("FontName").ToString(), "Tahoma");
+  Form g("frmFontAtDesign");
+  g.SetFont("Tahoma", 10);
+  ui::Control& m = g.AddControl(ControlKind::Label, "lblB", "Text");
+  g.Load();
+  EXPECT_EQ(m.Get("FontName").ToString(), "Tahoma");
+  EXPECT_EQ(m.Get("FontSize").ToDouble(), 10.0);
+  EXPECT_EQ(ErrorOf([&] { g.SetFont("", 8); }), 380);
 }
 
 TEST_F(Forms, PressActsAsAUserAndRefusesDisabledControls) {

@@ -1,6 +1,8 @@
 // Faces with the metrics of the fonts the forms name (Tahoma, MS Sans Serif, Wingdings, Symbol,
 // Marlett), loaded into the application's font database from the folder the fonts-wine package
-// installs them in (fontconfig does not search it). KITRA_FONT_DIR names another folder.
+// installs them in (fontconfig does not search it). KITRA_FONT_DIR names another folder. "MS Shell Dlg"
+// is drawn with MS Sans Serif and "MS Shell Dlg 2" with Tahoma, as Windows maps them; "Microsoft Sans
+// Serif" with Tahoma. MS Sans Serif is a bitmap face: every size draws its 8-point strike.
 #pragma once
 #include <string>
 #include <vector>

@@ -77,6 +77,11 @@ class Form {
   const std::string& ClassName() const { return className_; }
   // Client size in pixels.
   void SetClientSize(int width, int height);
+  // The font of the window and of every control without one of its own (VB's Font of a form at
+  // design): MS Sans Serif 8 unless set, as VB forms have. Takes effect at once on a loaded form.
+  void SetFont(std::string family, double points);
+  const std::string& FontName() const { return fontName_; }
+  double FontSize() const { return fontSize_; }
   int ScaleMode() const { return scaleMode_; }
   // vbTwips (the default, as VB forms have) or vbPixels (380 for others).
   void SetScaleMode(int mode);
@@ -171,6 +176,8 @@ class Form {
   HWND owner_ = 0;
   int width_ = 0, height_ = 0;
   int scaleMode_ = vbTwips;
+  std::string fontName_ = "MS Sans Serif";
+  double fontSize_ = 8;
   int startUpPosition_ = vbStartUpManual;
   bool placed_ = false;
   Control* activeControl_ = nullptr;
@@ -178,6 +185,7 @@ class Form {
   void focusMoved(Control* to);
   void applyTabOrder();
   void placeOnFirstShow();
+  void applyFont();
   std::vector<std::unique_ptr<Control>> controls_;
   std::unique_ptr<Impl> d_;
 };

@@ -48,7 +48,7 @@ void OnFormKeyDown(Form& form, std::function<void(int& keyCode, int& shift)> han
 // A user's key press in the form, for tests: the preview handler and then the focused control.
 void SendFormKey(Form& form, int keyCode, int shift);
 
-// The font of the form's window and of every control on it (VB's Font of a form at design).
+// The font of the form's window and of every control on it (Form::SetFont).
 void SetFormFont(Form& form, const std::string& family, double pointSize);
 // A label's text wraps at its width (as VB labels do).
 void SetWordWrap(Control& label, bool on);

@@ -8,13 +8,19 @@
 //                                               or the error
 //   forms_test_app --controls <root>             frmControls: webPage, fldrView rooted there,
 //                                               dlgFile, lblEvents with the controls' events,
-//                                               cmdSave showing dlgFile's Save As
+//                                               cmdSave showing dlgFile's Save As, prgDone,
+//                                               lvwDocs (3 items), dtpDate (2000 to 2030, check
+//                                               box), tlsFiles (2 entries, one below the other), the
+//                                               array txtLine(0) and cmdAddLine loading txtLine(1)
 #include <string>
 
 #include "ui/app.h"
 #include "ui/commondialog.h"
+#include "ui/dtpicker.h"
 #include "ui/folderview.h"
 #include "ui/forms.h"
+#include "ui/listview.h"
+#include "ui/treelist.h"
 #include "ui/webbrowser.h"
 #include "vb/error.h"
 #include "win/msgbox.h"
@@ -94,6 +100,24 @@ int Controls(const std::string& root) {
   fldr.OnChange([event, &fldr] { event("path " + fldr.Get("Path").ToString()); });
   ui::Control& dlg = AddFileDialog(form, root);
   form.AddControl(ui::ControlKind::CommandButton, "cmdSave", "Save").OnClick([&] { event("saved " + ShowFile(dlg, true)); });
+  form.AddControl(ui::ControlKind::ProgressBar, "prgDone");
+  ui::ListView& docs = ui::ListViewOf(form.AddControl(ui::ControlKind::ListView, "lvwDocs"));
+  docs.AddColumn("name", "Document");
+  for (const char* name : {"Audit Program", "Checklist", "Letter"}) docs.AddItem(0, "", name);
+  ui::Control& date = form.AddControl(ui::ControlKind::DTPicker, "dtpDate");
+  date.Let("MinDate", com::Date::FromParts(2000, 1, 1));
+  date.Let("MaxDate", com::Date::FromParts(2030, 12, 31));
+  date.Let("CheckBox", true);
+  ui::TreeList& files = ui::TreeListOf(form.AddControl(ui::ControlKind::TreeList, "tlsFiles"));
+  files.Add(0, "", "AUDIT PROGRAM.DOC");
+  files.Add(1, "", "Section 1");
+  ui::Control& line = form.AddControlArray(ui::ControlKind::TextBox, "txtLine", 0);
+  line.OnArrayChange([&form, event](int index) {
+    event("change " + std::to_string(index) + " " + form.Member("txtLine", index).Text());
+  });
+  form.AddControl(ui::ControlKind::CommandButton, "cmdAddLine", "Add").OnClick([&form] {
+    form.LoadMember("txtLine", 1).SetVisible(true);
+  });
   form.onUnload = [] { ui::QuitMessageLoop(0); };
   form.Show();
   return ui::RunMessageLoop();
