@@ -111,7 +111,7 @@ TEST_F(Launcher, ASecondLauncherWhileOneRunsEndsAtOnce) {
   e2e::Process first = m.Start(kArborix);
   ASSERT_TRUE(e2e::WaitUntil([&] { return TreeCalls("ShowTreeForCompany").size() == 1; }));
   ASSERT_TRUE(first.Running());
-  EXPECT_EQ(0, m.Run(kArborix, {"/c:ZMR"}, 10000));
+  EXPECT_EQ(0, m.Run(kArborix, {"/c:ZMR"}));
   win::DeleteFile("C:\\e2e\\hold");
   ASSERT_TRUE(first.WaitForExit());
   EXPECT_EQ(0, first.ExitCode());

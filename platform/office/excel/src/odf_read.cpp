@@ -520,6 +520,8 @@ void WriteSpreadsheet(const Book& book, DocumentFile& file) {
 
 std::string SaveFlatSpreadsheet(const Book& book) {
   auto file = DocumentFile::New(DocumentKind::Spreadsheet);
+  // no creation time: the same book always gives the same text
+  file->meta().SetBuiltIn(office::builtin::TimeCreated, com::Variant());
   WriteSpreadsheet(book, *file);
   return file->Serialize();
 }

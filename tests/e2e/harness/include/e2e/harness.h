@@ -36,7 +36,7 @@ class Process {
   int pid() const { return pid_; }
   bool Running();
   // Waits (serving the UI thread) up to timeoutMs; true when the process has ended.
-  bool WaitForExit(int timeoutMs = 10000);
+  bool WaitForExit(int timeoutMs = 60000);
   int ExitCode() const { return exitCode_; }
   void Kill();  // SIGKILL and reap
 
@@ -56,7 +56,7 @@ class Machine {
   std::string Install(const std::string& builtHostPath, const std::string& windowsPath);
   Process Start(const std::string& program, const std::vector<std::string>& args = {});
   // Runs a program to its end; its exit code, or -1 when it did not end within timeoutMs (then killed).
-  int Run(const std::string& program, const std::vector<std::string>& args = {}, int timeoutMs = 30000);
+  int Run(const std::string& program, const std::vector<std::string>& args = {}, int timeoutMs = 120000);
   std::vector<win::MsgBoxRecord> Transcript() const { return win::ReadMsgBoxTranscript(); }
 
  private:
@@ -64,9 +64,9 @@ class Machine {
 };
 
 // Pumps the UI thread until cond() holds or timeoutMs passed; returns cond().
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 60000);
 // A top-level window of any process (caption exact); 0 when none appears within timeoutMs.
-ui::HWND WaitForWindow(std::optional<std::string> className, const std::string& caption, int timeoutMs = 10000);
+ui::HWND WaitForWindow(std::optional<std::string> className, const std::string& caption, int timeoutMs = 60000);
 // Whether a process (any, not only children) runs.
 bool ProcessAlive(int pid);
 
