@@ -1,0 +1,61 @@
+#include "practice/basVLMR.h"
+
+#include "shared/branding.h"
+#include "vb/error.h"
+
+namespace basVLMR {
+
+bool bIsWord = false;
+bool bPrintHeaderFooters = false;
+DocumentFlag bSuppressSaveAs;
+DocumentFlag bSaveFlag;
+
+void DocumentFlag::Set(const com::Object& doc) {
+  on_ = true;
+  doc_ = doc;
+}
+
+bool DocumentFlag::For(const com::Object& doc) const {
+  if (!on_) return false;
+  return doc_.IsNothing() || SameDocument(doc_, doc);
+}
+
+void DocumentFlag::Clear() {
+  on_ = false;
+  doc_ = com::Object();
+}
+
+void DocumentFlag::ConsumeFor(const com::Object& doc) {
+  if (For(doc)) Clear();
+}
+
+bool SameDocument(const com::Object& a, const com::Object& b) {
+  if (a.IsNothing() || b.IsNothing()) return false;
+  if (a.Is(b)) return true;
+  std::string fa, fb;
+  if (!Try([&] { fa = a.Get("FullName").ToString(); }) || !Try([&] { fb = b.Get("FullName").ToString(); }))
+    return false;
+  return !fa.empty() && fa == fb;
+}
+
+bool Try(const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const vb::Error&) {
+    return false;
+  }
+}
+
+com::Object ActiveDocumentOrNothing(const com::Object& app) {
+  com::Object doc;
+  if (app.IsNothing()) return doc;
+  Try([&] { doc = app.Get(bIsWord ? "ActiveDocument" : "ActiveWorkbook").ToObject(); });
+  return doc;
+}
+
+long ProtectionType(const com::Object& doc) { return doc.Get("ProtectionType").ToLong(); }
+
+std::string ImagesFolder() { return basBranding::GetKZMPath(true) + "Images\\"; }
+
+}  // namespace basVLMR
