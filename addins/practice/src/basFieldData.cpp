@@ -39,10 +39,11 @@ std::string MacroButtonCode(const std::string& macro, const std::string& value) 
   return "MACROBUTTON " + macro + " " + value;
 }
 
-// Sets a field's code text unless it already reads so (a rewrite that changes nothing is no change).
+// Sets a field's code text unless it already reads so, apart from the blanks around it (a rewrite
+// that changes nothing is no change).
 void SetFieldCode(const com::Object& field, const std::string& code) {
   com::Object codeRange = field.Get("Code").ToObject();
-  if (codeRange.Get("Text").ToString() != code) codeRange.Let("Text", code);
+  if (vb::Trim(codeRange.Get("Text").ToString()) != code) codeRange.Let("Text", code);
 }
 
 bool IsNameStart(unsigned char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
