@@ -9,6 +9,9 @@
 
 #include "host_machine.h"
 #include "office/application.h"
+#include "office/host.h"
+#include "ui/automation.h"
+#include "win/msgbox.h"
 #include "testing/error_of.h"
 #include "win/files.h"
 #include "win/recordfile.h"
@@ -170,6 +173,71 @@ TEST_F(PracticeHosts, ExcelLoadsTheAddInAndADoubleClickOnAReferenceLinkCellStart
   EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
   wb.Call("Close", false);
   app.Call("Quit");
+}
+
+
+TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone) {
+  com::Object app = com::CreateObject("Word.Application");
+  for (const char* version : {"2003", "2004"}) {
+    com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+    AddProperties(doc, {{"KZM_Product_Code", "TOVN"}, {"KZM_Template_Version", version}});
+    com::Object vars = doc.Get("Variables").ToObject();
+    for (const char* name : {"firm", "clientname", "address", "city2", "contact2", "title2", "consult2", "deposit2",
+                             "sal", "closng", "aupmax2", "aupmin2", "expenses2", "specpartyname", "address2", "city4",
+                             "contact4", "title4", "exammin2", "exammax2", "auditmin2", "auditmax2", "taxmin2",
+                             "taxmax2", "peer", "govunitname", "pysumrevdate", "cogname", "maxfee2", "lawfirm",
+                             "retainer", "hrly", "planname", "infomin2", "estate", "donor", "ratemin", "ratemax",
+                             "partner", "coname", "fiduciary", "ciraname", "infomax2", "valco", "valdate", "staffrate",
+                             "ptnrrate", "expertrate", "NPOName", "orgname", "progname", "deadline", "pedate",
+                             "startdate", "ltrdate"})
+      vars.Call("Add", name, "Saved value");
+    doc.Get("Fields").ToObject().Call("Add", app.Get("Selection").ToObject().Get("Range"), 64, "clientname");
+    doc.Call("SaveAs", std::string("C:\\Templates\\EL") + version + ".dot", 1);
+    doc.Call("Close");
+  }
+  for (const char* version : {"2003", "2004"}) {
+    SCOPED_TRACE(version);
+    com::Object doc =
+        app.Get("Documents").ToObject().Call("Add", std::string("C:\\Templates\\EL") + version + ".dot").ToObject();
+    bool set = std::string(version) == "2004";
+    com::Object vars = doc.Get("Variables").ToObject();
+    EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "clientname").ToObject().Get("Value").ToString());
+    EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "progname").ToObject().Get("Value").ToString());
+    EXPECT_EQ(set ? "January 1, 1900" : "Saved value", vars.Call("Item", "ltrdate").ToObject().Get("Value").ToString());
+    EXPECT_TRUE(app.Get("ScreenUpdating").ToBool());  // on again, whatever the field update did
+    doc.Call("Close", 0);
+  }
+  app.Call("Quit");
+}
+
+TEST_F(PracticeHosts, TheProfileOfAWordDocumentIsAskedInTheHostAndFillsItsFieldsAndTheFile) {
+  MakeWordTemplate("C:\\Templates\\AP100.dot");
+  m.prefix().writeHostFile(m.prefix().host("C:\\Clients\\Acme\\KzmFieldData.xml"),
+                           "<root><ClientName>Old Name</ClientName><BalanceSheetDate/><Keep>k</Keep></root>");
+  ui::automation::ScriptDialogs(true);
+  ui::automation::ScriptDialog("frmClientProfile", ui::automation::DialogScript()
+                                                       .SetText("txtClientName", "Acme Holdings")
+                                                       .Press("cmdOK"));
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object connect = app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
+  com::Object doc = app.Get("Documents").ToObject().Call("Add", "C:\\Templates\\AP100.dot").ToObject();
+  doc.Call("SaveAs", "C:\\Clients\\Acme\\2004\\Audit.doc", 0);
+  connect.Call("ProfileData");
+  auto dialogs = ui::automation::ReadDialogTranscript();
+  ASSERT_EQ(1u, dialogs.size());
+  EXPECT_EQ("answered", dialogs[0].outcome);
+  EXPECT_EQ("Acme Holdings", Property(doc, "KZM_Template_Client_Name").Get("Value").ToString());
+  EXPECT_EQ("0", Property(doc, "KZM_Template_Data_Share").Get("Value").ToString());
+  std::string code = doc.Get("Fields").ToObject().Call("Item", 1).ToObject().Get("Code").ToObject().Get("Text").ToString();
+  EXPECT_NE(std::string::npos, code.find("KZM_GetClientName Acme Holdings")) << code;
+  xml::Document data;
+  ASSERT_TRUE(data.load("C:\\Clients\\Acme\\KzmFieldData.xml"));
+  EXPECT_EQ("Acme Holdings", data.selectSingleNode("root/ClientName").text());
+  EXPECT_EQ("k", data.selectSingleNode("root/Keep").text());
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+  ui::automation::ScriptDialogs(false);
 }
 
 }  // namespace
