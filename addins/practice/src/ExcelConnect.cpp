@@ -137,23 +137,9 @@ void ExcelConnect::AddMembers() {
             }),
             {"sCompanyID As String"});
 
-  AddMethod(
-      "OnConnection",
-      [this](Args& a) {
-        OnConnection(a.Obj(0), a.Long(1), a.Obj(2));
-        return Variant();
-      },
-      {"ByVal Application As Object", "ByVal ConnectMode As Long", "ByVal AddInInst As Object", "custom"}, 1001);
-  AddMethod(
-      "OnDisconnection",
-      [this](Args&) {
-        OnDisconnection();
-        return Variant();
-      },
-      {"ByVal RemoveMode As Long", "custom"}, 1002);
-  AddMethod("OnAddInsUpdate", [](Args&) { return Variant(); }, {"custom"}, 1003);
-  AddMethod("OnStartupComplete", [](Args&) { return Variant(); }, {"custom"}, 1004);
-  AddMethod("OnBeginShutdown", [](Args&) { return Variant(); }, {"custom"}, 1005);
+  basVLMR::AddExtensibilityMembers(
+      *this, [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
+      [this] { OnDisconnection(); });
 }
 
 void ExcelConnect::AddEventHandlers() {

@@ -182,14 +182,7 @@ void WorkbookBeforeSave(bool& bClosing, const com::Object& wb, bool saveAsUI, bo
         result = SaveWorkbookAs(wb);
       } else if (!wb.Get("Path").ToString().empty()) {
         if (!bClosing) cancel = true;
-        app.Let("EnableEvents", false);
-        try {
-          wb.Call("Save");
-        } catch (const vb::Error&) {
-          app.Let("EnableEvents", true);
-          throw;
-        }
-        app.Let("EnableEvents", true);
+        basVLMR::SaveWithEventsOff(app, wb);
         result = true;
       }
     }
@@ -224,14 +217,7 @@ void WorkbookBeforeClose(bool& bClosing, const com::Object& wb, bool& cancel) {
           if (noXls) {
             ok = SaveWorkbookAs(wb);
           } else if (!wb.Get("Path").ToString().empty()) {
-            app.Let("EnableEvents", false);
-            try {
-              wb.Call("Save");
-            } catch (const vb::Error&) {
-              app.Let("EnableEvents", true);
-              throw;
-            }
-            app.Let("EnableEvents", true);
+            basVLMR::SaveWithEventsOff(app, wb);
           }
           if (ok) wb.Let("Saved", true);
         }
