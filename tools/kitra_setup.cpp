@@ -52,6 +52,7 @@ const Deliverable kDeliverables[] = {
     {"broker/Arborix", kAddIns, "Arborix.exe"},
     {"broker/KZMTSelector", kAddIns, "KZMTSelector.exe"},
     {"app/KZMKitra", kKitraFolder, "KZMKitra.exe"},
+    {"addins/practice/libKZMVLMR.so", kAddIns, "KZMVLMR.dll"},
 };
 
 // The platform's own shared libraries, kept in the prefix's system folder as Wine keeps its own:
@@ -136,6 +137,7 @@ bool RunRegserver(const Deliverable& d) {
 // In-process servers, registered by their own DllRegisterServer once installed (folder, name).
 const Deliverable kInprocServers[] = {
     {nullptr, kAddInsCom, "KZMKitraUtility.dll"},
+    {nullptr, kAddIns, "KZMVLMR.dll"},
 };
 
 // The platform's system classes (XML DOM documents, file system object), one library in the

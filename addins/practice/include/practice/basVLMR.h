@@ -1,0 +1,65 @@
+// basVLMR: the add-in's module state (one copy per process, shared by Connect and ExcelConnect)
+// and the small late-bound helpers the routines share.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "com/dispatch.h"
+
+namespace basVLMR {
+
+// The host of the call in progress is Word (every entry point of Connect sets it, every entry
+// point of ExcelConnect clears it).
+extern bool bIsWord;
+// Printing with headers and footers (true after Word connects).
+extern bool bPrintHeaderFooters;
+
+// A one-shot flag of the save handlers, tied to the document it was set for: a save of another
+// document neither sees nor consumes it. A flag set without a document (no host, no active
+// document) holds for the next save of any document.
+class DocumentFlag {
+ public:
+  void Set(const com::Object& doc);
+  // Set, and for that document.
+  bool For(const com::Object& doc) const;
+  bool IsSet() const { return on_; }
+  void Clear();
+  // Clears the flag when it holds for the document.
+  void ConsumeFor(const com::Object& doc);
+
+ private:
+  bool on_ = false;
+  com::Object doc_;
+};
+
+// The coming save goes through without the add-in's own Save As.
+extern DocumentFlag bSuppressSaveAs;
+// The next DocumentBeforeSave processes the document although it is not about to close.
+extern DocumentFlag bSaveFlag;
+
+// True when the two references are one document (the same object, or the same full name).
+bool SameDocument(const com::Object& a, const com::Object& b);
+
+// Runs fn and swallows any error (VB's On Error Resume Next for one step); false when it raised.
+bool Try(const std::function<void()>& fn);
+
+// The host's active document (Word) or workbook (Excel); Nothing when there is none or on error.
+com::Object ActiveDocumentOrNothing(const com::Object& app);
+
+// Word's ProtectionType (-1 none).
+long ProtectionType(const com::Object& doc);
+
+// The add-in interface (IDTExtensibility2) on an add-in class, outside the class's own members:
+// OnConnection(Application, ConnectMode, AddInInst, custom), OnDisconnection(RemoveMode, custom),
+// and the three notices that do nothing.
+void AddExtensibilityMembers(com::DispatchBase& addIn,
+                             std::function<void(const com::Object&, long, const com::Object&)> onConnection,
+                             std::function<void()> onDisconnection);
+
+// Saves a workbook with the host's events off; they are on again afterwards in every case.
+void SaveWithEventsOff(const com::Object& app, const com::Object& wb);
+
+// The add-in's Images folder: the add-ins folder followed by "Images\".
+std::string ImagesFolder();
+
+}  // namespace basVLMR

@@ -1,0 +1,297 @@
+#include "practice/Connect.h"
+
+#include "practice/basFieldData.h"
+#include "practice/basLetter.h"
+#include "practice/basOpen.h"
+#include "practice/basPrint.h"
+#include "practice/basProfile.h"
+#include "practice/basProperties.h"
+#include "practice/basSignOff.h"
+#include "practice/basVLMR.h"
+#include "shared/branding.h"
+#include "vb/error.h"
+#include "vb/strings.h"
+#include "win/msgbox.h"
+
+namespace {
+
+constexpr long wdStory = 6;
+constexpr long wdMove = 0;
+constexpr long wdCharacter = 1;
+constexpr long wdSelectionInlineShape = 7;
+constexpr long wdNoProtection = -1;
+constexpr long wdDialogFilePrint = 88;
+
+// A member whose work is still to come: it stands in its slot and raises 438.
+com::Variant NotYet(com::Args&) { com::RaiseError(com::err::NotSupported); }
+
+std::string StyleName(const com::Variant& style) {
+  return style.IsObject() ? style.ToObject().Get("NameLocal").ToString() : style.ToString();
+}
+
+}  // namespace
+
+Connect::Connect() : DispatchBase("Connect") {
+  AddMembers();
+  AddEventHandlers();
+}
+
+Connect::~Connect() = default;
+
+void Connect::AddMembers() {
+  using com::Args;
+  using com::Variant;
+  auto word = [this](auto fn) {
+    return [this, fn](Args& a) -> Variant {
+      basVLMR::bIsWord = true;
+      return fn(a);
+    };
+  };
+  auto property = [this, word](const char* name) {
+    return word([this, name](Args&) { return Variant(ActiveProperty(name)); });
+  };
+  // _Connect, in slot order.
+  AddProperty(
+      "WordApp", [this](Args&) { return Variant(WordApp()); }, {},
+      [this](Args&, const Variant& v) { SetWordApp(v.ToObject()); });
+  AddMethod("DocumentBeforeSave", word([this](Args& a) {
+              bool saveAsUI = a[1].ToBool();
+              bool cancel = DocumentBeforeSave(a.Obj(0), saveAsUI, a.Bool(2));
+              a[1] = Variant(saveAsUI);
+              return Variant(cancel);
+            }),
+            {"ByVal Doc As Object", "SaveAsUI As Boolean", "ByVal bIsAboutToClose As Boolean"});
+  AddMethod("FieldEditor", NotYet, {"fieldName As String", "ByVal Doc As Object"});
+  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
+  AddMethod("SignoffNA", NotYet);
+  AddMethod("ClearSignOffs", NotYet);
+  AddMethod("ClearSignOffsQuiet", NotYet);
+  AddMethod("ClearWpRef", NotYet);
+  AddMethod("ClearWpRefQuiet", NotYet);
+  AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
+  AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
+  AddMethod("Diagnostic", NotYet);
+  AddMethod("ConfigSignOff", NotYet);
+  AddMethod("InsertPracticalConsideration", NotYet);
+  AddMethod("SignOffCheck", NotYet);
+  AddMethod("Finalize", NotYet);
+  AddMethod("SuppressSaveAs", word([this](Args&) {
+              basVLMR::bSuppressSaveAs.Set(ActiveDocument());
+              return Variant();
+            }));
+  AddMethod("RefreshFields", word([](Args& a) {
+              basFieldData::RefreshMacroButtonFields(a.Obj(0));
+              return Variant();
+            }),
+            {"ByVal Doc As Object"});
+  AddMethod("GetVraxType", property("KZM_Template_Type"));
+  AddMethod("GetVraxMenuType", property("KZM_Template_Menu_Type"));
+  AddMethod("IsHvtActive", word([this](Args&) { return Variant(basFieldData::IsHvtActive(WordApp())); }));
+  AddMethod("ProfileData", word([this](Args&) {
+              com::Object doc = WordApp().Get("ActiveDocument").ToObject();
+              std::string path = doc.Get("Path").ToString();
+              basProfile::GetProfileData(path, WordApp(), doc, true);
+              basFieldData::RefreshMacroButtonFields(doc);
+              return Variant();
+            }));
+  AddMethod("ReviewChanges", NotYet);
+  AddMethod("SetSaveFlag", word([this](Args&) {
+              basVLMR::bSaveFlag.Set(ActiveDocument());
+              return Variant();
+            }));
+  AddMethod("SetDoingVersions", word([this](Args&) {
+              state_.bDoingVersions.Set(ActiveDocument());
+              return Variant();
+            }));
+  AddMethod("CxHasPCs", NotYet);
+  AddMethod("CxHasSOs", NotYet);
+  AddMethod("CxHasCMs", NotYet);
+  AddMethod("TreeSelectProfileData", word([](Args& a) {
+              std::string savePath = a.String(0);
+              std::string profile = basProfile::GetProfileData(savePath, com::Object(), com::Object(), true);
+              a[0] = Variant(savePath);
+              return Variant(profile);
+            }),
+            {"savePath As String"});
+  AddMethod("TreeSelectProfileDataForm", word([](Args& a) {
+              std::string savePath = a.String(0);
+              std::string profile =
+                  basProfile::GetProfileData(savePath, com::Object(), com::Object(), true, a.Long(1), a.Long(2));
+              a[0] = Variant(savePath);
+              return Variant(profile);
+            }),
+            {"savePath As String", "nTop As Long", "nLeft As Long"});
+  AddMethod("StuffProperties", word([](Args& a) {
+              com::Object doc = a.Obj(0);
+              std::string profile = a.String(1);
+              basProfile::StuffEngagementProperties(doc, profile);
+              basFieldData::StuffMacroButtonFields(doc, profile);
+              return Variant();
+            }),
+            {"ByVal Doc As Object", "docProperties As String"});
+  AddMethod("IsCheckMarkCell", NotYet, {"Sel As Object"});
+  AddMethod("IsSignOffCell", NotYet, {"Sel As Object"});
+  AddMethod("ProtectWordDoc", word([this](Args& a) {
+              com::Object doc = a.Obj(0);
+              if (!basProperties::IsVlmrDocument(doc)) return Variant(false);
+              basOpen::InitializeDocumentMenus(doc, WordApp());
+              return Variant(true);
+            }),
+            {"ByVal Doc As Object", "bEnabled As Boolean"});
+  AddMethod("GetTemplateID", property("KZM_Template_ID"));
+  AddMethod("GetTemplateVersion", property("KZM_Template_Version"));
+  AddMethod("GetProductCode", property("KZM_Product_Code"));
+  AddMethod("GetAllProductsCode", word([this](Args&) {
+              std::string code = ActiveProperty("KZM_Product_Code");
+              return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
+            }));
+  AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
+  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
+  AddMethod("GetTemplateFile", property("KZM_Template_File"));
+  AddMethod("SetForceShareFlag", word([this](Args&) {
+              state_.bForceShare.Set(ActiveDocument());
+              return Variant();
+            }));
+  AddMethod("RemovePCs", NotYet);
+  AddMethod("InsertComment", NotYet);
+  AddMethod("FilePrintDefault", word([this](Args&) {
+              if (basVLMR::bPrintHeaderFooters)
+                WordApp().Get("ActiveDocument").ToObject().Call("PrintOut");
+              else
+                basPrint::PrintWithoutHeadersFooters(WordApp(), false);
+              return Variant();
+            }));
+  AddMethod("FilePrint", word([this](Args&) {
+              if (basVLMR::bPrintHeaderFooters)
+                WordApp().Call("Dialogs", wdDialogFilePrint).ToObject().Call("Show");
+              else
+                basPrint::PrintWithoutHeadersFooters(WordApp(), true);
+              return Variant();
+            }));
+  AddMethod("SetPrintHeaderFooters", word([](Args& a) {
+              basVLMR::bPrintHeaderFooters = a.Bool(0);
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("GetPrintHeaderFooters", word([](Args&) { return Variant(basVLMR::bPrintHeaderFooters); }));
+  AddMethod("SetCompanyID", word([](Args& a) {
+              basBranding::SetCompanyID(a.String(0));
+              return Variant();
+            }),
+            {"sCompanyID As String"});
+
+  basVLMR::AddExtensibilityMembers(
+      *this, [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
+      [this] { OnDisconnection(); });
+}
+
+void Connect::AddEventHandlers() {
+  WordApp_
+      .On("DocumentBeforeClose",
+          [this](com::Args&) {
+            basVLMR::bIsWord = true;
+            state_.bClosing = true;
+          })
+      .On("DocumentBeforePrint",
+          [](com::Args& a) {
+            basVLMR::bIsWord = true;
+            basFieldData::RefreshMacroButtonFields(a.Obj(0));
+          })
+      .On("DocumentOpen",
+          [this](com::Args& a) {
+            basVLMR::bIsWord = true;
+            com::Object doc = a.Obj(0);
+            basOpen::OpenVlmrDocument(doc, WordApp());
+            doc.Call("UndoClear");
+            com::Object selection;
+            basVLMR::Try([&] { selection = WordApp().Get("Selection").ToObject(); });
+            if (!selection.IsNothing()) selection.Call("HomeKey", wdStory, wdMove);
+          })
+      .On("NewDocument",
+          [this](com::Args& a) {
+            basVLMR::bIsWord = true;
+            com::Object doc = a.Obj(0);
+            basOpen::OpenVlmrDocument(doc, WordApp());
+            if (basProperties::GetProductCode(doc) == "TOVN" && basProperties::GetTemplateVersion(doc) >= "2004")
+              basLetter::SetUpEngagementLetter(doc, WordApp());
+            doc.Call("UndoClear");
+            com::Object selection;
+            basVLMR::Try([&] { selection = WordApp().Get("Selection").ToObject(); });
+            if (!selection.IsNothing()) selection.Call("HomeKey", wdStory, wdMove);
+          })
+      .On("WindowActivate",
+          [](com::Args& a) {
+            basVLMR::bIsWord = true;
+            com::Object doc = a.Obj(0);
+            if (basVLMR::ProtectionType(doc) == wdNoProtection && basFieldData::IsHvtActive(doc))
+              basFieldData::RefreshMacroButtonFields(doc);
+          })
+      .On("WindowSelectionChange", [this](com::Args& a) {
+        basVLMR::bIsWord = true;
+        WindowSelectionChange(a.Obj(0));
+      });
+}
+
+void Connect::OnConnection(const com::Object& application, long, const com::Object& addInInst) {
+  try {
+    addInInst.Set("Object", Me());
+    SetWordApp(application);
+    basVLMR::bSuppressSaveAs.Clear();
+    basVLMR::bIsWord = true;
+    basVLMR::bPrintHeaderFooters = true;
+  } catch (const vb::Error& e) {
+    basBranding::BrandedMsgBox(e.description(), win::vbOKOnly, "Kitra");
+  }
+}
+
+void Connect::OnDisconnection() { WordApp_ = com::Object(); }
+
+void Connect::SetWordApp(const com::Object& app) { WordApp_ = app; }
+
+bool Connect::DocumentBeforeSave(const com::Object& doc, bool& saveAsUI, bool bIsAboutToClose) {
+  return basSave::DocumentBeforeSave(state_, doc, saveAsUI, bIsAboutToClose);
+}
+
+com::Object Connect::ActiveDocument() const { return basVLMR::ActiveDocumentOrNothing(WordApp()); }
+
+std::string Connect::ActiveProperty(const char* name) const {
+  // Reading the active document fails when none is open; the error reaches the caller.
+  return basProperties::GetDocProperty(WordApp().Get("ActiveDocument").ToObject(), name);
+}
+
+void Connect::WindowSelectionChange(const com::Object& sel) {
+  basVLMR::Try([&] {
+    state_.bClosing = false;
+    if (sel.Get("Type").ToLong() == wdSelectionInlineShape) {
+      ToggleCheckboxPicture(sel);
+      return;
+    }
+    if (bInSignOffCell_) {
+      basSignOff::ShadeSignOffCell(SignOffCell_);
+      bInSignOffCell_ = false;
+      SignOffCell_ = com::Object();
+    }
+    std::string style = StyleName(sel.Get("Style"));
+    if (style == "AP_StepSignoff" || style == "AP_StepSignoffShaded") {
+      bInSignOffCell_ = true;
+      SignOffCell_ = sel.Get("Cells").ToObject().Call("Item", 1).ToObject();
+    }
+  });
+}
+
+void Connect::ToggleCheckboxPicture(const com::Object& sel) {
+  basVLMR::Try([&] {
+    com::Object shapes = sel.Get("InlineShapes").ToObject();
+    if (shapes.Get("Count").ToLong() == 0) return;
+    std::string style =
+        vb::LCase(StyleName(shapes.Call("Item", 1).ToObject().Get("Range").ToObject().Get("Style")));
+    if (style != "pa_checkboxunchecked" && style != "pa_checkboxchecked") return;
+    const bool check = style == "pa_checkboxunchecked";
+    std::string file = basVLMR::ImagesFolder() + (check ? "Checkbox.Checked.jpg" : "Checkbox.Unchecked.jpg");
+    com::Object picture = shapes.Call("AddPicture", file, false, true).ToObject();
+    picture.Call("Select");
+    picture.Get("Range").ToObject().Let("Style", check ? "PA_CheckboxChecked" : "PA_CheckboxUnchecked");
+    WordApp().Get("Selection").ToObject().Call("MoveRight", wdCharacter, 1);
+  });
+}

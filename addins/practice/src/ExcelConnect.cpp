@@ -1,0 +1,212 @@
+#include "practice/ExcelConnect.h"
+
+#include "practice/basFieldData.h"
+#include "practice/basOpen.h"
+#include "practice/basPCs.h"
+#include "practice/basProfile.h"
+#include "practice/basProperties.h"
+#include "practice/basSave.h"
+#include "practice/basVLMR.h"
+#include "shared/branding.h"
+#include "vb/error.h"
+#include "win/msgbox.h"
+#include "win/process.h"
+
+namespace {
+
+constexpr long kErrFileNotFound = 53;
+
+com::Variant NotYet(com::Args&) { com::RaiseError(com::err::NotSupported); }
+
+// One argument of a Windows command line, quoted so that the program's argument vector gets it back
+// whole (the inverse of the CommandLineToArgvW rules: backslashes before a quote are doubled, a
+// quote escaped).
+std::string QuoteArgument(const std::string& arg) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      out.append(backslashes * 2 + 1, '\\');
+      out += '"';
+    } else {
+      out.append(backslashes, '\\');
+      out += c;
+    }
+    backslashes = 0;
+  }
+  out.append(backslashes * 2, '\\');
+  return out + "\"";
+}
+
+}  // namespace
+
+ExcelConnect::ExcelConnect() : DispatchBase("ExcelConnect") {
+  AddMembers();
+  AddEventHandlers();
+}
+
+ExcelConnect::~ExcelConnect() = default;
+
+void ExcelConnect::AddMembers() {
+  using com::Args;
+  using com::Variant;
+  auto excel = [](auto fn) {
+    return [fn](Args& a) -> Variant {
+      basVLMR::bIsWord = false;
+      return fn(a);
+    };
+  };
+  auto property = [this, excel](const char* name) {
+    return excel([this, name](Args&) { return Variant(ActiveProperty(name)); });
+  };
+  // Menu types are read quietly: "" when no workbook is active.
+  auto quietProperty = [this, excel](const char* name) {
+    return excel([this, name](Args&) {
+      std::string value;
+      basVLMR::Try([&] { value = basProperties::GetDocProperty(ActiveWorkbook(), name); });
+      return Variant(value);
+    });
+  };
+  // _ExcelConnect, in slot order.
+  AddProperty(
+      "ExcelApp", [this](Args&) { return Variant(ExcelApp()); }, {},
+      [this](Args&, const Variant& v) { SetExcelApp(v.ToObject()); });
+  AddMethod("GetFieldValue", excel([this](Args& a) {
+              std::optional<std::string> value = basFieldData::LookupFieldValue(a.String(0), a.String(1), ExcelApp());
+              return value ? Variant(*value) : Variant();
+            }),
+            {"fieldName As String", "docPath As String"});
+  AddMethod("GetVraxType", quietProperty("KZM_Template_Type"));
+  AddMethod("GetVraxMenuType", quietProperty("KZM_Template_Menu_Type"));
+  AddMethod("IsHvtActive", excel([this](Args&) { return Variant(basFieldData::IsHvtActive(ExcelApp())); }));
+  AddMethod("ProfileData", excel([this](Args&) {
+              com::Object wb = ExcelApp().Get("ActiveWorkbook").ToObject();
+              std::string path = wb.Get("Path").ToString();
+              basProfile::GetProfileData(path, ExcelApp(), wb, false);
+              basFieldData::RecalculateWorksheets(ExcelApp());
+              return Variant();
+            }));
+  AddMethod("ConfigSignOff", NotYet);
+  AddMethod("SignOffCheck", NotYet);
+  AddMethod("ClearSignOffs", NotYet);
+  AddMethod("ClearSignOffsQuiet", NotYet);
+  AddMethod("IsCheckMarkCell", NotYet, {"Target As Object"});
+  AddMethod("IsSignOffCell", NotYet, {"Target As Object"});
+  AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
+  AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
+  AddMethod("GetArePCsShown", NotYet, {"Doc As Object"});
+  AddMethod("CxHasPCs", NotYet);
+  AddMethod("CxHasSOs", NotYet);
+  AddMethod("CxHasCMs", NotYet);
+  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
+  AddMethod("SignoffNA", NotYet, {"bConfig As Boolean"});
+  AddMethod("ProtectExcelDoc", excel([](Args& a) {
+              com::Object wb = a.Obj(0);
+              if (!basProperties::IsVlmrDocument(wb)) return Variant(false);
+              if (a.Bool(1)) basOpen::ShowWorkbookSheets(wb);
+              return Variant(true);
+            }),
+            {"ByVal Wb As Object", "bEnabled As Boolean"});
+  AddMethod("ClearWpRefQuiet", NotYet);
+  AddMethod("ClearWpRef", NotYet);
+  AddMethod("GetTemplateID", property("KZM_Template_ID"));
+  AddMethod("GetTemplateVersion", property("KZM_Template_Version"));
+  AddMethod("GetProductCode", property("KZM_Product_Code"));
+  AddMethod("GetAllProductsCode", excel([this](Args&) {
+              std::string code = ActiveProperty("KZM_Product_Code");
+              return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
+            }));
+  AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
+  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
+  AddMethod("StuffProperties", excel([this](Args& a) {
+              basProfile::StuffEngagementProperties(a.Obj(0), a.String(1));
+              basFieldData::RecalculateWorksheets(ExcelApp());
+              return Variant();
+            }),
+            {"ByVal Wb As Object", "docProperties As String"});
+  AddMethod("GetTemplateFile", property("KZM_Template_File"));
+  AddMethod("RemovePCs", NotYet);
+  AddMethod("SetCompanyID", excel([](Args& a) {
+              basBranding::SetCompanyID(a.String(0));
+              return Variant();
+            }),
+            {"sCompanyID As String"});
+
+  basVLMR::AddExtensibilityMembers(
+      *this, [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
+      [this] { OnDisconnection(); });
+}
+
+void ExcelConnect::AddEventHandlers() {
+  auto excel = [](auto fn) {
+    return [fn](com::Args& a) {
+      basVLMR::bIsWord = false;
+      fn(a);
+    };
+  };
+  ExcelApp_.On("NewWorkbook", excel([](com::Args&) {}))
+      .On("SheetBeforeDoubleClick", excel([this](com::Args& a) { SheetBeforeDoubleClick(a.Obj(1)); }))
+      .On("SheetBeforeRightClick", excel([](com::Args&) {}))
+      .On("WindowActivate", excel([this](com::Args&) {
+            if (!basFieldData::IsHvtActive(ExcelApp())) return;
+            basFieldData::RefreshWorkbookClientData(ExcelApp());
+            basFieldData::RecalculateWorksheets(ExcelApp());
+          }))
+      .On("WorkbookBeforeClose", excel([this](com::Args& a) {
+            bool cancel = a[1].ToBool();
+            basSave::WorkbookBeforeClose(bClosing_, a.Obj(0), cancel);
+            a[1] = com::Variant(cancel);
+          }))
+      .On("WorkbookBeforePrint", excel([](com::Args& a) { a[1] = com::Variant(false); }))
+      .On("WorkbookBeforeSave", excel([this](com::Args& a) {
+            bool cancel = a[2].ToBool();
+            basSave::WorkbookBeforeSave(bClosing_, a.Obj(0), a[1].ToBool(), cancel);
+            a[2] = com::Variant(cancel);
+          }))
+      .On("WorkbookDeactivate", excel([this](com::Args& a) { basSave::WorkbookDeactivate(bClosing_, a.Obj(0)); }))
+      .On("WorkbookOpen", excel([this](com::Args&) {
+            basFieldData::RefreshWorkbookClientData(ExcelApp());
+            basPCs::SetExcelPCsShown(true, ExcelApp());
+            basFieldData::RecalculateWorksheets(ExcelApp());
+          }));
+}
+
+void ExcelConnect::OnConnection(const com::Object& application, long, const com::Object& addInInst) {
+  try {
+    addInInst.Set("Object", Me());
+    SetExcelApp(application);
+    basVLMR::bIsWord = false;
+  } catch (const vb::Error& e) {
+    basBranding::BrandedMsgBox(e.description(), win::vbOKOnly, "Kitra");
+  }
+}
+
+void ExcelConnect::OnDisconnection() { ExcelApp_ = com::Object(); }
+
+void ExcelConnect::SetExcelApp(const com::Object& app) { ExcelApp_ = app; }
+
+com::Object ExcelConnect::ActiveWorkbook() const { return ExcelApp().Get("ActiveWorkbook").ToObject(); }
+
+std::string ExcelConnect::ActiveProperty(const char* name) const {
+  com::Object wb = ActiveWorkbook();
+  if (wb.IsNothing()) com::RaiseError(com::err::ObjectNotSet);
+  return basProperties::GetDocProperty(wb, name);
+}
+
+std::string ExcelConnect::TethrixCommandLine(const std::string& styleName) {
+  // the whole style name is the one argument, whatever blanks, quotes or switches it holds
+  return styleName.rfind("KZMRef", 0) == 0 ? "Tethrix.exe " + QuoteArgument(styleName) : std::string();
+}
+
+void ExcelConnect::SheetBeforeDoubleClick(const com::Object& target) {
+  com::Variant style = target.Get("Style");
+  if (!style.IsObject() || style.IsNothing()) return;
+  std::string commandLine = TethrixCommandLine(style.ToObject().Get("Name").ToString());
+  if (commandLine.empty()) return;
+  if (win::StartProgram(commandLine, win::SW_SHOWMINIMIZED) == 0) com::RaiseError(kErrFileNotFound);
+}

@@ -1,0 +1,62 @@
+#include "practice/basPrint.h"
+
+#include "practice/basVLMR.h"
+#include "vb/error.h"
+
+namespace basPrint {
+
+namespace {
+
+constexpr long wdPaneNone = 0;
+constexpr long wdNormalView = 1;
+constexpr long wdOutlineView = 2;
+constexpr long wdPrintView = 3;
+constexpr long wdSeekMainDocument = 0;
+constexpr long wdDialogFilePrint = 88;
+// First-page header and footer, even-pages header and footer, primary footer and header.
+constexpr long kHeaderFooterStories[] = {2, 5, 3, 6, 4, 1};
+
+}  // namespace
+
+void PrintWithoutHeadersFooters(const com::Object& app, bool showDialog) {
+  com::Object window = app.Get("ActiveWindow").ToObject();
+  if (window.Get("View").ToObject().Get("SplitSpecial").ToLong() != wdPaneNone)
+    window.Call("Panes", 2).ToObject().Call("Close");
+  com::Object paneView = app.Get("ActiveWindow").ToObject().Get("ActivePane").ToObject().Get("View").ToObject();
+  long type = paneView.Get("Type").ToLong();
+  if (type == wdNormalView || type == wdOutlineView) paneView.Let("Type", wdPrintView);
+
+  // Only a deletion that changed its story leaves an undo record: those are counted, and undone on
+  // every road out, so the document gets back exactly the stories emptied.
+  long emptied = 0;
+  for (long story : kHeaderFooterStories) {
+    basVLMR::Try([&] {
+      app.Get("ActiveWindow").ToObject().Get("ActivePane").ToObject().Get("View").ToObject().Let("SeekView", story);
+      com::Object selection = app.Get("Selection").ToObject();
+      selection.Call("WholeStory");
+      std::string before = selection.Get("Text").ToString();
+      selection.Call("Delete");
+      selection.Call("WholeStory");
+      if (selection.Get("Text").ToString() != before) ++emptied;
+    });
+  }
+  auto restore = [&] {
+    if (emptied > 0) app.Get("ActiveDocument").ToObject().Call("Undo", emptied);
+    emptied = 0;
+  };
+  try {
+    app.Get("ActiveWindow").ToObject().Get("ActivePane").ToObject().Get("View").ToObject().Let("SeekView",
+                                                                                            wdSeekMainDocument);
+    if (showDialog)
+      app.Call("Dialogs", wdDialogFilePrint).ToObject().Call("Show");
+    else
+      app.Get("ActiveDocument").ToObject().Call("PrintOut");
+  } catch (const vb::Error&) {
+    basVLMR::Try(restore);
+    throw;
+  }
+  restore();
+}
+
+}  // namespace basPrint
+

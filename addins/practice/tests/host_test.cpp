@@ -1,0 +1,243 @@
+// KZMVLMR.dll inside the real Word and Excel host processes of a fresh prefix: practice aids made
+// on templates, changed, saved and closed through the hosts with the add-in acting on each event,
+// the menu add-in's stand-in relaying Word's before-save, and a double-click on a reference-link
+// cell starting the real link opener.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host_machine.h"
+#include "office/application.h"
+#include "office/host.h"
+#include "ui/automation.h"
+#include "win/msgbox.h"
+#include "testing/error_of.h"
+#include "win/files.h"
+#include "win/recordfile.h"
+#include "win/shellexec.h"
+#include "xml/dom.h"
+
+namespace {
+
+using office::Host;
+using namespace office_test;
+
+constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\PracticeStandins.dll";
+constexpr TestAddIn kMenuRelay = {"KZMMenu.dsrKZMMenuWord", "{6F1E0100-0000-4000-8000-0000000CA001}"};
+constexpr TestAddIn kHvt = {"KitraTest.HVT", "{6F1E0100-0000-4000-8000-0000000CA002}"};
+
+com::Object Property(const com::Object& doc, const char* name) {
+  return doc.Get("CustomDocumentProperties").ToObject().Call("Item", name).ToObject();
+}
+void AddProperties(const com::Object& doc, const std::vector<std::pair<std::string, std::string>>& props) {
+  for (const auto& [n, v] : props) doc.Get("CustomDocumentProperties").ToObject().Call("Add", n, false, 4, v);
+}
+
+class PracticeHosts : public HostMachine {
+ protected:
+  PracticeHosts() {
+    EXPECT_TRUE(m.prefix().runSetup(true));
+    m.Install(testing_support::BuildPath("addins/practice/libpractice_standins.so"), kStandins);
+    RegisterAddIn(Host::Word, kMenuRelay, 3, kStandins);
+    for (const char* folder : {"C:\\Templates", "C:\\Clients", "C:\\Clients\\Acme", "C:\\Clients\\Acme\\2004"})
+      win::CreateDirectory(folder);
+    shellLog = m.dir() + "/shell-open.log";
+    setenv("KITRA_SHELL_OPEN_LOG", shellLog.c_str(), 1);
+  }
+  ~PracticeHosts() override { unsetenv("KITRA_SHELL_OPEN_LOG"); }
+  std::vector<std::string> Standins() {
+    std::vector<std::string> out;
+    for (const auto& f : win::records::ReadLines(m.dir() + "/practice-standins.log")) {
+      std::string line;
+      for (const auto& x : f) line += (line.empty() ? "" : "|") + x;
+      out.push_back(line);
+    }
+    return out;
+  }
+  std::vector<std::string> AddInErrors(Host kind) {
+    std::vector<std::string> out;
+    for (const auto& r : office::ReadAddInErrors(kind)) out.push_back(r.where + ": " + r.description);
+    return out;
+  }
+  // An audit-program Word template with a client-name field, made by the host itself.
+  void MakeWordTemplate(const std::string& path) {
+    com::Object app = com::CreateObject("Word.Application");
+    com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+    app.Get("Selection").ToObject().Call("TypeText", "Client: ");
+    doc.Get("Fields").ToObject().Call("Add", app.Get("Selection").ToObject().Get("Range"), 51,
+                                      "KZM_GetClientName [Client Name]");
+    AddProperties(doc, {{"KZM_Product_Code", "VRAX"},
+                        {"KZM_Template_Version", "2007"},
+                        {"KZM_Template_Type", "AP"},
+                        {"KZM_Template_Accepted", "false"},
+                        {"KZM_Book_Acronym", "AUD"}});
+    doc.Get("ActiveWindow").ToObject().Get("View").ToObject().Let("Type", 1);
+    doc.Call("SaveAs", path, 1);
+    doc.Call("Close");
+    app.Call("Quit");
+    ASSERT_TRUE(WaitForHostCount(Host::Word, 0));
+  }
+  std::string shellLog;
+};
+
+TEST_F(PracticeHosts, WordLoadsTheAddInWhichSetsUpANewPracticeAidAndLetsItsSavesThrough) {
+  MakeWordTemplate("C:\\Templates\\AP100.dot");
+  m.prefix().writeHostFile(m.prefix().host("C:\\Clients\\KzmFieldData.xml"),
+                           "<root><ClientName>Acme Holdings</ClientName></root>");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object connect = app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
+  ASSERT_FALSE(connect.IsNothing());
+  EXPECT_TRUE(connect.Call("GetPrintHeaderFooters").ToBool());  // true after Word connects
+  com::Object doc = app.Get("Documents").ToObject().Call("Add", "C:\\Templates\\AP100.dot").ToObject();
+  // the new practice aid: print layout, hidden text shown, unaccepted changes tracked unseen, unchanged
+  com::Object view = doc.Get("ActiveWindow").ToObject().Get("View").ToObject();
+  EXPECT_EQ(3, view.Get("Type").ToLong());
+  EXPECT_TRUE(view.Get("ShowHiddenText").ToBool());
+  EXPECT_TRUE(doc.Get("TrackRevisions").ToBool());
+  EXPECT_FALSE(doc.Get("ShowRevisions").ToBool());
+  EXPECT_TRUE(doc.Get("Saved").ToBool());
+  EXPECT_EQ("VRAX_AUD", connect.Call("GetAllProductsCode").ToString());
+
+  // the main application's save of a created document: flags, profile, then Save As
+  for (const char* member : {"SuppressSaveAs", "SetSaveFlag", "SetForceShareFlag"}) connect.Call(member);
+  std::string profile = "0,Acme Holdings,12/31/2004";
+  connect.Call("StuffProperties", doc, com::ByRef(profile));
+  EXPECT_EQ("Acme Holdings", Property(doc, "KZM_Template_Client_Name").Get("Value").ToString());
+  doc.Call("SaveAs", "C:\\Clients\\Acme\\2004\\Audit.doc", 0);
+  EXPECT_GT(win::GetFileSize("C:\\Clients\\Acme\\2004\\Audit.doc"), 0);
+  // the field reads the engagement's field data once refreshed
+  connect.Call("RefreshFields", doc);
+  std::string code = doc.Get("Fields").ToObject().Call("Item", 1).ToObject().Get("Code").ToObject().Get("Text").ToString();
+  EXPECT_NE(std::string::npos, code.find("KZM_GetClientName Acme Holdings")) << code;
+
+  // a flagged plain save in a visible Word: the add-in saves once, its own save's nested
+  // before-save lets it through
+  app.Let("Visible", true);
+  app.Get("Selection").ToObject().Call("TypeText", "x");
+  connect.Call("SetSaveFlag");
+  doc.Call("Save");
+  EXPECT_TRUE(doc.Get("Saved").ToBool());
+  std::vector<std::string> relayed = Standins();
+  ASSERT_GE(relayed.size(), 4u);
+  // the add-in's own save raised a nested before-save, which let it through; then the menus were
+  // rebuilt and Word's own save cancelled
+  EXPECT_EQ((std::vector<std::string>{"DocumentBeforeSave|Audit.doc||", "removeMenus",
+                                      "InitializeDocument|Audit.doc|True", "DocumentBeforeSave|Audit.doc||cancel"}),
+            std::vector<std::string>(relayed.end() - 4, relayed.end()));
+  EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+}
+
+TEST_F(PracticeHosts, ExcelLoadsTheAddInAndADoubleClickOnAReferenceLinkCellStartsTheLinkOpener) {
+  win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\KZM\\Tethrix\\Location", "", "2");
+  {
+    com::Object app = com::CreateObject("Excel.Application");
+    com::Object wb = app.Get("Workbooks").ToObject().Call("Add").ToObject();
+    AddProperties(wb, {{"KZM_Product_Code", "VRAX"}, {"KZM_Template_Version", "2007"}});
+    wb.Get("Styles").ToObject().Call("Add", "KZMRef_AICPA_PS_AU_150_NVQSEP_ab cd");
+    wb.Get("Styles").ToObject().Call("Add", "kzmref_lower");
+    com::Object sheet = wb.Get("Worksheets", 1).ToObject();
+    sheet.Get("Range", "B2").ToObject().Let("Style", "KZMRef_AICPA_PS_AU_150_NVQSEP_ab cd");
+    sheet.Get("Range", "B3").ToObject().Let("Style", "kzmref_lower");
+    wb.Get("Worksheets", 2).ToObject().Let("Name", "Information");
+    wb.Call("SaveAs", "C:\\Templates\\AP110.xlt", 17);
+    wb.Call("Close", false);
+    app.Call("Quit");
+    ASSERT_TRUE(WaitForHostCount(Host::Excel, 0));
+  }
+  com::Object app = com::CreateObject("Excel.Application");
+  com::Object connect =
+      app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.ExcelConnect").ToObject().Get("Object").ToObject();
+  ASSERT_FALSE(connect.IsNothing());
+  com::Object wb = app.Get("Workbooks").ToObject().Call("Add", "C:\\Templates\\AP110.xlt").ToObject();
+  EXPECT_EQ("", connect.Call("GetVraxType").ToString());
+  com::Object user = app.Get("KitraUserActions").ToObject();
+  user.Call("DoubleClick", wb, "B3");  // another case: no link
+  user.Call("DoubleClick", wb, "B2");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !win::ReadShellOpenRequests(shellLog).empty(); }, 20000));
+  auto opened = win::ReadShellOpenRequests(shellLog);
+  ASSERT_EQ(1u, opened.size());
+  // the whole style name reached the opener as its one link: its last part keeps the blank
+  EXPECT_NE(std::string::npos, opened[0].target.find("uid=ab")) << opened[0].target;
+  EXPECT_NE(opened[0].target.size() - 2, opened[0].target.rfind("ab")) << opened[0].target;
+  EXPECT_EQ(0u, opened[0].process.find("Tethrix["));
+  // ProtectExcelDoc shows the sheets and keeps Information very hidden
+  wb.Get("Worksheets", 3).ToObject().Let("Visible", 0);
+  bool enabled = true;
+  EXPECT_TRUE(connect.Call("ProtectExcelDoc", wb, com::ByRef(enabled)).ToBool());
+  EXPECT_EQ(-1, wb.Get("Worksheets", 3).ToObject().Get("Visible").ToLong());
+  EXPECT_EQ(2, wb.Get("Worksheets", "Information").ToObject().Get("Visible").ToLong());
+  EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
+  wb.Call("Close", false);
+  app.Call("Quit");
+}
+
+
+TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone) {
+  com::Object app = com::CreateObject("Word.Application");
+  for (const char* version : {"2003", "2004"}) {
+    com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+    AddProperties(doc, {{"KZM_Product_Code", "TOVN"}, {"KZM_Template_Version", version}});
+    com::Object vars = doc.Get("Variables").ToObject();
+    for (const char* name : {"firm", "clientname", "address", "city2", "contact2", "title2", "consult2", "deposit2",
+                             "sal", "closng", "aupmax2", "aupmin2", "expenses2", "specpartyname", "address2", "city4",
+                             "contact4", "title4", "exammin2", "exammax2", "auditmin2", "auditmax2", "taxmin2",
+                             "taxmax2", "peer", "govunitname", "pysumrevdate", "cogname", "maxfee2", "lawfirm",
+                             "retainer", "hrly", "planname", "infomin2", "estate", "donor", "ratemin", "ratemax",
+                             "partner", "coname", "fiduciary", "ciraname", "infomax2", "valco", "valdate", "staffrate",
+                             "ptnrrate", "expertrate", "NPOName", "orgname", "progname", "deadline", "pedate",
+                             "startdate", "ltrdate"})
+      vars.Call("Add", name, "Saved value");
+    doc.Get("Fields").ToObject().Call("Add", app.Get("Selection").ToObject().Get("Range"), 64, "clientname");
+    doc.Call("SaveAs", std::string("C:\\Templates\\EL") + version + ".dot", 1);
+    doc.Call("Close");
+  }
+  for (const char* version : {"2003", "2004"}) {
+    SCOPED_TRACE(version);
+    com::Object doc =
+        app.Get("Documents").ToObject().Call("Add", std::string("C:\\Templates\\EL") + version + ".dot").ToObject();
+    bool set = std::string(version) == "2004";
+    com::Object vars = doc.Get("Variables").ToObject();
+    EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "clientname").ToObject().Get("Value").ToString());
+    EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "progname").ToObject().Get("Value").ToString());
+    EXPECT_EQ(set ? "January 1, 1900" : "Saved value", vars.Call("Item", "ltrdate").ToObject().Get("Value").ToString());
+    EXPECT_TRUE(app.Get("ScreenUpdating").ToBool());  // on again, whatever the field update did
+    doc.Call("Close", 0);
+  }
+  app.Call("Quit");
+}
+
+TEST_F(PracticeHosts, TheProfileOfAWordDocumentIsAskedInTheHostAndFillsItsFieldsAndTheFile) {
+  MakeWordTemplate("C:\\Templates\\AP100.dot");
+  m.prefix().writeHostFile(m.prefix().host("C:\\Clients\\Acme\\KzmFieldData.xml"),
+                           "<root><ClientName>Old Name</ClientName><BalanceSheetDate/><Keep>k</Keep></root>");
+  ui::automation::ScriptDialogs(true);
+  ui::automation::ScriptDialog("frmClientProfile", ui::automation::DialogScript()
+                                                       .SetText("txtClientName", "Acme Holdings")
+                                                       .Press("cmdOK"));
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object connect = app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
+  com::Object doc = app.Get("Documents").ToObject().Call("Add", "C:\\Templates\\AP100.dot").ToObject();
+  doc.Call("SaveAs", "C:\\Clients\\Acme\\2004\\Audit.doc", 0);
+  connect.Call("ProfileData");
+  auto dialogs = ui::automation::ReadDialogTranscript();
+  ASSERT_EQ(1u, dialogs.size());
+  EXPECT_EQ("answered", dialogs[0].outcome);
+  EXPECT_EQ("Acme Holdings", Property(doc, "KZM_Template_Client_Name").Get("Value").ToString());
+  EXPECT_EQ("0", Property(doc, "KZM_Template_Data_Share").Get("Value").ToString());
+  std::string code = doc.Get("Fields").ToObject().Call("Item", 1).ToObject().Get("Code").ToObject().Get("Text").ToString();
+  EXPECT_NE(std::string::npos, code.find("KZM_GetClientName Acme Holdings")) << code;
+  xml::Document data;
+  ASSERT_TRUE(data.load("C:\\Clients\\Acme\\KzmFieldData.xml"));
+  EXPECT_EQ("Acme Holdings", data.selectSingleNode("root/ClientName").text());
+  EXPECT_EQ("k", data.selectSingleNode("root/Keep").text());
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+  ui::automation::ScriptDialogs(false);
+}
+
+}  // namespace
