@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Writes the sample disclosure libraries' example files, assembly templates and combined templates
-as flat OpenDocument text files (what the stand-in Word reads), and, with --bench DIR N, N example
-files of about 20 KB each for the search benchmark."""
+as flat OpenDocument text files (what the stand-in Word reads) below sample/drive_c."""
 import os
 import sys
 from xml.sax.saxutils import escape
@@ -97,17 +96,5 @@ def sample(source):
                    'Example Disclosures of Governments', EXAMPLES[1:4])
 
 
-def bench(folder, count):
-    filler = ('The entity reports its operations in one segment and the notes to the financial statements '
-              'describe the significant accounting policies followed in their preparation. ')
-    for i in range(count):
-        texts = [filler] * 80
-        texts[40] = 'Derivative instruments are reported at fair value.' if i % 50 == 0 else filler
-        write(os.path.join(folder, f'Example{i:05d}.rdf'), document(f'Example {i}', example_body(f'Example {i}', texts)))
-
-
 if __name__ == '__main__':
-    if len(sys.argv) == 4 and sys.argv[1] == '--bench':
-        bench(sys.argv[2], int(sys.argv[3]))
-    else:
-        sample(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
+    sample(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))

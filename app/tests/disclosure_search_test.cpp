@@ -103,6 +103,13 @@ class DisclosureSearch : public app_test::AppFixture {
     return "<Product><name>" + name + "</name><ID>" + key + "</ID><title>t</title><rdfExt>rdf</rdfExt>"
            "<template>DLASSEMBLE.dot</template></Product>";
   }
+  // The library table of the sample's list file, as the search window's opening loads it.
+  static void LoadTable() {
+    std::vector<std::string> texts(4);
+    std::int16_t count = 4;
+    bool any = false;
+    VQNSearchSupport::LoadLibraryList(texts, count, any, true);
+  }
   void Install(win::HKEY hive, const std::string& key, const std::string& year, const std::string& folder) {
     win::RegWriteString(hive, "Software\\KZM\\Velmora\\" + key + "\\" + year + "\\InstallDefaults", "AppPath2", folder);
   }
@@ -321,10 +328,7 @@ TEST_F(DisclosureSearch, TwoHundredFiftyFoundAreAnnouncedAndUsedAsTheFirstHundre
 
 TEST_F(DisclosureSearch, EightFilesShowTheirPercentagesRoundedHalfToEven) {
   auto& state = VQNSearchSupport::Search();
-  std::vector<std::string> texts(4);
-  std::int16_t count = 4;
-  bool any = false;
-  VQNSearchSupport::LoadLibraryList(texts, count, any, true);
+  LoadTable();
   state.folder = kLibrary2007;
   state.selectedIndex = 0;
   for (const char* n : {"Accounting Policies", "Cash", "Concentrations", "Current Assets", "Going Concern",
@@ -410,6 +414,7 @@ TEST_F(DisclosureSearch, TheCombinedDocumentKeepsTheTablesWithTheKeywordAndTheLa
        {"T:accounting", "P:s", "T:acc* literally", "P:s", "T:last"},
        {"T:acc* literally", "P:s", "T:last"}},
   };
+  LoadTable();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Office() = app_test::OfficeLog{};
@@ -424,6 +429,7 @@ TEST_F(DisclosureSearch, TheCombinedDocumentKeepsTheTablesWithTheKeywordAndTheLa
 }
 
 TEST_F(DisclosureSearch, AProtectedCombinedDocumentEndsWithEveryTable) {
+  LoadTable();
   Office().protectedDocument = true;
   Office().body = {"T:one", "P:s", "T:two", "P:s", "T:three"};
   VQNSearchSupport::FilterCombinedExamples(kLibrary2007, "absent", 0);
@@ -432,6 +438,7 @@ TEST_F(DisclosureSearch, AProtectedCombinedDocumentEndsWithEveryTable) {
 }
 
 TEST_F(DisclosureSearch, WithoutACombinedTemplateNothingHappens) {
+  LoadTable();
   fs::remove(prefix.host(kLibrary2007 + "Allrdf.dot"));
   VQNSearchSupport::FilterCombinedExamples(kLibrary2007, "cash", 0);
   VQNSearchSupport::FilterCombinedExamples("", "cash", 0);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <dirent.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,21 +22,7 @@ using ui::automation::FormDriver;
 
 const std::string kOffice = "C:\\Program Files\\Microsoft Office\\OFFICE11\\";
 
-std::vector<int> PidsOf(const std::string& hostPath) {
-  std::vector<int> pids;
-  std::error_code ec;
-  std::string want = fs::canonical(hostPath, ec).string();
-  DIR* d = opendir("/proc");
-  if (!d) return pids;
-  while (dirent* de = readdir(d)) {
-    int pid = std::atoi(de->d_name);
-    if (pid <= 0) continue;
-    std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
-    if (!ec && exe == want && e2e::ProcessAlive(pid)) pids.push_back(pid);
-  }
-  closedir(d);
-  return pids;
-}
+using e2e::PidsOf;
 
 class DisclosureTool : public app_test::AppFixture {
  protected:

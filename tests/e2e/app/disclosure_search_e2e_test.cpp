@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <dirent.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,21 +32,7 @@ const std::string kExcel = kOffice + "EXCEL.EXE";
 const std::string kLibrary2007 = "C:\\Program Files\\KZM\\VantrelLibrary\\2007\\";
 const std::string kSuffixTitle = "KZM's Kitra:  KZM's Vantrel Library";
 
-std::vector<int> PidsOf(const std::string& hostPath) {
-  std::vector<int> pids;
-  std::error_code ec;
-  std::string want = fs::canonical(hostPath, ec).string();
-  DIR* d = opendir("/proc");
-  if (!d) return pids;
-  while (dirent* de = readdir(d)) {
-    int pid = std::atoi(de->d_name);
-    if (pid <= 0) continue;
-    std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
-    if (!ec && exe == want && e2e::ProcessAlive(pid)) pids.push_back(pid);
-  }
-  closedir(d);
-  return pids;
-}
+using e2e::PidsOf;
 
 class DisclosureSearchProcesses : public ::testing::Test {
  protected:
