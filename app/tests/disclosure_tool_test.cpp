@@ -87,9 +87,9 @@ TEST_F(DisclosureTool, TheFoundExamplesAreInsertedIntoAShownWordAndNoHiddenWordI
   }
   ASSERT_TRUE(e2e::WaitUntil([&] { return Hosts("WINWORD.EXE").empty(); }));
   win::ScriptMsgBoxAnswer(win::vbYes, "Do you want to view");
-  ClickSearchTool("inventories");
+  ClickSearchTool("obsolete");
   EXPECT_EQ((std::vector<std::string>{"KZM's Kitra:  KZM's Vantrel Library|4|The search found one example disclosure "
-                                      "containing the text 'inventories'.\r\n\r\nDo you want to view it?\r\n"}),
+                                      "containing the text 'obsolete'.\r\n\r\nDo you want to view it?\r\n"}),
             Boxes());
   ASSERT_TRUE(e2e::WaitUntil([&] { return Hosts("WINWORD.EXE").size() == 1; }));
   com::Object word = com::GetObject("", "Word.Application");
