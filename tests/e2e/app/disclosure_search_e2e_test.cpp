@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,77 @@ TEST_F(DisclosureSearchProcesses, FoundExamplesOpenInAVisibleWordAndNoHiddenWord
   word.Call("Quit", false);
   word.Reset();
   EXPECT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).empty() && Pids(kExcel).empty(); }));
+}
+
+TEST_F(DisclosureSearchProcesses, Word12FiltersTheCombinedDocumentAndQuitsTheSearchsWord) {
+  SetVersion("Word", "12.0");
+  ui::automation::ScriptDialog("SearchDisLib",
+                               DialogScript().Choose("LibraryList", 0).SetText("Keyword", "CASH").Press("SearchButton"));
+  SearchThroughTheConnectionPoint();
+  EXPECT_TRUE(MainApplicationEnded());
+  EXPECT_TRUE(Boxes().empty()) << "no question: the combined document at once";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).size() == 1; })) << "the search's own Word has quit";
+  com::Object word = com::GetObject("", "Word.Application");
+  EXPECT_TRUE(word.Get("Visible").ToBool());
+  EXPECT_EQ(1, word.Get("ActiveWindow").ToObject().Get("WindowState").ToLong()) << "maximised";
+  EXPECT_EQ(3, word.Get("ActiveWindow").ToObject().Get("View").ToObject().Get("Type").ToLong()) << "print layout";
+  com::Object doc = word.Get("ActiveDocument").ToObject();
+  com::Object tables = doc.Get("Tables").ToObject();
+  // the tables with the keyword and the last one, which is never examined
+  ASSERT_EQ(3, tables.Get("Count").ToLong());
+  const char* kept[] = {"Cash and Cash Equivalents", "CURRENT ASSETS include cash", "Subsequent Events"};
+  for (long i = 1; i <= 3; ++i)
+    EXPECT_NE(std::string::npos,
+              tables.Call("Item", i).ToObject().Get("Range").ToObject().Get("Text").ToString().find(kept[i - 1]))
+        << i;
+  std::string text = doc.Get("Content").ToObject().Get("Text").ToString();
+  EXPECT_EQ(0u, text.find("Each example disclosure of the library")) << "the text before the first table stays";
+  EXPECT_EQ(std::string::npos, text.find("End of example 1.")) << "a deleted table's separating text goes with it";
+  EXPECT_NE(std::string::npos, text.find("End of example 2.")) << text;
+  word.Call("Quit", false);
+  word.Reset();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).empty() && Pids(kExcel).empty(); }));
+}
+
+TEST_F(DisclosureSearchProcesses, BadInputGivesThePartsMessagesAndLeavesNoWordRunning) {
+  if (!WordSearchesFiles()) GTEST_SKIP() << "the installed Word has no FileSearch yet";
+  const std::string folder = m.prefix().host(kLibrary2007);
+  const struct {
+    const char* what;
+    std::string keyword;
+    std::function<void()> prepare;
+    std::string box;  // the first box's text
+  } cases[] = {
+      {"a keyword of 1,000 characters", std::string(1000, 'x'), [] {},
+       "No examples containing the text '" + std::string(1000, 'x') + "' were found."},
+      {"quotes", "\"cash\" 'o'", [] {}, "No examples containing the text '\"cash\" 'o'' were found."},
+      {"a star alone finds every example", "*", [] {},
+       "The search found 8 example disclosures containing the text '*'.\r\n\r\nDo you want to view them?\r\n"},
+      // one character standing for a whole word: no example has a word of one letter
+      {"a question mark alone", "?", [] {}, "No examples containing the text '?' were found."},
+      {"files that are not documents", "cash",
+       [&] {
+         std::ofstream(folder + "notes.rdf") << "cash in plain text";
+         std::ofstream(folder + "binary.rdf", std::ios::binary) << std::string("\0\x01" "cash" "\xff", 7);
+       },
+       "The search found 2 example disclosures containing the text 'cash'.\r\n\r\nDo you want to view them?\r\n"},
+      {"a library folder that is missing", "cash", [&] { fs::remove_all(folder); },
+       "No examples containing the text 'cash' were found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    win::ClearMsgBoxTranscript();
+    win::ScriptMsgBoxAnswer(win::vbNo, "Do you want to view");
+    ui::automation::ScriptDialog("SearchDisLib", DialogScript().SetText("Keyword", c.keyword).Press("SearchButton"));
+    SearchThroughTheConnectionPoint();
+    EXPECT_TRUE(MainApplicationEnded());
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(c.box, boxes[0].substr(boxes[0].rfind('|') + 1));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).empty() && Pids(kExcel).empty(); }));
+    win::ClearMsgBoxScript();
+  }
 }
 
 }  // namespace
