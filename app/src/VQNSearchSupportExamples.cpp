@@ -64,6 +64,7 @@ void AssembleFoundExamples() {
       static_cast<std::size_t>(state.selectedIndex) < table.size() ? table[state.selectedIndex].templatePart : "";
   detail::HiddenWord word;
   std::unique_ptr<Progress> progress;
+  bool inserting = false;  // a missing file is told apart only while the files go in
   try {
     // 2.
     word.Start();
@@ -76,11 +77,13 @@ void AssembleFoundExamples() {
     word.app().Call("ChangeFileOpenDirectory", folder);
     // 5.
     com::Object selection = word.app().Get("Selection").ToObject();
+    inserting = true;
     for (long i = 1; i <= state.foundCount; ++i) {
       selection.Call("InsertFile", state.foundFiles.at(static_cast<std::size_t>(state.runningIndex)));
       ++state.runningIndex;
       progress->SetValue(std::to_string(Percentage(i, state.foundCount)) + "% Completed");
     }
+    inserting = false;
     // 6., 7.
     if (!currentFolder.empty()) word.app().Call("ChangeFileOpenDirectory", currentFolder);
     progress->Close();
@@ -98,7 +101,7 @@ void AssembleFoundExamples() {
     word.Release();
   } catch (const vb::Error& e) {
     if (progress) progress->Close();
-    if (e.number() == wdErrorFileNotFound) {
+    if (inserting && e.number() == wdErrorFileNotFound) {
       try {
         word.app().Get("ActiveWindow").ToObject().Call("Close", false);
       } catch (...) {

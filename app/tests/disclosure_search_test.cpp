@@ -358,16 +358,20 @@ TEST_F(DisclosureSearch, AMissingExampleOrTemplateIsReportedAndWordQuits) {
     std::string removed;
     std::string message;
     bool windowClosed;
+    long templateError = 5151;
   } cases[] = {
       {"an example file", "Current Assets.rdf",
        "Unable to show examples. One or more of the example disclosure files are missing.", true},
       {"the assembly template", "VQN.DLASSEMBLE.dot", "Unable to create the example disclosure file.    ", false},
+      {"the assembly template, told as a missing file", "VQN.DLASSEMBLE.dot",
+       "Unable to create the example disclosure file.    ", false, 5174},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     app_test::InstallSample(prefix, {});
     win::ClearMsgBoxTranscript();
     Office() = app_test::OfficeLog{};
+    Office().missingTemplateError = c.templateError;
     // gone after the search found it
     const std::string gone = prefix.host(kLibrary2007 + c.removed);
     Office().onCall = [gone](const std::string& call) {

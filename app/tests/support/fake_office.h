@@ -29,6 +29,7 @@ struct OfficeLog {
   std::string excelVersion = "11.0";
   bool protectedDocument = false;  // Selection.Delete fails
   bool fileSearchMissing = false;  // FileSearch raises 438
+  long missingTemplateError = 5151;  // Documents.Add of a template that is not there
   // The combined document: "T:<text>" tables and "P:<text>" paragraphs.
   std::vector<std::string> body;
   int wordsStarted = 0, wordsQuit = 0;
@@ -156,7 +157,8 @@ class FakeWord : public FakeObject {
       std::string call = "Documents.Add(" + a[0].ToString();
       for (std::size_t i = 1; i < a.size(); ++i) call += "," + a[i].ToString();
       Office().Add(call + ")");
-      if (!Exists(a[0].ToString())) com::RaiseError(5151, "Microsoft Word", "Word was unable to read this document.");
+      if (!Exists(a[0].ToString()))
+        com::RaiseError(Office().missingTemplateError, "Microsoft Word", "The template could not be read.");
       auto doc = std::make_shared<FakeObject>("Document");
       doc->AddProperty("Tables", [](com::Args&) { return com::Variant(Tables()); });
       return com::Variant(doc->Self());
