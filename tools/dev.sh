@@ -126,7 +126,7 @@ case "${1:-}" in
   bench)
     install_missing
     build default
-    for b in platform/win/win_registry_bench app/app_tree_bench common/bench/common_csv_bench \
+    for b in platform/win/win_registry_bench app/app_tree_bench app/app_disclosure_search_bench common/bench/common_csv_bench \
              common/bench/common_copy_bench platform/com/com_bench; do
       echo "== $b"
       QT_QPA_PLATFORM=offscreen "build/default/$b"

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/VQNSearchSupport.h"
+
 #include "app/basKZMKitra.h"
 #include "app/clsMousePointer.h"
 #include "app/forms.h"
@@ -250,8 +252,13 @@ clsVQNSearch::clsVQNSearch() : DispatchBase("clsVQNSearch") {
 }
 
 void clsVQNSearch::VQN_RunSearch() {
-  // The disclosure-library search is not part of this program yet.
-  NotBuiltYet("clsVQNSearch.VQN_RunSearch");
+  // A failure that reaches here (Excel or the library list not to be had while the window opens)
+  // is reported rather than returned to the caller.
+  try {
+    VQNSearchSupport::RunSearchDialog();
+  } catch (const vb::Error& e) {
+    basKZMKitra::ReportError("clsVQNSearch.VQN_RunSearch", e);
+  }
 }
 
 // Registration ------------------------------------------------------------------------------------

@@ -199,11 +199,7 @@ TEST_F(TreeObject, DialogOnlyRequestsEndAProcessWithoutMainWindow) {
 }
 
 TEST_F(TreeObject, MembersWhoseWindowsAreNotBuiltRaise438) {
-  EXPECT_EQ(438, ErrorOf([&] { tree.searchVQN(); }));
-  EXPECT_TRUE(PumpUntil([&] { return ended == 1; }, 2000)) << "the process goes once the error is returned";
   EXPECT_EQ(438, ErrorOf([&] { tree.ShowEngagementListHVX(); }));
-  clsVQNSearch search;
-  EXPECT_EQ(438, ErrorOf([&] { search.VQN_RunSearch(); }));
 }
 
 TEST_F(TreeObject, MembersAreReachedByNameAsClientsCallThem) {

@@ -171,4 +171,20 @@ bool ProcessAlive(int pid) {
   return p != std::string::npos && p + 2 < line.size() && line[p + 2] != 'Z' && line[p + 2] != 'X';
 }
 
+std::vector<int> PidsOf(const std::string& hostPath) {
+  namespace fs = std::filesystem;
+  std::vector<int> pids;
+  std::error_code ec;
+  const std::string want = fs::canonical(hostPath, ec).string();
+  if (ec) return pids;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    int pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::error_code linkError;
+    std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+    if (!linkError && exe == want && ProcessAlive(pid)) pids.push_back(pid);
+  }
+  return pids;
+}
+
 }  // namespace e2e

@@ -69,5 +69,7 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 60000);
 ui::HWND WaitForWindow(std::optional<std::string> className, const std::string& caption, int timeoutMs = 60000);
 // Whether a process (any, not only children) runs.
 bool ProcessAlive(int pid);
+// The running processes of a program file (host path), any parent: programs COM started included.
+std::vector<int> PidsOf(const std::string& hostPath);
 
 }  // namespace e2e

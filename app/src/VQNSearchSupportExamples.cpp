@@ -1,0 +1,169 @@
+// VQNSearchSupport: the document the found example disclosures are gathered into.
+#include <memory>
+
+#include "app/VQNSearchSupport.h"
+#include "com/com.h"
+#include "com/dispatch.h"
+#include "shared/files.h"
+#include "vb/convert.h"
+#include "vb/error.h"
+#include "vb/strings.h"
+#include "win/msgbox.h"
+
+#include "VQNSearchWord.h"
+
+namespace VQNSearchSupport {
+
+namespace {
+
+// Word's constants.
+constexpr long wdDocumentTypeNewDocument = 0;
+constexpr long wdStory = 6;
+constexpr long wdPrintView = 3;
+constexpr long wdWindowStateMaximize = 1;
+constexpr long wdWithInTable = 12;
+constexpr long wdErrorFileNotFound = 5174;
+// Excel's ActivateMicrosoftApp for Word.
+constexpr long xlMicrosoftWord = 1;
+
+// The progress window of one build: shown without waiting, closed on every way out.
+class Progress {
+ public:
+  Progress() : form_(std::make_unique<BuildDisclosureProgressForm>()) { form_->Show(ui::vbModeless); }
+  ~Progress() { Close(); }
+  void SetValue(const std::string& text) {
+    if (form_->IsLoaded()) (*form_)["ProgressValue"].SetCaption(text);
+  }
+  void Close() {
+    if (form_->IsLoaded()) form_->Unload();
+  }
+
+ private:
+  std::unique_ptr<BuildDisclosureProgressForm> form_;
+};
+
+// Word's current folder, "" when it cannot tell.
+std::string CurrentFolder(const com::Object& word) {
+  constexpr long wdCurrentFolderPath = 14;
+  try {
+    return word.Get("Options").ToObject().Get("DefaultFilePath", wdCurrentFolderPath).ToString();
+  } catch (const vb::Error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void AssembleFoundExamples() {
+  SearchState& state = Search();
+  const std::vector<Library>& table = Libraries();
+  // 1.
+  state.runningIndex = 0;
+  const std::string folder = state.folder;
+  const std::string templatePart =
+      static_cast<std::size_t>(state.selectedIndex) < table.size() ? table[state.selectedIndex].templatePart : "";
+  detail::HiddenWord word;
+  std::unique_ptr<Progress> progress;
+  bool inserting = false;  // a missing file is told apart only while the files go in
+  try {
+    // 2.
+    word.Start();
+    word.app().Let("Visible", false);
+    const std::string currentFolder = CurrentFolder(word.app());
+    // 3.
+    progress = std::make_unique<Progress>();
+    // 4.
+    word.app().Get("Documents").ToObject().Call("Add", folder + "VQN." + templatePart, false, wdDocumentTypeNewDocument);
+    word.app().Call("ChangeFileOpenDirectory", folder);
+    // 5.
+    com::Object selection = word.app().Get("Selection").ToObject();
+    inserting = true;
+    for (long i = 1; i <= state.foundCount; ++i) {
+      selection.Call("InsertFile", state.foundFiles.at(static_cast<std::size_t>(state.runningIndex)));
+      ++state.runningIndex;
+      progress->SetValue(std::to_string(Percentage(i, state.foundCount)) + "% Completed");
+    }
+    inserting = false;
+    // 6., 7.
+    if (!currentFolder.empty()) word.app().Call("ChangeFileOpenDirectory", currentFolder);
+    progress->Close();
+    // 8.
+    word.app().Let("Visible", true);
+    {
+      com::Object excel = com::CreateObject("Excel.Application");
+      if (vb::Val(excel.Get("Version").ToString()) < 10.0) excel.Call("ActivateMicrosoftApp", xlMicrosoftWord);
+    }
+    // 9.
+    word.app().Call("Activate");
+    word.app().Get("ActiveWindow").ToObject().Call("Activate");
+    word.app().Get("Selection").ToObject().Call("HomeKey", wdStory);
+    // 10. The document is the user's now.
+    word.Release();
+  } catch (const vb::Error& e) {
+    if (progress) progress->Close();
+    if (inserting && e.number() == wdErrorFileNotFound) {
+      try {
+        word.app().Get("ActiveWindow").ToObject().Call("Close", false);
+      } catch (...) {
+      }
+      word.QuitQuietly();
+      SearchMessage("Unable to show examples. One or more of the example disclosure files are missing.",
+                    win::vbInformation, true);
+      return;
+    }
+    // A Word not shown yet quits; one already shown stays with the user.
+    word.QuitQuietly();
+    SearchMessage("Unable to create the example disclosure file.    ", win::vbInformation, true);
+  }
+}
+
+void FilterCombinedExamples(const std::string& folder, const std::string& keyword, std::int16_t libraryIndex) {
+  const std::vector<Library>& table = Libraries();
+  const std::string extension =
+      libraryIndex >= 0 && static_cast<std::size_t>(libraryIndex) < table.size() ? table[libraryIndex].extension : "";
+  // 1. Without a folder there is no combined template (never one of the current folder).
+  const std::string file = folder + "All" + extension + ".dot";
+  if (folder.empty() || !basBranding::FileExists(file)) return;
+  // 2.-4.
+  detail::HiddenWord word;
+  word.Start();
+  com::Object document = word.app().Get("Documents").ToObject().Call("Add", file).ToObject();
+  word.app().Get("ActiveWindow").ToObject().Get("View").ToObject().Let("Type", wdPrintView);
+  Progress progress;
+  // 5. The last table is never examined.
+  com::Object tables = document.Get("Tables").ToObject();
+  const std::string wanted = vb::LCase(keyword);
+  long i = 1;
+  while (i < tables.Get("Count").ToLong()) {
+    const std::string text = tables.Call("Item", i).ToObject().Get("Range").ToObject().Get("Text").ToString();
+    if (vb::InStr(vb::LCase(text), wanted) > 0) {
+      ++i;
+    } else {
+      try {
+        tables.Call("Item", i).ToObject().Call("Select");
+        com::Object selection = word.app().Get("Selection").ToObject();
+        selection.Call("Delete");
+        // the separating text up to the next table goes as well
+        while (!selection.Call("Information", wdWithInTable).ToBool()) {
+          com::Variant deleted = selection.Call("Delete");
+          // Word gives the count deleted: nothing deleted would repeat for ever
+          if (!deleted.IsEmpty() && !deleted.IsError() && deleted.ToLong() == 0)
+            vb::Raise(4198, "Microsoft Word", "Command failed");
+        }
+      } catch (const vb::Error&) {
+        // A deletion that fails (a protected document) keeps the table: the next pass goes on
+        // after it rather than trying it again for ever.
+        ++i;
+        continue;
+      }
+    }
+    progress.SetValue(std::to_string(Percentage(i, tables.Get("Count").ToLong())) + "% completed");
+  }
+  // 6.
+  progress.Close();
+  word.app().Let("Visible", true);
+  word.app().Get("ActiveWindow").ToObject().Let("WindowState", wdWindowStateMaximize);
+  word.Release();
+}
+
+}  // namespace VQNSearchSupport
