@@ -56,6 +56,8 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
   };
   hooks.runMacro = [this](const std::string& macro, const com::Object&) { RunHostMacro(*this, macro, {}); };
   hooks.sinkError = [this](const vb::Error& e) { RecordAddInError("event Click", e); };
+  hooks.currentAddIn = [this] { return comAddIns_->CurrentAddIn(); };
+  hooks.addInAction = [this](const std::string& progId) { comAddIns_->LoadOnDemand(progId); };
   commandBars_ = std::make_unique<CommandBars>(kind, hooks);
   userActions_ = std::make_shared<UserActions>(this);
   addCommonMembers();
