@@ -26,6 +26,12 @@ bool IsWord(const Application& app) { return app.kind() == Host::Word; }
 
 }  // namespace
 
+const std::vector<std::string> kWorkbookEvents = {
+    "Open",          "Activate",          "Deactivate",           "BeforeClose",         "BeforeSave",
+    "BeforePrint",   "NewSheet",          "AddinInstall",         "AddinUninstall",      "WindowResize",
+    "WindowActivate", "WindowDeactivate", "SheetSelectionChange", "SheetBeforeDoubleClick",
+    "SheetBeforeRightClick", "SheetActivate", "SheetDeactivate",  "SheetCalculate",      "SheetChange"};
+
 int AskHost(Application& app, const std::string& prompt) {
   int answer = win::MsgBoxMustAnswer(prompt, win::vbYesNoCancel | win::vbExclamation, app.host().name);
   if (answer == 0) RaiseHost(app, 4198, "Unanswered prompt: " + prompt);
@@ -62,14 +68,43 @@ Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::st
       name_(std::move(name)),
       path_(std::move(path)),
       readOnly_(readOnly) {
-  DeclareEvents(app->kind() == Host::Word ? std::vector<std::string>{"New", "Open", "Close"}
-                                          : std::vector<std::string>{"Open", "Activate", "Deactivate", "BeforeClose",
-                                                                     "BeforeSave", "BeforePrint"});
+  DeclareEvents(app->kind() == Host::Word ? std::vector<std::string>{"New", "Open", "Close"} : kWorkbookEvents);
   window_ = std::make_shared<Window>(this);
   addMembers();
 }
 
 Document::~Document() = default;
+
+com::RaiseResult Document::RaiseEventArgs(std::string_view event, std::vector<com::Arg> args) {
+  if (!app_->eventsEnabled()) return {};
+  com::RaiseResult r = Events().RaiseArgs(event, std::move(args));
+  for (const com::SinkError& e : r.errors) app_->RecordAddInError("event " + TypeName() + "." + std::string(event), e.error);
+  return r;
+}
+
+void Document::RaiseSheetEventArgs(std::string_view event, std::vector<com::Arg> args) {
+  RaiseEventArgs(event, args);
+  app_->RaiseEventArgs(event, std::move(args));
+}
+
+void Document::raiseActivation(bool activate) {
+  const bool word = app_->kind() == Host::Word;
+  if (activate) {
+    if (!word) {
+      RaiseEvent("Activate");
+      app_->RaiseEvent("WorkbookActivate", Me());
+      RaiseEvent("WindowActivate", windowObject());
+    }
+    app_->RaiseEvent("WindowActivate", Me(), windowObject());
+  } else {
+    if (!word) RaiseEvent("WindowDeactivate", windowObject());
+    app_->RaiseEvent("WindowDeactivate", Me(), windowObject());
+    if (!word) {
+      RaiseEvent("Deactivate");
+      app_->RaiseEvent("WorkbookDeactivate", Me());
+    }
+  }
+}
 
 std::shared_ptr<Template> Document::attachedTemplate() {
   if (!app_->templates()) return nullptr;
@@ -139,6 +174,7 @@ bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
   std::shared_ptr<Dispatch> keep = shared_from_this();
   const bool word = app_->kind() == Host::Word;
   bool ui = saveAsUI, cancel = false;
+  if (!word) RaiseEvent("BeforeSave", com::ByRef(ui), com::ByRef(cancel));
   app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", Me(), com::ByRef(ui), com::ByRef(cancel));
   if (cancel || closed_) return false;
   if (model_) model_->Store(*file_);
@@ -172,7 +208,8 @@ bool Document::Close(int saveChanges) {
   if (closed_) return true;
   const bool word = app_->kind() == Host::Word;
   bool cancel = false;
-  app_->RaiseEvent(word ? "DocumentBeforeClose" : "WorkbookBeforeClose", Me(), com::ByRef(cancel));
+  if (!word) RaiseEvent("BeforeClose", com::ByRef(cancel));
+  if (!closed_) app_->RaiseEvent(word ? "DocumentBeforeClose" : "WorkbookBeforeClose", Me(), com::ByRef(cancel));
   if (cancel || closed_) return !cancel;
   if (!saved_) {
     int choice = saveChanges;
@@ -189,11 +226,8 @@ bool Document::Close(int saveChanges) {
     if (choice == -1 && !Save()) return false;
   }
   if (closed_) return true;
-  if (app_->documents().active().get() == this) {
-    app_->RaiseEvent("WindowDeactivate", Me(), windowObject());
-    if (!word) app_->RaiseEvent("WorkbookDeactivate", Me());
-  }
-  if (word) Events().Raise("Close");
+  if (app_->documents().active().get() == this) raiseActivation(false);
+  if (word) RaiseEvent("Close");
   closed_ = true;
   app_->documents().Remove(this);
   return true;
@@ -201,6 +235,7 @@ bool Document::Close(int saveChanges) {
 
 bool Document::PrintOut() {
   bool cancel = false;
+  if (app_->kind() == Host::Excel) RaiseEvent("BeforePrint", com::ByRef(cancel));
   app_->RaiseEvent(app_->kind() == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint", Me(), com::ByRef(cancel));
   if (cancel) return false;
   win::records::AppendLine(HostDataFile(app_->kind(), "prints.log"),
@@ -286,7 +321,7 @@ std::shared_ptr<Document> Documents::Add(const std::string& templatePath) {
     else base = WithoutExtension(FileOf(path));
   }
   auto doc = adopt(std::move(file), base + std::to_string(++untitled_), {}, false);
-  if (word) doc->Events().Raise("New");
+  if (word) doc->RaiseEvent("New");
   app_->RaiseEvent(word ? "NewDocument" : "NewWorkbook", doc->Me());
   Activate(doc);
   return doc;
@@ -302,7 +337,7 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
     }
   auto file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
   auto doc = adopt(std::move(file), FileOf(path), path, readOnly);
-  doc->Events().Raise("Open");
+  doc->RaiseEvent("Open");
   app_->RaiseEvent(word ? "DocumentOpen" : "WorkbookOpen", doc->Me());
   Activate(doc);
   return doc;
@@ -311,15 +346,9 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
 void Documents::Activate(const std::shared_ptr<Document>& doc) {
   std::shared_ptr<Document> old = active_.lock();
   if (old == doc) return;
-  const bool word = app_->kind() == Host::Word;
-  if (old) {
-    app_->RaiseEvent("WindowDeactivate", old->Me(), old->windowObject());
-    if (!word) app_->RaiseEvent("WorkbookDeactivate", old->Me());
-  }
+  if (old) old->raiseActivation(false);
   active_ = doc;
-  if (!doc) return;
-  if (!word) app_->RaiseEvent("WorkbookActivate", doc->Me());
-  app_->RaiseEvent("WindowActivate", doc->Me(), doc->windowObject());
+  if (doc) doc->raiseActivation(true);
 }
 
 void Documents::Remove(Document* doc) {
@@ -336,8 +365,7 @@ void Documents::Remove(Document* doc) {
   if (items_.empty()) return;
   std::shared_ptr<Document> next = items_.back();
   active_ = next;
-  if (app_->kind() == Host::Excel) app_->RaiseEvent("WorkbookActivate", next->Me());
-  app_->RaiseEvent("WindowActivate", next->Me(), next->windowObject());
+  next->raiseActivation(true);
 }
 
 bool Documents::CloseAll(int saveChanges) {

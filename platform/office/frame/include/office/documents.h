@@ -11,10 +11,13 @@
 // Save of a never-saved document saves it as <Name>.doc / <Name>.xls in the user's documents folder
 // (the Save As dialog's proposal).
 //
-// Event orders (every one raised through Application::RaiseEvent, so none while Excel's
-// EnableEvents is False; raised whether or not the host is visible):
-//   Word open / new:  DocumentOpen(Doc) / NewDocument(Doc), then WindowDeactivate(old doc, old window)
-//                     when one was active, then WindowActivate(Doc, Window)
+// Event orders (every one raised through Application::RaiseEvent or Document::RaiseEvent, so none
+// while Excel's EnableEvents is False; raised whether or not the host is visible). Excel raises the
+// workbook's own event first, then the Application's (shown as Wb.Event / App.Event below); a
+// by-reference Cancel set by the workbook's sinks reaches the Application's.
+//   Word open / new:  Doc.Open / Doc.New, DocumentOpen(Doc) / NewDocument(Doc), then
+//                     WindowDeactivate(old doc, old window) when one was active, then
+//                     WindowActivate(Doc, Window)
 //   Word save:        DocumentBeforeSave(Doc, SaveAsUI, Cancel), then the save unless cancelled; a save
 //                     started inside the handler raises it again (nested); a document closed meanwhile
 //                     is not saved
@@ -23,13 +26,17 @@
 //                     Documents.Count still counts it; the document's Close event; removal; then
 //                     WindowActivate of the next document. Cancel at the prompt: nothing more.
 //   Word print:       DocumentBeforePrint(Doc, Cancel), then the print (recorded in "prints.log")
-//   Excel open / new: WorkbookOpen(Wb) / NewWorkbook(Wb), then WindowDeactivate(old, window) and
-//                     WorkbookDeactivate(old), then WorkbookActivate(Wb) and WindowActivate(Wb, window)
-//   Excel close:      WorkbookBeforeClose(Wb, Cancel); Excel's prompt only when not Saved and alerts on
-//                     (alerts off: closed unsaved); WorkbookBeforeSave on Yes and the save;
-//                     WindowDeactivate while Workbooks.Count still counts it; WorkbookDeactivate; then
-//                     the next workbook's WorkbookActivate and WindowActivate
-//   Excel save/print: WorkbookBeforeSave(Wb, SaveAsUI, Cancel) / WorkbookBeforePrint(Wb, Cancel)
+//   Excel open / new: Wb.Open, App.WorkbookOpen(Wb) / App.NewWorkbook(Wb); then the old workbook's
+//                     Wb.WindowDeactivate(Wn), App.WindowDeactivate(Wb, Wn), Wb.Deactivate,
+//                     App.WorkbookDeactivate(Wb); then the new one's Wb.Activate,
+//                     App.WorkbookActivate(Wb), Wb.WindowActivate(Wn), App.WindowActivate(Wb, Wn)
+//   Excel close:      Wb.BeforeClose(Cancel), App.WorkbookBeforeClose(Wb, Cancel); Excel's prompt only
+//                     when not Saved and alerts on (alerts off: closed unsaved); on Yes the save below;
+//                     the deactivation events as above while Workbooks.Count still counts it; then the
+//                     next workbook's activation events
+//   Excel save:       Wb.BeforeSave(SaveAsUI, Cancel), App.WorkbookBeforeSave(Wb, SaveAsUI, Cancel)
+//   Excel print:      Wb.BeforePrint(Cancel), App.WorkbookBeforePrint(Wb, Cancel)
+//   Excel sheets:     Wb.SheetXxx(Sh, ...), App.SheetXxx(Sh, ...) (Document::RaiseSheetEvent)
 // Activate of another document: the old one's deactivation events, then the new one's activation.
 #pragma once
 #include <functional>
@@ -38,6 +45,7 @@
 #include <vector>
 
 #include "com/dispatch.h"
+#include "com/events.h"
 #include "office/document_file.h"
 
 namespace office {
@@ -45,6 +53,9 @@ namespace office {
 class Application;
 class Document;
 class Template;
+
+// The events of an Excel Workbook object, in the declaration order of its event interface.
+extern const std::vector<std::string> kWorkbookEvents;
 
 class DocumentModel {
  public:
@@ -94,7 +105,24 @@ class Document : public com::DispatchBase {
   bool PrintOut();
   void Activate();
 
+  // An event of the document itself (Word: New, Open, Close; Excel: kWorkbookEvents), raised as
+  // Application::RaiseEvent raises (none while EnableEvents is False, sinks' errors recorded).
+  template <typename... A>
+  com::RaiseResult RaiseEvent(std::string_view event, A&&... args) {
+    return RaiseEventArgs(event, std::vector<com::Arg>{com::Arg(std::forward<A>(args))...});
+  }
+  com::RaiseResult RaiseEventArgs(std::string_view event, std::vector<com::Arg> args);
+  // Excel's sheet events (SheetActivate, SheetChange, SheetCalculate, SheetSelectionChange,
+  // SheetBeforeRightClick, ...): the workbook's own, then the Application's, with the same arguments.
+  template <typename... A>
+  void RaiseSheetEvent(std::string_view event, A&&... args) {
+    RaiseSheetEventArgs(event, std::vector<com::Arg>{com::Arg(std::forward<A>(args))...});
+  }
+  void RaiseSheetEventArgs(std::string_view event, std::vector<com::Arg> args);
+
  private:
+  // Activation and deactivation events (Excel's workbook and window pairs, Word's window ones).
+  void raiseActivation(bool activate);
   friend class Documents;
   bool saveTo(const std::string& path, bool saveAsUI, bool asTemplate);
   void addMembers();
