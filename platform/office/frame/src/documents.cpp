@@ -1,6 +1,10 @@
 #include "office/documents.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "office/addins.h"
 #include "office/application.h"
@@ -22,6 +26,17 @@ bool IsWord(const Application& app) { return app.kind() == Host::Word; }
 [[noreturn]] void RaiseHost(const Application& app, long wordNumber, const std::string& description) {
   if (IsWord(app)) throw vb::Error(wordNumber, "Microsoft Word", description);
   throw vb::Error(1004, "Microsoft Excel", description);
+}
+
+// An exclusive advisory lock on a file: the descriptor holding it, -1 when the file is missing,
+// or -2 when another process holds it.
+int LockFile(const std::string& windowsPath) {
+  int fd = open(win::HostPath(windowsPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  int e = errno;
+  close(fd);
+  return e == EWOULDBLOCK ? -2 : -1;
 }
 
 }  // namespace
@@ -56,8 +71,9 @@ Window::Window(Document* doc) : DispatchBase("Window"), doc_(doc) {
 }
 
 std::string Window::caption() const {
-  if (doc_->app().kind() == Host::Word) return doc_->name() + " - Microsoft Word";
-  return doc_->name();
+  if (doc_->app().kind() == Host::Word)
+    return doc_->name() + (doc_->readOnly() ? " (Read-Only)" : "") + " - Microsoft Word";
+  return doc_->name() + (doc_->readOnly() ? "  [Read-Only]" : "");
 }
 
 // Document ---------------------------------------------------------------------------------------
@@ -73,7 +89,21 @@ Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::st
   addMembers();
 }
 
-Document::~Document() = default;
+Document::~Document() { release(); }
+
+bool Document::hold() {
+  release();
+  if (path_.empty()) return true;
+  int fd = LockFile(path_);
+  if (fd == -2) return false;
+  lockFd_ = fd;
+  return true;
+}
+
+void Document::release() {
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
+}
 
 com::RaiseResult Document::RaiseEventArgs(std::string_view event, std::vector<com::Arg> args) {
   if (!app_->eventsEnabled()) return {};
@@ -177,6 +207,16 @@ bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
   if (!word) RaiseEvent("BeforeSave", com::ByRef(ui), com::ByRef(cancel));
   app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", Me(), com::ByRef(ui), com::ByRef(cancel));
   if (cancel || closed_) return false;
+  const bool samePath = SameText(path, path_) && lockFd_ >= 0;
+  if (!samePath) {
+    int fd = LockFile(path);
+    if (fd == -2) {
+      RaiseHost(*app_, 5356,
+                word ? "Word cannot save this file because it is already open elsewhere.\r(" + path + ")"
+                     : "Cannot access '" + FileOf(path) + "'.");
+    }
+    if (fd >= 0) close(fd);
+  }
   if (model_) model_->Store(*file_);
   file_->meta().StampSave({});
   if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
@@ -185,6 +225,8 @@ bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
   name_ = FileOf(path);
   saved_ = true;
   readOnly_ = false;
+  heldElsewhere_ = false;
+  hold();  // the saved file is a new one: take it again
   return true;
 }
 
@@ -229,6 +271,7 @@ bool Document::Close(int saveChanges) {
   if (app_->documents().active().get() == this) raiseActivation(false);
   if (word) RaiseEvent("Close");
   closed_ = true;
+  release();
   app_->documents().Remove(this);
   return true;
 }
@@ -337,6 +380,10 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
     }
   auto file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
   auto doc = adopt(std::move(file), FileOf(path), path, readOnly);
+  if (!readOnly && !doc->hold()) {
+    doc->readOnly_ = true;
+    doc->heldElsewhere_ = true;
+  }
   doc->RaiseEvent("Open");
   app_->RaiseEvent(word ? "DocumentOpen" : "WorkbookOpen", doc->Me());
   Activate(doc);

@@ -54,10 +54,51 @@ TEST_F(Documents, AreNamedUntilSavedAndASavedFileOpensInASecondHost) {
     com::Object opened = second.Get(c.collection).ToObject().Call("Open", c.target).ToObject();
     EXPECT_EQ("VRAX", opened.Get("CustomDocumentProperties").ToObject().Call("Item", "KZM_Product_Code").ToObject().Get("Value").ToString());
     EXPECT_TRUE(opened.Get("Saved").ToBool());
-    EXPECT_FALSE(opened.Get("ReadOnly").ToBool());
+    EXPECT_TRUE(opened.Get("ReadOnly").ToBool());  // the first host still holds it
     EXPECT_EQ(1, second.Get(c.collection).ToObject().Get("Count").ToLong());
     EXPECT_EQ(std::string(c.target).substr(8), second.Get(c.host == Host::Word ? "ActiveDocument" : "ActiveWorkbook").ToObject().Get("Name").ToString());
     EXPECT_EQ(2u, Pids(c.host).size());
+  }
+}
+
+TEST_F(Documents, AFileHeldByAnotherHostOpensAsAReadOnlyCopy) {
+  const struct {
+    Host host;
+    const char* collection;
+    const char* target;
+    const char* copyCaption;
+    long saveError, saveAsError;
+  } cases[] = {{Host::Word, "Documents", "C:\\Work\\Letter.doc", "Letter.doc (Read-Only) - Microsoft Word", 4198, 5356},
+               {Host::Excel, "Workbooks", "C:\\Work\\Ledger.xls", "Ledger.xls  [Read-Only]", 1004, 1004}};
+  win::CreateDirectory("C:\\Work");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.collection);
+    const char* progId = office::Describe(c.host).progId;
+    com::Object first = com::CreateObject(progId), second = com::CreateObject(progId);
+    com::Object held = first.Get(c.collection).ToObject().Call("Add").ToObject();
+    held.Call("SaveAs", c.target);
+
+    com::Object docs = second.Get(c.collection).ToObject();
+    com::Object copy = docs.Call("Open", c.target).ToObject();
+    EXPECT_TRUE(copy.Get("ReadOnly").ToBool());
+    EXPECT_EQ(c.copyCaption, copy.Call("Windows", 1).ToObject().Get("Caption").ToString());
+    EXPECT_EQ(c.saveError, testing_support::ErrorOf([&] { copy.Call("Save"); }));
+    com::Object other = docs.Call("Add").ToObject();
+    EXPECT_EQ(c.saveAsError, testing_support::ErrorOf([&] { other.Call("SaveAs", c.target); }));
+    copy.Call("Close", c.host == Host::Word ? com::Variant::Long(0) : com::Variant(false));
+
+    // once the first host lets go, the file opens for editing; ReadOnly:=True does not take it
+    held.Call("Close");
+    com::Object mine = docs.Call("Open", c.target, com::Named("ReadOnly", true)).ToObject();
+    EXPECT_TRUE(mine.Get("ReadOnly").ToBool());
+    com::Object again = first.Get(c.collection).ToObject().Call("Open", c.target).ToObject();
+    EXPECT_FALSE(again.Get("ReadOnly").ToBool());
+    again.Let("Saved", false);
+    again.Call("Save");
+    EXPECT_TRUE(again.Get("Saved").ToBool());
+    // still held after its save (the save wrote a new file)
+    mine.Call("Close");
+    EXPECT_TRUE(docs.Call("Open", c.target).ToObject().Get("ReadOnly").ToBool());
   }
 }
 

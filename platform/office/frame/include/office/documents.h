@@ -8,6 +8,11 @@
 // marks the document changed with Document::SetSaved(false).
 //
 // Names: "Document1", "Book1", ... until saved; Path "" until saved; FullName the path or the name.
+// A host holds the file of each document it opened or saved for editing (an advisory lock on the
+// file, released at close or when the process ends). Another host opening a held file gets a
+// read-only copy: ReadOnly True, the caption marked (Word "(Read-Only)", Excel "[Read-Only]"),
+// Save refused; ReadOnly:=True opens
+// without taking the file. SaveAs onto a file another host holds raises (Word 5356, Excel 1004).
 // Save of a never-saved document saves it as <Name>.doc / <Name>.xls in the user's documents folder
 // (the Save As dialog's proposal).
 //
@@ -92,6 +97,8 @@ class Document : public com::DispatchBase {
   bool saved() const { return saved_; }
   void SetSaved(bool on) { saved_ = on; }
   bool readOnly() const { return readOnly_; }
+  // The file is another host's: this is a read-only copy.
+  bool heldElsewhere() const { return heldElsewhere_; }
   bool closed() const { return closed_; }
   std::shared_ptr<Window> window() { return window_; }
   com::Object windowObject() { return window_->Me(); }
@@ -130,7 +137,11 @@ class Document : public com::DispatchBase {
   std::unique_ptr<DocumentFile> file_;
   std::unique_ptr<DocumentModel> model_;
   std::string name_, path_;
-  bool saved_ = true, readOnly_ = false, closed_ = false;
+  // Takes the file of path_ for this host; false when another host holds it.
+  bool hold();
+  void release();
+  bool saved_ = true, readOnly_ = false, closed_ = false, heldElsewhere_ = false;
+  int lockFd_ = -1;
   std::shared_ptr<Window> window_;
   com::Object custom_, builtIn_;
 };
