@@ -65,11 +65,13 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
 }
 
 Application::~Application() {
+  documents_->DropWindows();
   if (visibleLock_) com::ReleaseLifetimeLock();
 }
 
 void Application::SetVisible(bool on) {
   visible_ = on;
+  documents_->ShowWindows(on);
   // headless, no window keeps a shown host: the flag does
   if (on && !visibleLock_) {
     visibleLock_ = true;
@@ -221,6 +223,7 @@ void Application::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   comAddIns_->EndAll();
+  documents_->DropWindows();
   commandBars_->EndSession();
   for (auto& fn : onShutdown_) fn();
 }

@@ -9,6 +9,7 @@
 #include "office/addins.h"
 #include "office/application.h"
 #include "office/document_properties.h"
+#include "office/document_view.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
@@ -90,6 +91,10 @@ Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::st
 }
 
 Document::~Document() { release(); }
+
+void Document::RefreshWindow() {
+  if (view_) view_->Refresh();
+}
 
 bool Document::hold() {
   release();
@@ -227,6 +232,7 @@ bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
   readOnly_ = false;
   heldElsewhere_ = false;
   hold();  // the saved file is a new one: take it again
+  RefreshWindow();
   return true;
 }
 
@@ -272,6 +278,11 @@ bool Document::Close(int saveChanges) {
   if (word) RaiseEvent("Close");
   closed_ = true;
   release();
+  if (view_) {
+    // later: the close may come from a click inside the window itself
+    view_->hide();
+    view_.release()->deleteLater();
+  }
   app_->documents().Remove(this);
   return true;
 }
@@ -344,6 +355,10 @@ std::shared_ptr<Document> Documents::adopt(std::unique_ptr<DocumentFile> file, s
     doc->SetModel(factory_(*doc));
     if (doc->model()) doc->model()->Load(doc->file());
   }
+  if (HostHasDisplay()) {
+    doc->view_ = std::make_unique<DocumentView>(*doc);
+    if (app_->visible()) doc->view_->show();
+  }
   items_.push_back(doc);
   return doc;
 }
@@ -383,6 +398,7 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
   if (!readOnly && !doc->hold()) {
     doc->readOnly_ = true;
     doc->heldElsewhere_ = true;
+    doc->RefreshWindow();
   }
   doc->RaiseEvent("Open");
   app_->RaiseEvent(word ? "DocumentOpen" : "WorkbookOpen", doc->Me());
@@ -395,7 +411,12 @@ void Documents::Activate(const std::shared_ptr<Document>& doc) {
   if (old == doc) return;
   if (old) old->raiseActivation(false);
   active_ = doc;
-  if (doc) doc->raiseActivation(true);
+  if (!doc) return;
+  if (DocumentView* v = doc->view()) {
+    v->Refresh();
+    if (v->isVisible()) v->raise();
+  }
+  doc->raiseActivation(true);
 }
 
 void Documents::Remove(Document* doc) {
@@ -413,6 +434,15 @@ void Documents::Remove(Document* doc) {
   std::shared_ptr<Document> next = items_.back();
   active_ = next;
   next->raiseActivation(true);
+}
+
+void Documents::ShowWindows(bool on) {
+  for (auto& d : items_)
+    if (DocumentView* v = d->view()) v->setVisible(on);
+}
+
+void Documents::DropWindows() {
+  for (auto& d : items_) d->view_.reset();
 }
 
 bool Documents::CloseAll(int saveChanges) {

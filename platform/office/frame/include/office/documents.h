@@ -57,10 +57,17 @@ namespace office {
 
 class Application;
 class Document;
+class DocumentView;
 class Template;
 
 // The events of an Excel Workbook object, in the declaration order of its event interface.
 extern const std::vector<std::string> kWorkbookEvents;
+
+// What a document's window shows, read-only (office/document_view.h draws it).
+struct DocumentContent {
+  std::string text;                            // Word: the text, each paragraph ended by "\n"
+  std::vector<std::vector<std::string>> rows;  // Excel: the active sheet's cells as shown, from A1
+};
 
 class DocumentModel {
  public:
@@ -69,6 +76,9 @@ class DocumentModel {
   virtual void Load(DocumentFile& file) = 0;
   // Before every save: write the model's part into the file.
   virtual void Store(DocumentFile& file) = 0;
+  // What the document's window shows; asked when the window is drawn, activated, saved, or when
+  // the model calls Document::RefreshWindow. Nothing by default.
+  virtual DocumentContent Content() { return {}; }
 };
 using DocumentModelFactory = std::function<std::unique_ptr<DocumentModel>(Document&)>;
 
@@ -112,6 +122,11 @@ class Document : public com::DispatchBase {
   bool PrintOut();
   void Activate();
 
+  // The document's window on a display (nullptr when the host runs headless).
+  DocumentView* view() const { return view_.get(); }
+  // Draws the window's caption and content again (the model calls it after a change it wants shown).
+  void RefreshWindow();
+
   // An event of the document itself (Word: New, Open, Close; Excel: kWorkbookEvents), raised as
   // Application::RaiseEvent raises (none while EnableEvents is False, sinks' errors recorded).
   template <typename... A>
@@ -143,6 +158,7 @@ class Document : public com::DispatchBase {
   bool saved_ = true, readOnly_ = false, closed_ = false, heldElsewhere_ = false;
   int lockFd_ = -1;
   std::shared_ptr<Window> window_;
+  std::unique_ptr<DocumentView> view_;
   com::Object custom_, builtIn_;
 };
 
@@ -162,6 +178,10 @@ class Documents : public com::DispatchBase {
   void Remove(Document* doc);
   // Quit: closes every document (saveChanges as for Close); false when one was cancelled.
   bool CloseAll(int saveChanges);
+  // Shows or hides every document's window (Application.Visible).
+  void ShowWindows(bool on);
+  // The host ends: the windows go before the command bars they draw.
+  void DropWindows();
 
  private:
   std::shared_ptr<Document> item(const com::Variant& index);
