@@ -127,7 +127,7 @@ case "${1:-}" in
     install_missing
     build default
     for b in platform/win/win_registry_bench app/app_tree_bench common/bench/common_csv_bench \
-             common/bench/common_copy_bench platform/com/com_bench; do
+             common/bench/common_copy_bench platform/com/com_bench platform/office/frame/office_frame_bench; do
       echo "== $b"
       QT_QPA_PLATFORM=offscreen "build/default/$b"
     done

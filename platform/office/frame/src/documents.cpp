@@ -373,10 +373,8 @@ std::shared_ptr<Document> Documents::Add(const std::string& templatePath) {
     if (word) file->meta().SetTemplatePath(NormalTemplatePath());
   } else {
     std::string path = win::FullPathName(templatePath);
-    file = DocumentFile::Load(path, host);
-    file->SetKind(AsTemplate(file->kind(), false));
-    if (word) file->meta().SetTemplatePath(path);
-    else base = WithoutExtension(FileOf(path));
+    file = DocumentFile::NewFromTemplate(*DocumentFile::Load(path, host), path);
+    if (!word) base = WithoutExtension(FileOf(path));
   }
   auto doc = adopt(std::move(file), base + std::to_string(++untitled_), {}, false);
   if (word) doc->RaiseEvent("New");
