@@ -31,7 +31,11 @@ QString ColumnName(int i) {
 }
 }  // namespace
 
-bool HostHasDisplay() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }
+bool HostHasDisplay() {
+  // as the process started: the UI layer puts in an offscreen platform of its own where none is
+  static const bool display = Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
+  return display;
+}
 
 DocumentView::DocumentView(Document& doc) : doc_(doc) {
   const bool word = doc.app().kind() == Host::Word;

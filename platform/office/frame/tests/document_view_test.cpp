@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QToolBar>
+#include <cstdlib>
 
 #include "host_machine.h"
 #include "com/apartment.h"
@@ -55,6 +56,23 @@ TEST_F(DocumentWindows, EachDocumentHasAWindowWithTheHostsCaptionShownWhileTheHo
     EXPECT_TRUE(e2e::WaitUntil([&] { return WindowsOf(c.className).empty(); }, 20000));
     app.Call("Quit");
   }
+}
+
+TEST_F(DocumentWindows, WithoutADisplayTheHostRunsHeadless) {
+  com::Application();  // this process's UI first: it would put an offscreen platform back
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    unsetenv(name);
+  }
+  com::Object app = com::CreateObject("Word.Application");  // started with this environment
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  app.Get("Documents").ToObject().Call("Add");
+  app.Let("Visible", true);
+  EXPECT_EQ(1, app.Get("Documents").ToObject().Get("Count").ToLong());
+  EXPECT_TRUE(WindowsOf("KitraWordDocument").empty());
+  app.Call("Quit");
+  EXPECT_TRUE(WaitForHostCount(Host::Word, 0));
 }
 
 // A model that shows a fixed content.

@@ -15,7 +15,8 @@ namespace office {
 class CommandBarsWidget;
 class Document;
 
-// True when document windows are made.
+// True when document windows are made; read once, from the environment the process started with
+// (HostMain asks before the UI layer starts).
 bool HostHasDisplay();
 
 class DocumentView : public QWidget {
