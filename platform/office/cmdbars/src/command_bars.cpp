@@ -1,5 +1,7 @@
 #include "office/command_bars.h"
 
+#include <algorithm>
+
 #include "model.h"
 #include "objects.h"
 #include "win/files.h"
@@ -195,5 +197,16 @@ std::vector<BarView> CommandBars::VisibleBars() const {
 }
 
 void CommandBars::SetChangedListener(std::function<void()> listener) { m_->changedListener = std::move(listener); }
+
+int CommandBars::AddChangedListener(std::function<void()> listener) {
+  int id = m_->nextListener++;
+  m_->listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void CommandBars::RemoveChangedListener(int id) {
+  auto& l = m_->listeners;
+  l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
+}
 
 }  // namespace office

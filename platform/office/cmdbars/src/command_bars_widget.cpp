@@ -18,7 +18,7 @@ CommandBarsWidget::CommandBarsWidget(CommandBars& bars, QWidget* parent)
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  bars_.SetChangedListener([this, alive = std::weak_ptr<bool>(alive_)] {
+  listener_ = bars_.AddChangedListener([this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.expired()) scheduleRebuild();
   });
   Rebuild();
@@ -26,7 +26,7 @@ CommandBarsWidget::CommandBarsWidget(CommandBars& bars, QWidget* parent)
 
 CommandBarsWidget::~CommandBarsWidget() {
   alive_.reset();
-  bars_.SetChangedListener({});
+  bars_.RemoveChangedListener(listener_);
 }
 
 void CommandBarsWidget::scheduleRebuild() {

@@ -107,6 +107,8 @@ void Model::deleteBar(const std::shared_ptr<Bar>& b) {
 void Model::changed(bool customize) {
   if (customize && hooks.customized) hooks.customized();
   if (changedListener) changedListener();
+  auto listeners = this->listeners;  // a listener may remove itself
+  for (auto& l : listeners) l.second();
 }
 
 namespace {

@@ -64,6 +64,8 @@ struct Model : std::enable_shared_from_this<Model> {
   bool editMode = false;
   bool ended = false;
   std::function<void()> changedListener;
+  std::vector<std::pair<int, std::function<void()>>> listeners;  // AddChangedListener
+  int nextListener = 1;
   std::weak_ptr<com::Dispatch> collection;
 
   // Item lookups ("&" removed, ignoring case). nullptr when missing.

@@ -90,8 +90,9 @@ AddIns::AddIns(Application* app) : DispatchBase("AddIns"), app_(app) {
     AddMethod("Add", [this](com::Args& a) { return com::Variant(Add(a.String(0), a.IsMissing(1) || a.Bool(1))->Me()); },
               {"FileName As String", "Optional Install"});
   } else {
-    AddMethod("Add", [this](com::Args& a) { return com::Variant(Add(a.String(0), false)->Me()); },
-              {"Filename As String", "Optional CopyFile"});
+    AddMethod("Add", [this](com::Args& a) {
+      return com::Variant(Add(a.String(0), false, !a.IsMissing(1) && a.Bool(1))->Me());
+    }, {"Filename As String", "Optional CopyFile"});
   }
   AddProperty("Application", [this](com::Args&) { return com::Variant(app_->Me()); });
   AddProperty("Parent", [this](com::Args&) { return com::Variant(app_->Me()); });
@@ -123,8 +124,17 @@ std::shared_ptr<AddIn> AddIns::item(const com::Variant& index) {
   com::RaiseError(com::err::SubscriptOutOfRange);
 }
 
-std::shared_ptr<AddIn> AddIns::Add(const std::string& fileName, bool install) {
+std::shared_ptr<AddIn> AddIns::Add(const std::string& fileName, bool install, bool copyFile) {
   std::string path = win::FullPathName(fileName);
+  if (copyFile && !(path.size() > 2 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':') &&
+      win::GetFileAttributes(path) != win::INVALID_FILE_ATTRIBUTES) {
+    std::string folder = AppData() + "\\Microsoft\\AddIns";
+    win::records::EnsureDir(win::HostPath(folder));
+    std::string copy = folder + "\\" + FileOf(path);
+    if (!win::CopyFile(path, copy, win::FALSE))
+      RaiseHost(app_->kind(), 4198, "'" + FileOf(path) + "' could not be copied to " + folder + ".");
+    path = copy;
+  }
   for (auto& a : items_) {
     if (!a->deleted() && SameText(a->file().path, path)) {
       if (install) a->SetInstalled(true);

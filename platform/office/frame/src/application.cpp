@@ -56,6 +56,8 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
   };
   hooks.runMacro = [this](const std::string& macro, const com::Object&) { RunHostMacro(*this, macro, {}); };
   hooks.sinkError = [this](const vb::Error& e) { RecordAddInError("event Click", e); };
+  hooks.currentAddIn = [this] { return comAddIns_->CurrentAddIn(); };
+  hooks.addInAction = [this](const std::string& progId) { comAddIns_->LoadOnDemand(progId); };
   commandBars_ = std::make_unique<CommandBars>(kind, hooks);
   userActions_ = std::make_shared<UserActions>(this);
   addCommonMembers();
@@ -63,11 +65,13 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
 }
 
 Application::~Application() {
+  documents_->DropWindows();
   if (visibleLock_) com::ReleaseLifetimeLock();
 }
 
 void Application::SetVisible(bool on) {
   visible_ = on;
+  documents_->ShowWindows(on);
   // headless, no window keeps a shown host: the flag does
   if (on && !visibleLock_) {
     visibleLock_ = true;
@@ -219,6 +223,7 @@ void Application::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   comAddIns_->EndAll();
+  documents_->DropWindows();
   commandBars_->EndSession();
   for (auto& fn : onShutdown_) fn();
 }

@@ -1,8 +1,13 @@
 #include "office/com_addins.h"
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <cctype>
+
 #include "com/com.h"
 #include "office/application.h"
-#include <cctype>
 #include "win/registry.h"
 #include "names.h"
 
@@ -11,6 +16,30 @@ namespace office {
 namespace {
 using namespace names;
 com::Variant EmptyCustom() { return com::Variant::Array({}); }
+
+const void* LibraryOf(const void* address) {
+  Dl_info info;
+  return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+// The library holding an object's class (its virtual table); nullptr for a proxy of another process.
+const void* LibraryOfObject(const com::Object& o) {
+  if (o.IsNothing()) return nullptr;
+  const void* base = LibraryOf(*reinterpret_cast<void* const*>(o.ptr().get()));
+  return base == LibraryOf(reinterpret_cast<const void*>(&com::CreateObject)) ? nullptr : base;
+}
+
+// Marks an add-in's IDTExtensibility2 call as running.
+class Running {
+ public:
+  Running(std::vector<const ComAddIn*>& stack, const ComAddIn* a) : stack_(stack) { stack_.push_back(a); }
+  ~Running() { stack_.pop_back(); }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  std::vector<const ComAddIn*>& stack_;
+};
 }  // namespace
 
 ComAddIn::ComAddIn(Application* app, std::string progId, std::string description, int loadBehavior)
@@ -50,8 +79,10 @@ bool ComAddIn::Connect(int connectMode) {
     app_->RecordAddInError(progId_ + " create", e);
     return false;
   }
+  libraryBase_ = LibraryOfObject(instance_);
   com::Variant custom = EmptyCustom();
   try {
+    Running running(app_->comAddIns().running_, this);
     instance_.Call("OnConnection", app_->Me(), com::Variant::Long(connectMode), Me(), com::ByRef(custom));
   } catch (const vb::Error& e) {
     app_->RecordAddInError(progId_ + " OnConnection", e);
@@ -67,6 +98,7 @@ void ComAddIn::Disconnect(int removeMode) {
   if (!connected_) return;
   com::Variant custom = EmptyCustom();
   try {
+    Running running(app_->comAddIns().running_, this);
     instance_.Call("OnDisconnection", com::Variant::Long(removeMode), com::ByRef(custom));
   } catch (const vb::Error& e) {
     app_->RecordAddInError(progId_ + " OnDisconnection", e);
@@ -80,6 +112,7 @@ void ComAddIn::Notify(const char* call) {
   if (!connected_) return;
   com::Variant custom = EmptyCustom();
   try {
+    Running running(app_->comAddIns().running_, this);
     instance_.Call(call, com::ByRef(custom));
   } catch (const vb::Error& e) {
     app_->RecordAddInError(progId_ + " " + call, e);
@@ -142,6 +175,31 @@ void ComAddIns::EndAll() {
   std::vector<std::shared_ptr<ComAddIn>> items = items_;
   for (auto& i : items) i->Notify("OnBeginShutdown");
   for (auto& i : items) i->Disconnect(ext_dm_HostShutdown);
+}
+
+std::string ComAddIns::CurrentAddIn() const {
+  void* frames[256];
+  int n = backtrace(frames, 256);
+  for (int i = 0; i < n; ++i) {
+    const void* base = LibraryOf(frames[i]);
+    if (!base) continue;
+    std::vector<const ComAddIn*> owners;
+    for (auto& a : items_)
+      if (a->libraryBase() == base) owners.push_back(a.get());
+    if (owners.empty()) continue;
+    if (owners.size() == 1) return owners[0]->progId();
+    for (auto it = running_.rbegin(); it != running_.rend(); ++it)
+      if (std::find(owners.begin(), owners.end(), *it) != owners.end()) return (*it)->progId();
+    return {};
+  }
+  return {};
+}
+
+void ComAddIns::LoadOnDemand(const std::string& progId) {
+  for (auto& a : items_) {
+    if (!SameText(a->progId(), progId) || a->connected() || !(a->loadBehavior() & 8)) continue;
+    if (a->Connect(ext_cm_AfterStartup)) UpdateOthers(nullptr);
+  }
 }
 
 void ComAddIns::UpdateOthers(const ComAddIn* except) {

@@ -1,10 +1,15 @@
 #include "office/documents.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "office/addins.h"
 #include "office/application.h"
 #include "office/document_properties.h"
+#include "office/document_view.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
@@ -24,7 +29,24 @@ bool IsWord(const Application& app) { return app.kind() == Host::Word; }
   throw vb::Error(1004, "Microsoft Excel", description);
 }
 
+// An exclusive advisory lock on a file: the descriptor holding it, -1 when the file is missing,
+// or -2 when another process holds it.
+int LockFile(const std::string& windowsPath) {
+  int fd = open(win::HostPath(windowsPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  int e = errno;
+  close(fd);
+  return e == EWOULDBLOCK ? -2 : -1;
+}
+
 }  // namespace
+
+const std::vector<std::string> kWorkbookEvents = {
+    "Open",          "Activate",          "Deactivate",           "BeforeClose",         "BeforeSave",
+    "BeforePrint",   "NewSheet",          "AddinInstall",         "AddinUninstall",      "WindowResize",
+    "WindowActivate", "WindowDeactivate", "SheetSelectionChange", "SheetBeforeDoubleClick",
+    "SheetBeforeRightClick", "SheetActivate", "SheetDeactivate",  "SheetCalculate",      "SheetChange"};
 
 int AskHost(Application& app, const std::string& prompt) {
   int answer = win::MsgBoxMustAnswer(prompt, win::vbYesNoCancel | win::vbExclamation, app.host().name);
@@ -50,8 +72,9 @@ Window::Window(Document* doc) : DispatchBase("Window"), doc_(doc) {
 }
 
 std::string Window::caption() const {
-  if (doc_->app().kind() == Host::Word) return doc_->name() + " - Microsoft Word";
-  return doc_->name();
+  if (doc_->app().kind() == Host::Word)
+    return doc_->name() + (doc_->readOnly() ? " (Read-Only)" : "") + " - Microsoft Word";
+  return doc_->name() + (doc_->readOnly() ? "  [Read-Only]" : "");
 }
 
 // Document ---------------------------------------------------------------------------------------
@@ -62,14 +85,61 @@ Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::st
       name_(std::move(name)),
       path_(std::move(path)),
       readOnly_(readOnly) {
-  DeclareEvents(app->kind() == Host::Word ? std::vector<std::string>{"New", "Open", "Close"}
-                                          : std::vector<std::string>{"Open", "Activate", "Deactivate", "BeforeClose",
-                                                                     "BeforeSave", "BeforePrint"});
+  DeclareEvents(app->kind() == Host::Word ? std::vector<std::string>{"New", "Open", "Close"} : kWorkbookEvents);
   window_ = std::make_shared<Window>(this);
   addMembers();
 }
 
-Document::~Document() = default;
+Document::~Document() { release(); }
+
+void Document::RefreshWindow() {
+  if (view_) view_->Refresh();
+}
+
+bool Document::hold() {
+  release();
+  if (path_.empty()) return true;
+  int fd = LockFile(path_);
+  if (fd == -2) return false;
+  lockFd_ = fd;
+  return true;
+}
+
+void Document::release() {
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
+}
+
+com::RaiseResult Document::RaiseEventArgs(std::string_view event, std::vector<com::Arg> args) {
+  if (!app_->eventsEnabled()) return {};
+  com::RaiseResult r = Events().RaiseArgs(event, std::move(args));
+  for (const com::SinkError& e : r.errors) app_->RecordAddInError("event " + TypeName() + "." + std::string(event), e.error);
+  return r;
+}
+
+void Document::RaiseSheetEventArgs(std::string_view event, std::vector<com::Arg> args) {
+  RaiseEventArgs(event, args);
+  app_->RaiseEventArgs(event, std::move(args));
+}
+
+void Document::raiseActivation(bool activate) {
+  const bool word = app_->kind() == Host::Word;
+  if (activate) {
+    if (!word) {
+      RaiseEvent("Activate");
+      app_->RaiseEvent("WorkbookActivate", Me());
+      RaiseEvent("WindowActivate", windowObject());
+    }
+    app_->RaiseEvent("WindowActivate", Me(), windowObject());
+  } else {
+    if (!word) RaiseEvent("WindowDeactivate", windowObject());
+    app_->RaiseEvent("WindowDeactivate", Me(), windowObject());
+    if (!word) {
+      RaiseEvent("Deactivate");
+      app_->RaiseEvent("WorkbookDeactivate", Me());
+    }
+  }
+}
 
 std::shared_ptr<Template> Document::attachedTemplate() {
   if (!app_->templates()) return nullptr;
@@ -139,8 +209,19 @@ bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
   std::shared_ptr<Dispatch> keep = shared_from_this();
   const bool word = app_->kind() == Host::Word;
   bool ui = saveAsUI, cancel = false;
+  if (!word) RaiseEvent("BeforeSave", com::ByRef(ui), com::ByRef(cancel));
   app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", Me(), com::ByRef(ui), com::ByRef(cancel));
   if (cancel || closed_) return false;
+  const bool samePath = SameText(path, path_) && lockFd_ >= 0;
+  if (!samePath) {
+    int fd = LockFile(path);
+    if (fd == -2) {
+      RaiseHost(*app_, 5356,
+                word ? "Word cannot save this file because it is already open elsewhere.\r(" + path + ")"
+                     : "Cannot access '" + FileOf(path) + "'.");
+    }
+    if (fd >= 0) close(fd);
+  }
   if (model_) model_->Store(*file_);
   file_->meta().StampSave({});
   if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
@@ -149,6 +230,9 @@ bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
   name_ = FileOf(path);
   saved_ = true;
   readOnly_ = false;
+  heldElsewhere_ = false;
+  hold();  // the saved file is a new one: take it again
+  RefreshWindow();
   return true;
 }
 
@@ -172,7 +256,8 @@ bool Document::Close(int saveChanges) {
   if (closed_) return true;
   const bool word = app_->kind() == Host::Word;
   bool cancel = false;
-  app_->RaiseEvent(word ? "DocumentBeforeClose" : "WorkbookBeforeClose", Me(), com::ByRef(cancel));
+  if (!word) RaiseEvent("BeforeClose", com::ByRef(cancel));
+  if (!closed_) app_->RaiseEvent(word ? "DocumentBeforeClose" : "WorkbookBeforeClose", Me(), com::ByRef(cancel));
   if (cancel || closed_) return !cancel;
   if (!saved_) {
     int choice = saveChanges;
@@ -189,18 +274,22 @@ bool Document::Close(int saveChanges) {
     if (choice == -1 && !Save()) return false;
   }
   if (closed_) return true;
-  if (app_->documents().active().get() == this) {
-    app_->RaiseEvent("WindowDeactivate", Me(), windowObject());
-    if (!word) app_->RaiseEvent("WorkbookDeactivate", Me());
-  }
-  if (word) Events().Raise("Close");
+  if (app_->documents().active().get() == this) raiseActivation(false);
+  if (word) RaiseEvent("Close");
   closed_ = true;
+  release();
+  if (view_) {
+    // later: the close may come from a click inside the window itself
+    view_->hide();
+    view_.release()->deleteLater();
+  }
   app_->documents().Remove(this);
   return true;
 }
 
 bool Document::PrintOut() {
   bool cancel = false;
+  if (app_->kind() == Host::Excel) RaiseEvent("BeforePrint", com::ByRef(cancel));
   app_->RaiseEvent(app_->kind() == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint", Me(), com::ByRef(cancel));
   if (cancel) return false;
   win::records::AppendLine(HostDataFile(app_->kind(), "prints.log"),
@@ -266,6 +355,10 @@ std::shared_ptr<Document> Documents::adopt(std::unique_ptr<DocumentFile> file, s
     doc->SetModel(factory_(*doc));
     if (doc->model()) doc->model()->Load(doc->file());
   }
+  if (HostHasDisplay()) {
+    doc->view_ = std::make_unique<DocumentView>(*doc);
+    if (app_->visible()) doc->view_->show();
+  }
   items_.push_back(doc);
   return doc;
 }
@@ -280,13 +373,11 @@ std::shared_ptr<Document> Documents::Add(const std::string& templatePath) {
     if (word) file->meta().SetTemplatePath(NormalTemplatePath());
   } else {
     std::string path = win::FullPathName(templatePath);
-    file = DocumentFile::Load(path, host);
-    file->SetKind(AsTemplate(file->kind(), false));
-    if (word) file->meta().SetTemplatePath(path);
-    else base = WithoutExtension(FileOf(path));
+    file = DocumentFile::NewFromTemplate(*DocumentFile::Load(path, host), path);
+    if (!word) base = WithoutExtension(FileOf(path));
   }
   auto doc = adopt(std::move(file), base + std::to_string(++untitled_), {}, false);
-  if (word) doc->Events().Raise("New");
+  if (word) doc->RaiseEvent("New");
   app_->RaiseEvent(word ? "NewDocument" : "NewWorkbook", doc->Me());
   Activate(doc);
   return doc;
@@ -302,7 +393,12 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
     }
   auto file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
   auto doc = adopt(std::move(file), FileOf(path), path, readOnly);
-  doc->Events().Raise("Open");
+  if (!readOnly && !doc->hold()) {
+    doc->readOnly_ = true;
+    doc->heldElsewhere_ = true;
+    doc->RefreshWindow();
+  }
+  doc->RaiseEvent("Open");
   app_->RaiseEvent(word ? "DocumentOpen" : "WorkbookOpen", doc->Me());
   Activate(doc);
   return doc;
@@ -311,15 +407,14 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
 void Documents::Activate(const std::shared_ptr<Document>& doc) {
   std::shared_ptr<Document> old = active_.lock();
   if (old == doc) return;
-  const bool word = app_->kind() == Host::Word;
-  if (old) {
-    app_->RaiseEvent("WindowDeactivate", old->Me(), old->windowObject());
-    if (!word) app_->RaiseEvent("WorkbookDeactivate", old->Me());
-  }
+  if (old) old->raiseActivation(false);
   active_ = doc;
   if (!doc) return;
-  if (!word) app_->RaiseEvent("WorkbookActivate", doc->Me());
-  app_->RaiseEvent("WindowActivate", doc->Me(), doc->windowObject());
+  if (DocumentView* v = doc->view()) {
+    v->Refresh();
+    if (v->isVisible()) v->raise();
+  }
+  doc->raiseActivation(true);
 }
 
 void Documents::Remove(Document* doc) {
@@ -336,8 +431,16 @@ void Documents::Remove(Document* doc) {
   if (items_.empty()) return;
   std::shared_ptr<Document> next = items_.back();
   active_ = next;
-  if (app_->kind() == Host::Excel) app_->RaiseEvent("WorkbookActivate", next->Me());
-  app_->RaiseEvent("WindowActivate", next->Me(), next->windowObject());
+  next->raiseActivation(true);
+}
+
+void Documents::ShowWindows(bool on) {
+  for (auto& d : items_)
+    if (DocumentView* v = d->view()) v->setVisible(on);
+}
+
+void Documents::DropWindows() {
+  for (auto& d : items_) d->view_.reset();
 }
 
 bool Documents::CloseAll(int saveChanges) {

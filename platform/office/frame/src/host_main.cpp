@@ -4,6 +4,7 @@
 #include "com/com.h"
 #include "com/server.h"
 #include "office/com_addins.h"
+#include "office/document_view.h"
 #include "win/msgbox.h"
 
 namespace office {
@@ -29,6 +30,7 @@ int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
   com::ServerSwitch sw = com::ParseServerSwitch(argc, argv);
   if (sw == com::ServerSwitch::Regserver || sw == com::ServerSwitch::Unregserver)
     return com::ServerMain(argc, argv, {ApplicationClass(kind)});
+  HostHasDisplay();  // before the UI layer picks a platform
   com::Application();
   win::SetAppTitle(Describe(kind).name);
   com::SetServerLifetime(com::ServerLifetime::OfficeHost);

@@ -41,36 +41,38 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
   AddMethod("SaveAs", [this, doc, word](com::Args& a) {
     auto d = doc(a);
     bool ui = true, cancel = false;
+    if (!word) d->RaiseEvent("BeforeSave", com::ByRef(ui), com::ByRef(cancel));
     app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", d->Me(), com::ByRef(ui), com::ByRef(cancel));
     if (cancel || d->closed()) return com::Variant(false);
     return com::Variant(d->SaveAs(a.String(1)));
   }, {"Document", "Path"});
   AddMethod("Close", [doc](com::Args& a) { return com::Variant(doc(a)->Close(-2)); }, {"Document"});
   AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintOut()); }, {"Document"});
-  AddMethod("Select", [this, doc, word](com::Args& a) {
-    doc(a)->Activate();
+  auto target = [this](com::Args& a) {
+    return a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)});
+  };
+  AddMethod("Select", [this, doc, word, target](com::Args& a) {
+    auto d = doc(a);
+    d->Activate();
     if (word) app_->RaiseEvent("WindowSelectionChange", ModelMember(*app_, "Selection"));
-    else app_->RaiseEvent("SheetSelectionChange", ModelMember(*app_, "ActiveSheet"),
-                          a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)}));
+    else d->RaiseSheetEvent("SheetSelectionChange", ModelMember(*app_, "ActiveSheet"), target(a));
     return com::Variant();
   }, {"Document", "Address"});
-  AddMethod("RightClick", [this, doc, word](com::Args& a) {
-    doc(a)->Activate();
+  AddMethod("RightClick", [this, doc, word, target](com::Args& a) {
+    auto d = doc(a);
+    d->Activate();
     bool cancel = false;
-    if (word) {
-      app_->RaiseEvent("WindowBeforeRightClick", ModelMember(*app_, "Selection"), com::ByRef(cancel));
-    } else {
-      com::Variant target = a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)});
-      app_->RaiseEvent("SheetBeforeRightClick", ModelMember(*app_, "ActiveSheet"), target, com::ByRef(cancel));
-    }
+    if (word) app_->RaiseEvent("WindowBeforeRightClick", ModelMember(*app_, "Selection"), com::ByRef(cancel));
+    else d->RaiseSheetEvent("SheetBeforeRightClick", ModelMember(*app_, "ActiveSheet"), target(a), com::ByRef(cancel));
     return com::Variant(cancel);
   }, {"Document", "Address"});
   if (!word) {
     AddMethod("DoubleClick", [this, doc](com::Args& a) {
-      doc(a)->Activate();
+      auto d = doc(a);
+      d->Activate();
       bool cancel = false;
-      app_->RaiseEvent("SheetBeforeDoubleClick", ModelMember(*app_, "ActiveSheet"),
-                       ModelMember(*app_, "Range", {a.String(1)}), com::ByRef(cancel));
+      d->RaiseSheetEvent("SheetBeforeDoubleClick", ModelMember(*app_, "ActiveSheet"),
+                         ModelMember(*app_, "Range", {a.String(1)}), com::ByRef(cancel));
       return com::Variant(cancel);
     }, {"Document", "Address"});
     AddMethod("EnterCellEditMode", [this](com::Args&) {

@@ -140,4 +140,64 @@ TEST_F(ComAddIns, AnErrorOfAnEventHandlerIsLoggedAndTheOtherSinksAndTheHostGoOn)
   EXPECT_TRUE(Logged("event Quit", 4321));
 }
 
+// A click sink of the test process: no add-in's.
+class TestClickSink : public com::DispatchBase {
+ public:
+  TestClickSink() : DispatchBase("TestClickSink") {
+    AddMethod("Click", [this](com::Args&) {
+      ++clicks;
+      return com::Variant();
+    });
+  }
+  int clicks = 0;
+};
+
+TEST_F(ComAddIns, ABangProgIdActionGivesTheClickToThatAddInsSinksOnly) {
+  RegisterAddIn(Host::Excel, kOfficeAddIn, 3);
+  RegisterAddIn(Host::Excel, kOfficeAddIn2, 3, kTestAddInDllB);  // its own library
+  com::Object app = com::CreateObject("Excel.Application");
+  com::Object user = app.Get("KitraUserActions").ToObject();
+  com::Object bar = app.Get("CommandBars").ToObject().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
+  bar.Let("Visible", true);
+  const struct {
+    const char* caption;
+    const char* onAction;
+    bool first, second;
+  } cases[] = {
+      {"First", "!<KitraTest.OfficeAddIn>", true, false},
+      {"Second", "!<KitraTest.OfficeAddIn2>", false, true},
+      {"Second, other case", "!<kitratest.officeaddin2>", false, true},
+      {"Nobody's", "!<KitraTest.Unknown>", false, false},
+      {"No action", "", true, true},
+  };
+  for (const auto& c : cases) {
+    com::Object b = bar.Get("Controls").ToObject().Call("Add", 1).ToObject();
+    b.Let("Caption", c.caption);
+    b.Let("Tag", "T");
+    b.Let("OnAction", c.onAction);
+  }
+  com::Object addIns = app.Get("COMAddIns").ToObject();
+  for (const char* progId : {kOfficeAddIn.progId, kOfficeAddIn2.progId})
+    ASSERT_TRUE(addIns.Call("Item", progId).ToObject().Get("Object").ToObject().Call("FollowClicks", "T").ToBool());
+  auto mine = std::make_shared<TestClickSink>();
+  com::Advise(bar.Get("Controls").ToObject().Call("Item", 1).ToObject(), com::Object(mine));
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::size_t first = CallsOf(kOfficeAddIn.progId).size(), second = CallsOf(kOfficeAddIn2.progId).size();
+    int others = mine->clicks;
+    EXPECT_TRUE(user.Call("ClickControl", "Kitra Toolbar", c.caption).ToBool());
+    std::vector<std::string> firstCalls = CallsOf(kOfficeAddIn.progId), secondCalls = CallsOf(kOfficeAddIn2.progId);
+    EXPECT_EQ(c.first ? first + 1 : first, firstCalls.size());
+    EXPECT_EQ(c.second ? second + 1 : second, secondCalls.size());
+    if (c.first) {
+      EXPECT_EQ("click T", firstCalls.back());
+    }
+    if (c.second) {
+      EXPECT_EQ("click T", secondCalls.back());
+    }
+    EXPECT_EQ(others + 1, mine->clicks);  // a sink of no add-in gets every click
+  }
+}
+
 }  // namespace

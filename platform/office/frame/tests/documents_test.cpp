@@ -54,10 +54,51 @@ TEST_F(Documents, AreNamedUntilSavedAndASavedFileOpensInASecondHost) {
     com::Object opened = second.Get(c.collection).ToObject().Call("Open", c.target).ToObject();
     EXPECT_EQ("VRAX", opened.Get("CustomDocumentProperties").ToObject().Call("Item", "KZM_Product_Code").ToObject().Get("Value").ToString());
     EXPECT_TRUE(opened.Get("Saved").ToBool());
-    EXPECT_FALSE(opened.Get("ReadOnly").ToBool());
+    EXPECT_TRUE(opened.Get("ReadOnly").ToBool());  // the first host still holds it
     EXPECT_EQ(1, second.Get(c.collection).ToObject().Get("Count").ToLong());
     EXPECT_EQ(std::string(c.target).substr(8), second.Get(c.host == Host::Word ? "ActiveDocument" : "ActiveWorkbook").ToObject().Get("Name").ToString());
     EXPECT_EQ(2u, Pids(c.host).size());
+  }
+}
+
+TEST_F(Documents, AFileHeldByAnotherHostOpensAsAReadOnlyCopy) {
+  const struct {
+    Host host;
+    const char* collection;
+    const char* target;
+    const char* copyCaption;
+    long saveError, saveAsError;
+  } cases[] = {{Host::Word, "Documents", "C:\\Work\\Letter.doc", "Letter.doc (Read-Only) - Microsoft Word", 4198, 5356},
+               {Host::Excel, "Workbooks", "C:\\Work\\Ledger.xls", "Ledger.xls  [Read-Only]", 1004, 1004}};
+  win::CreateDirectory("C:\\Work");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.collection);
+    const char* progId = office::Describe(c.host).progId;
+    com::Object first = com::CreateObject(progId), second = com::CreateObject(progId);
+    com::Object held = first.Get(c.collection).ToObject().Call("Add").ToObject();
+    held.Call("SaveAs", c.target);
+
+    com::Object docs = second.Get(c.collection).ToObject();
+    com::Object copy = docs.Call("Open", c.target).ToObject();
+    EXPECT_TRUE(copy.Get("ReadOnly").ToBool());
+    EXPECT_EQ(c.copyCaption, copy.Call("Windows", 1).ToObject().Get("Caption").ToString());
+    EXPECT_EQ(c.saveError, testing_support::ErrorOf([&] { copy.Call("Save"); }));
+    com::Object other = docs.Call("Add").ToObject();
+    EXPECT_EQ(c.saveAsError, testing_support::ErrorOf([&] { other.Call("SaveAs", c.target); }));
+    copy.Call("Close", c.host == Host::Word ? com::Variant::Long(0) : com::Variant(false));
+
+    // once the first host lets go, the file opens for editing; ReadOnly:=True does not take it
+    held.Call("Close");
+    com::Object mine = docs.Call("Open", c.target, com::Named("ReadOnly", true)).ToObject();
+    EXPECT_TRUE(mine.Get("ReadOnly").ToBool());
+    com::Object again = first.Get(c.collection).ToObject().Call("Open", c.target).ToObject();
+    EXPECT_FALSE(again.Get("ReadOnly").ToBool());
+    again.Let("Saved", false);
+    again.Call("Save");
+    EXPECT_TRUE(again.Get("Saved").ToBool());
+    // still held after its save (the save wrote a new file)
+    mine.Call("Close");
+    EXPECT_TRUE(docs.Call("Open", c.target).ToObject().Get("ReadOnly").ToBool());
   }
 }
 
@@ -201,6 +242,74 @@ TEST_F(Documents, ExcelEventsComeInTheirOrderAndNoneWhileEventsAreOff) {
   EXPECT_TRUE(sink->log.empty());
   EXPECT_EQ(1u, Prompts().size());
   EXPECT_EQ(0, books.Get("Count").ToLong());
+}
+
+TEST_F(Documents, AnExcelWorkbookRaisesItsOwnEventsBeforeTheApplicationsAndPassesCancelOn) {
+  win::CreateDirectory("C:\\Work");
+  com::Object app = com::CreateObject("Excel.Application");
+  com::Object user = app.Get("KitraUserActions").ToObject();
+  com::Object books = app.Get("Workbooks").ToObject();
+  com::Object b1 = books.Call("Add").ToObject();
+  com::Object b2 = books.Call("Add").ToObject();
+  std::vector<std::string> log;
+  auto appSink = Follow(app, Host::Excel);
+  auto wb1 = FollowWorkbook(b1), wb2 = FollowWorkbook(b2);
+  for (auto* s : {appSink.get(), wb1.get(), wb2.get()}) s->shared = &log;
+  appSink->prefix = "App.";
+  wb1->prefix = "Wb1.";
+  wb2->prefix = "Wb2.";
+  auto cancel = [](std::size_t at) { return [at](com::Args& a) { a[at] = true; }; };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> events;
+    bool namesOnly = false;  // the sheet events' Sh and Target are the model's
+  };
+  Step steps[] = {
+      {"activate the other workbook", [&] { b1.Call("Activate"); },
+       {"Wb2.WindowDeactivate([Book2])", "App.WindowDeactivate(Book2,[Book2])", "Wb2.Deactivate()",
+        "App.WorkbookDeactivate(Book2)", "Wb1.Activate()", "App.WorkbookActivate(Book1)", "Wb1.WindowActivate([Book1])",
+        "App.WindowActivate(Book1,[Book1])"}},
+      {"print, cancelled by the workbook's sink",
+       [&] {
+         wb1->actions["BeforePrint"] = cancel(0);
+         b1.Call("PrintOut");
+       },
+       {"Wb1.BeforePrint(False)", "App.WorkbookBeforePrint(Book1,True)"}},
+      {"save as", [&] { b1.Call("SaveAs", "C:\\Work\\Ledger.xls"); },
+       {"Wb1.BeforeSave(False,False)", "App.WorkbookBeforeSave(Book1,False,False)"}},
+      {"right-click a cell", [&] { user.Call("RightClick", "Ledger.xls", "$B$3"); },
+       {"Wb1.SheetBeforeRightClick", "App.SheetBeforeRightClick"}, true},
+      {"close, cancelled by the workbook's sink",
+       [&] {
+         wb1->actions["BeforeClose"] = cancel(0);
+         b1.Call("Close");
+       },
+       {"Wb1.BeforeClose(False)", "App.WorkbookBeforeClose(Ledger.xls,True)"}},
+      {"events off",
+       [&] {
+         app.Let("EnableEvents", false);
+         b2.Call("Activate");
+         b2.Call("PrintOut");
+         app.Let("EnableEvents", true);
+       },
+       {}},
+      {"close of the active workbook",
+       [&] { b2.Call("Close"); },
+       {"Wb2.BeforeClose(False)", "App.WorkbookBeforeClose(Book2,False)", "Wb2.WindowDeactivate([Book2])",
+        "App.WindowDeactivate(Book2,[Book2])", "Wb2.Deactivate()", "App.WorkbookDeactivate(Book2)", "Wb1.Activate()",
+        "App.WorkbookActivate(Ledger.xls)", "Wb1.WindowActivate([Ledger.xls])", "App.WindowActivate(Ledger.xls,[Ledger.xls])"}},
+  };
+  for (Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    log.clear();
+    s.act();
+    if (s.namesOnly)
+      for (std::string& line : log) line = line.substr(0, line.find('('));
+    EXPECT_EQ(s.events, log);
+  }
+  EXPECT_EQ(1, books.Get("Count").ToLong());
+  EXPECT_EQ(1u, win::records::ReadLines(office::HostDataFile(Host::Excel, "prints.log")).size());
 }
 
 TEST_F(Documents, AnUnansweredHostPromptFailsTheCallWithItsText) {

@@ -10,6 +10,7 @@
 #include "com/dispatch.h"
 #include "com/events.h"
 #include "office/application.h"
+#include "office/documents.h"
 
 namespace office_test {
 
@@ -27,6 +28,7 @@ class EventSink : public com::DispatchBase {
           else line += NameOf(a[i].ToObject());
         }
         log.push_back(line + ")");
+        if (shared) shared->push_back(prefix + log.back());
         if (auto it = actions.find(e); it != actions.end()) it->second(a);
         return com::Variant();
       });
@@ -49,6 +51,9 @@ class EventSink : public com::DispatchBase {
   }
   std::vector<std::string> log;
   std::map<std::string, Action> actions;
+  // Several sinks may also write into one log, each line after its prefix ("Wb.", "App.").
+  std::vector<std::string>* shared = nullptr;
+  std::string prefix;
 };
 
 // Advises a new sink on an Application; the cookie is kept for Unadvise.
@@ -56,6 +61,13 @@ inline std::shared_ptr<EventSink> Follow(const com::Object& app, office::Host ho
   auto sink = std::make_shared<EventSink>(host == office::Host::Word ? office::kWordEvents : office::kExcelEvents);
   long c = com::Advise(app, com::Object(sink));
   if (cookie) *cookie = c;
+  return sink;
+}
+
+// Advises a new sink on the events of an Excel workbook.
+inline std::shared_ptr<EventSink> FollowWorkbook(const com::Object& workbook) {
+  auto sink = std::make_shared<EventSink>(office::kWorkbookEvents);
+  com::Advise(workbook, com::Object(sink));
   return sink;
 }
 

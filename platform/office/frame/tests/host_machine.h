@@ -36,6 +36,7 @@ inline std::vector<int> PidsOf(const std::string& hostPath) {
 }
 
 constexpr const char* kTestAddInDll = "C:\\Program Files\\Kitra Test\\OfficeTestAddIn.dll";
+constexpr const char* kTestAddInDllB = "C:\\Program Files\\Kitra Test\\OfficeTestAddInB.dll";  // a second copy
 
 struct TestAddIn {
   const char* progId;
@@ -63,6 +64,7 @@ class HostMachine : public ::testing::Test {
   // path is given) as a COM add-in of a host.
   void InstallTestAddIns() {
     m.Install(testing_support::BuildPath("platform/office/frame/liboffice_test_addin.so"), kTestAddInDll);
+    m.Install(testing_support::BuildPath("platform/office/frame/liboffice_test_addin_b.so"), kTestAddInDllB);
   }
   void RegisterAddIn(office::Host kind, const TestAddIn& a, int loadBehavior, const std::string& dll = kTestAddInDll,
                      const std::string& friendlyName = {}) {

@@ -2,10 +2,14 @@
 // the host programs installed by kitra-setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "host_machine.h"
 #include "office/addins.h"
 #include "office/macros.h"
 #include "testing/error_of.h"
+#include "win/casefold.h"
 #include "win/files.h"
 #include "win/shell.h"
 
@@ -143,6 +147,38 @@ TEST_F(Macros, AnExcelAddInIsFoundByTitleInstalledAtWillAndRunWithItsArguments) 
   ASSERT_EQ(2u, calls.size());
   EXPECT_EQ("YRBX2.xla!HVTFormula|1|2|3|4|5|6|7|8|9|10|11|12|13", calls[0]);
   EXPECT_EQ("YRBX2.xla!YRBX2_RunSearch", calls[1]);
+}
+
+TEST_F(Macros, AnExcelAddInOffTheHardDiskIsCopiedIntoTheAddInsFolderWithCopyFile) {
+  WriteMacroFile("C:\\Macros\\Local.xla");
+  // a file outside drive C: (the host's own file system, drive Z:)
+  std::string hostFile = m.dir() + "/media/Remote.xla";
+  std::filesystem::create_directories(m.dir() + "/media");
+  m.prefix().writeHostFile(hostFile, std::string(kMacros).replace(std::string(kMacros).find("%TITLE%"), 7, ""));
+  std::string remote = "Z:" + hostFile;
+  std::replace(remote.begin(), remote.end(), '/', '\\');
+  com::Object app = com::CreateObject("Excel.Application");
+  com::Object addIns = app.Get("AddIns").ToObject();
+  const std::string library = AppData() + "\\Microsoft\\AddIns";
+  const struct {
+    std::string file;
+    bool copyFile;
+    std::string listed;
+  } cases[] = {
+      {"C:\\Macros\\Local.xla", true, "C:\\Macros\\Local.xla"},  // on the hard disk: ignored
+      {remote, false, remote},
+      {remote, true, library + "\\Remote.xla"},
+  };
+  com::Object a;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + (c.copyFile ? " copied" : ""));
+    a = addIns.Call("Add", c.file, c.copyFile).ToObject();
+    EXPECT_TRUE(win::NamesEqualNoCase(c.listed, a.Get("FullName").ToString())) << a.Get("FullName").ToString();
+    EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(c.listed));
+  }
+  a.Let("Installed", true);  // the copy
+  app.Call("Run", "YRBX2_RunSearch");
+  EXPECT_EQ((std::vector<std::string>{"Remote.xla!YRBX2_RunSearch"}), Calls(Host::Excel));
 }
 
 TEST_F(Macros, TheAddInListAndItsInstalledFlagsShowInTheNextSession) {

@@ -165,8 +165,11 @@ class CommandBars {
 
   // The visible menu bar and toolbars as the widget draws them (menu bar first).
   std::vector<BarView> VisibleBars() const;
-  // Called after every change (the widget redraws); one listener.
+  // Called after every change; one listener.
   void SetChangedListener(std::function<void()> listener);
+  // Further listeners (each document window's widget redraws); the id removes one.
+  int AddChangedListener(std::function<void()> listener);
+  void RemoveChangedListener(int id);
 
  private:
   std::shared_ptr<detail::Model> m_;

@@ -38,6 +38,7 @@ class CommandBarsWidget : public QWidget {
   std::vector<QToolBar*> toolBars_;
   std::function<void(const vb::Error&)> onError_;
   bool pending_ = false;
+  int listener_ = 0;
   std::shared_ptr<bool> alive_;
 };
 

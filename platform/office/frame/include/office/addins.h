@@ -2,7 +2,10 @@
 // Application.Run over the macros they hold (office/macros.h).
 //
 // AddIns: Add(FileName, Install) returns the AddIn (Word: Install defaults to True; Excel: Add
-// leaves it uninstalled); a file already listed is returned again. Item(index, name with or without
+// leaves it uninstalled); a file already listed is returned again. Excel's Add(Filename, CopyFile):
+// with CopyFile True a file that is not on the hard disk (drive C:) is copied into the user's
+// add-ins folder (<Application Data>\Microsoft\AddIns) and the copy is listed; CopyFile is ignored
+// for a file on drive C:, as Excel ignores it for a file on a hard disk. Item(index, name with or without
 // extension, or Excel's Title), Count, enumeration; AddIn: Name, FullName, Path, Title, Installed
 // (get and let), Autoload, Delete. The list and the Installed flags persist in the host's
 // "addins.txt" in the prefix; Word also loads the templates of its STARTUP folder
@@ -46,7 +49,7 @@ class AddIns : public com::DispatchBase {
   void Load();  // the persisted list and Word's STARTUP folder
   void Persist() const;
   std::vector<std::shared_ptr<AddIn>> installed() const;
-  std::shared_ptr<AddIn> Add(const std::string& fileName, bool install);
+  std::shared_ptr<AddIn> Add(const std::string& fileName, bool install, bool copyFile = false);
 
  private:
   std::shared_ptr<AddIn> item(const com::Variant& index);

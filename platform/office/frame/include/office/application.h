@@ -7,7 +7,10 @@
 //   - events: the Application declares every application event of its host (kWordEvents,
 //     kExcelEvents); raise them with RaiseEvent, which honours EnableEvents and records the errors
 //     of sinks (the host's action goes on).
-//   - documents: documents().SetModelFactory (office/documents.h) gives each document its model.
+//   - documents: documents().SetModelFactory (office/documents.h) gives each document its model;
+//     Excel's workbook-level events go through Document::RaiseEvent, its sheet events (workbook's,
+//     then Application's) through Document::RaiseSheetEvent; DocumentModel::Content fills the
+//     document window (office/document_view.h).
 //   - command bars: commandBars() (office/command_bars.h); every change marks Normal unsaved.
 //   - macros: AddMacroSource adds macro files that Run searches first (office/addins.h).
 //   - shutdown: OnShutdown(fn) runs fn when the host ends (after the add-ins are disconnected).

@@ -10,6 +10,10 @@
 // AddInInst is the add-in's COMAddIn: the add-in publishes itself by setting its Object. An add-in
 // whose class cannot be created (missing library, no class factory) or whose OnConnection raises is
 // listed unconnected (Connect False, Object Nothing); the error goes to the add-in error log.
+//
+// Whose code runs (CurrentAddIn, for the command bars' "!<ProgID>" routing): the innermost frame on
+// the stack that lies in a connected add-in's library; when that library serves several connected
+// add-ins, the one of them whose IDTExtensibility2 call is running, else none ("").
 #pragma once
 #include <memory>
 #include <string>
@@ -37,6 +41,8 @@ class ComAddIn : public com::DispatchBase {
   bool Connect(int connectMode);
   void Disconnect(int removeMode);
   void Notify(const char* call);  // OnAddInsUpdate, OnStartupComplete, OnBeginShutdown
+  // The load address of the add-in's library while connected (nullptr otherwise).
+  const void* libraryBase() const { return connected_ ? libraryBase_ : nullptr; }
 
  private:
   Application* app_;
@@ -45,6 +51,7 @@ class ComAddIn : public com::DispatchBase {
   bool connected_ = false;
   com::Object instance_;   // the add-in's class
   com::Object published_;  // what it set as Object
+  const void* libraryBase_ = nullptr;
 };
 
 class ComAddIns : public com::DispatchBase {
@@ -57,11 +64,18 @@ class ComAddIns : public com::DispatchBase {
   const std::vector<std::shared_ptr<ComAddIn>>& items() const { return items_; }
   // The connected add-ins (but except) learn of a change (OnAddInsUpdate).
   void UpdateOthers(const ComAddIn* except);
+  // The ProgID of the add-in whose code runs now ("" when none).
+  std::string CurrentAddIn() const;
+  // OnAction "!<ProgID>": an add-in listed for loading on demand (LoadBehavior bit 8) is
+  // connected first.
+  void LoadOnDemand(const std::string& progId);
 
  private:
+  friend class ComAddIn;
   std::shared_ptr<ComAddIn> item(const com::Variant& index);
   Application* app_;
   std::vector<std::shared_ptr<ComAddIn>> items_;
+  std::vector<const ComAddIn*> running_;  // IDTExtensibility2 calls in progress, innermost last
 };
 
 }  // namespace office

@@ -8,13 +8,21 @@
 // marks the document changed with Document::SetSaved(false).
 //
 // Names: "Document1", "Book1", ... until saved; Path "" until saved; FullName the path or the name.
+// A host holds the file of each document it opened or saved for editing (an advisory lock on the
+// file, released at close or when the process ends). Another host opening a held file gets a
+// read-only copy: ReadOnly True, the caption marked (Word "(Read-Only)", Excel "[Read-Only]"),
+// Save refused; ReadOnly:=True opens
+// without taking the file. SaveAs onto a file another host holds raises (Word 5356, Excel 1004).
 // Save of a never-saved document saves it as <Name>.doc / <Name>.xls in the user's documents folder
 // (the Save As dialog's proposal).
 //
-// Event orders (every one raised through Application::RaiseEvent, so none while Excel's
-// EnableEvents is False; raised whether or not the host is visible):
-//   Word open / new:  DocumentOpen(Doc) / NewDocument(Doc), then WindowDeactivate(old doc, old window)
-//                     when one was active, then WindowActivate(Doc, Window)
+// Event orders (every one raised through Application::RaiseEvent or Document::RaiseEvent, so none
+// while Excel's EnableEvents is False; raised whether or not the host is visible). Excel raises the
+// workbook's own event first, then the Application's (shown as Wb.Event / App.Event below); a
+// by-reference Cancel set by the workbook's sinks reaches the Application's.
+//   Word open / new:  Doc.Open / Doc.New, DocumentOpen(Doc) / NewDocument(Doc), then
+//                     WindowDeactivate(old doc, old window) when one was active, then
+//                     WindowActivate(Doc, Window)
 //   Word save:        DocumentBeforeSave(Doc, SaveAsUI, Cancel), then the save unless cancelled; a save
 //                     started inside the handler raises it again (nested); a document closed meanwhile
 //                     is not saved
@@ -23,13 +31,17 @@
 //                     Documents.Count still counts it; the document's Close event; removal; then
 //                     WindowActivate of the next document. Cancel at the prompt: nothing more.
 //   Word print:       DocumentBeforePrint(Doc, Cancel), then the print (recorded in "prints.log")
-//   Excel open / new: WorkbookOpen(Wb) / NewWorkbook(Wb), then WindowDeactivate(old, window) and
-//                     WorkbookDeactivate(old), then WorkbookActivate(Wb) and WindowActivate(Wb, window)
-//   Excel close:      WorkbookBeforeClose(Wb, Cancel); Excel's prompt only when not Saved and alerts on
-//                     (alerts off: closed unsaved); WorkbookBeforeSave on Yes and the save;
-//                     WindowDeactivate while Workbooks.Count still counts it; WorkbookDeactivate; then
-//                     the next workbook's WorkbookActivate and WindowActivate
-//   Excel save/print: WorkbookBeforeSave(Wb, SaveAsUI, Cancel) / WorkbookBeforePrint(Wb, Cancel)
+//   Excel open / new: Wb.Open, App.WorkbookOpen(Wb) / App.NewWorkbook(Wb); then the old workbook's
+//                     Wb.WindowDeactivate(Wn), App.WindowDeactivate(Wb, Wn), Wb.Deactivate,
+//                     App.WorkbookDeactivate(Wb); then the new one's Wb.Activate,
+//                     App.WorkbookActivate(Wb), Wb.WindowActivate(Wn), App.WindowActivate(Wb, Wn)
+//   Excel close:      Wb.BeforeClose(Cancel), App.WorkbookBeforeClose(Wb, Cancel); Excel's prompt only
+//                     when not Saved and alerts on (alerts off: closed unsaved); on Yes the save below;
+//                     the deactivation events as above while Workbooks.Count still counts it; then the
+//                     next workbook's activation events
+//   Excel save:       Wb.BeforeSave(SaveAsUI, Cancel), App.WorkbookBeforeSave(Wb, SaveAsUI, Cancel)
+//   Excel print:      Wb.BeforePrint(Cancel), App.WorkbookBeforePrint(Wb, Cancel)
+//   Excel sheets:     Wb.SheetXxx(Sh, ...), App.SheetXxx(Sh, ...) (Document::RaiseSheetEvent)
 // Activate of another document: the old one's deactivation events, then the new one's activation.
 #pragma once
 #include <functional>
@@ -38,13 +50,24 @@
 #include <vector>
 
 #include "com/dispatch.h"
+#include "com/events.h"
 #include "office/document_file.h"
 
 namespace office {
 
 class Application;
 class Document;
+class DocumentView;
 class Template;
+
+// The events of an Excel Workbook object, in the declaration order of its event interface.
+extern const std::vector<std::string> kWorkbookEvents;
+
+// What a document's window shows, read-only (office/document_view.h draws it).
+struct DocumentContent {
+  std::string text;                            // Word: the text, each paragraph ended by "\n"
+  std::vector<std::vector<std::string>> rows;  // Excel: the active sheet's cells as shown, from A1
+};
 
 class DocumentModel {
  public:
@@ -53,6 +76,9 @@ class DocumentModel {
   virtual void Load(DocumentFile& file) = 0;
   // Before every save: write the model's part into the file.
   virtual void Store(DocumentFile& file) = 0;
+  // What the document's window shows; asked when the window is drawn, activated, saved, or when
+  // the model calls Document::RefreshWindow. Nothing by default.
+  virtual DocumentContent Content() { return {}; }
 };
 using DocumentModelFactory = std::function<std::unique_ptr<DocumentModel>(Document&)>;
 
@@ -81,6 +107,8 @@ class Document : public com::DispatchBase {
   bool saved() const { return saved_; }
   void SetSaved(bool on) { saved_ = on; }
   bool readOnly() const { return readOnly_; }
+  // The file is another host's: this is a read-only copy.
+  bool heldElsewhere() const { return heldElsewhere_; }
   bool closed() const { return closed_; }
   std::shared_ptr<Window> window() { return window_; }
   com::Object windowObject() { return window_->Me(); }
@@ -94,7 +122,29 @@ class Document : public com::DispatchBase {
   bool PrintOut();
   void Activate();
 
+  // The document's window on a display (nullptr when the host runs headless).
+  DocumentView* view() const { return view_.get(); }
+  // Draws the window's caption and content again (the model calls it after a change it wants shown).
+  void RefreshWindow();
+
+  // An event of the document itself (Word: New, Open, Close; Excel: kWorkbookEvents), raised as
+  // Application::RaiseEvent raises (none while EnableEvents is False, sinks' errors recorded).
+  template <typename... A>
+  com::RaiseResult RaiseEvent(std::string_view event, A&&... args) {
+    return RaiseEventArgs(event, std::vector<com::Arg>{com::Arg(std::forward<A>(args))...});
+  }
+  com::RaiseResult RaiseEventArgs(std::string_view event, std::vector<com::Arg> args);
+  // Excel's sheet events (SheetActivate, SheetChange, SheetCalculate, SheetSelectionChange,
+  // SheetBeforeRightClick, ...): the workbook's own, then the Application's, with the same arguments.
+  template <typename... A>
+  void RaiseSheetEvent(std::string_view event, A&&... args) {
+    RaiseSheetEventArgs(event, std::vector<com::Arg>{com::Arg(std::forward<A>(args))...});
+  }
+  void RaiseSheetEventArgs(std::string_view event, std::vector<com::Arg> args);
+
  private:
+  // Activation and deactivation events (Excel's workbook and window pairs, Word's window ones).
+  void raiseActivation(bool activate);
   friend class Documents;
   bool saveTo(const std::string& path, bool saveAsUI, bool asTemplate);
   void addMembers();
@@ -102,8 +152,13 @@ class Document : public com::DispatchBase {
   std::unique_ptr<DocumentFile> file_;
   std::unique_ptr<DocumentModel> model_;
   std::string name_, path_;
-  bool saved_ = true, readOnly_ = false, closed_ = false;
+  // Takes the file of path_ for this host; false when another host holds it.
+  bool hold();
+  void release();
+  bool saved_ = true, readOnly_ = false, closed_ = false, heldElsewhere_ = false;
+  int lockFd_ = -1;
   std::shared_ptr<Window> window_;
+  std::unique_ptr<DocumentView> view_;
   com::Object custom_, builtIn_;
 };
 
@@ -123,6 +178,10 @@ class Documents : public com::DispatchBase {
   void Remove(Document* doc);
   // Quit: closes every document (saveChanges as for Close); false when one was cancelled.
   bool CloseAll(int saveChanges);
+  // Shows or hides every document's window (Application.Visible).
+  void ShowWindows(bool on);
+  // The host ends: the windows go before the command bars they draw.
+  void DropWindows();
 
  private:
   std::shared_ptr<Document> item(const com::Variant& index);

@@ -4,7 +4,9 @@
 //   KitraTest.SilentAddIn                          returns from OnConnection without publishing
 //   KitraTest.FailingAddIn                         raises 1234 in OnConnection
 // The published object's Follow(event, raises) advises a sink on the Application that logs the
-// event (and raises 4321 when raises is True).
+// event (and raises 4321 when raises is True); FollowClicks(tag) advises a Click sink on every
+// the first command-bar button with that Tag (a click on any button of the Tag reaches it), logging "click <Tag>".
+// Built twice (office_test_addin, office_test_addin_b), so two add-ins can live in two libraries.
 #include <unistd.h>
 
 #include <memory>
@@ -41,6 +43,16 @@ class Sink : public com::DispatchBase {
   }
 };
 
+class ClickSink : public com::DispatchBase {
+ public:
+  explicit ClickSink(std::string progId) : DispatchBase("ClickSink") {
+    AddMethod("Click", [progId](com::Args& a) {
+      Log(progId, "click " + a[0].ToObject().Get("Tag").ToString());
+      return com::Variant();
+    });
+  }
+};
+
 class AddIn : public com::DispatchBase {
  public:
   AddIn(std::string progId, Kind kind) : DispatchBase("Connect"), progId_(std::move(progId)), kind_(kind) {
@@ -66,6 +78,7 @@ class AddIn : public com::DispatchBase {
       Log(progId_, "OnDisconnection", a[0].ToString());
       for (long c : cookies_) com::Unadvise(app_, c);
       cookies_.clear();
+      clickSinks_.clear();
       app_ = com::Object();
       return com::Variant();
     });
@@ -73,6 +86,13 @@ class AddIn : public com::DispatchBase {
     AddMethod("Follow", [this](com::Args& a) {
       cookies_.push_back(com::Advise(app_, com::Object(std::make_shared<Sink>(progId_, a.String(0), a.Bool(1)))));
       return com::Variant();
+    });
+    AddMethod("FollowClicks", [this](com::Args& a) {
+      com::Object bars = app_.Get("CommandBars").ToObject();
+      com::Object found = bars.Call("FindControl", com::Named("Tag", a.String(0))).ToObject();
+      if (found.IsNothing()) return com::Variant(false);
+      clickSinks_.push_back({found, com::Advise(found, com::Object(std::make_shared<ClickSink>(progId_)))});
+      return com::Variant(true);
     });
     AddMethod("Call", [this](com::Args& a) { return app_.Get(a.String(0)); });
   }
@@ -82,6 +102,7 @@ class AddIn : public com::DispatchBase {
   Kind kind_;
   com::Object app_;
   std::vector<long> cookies_;
+  std::vector<std::pair<com::Object, long>> clickSinks_;
 };
 
 com::ClassInfo Class(const char* clsid, const char* progId, Kind kind) {
