@@ -239,7 +239,15 @@ bool CTickmarkToolbar::AddToolbarButtons(bool showUndefined) {
       std::string tick = ChildText(element, "Tick");
       if (tick.empty()) tick = btn;
       if (btn.empty() || !basBranding::FileExists(g_sImagesFolder + btn)) continue;
-      win::StdPicture face = vb::LoadPicture(g_sImagesFolder + btn);
+      win::StdPicture face;
+      try {
+        face = vb::LoadPicture(g_sImagesFolder + btn);
+      } catch (const vb::Error& e) {
+        // a face that is no picture gets no button, as a missing one, and the bar is still built
+        ErrorLogging::LogError("Error " + std::to_string(e.number()) + " - " + e.description() + ". The button picture '" +
+                               g_sImagesFolder + btn + "' cannot be loaded.");
+        continue;
+      }
       BMPUtils::CopyBitmapAsButtonFace(face, 0xFF00FF);
       int slot = g_nButtonCount;
       if (slot >= int(m_Tickmarks.size())) throw vb::Error(9, "CTickmarkToolbar", "Subscript out of range");
