@@ -62,29 +62,29 @@ struct Canvas {
 // 3 x 5 letters, rows top first.
 const char* FontOf(char ch) {
   switch (ch) {
-    case 'A': return ".#.#.####.##.##";
+    case 'A': return ".#.#.#####.##.#";
     case 'B': return "##.#.###.#.###.";
     case 'C': return ".###..#..#...##";
     case 'D': return "##.#.##.##.###.";
-    case 'E': return "####..###..####";
-    case 'F': return "####..###..#...";
+    case 'E': return "####..##.#..###";
+    case 'F': return "####..##.#..#..";
     case 'G': return ".###..#.##.#.##";
     case 'H': return "#.##.#####.##.#";
     case 'I': return "###.#..#..#.###";
     case 'J': return "..#..#..##.#.#.";
     case 'K': return "#.##.###.#.##.#";
     case 'L': return "#..#..#..#..###";
-    case 'M': return "#.#####.##.##.#";
+    case 'M': return "#.########.##.#";
     case 'N': return "##.#.##.##.##.#";
     case 'O': return ".#.#.##.##.#.#.";
     case 'P': return "##.#.###.#..#..";
-    case 'Q': return ".#.#.##.##.#..#";
+    case 'Q': return ".#.#.##.#.#...#";
     case 'R': return "##.#.###.#.##.#";
     case 'S': return ".###...#...###.";
     case 'T': return "###.#..#..#..#.";
     case 'U': return "#.##.##.##.####";
     case 'V': return "#.##.##.##.#.#.";
-    case 'W': return "#.##.##.#####.#";
+    case 'W': return "#.##.########.#";
     case 'X': return "#.##.#.#.#.##.#";
     case 'Y': return "#.##.#.#..#..#.";
     case 'Z': return "###..#.#.#..###";
