@@ -11,8 +11,9 @@
 using namespace modSharedCode;
 
 namespace {
-std::unique_ptr<frmDefineTickmarks>& Current() {
-  static std::unique_ptr<frmDefineTickmarks> form;
+// Kept to the end of the process (never destroyed after the windowing system has gone).
+frmDefineTickmarks*& Current() {
+  static frmDefineTickmarks* form = nullptr;
   return form;
 }
 
@@ -26,7 +27,10 @@ com::Object TickmarkOf(const com::Object& doc, const std::string& tick) {
 
 frmDefineTickmarks& frmDefineTickmarks::Instance() {
   auto& form = Current();
-  if (!form || form->unloaded_) form = std::make_unique<frmDefineTickmarks>();
+  if (!form || form->unloaded_) {
+    delete form;
+    form = new frmDefineTickmarks();
+  }
   return *form;
 }
 

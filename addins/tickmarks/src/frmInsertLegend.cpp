@@ -40,8 +40,9 @@ const char* const L3 =
 const char* const L4 = "The tickmarks legend cannot be inserted into a protected sheet.";
 const char* const L5 = "The tickmarks legend cannot be inserted into a protected document.";
 
-std::unique_ptr<frmInsertLegend>& Current() {
-  static std::unique_ptr<frmInsertLegend> form;
+// Kept to the end of the process (never destroyed after the windowing system has gone).
+frmInsertLegend*& Current() {
+  static frmInsertLegend* form = nullptr;
   return form;
 }
 
@@ -92,7 +93,10 @@ std::string LegendRefersTo(const std::string& sheetName, const std::vector<std::
 
 frmInsertLegend& frmInsertLegend::Instance() {
   auto& form = Current();
-  if (!form || form->unloaded_) form = std::make_unique<frmInsertLegend>();
+  if (!form || form->unloaded_) {
+    delete form;
+    form = new frmInsertLegend();
+  }
   return *form;
 }
 

@@ -11,15 +11,19 @@ std::string frmOptions::s_alignment = "Left";
 bool frmOptions::s_showUndefined = false;
 
 namespace {
-std::unique_ptr<frmOptions>& Current() {
-  static std::unique_ptr<frmOptions> form;
+// Kept to the end of the process (never destroyed after the windowing system has gone).
+frmOptions*& Current() {
+  static frmOptions* form = nullptr;
   return form;
 }
 }  // namespace
 
 frmOptions& frmOptions::Instance() {
   auto& form = Current();
-  if (!form || form->unloaded_) form = std::make_unique<frmOptions>();
+  if (!form || form->unloaded_) {
+    delete form;
+    form = new frmOptions();
+  }
   return *form;
 }
 
