@@ -1,10 +1,20 @@
-// Flat spreadsheet files: whatever loads must save, and the saved file must load to the same text.
+// Flat spreadsheet files: whatever loads must save, and the saved file must load to the same text
+// (apart from the properties: each save is a new file created at its own time).
 #include <cstdint>
 #include <string>
 
 #include "fuzz_prefix.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "vb/error.h"
+
+namespace {
+std::string WithoutMeta(std::string xml) {
+  std::size_t from = xml.find("<office:meta>");
+  std::size_t to = xml.find("</office:meta>");
+  if (from != std::string::npos && to != std::string::npos && to > from) xml.erase(from, to - from);
+  return xml;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   fuzzing::InitPrefix();
@@ -22,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   } catch (const vb::Error&) {
     fuzzing::Fail("a saved workbook does not load");
   }
-  if (office::excel::SaveFlatSpreadsheet(again) != saved) fuzzing::Fail("a saved workbook reads back different");
+  if (WithoutMeta(office::excel::SaveFlatSpreadsheet(again)) != WithoutMeta(saved)) fuzzing::Fail("a saved workbook reads back different");
   return 0;
 }

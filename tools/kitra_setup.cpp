@@ -63,7 +63,8 @@ const char* const kPlatformLibraries[] = {
     "platform/win/libkitra_win.so", "platform/vb/libkitra_vb.so", "platform/com/libkitra_com.so",
     "platform/ui/libkitra_ui.so",   "platform/xml/libkitra_xml.so",
     "platform/office/odf/libkitra_office_odf.so",     "platform/office/cmdbars/libkitra_office_cmdbars.so",
-    "platform/office/frame/libkitra_office_frame.so",
+    "platform/office/frame/libkitra_office_frame.so", "platform/office/word/libkitra_office_word.so",
+    "platform/office/excel/libkitra_office_excel.so",
 };
 
 // The stand-in Office hosts, installed where Office 2003 keeps its programs and registered with

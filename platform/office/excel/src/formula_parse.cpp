@@ -536,13 +536,12 @@ class Parser {
     auto n = std::make_unique<Node>();
     n->kind = Node::Reference;
     n->ref = ref;
-    // "~" joins areas.
+    // "~" joins areas: references and named expressions.
     while (Eat("~")) {
-      if (Peek() != '[') Fail("bad union");
       auto u = std::make_unique<Node>();
       u->kind = Node::Union;
       u->args.push_back(std::move(n));
-      u->args.push_back(OdfRef());
+      u->args.push_back(Primary());
       n = std::move(u);
     }
     return n;

@@ -446,6 +446,14 @@ void BookObjects::Activate(Sheet* s) {
   if (sheetActivated) sheetActivated(s);
 }
 
+void BookObjects::Select(Sheet* s, std::vector<Rect> rects, int row, int col) {
+  bool same = s->selection == rects && s->activeRow == row && s->activeCol == col;
+  s->selection = std::move(rects);
+  s->activeRow = row;
+  s->activeCol = col;
+  if (!same && selectionChanged) selectionChanged(s);
+}
+
 void AddWorkbookMembers(com::DispatchBase& wb, std::shared_ptr<BookObjects> b) {
   wb.AddProperty("Worksheets", [b](Args& a) {
     com::Object ws = b->Worksheets();

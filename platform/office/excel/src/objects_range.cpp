@@ -163,9 +163,7 @@ class RangeObject : public com::DispatchBase {
     AddMethod("Select", [this](Args&) {
       Sheet& s = sheet();
       if (b_->book().activeSheet != s.id()) Raise1004("Select method of Range class failed");
-      s.selection = rects();
-      s.activeRow = first().r1;
-      s.activeCol = first().c1;
+      b_->Select(&s, rects(), first().r1, first().c1);
       return Variant(true);
     });
     AddMethod("Activate", [this](Args&) {
@@ -173,9 +171,7 @@ class RangeObject : public com::DispatchBase {
       if (b_->book().activeSheet != s.id()) Raise1004("Activate method of Range class failed");
       bool inside = false;
       for (const Rect& r : s.selection) inside = inside || r.contains(first().r1, first().c1);
-      if (!inside) s.selection = rects();
-      s.activeRow = first().r1;
-      s.activeCol = first().c1;
+      b_->Select(&s, inside ? s.selection : rects(), first().r1, first().c1);
       return Variant(true);
     });
     AddMethod("ClearContents", [this](Args&) {

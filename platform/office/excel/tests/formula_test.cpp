@@ -142,3 +142,27 @@ TEST(Formula, ParseAndRenderRoundTrip) {
 }
 
 }  // namespace
+
+// Texts that parse write back in every notation to a text that parses to the same text again.
+TEST(Formula, WrittenFormulasParseBackInEveryNotation) {
+  xl::Book b;
+  b.addSheet("Sheet1");
+  b.addSheet("My Sheet");
+  const xl::Sheet* s = b.sheets[0].get();
+  const std::string cases[] = {
+      std::string("BB2,GA\xda" "16BB\xff\xff\xff\xff.A", 17),
+  };
+  for (const std::string& text : cases) {
+    for (xl::Notation n : {xl::Notation::A1, xl::Notation::R1C1, xl::Notation::ODF}) {
+      auto f = xl::ParseFormula(text, n, b, s, 3, 3);
+      if (!f) continue;
+      for (xl::Notation m : {xl::Notation::A1, xl::Notation::R1C1, xl::Notation::ODF}) {
+        std::string out = xl::RenderFormula(*f, m, b, s, 3, 3);
+        std::string why;
+        auto g = xl::ParseFormula(out, m, b, s, 3, 3, &why);
+        ASSERT_TRUE(g) << text << " read as " << static_cast<int>(n) << " written as " << static_cast<int>(m) << ": " << out << ": " << why;
+        EXPECT_EQ(out, xl::RenderFormula(*g, m, b, s, 3, 3));
+      }
+    }
+  }
+}

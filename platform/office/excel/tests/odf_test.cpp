@@ -227,6 +227,28 @@ TEST(Odf, ForeignAndBrokenFilesAreRefused) {
   EXPECT_EQ(c.sheets[0]->cell(1, 1)->value.text, "x");
 }
 
+// The fuzz findings and seeds: whatever loads saves to a file that loads to the same model, and
+// saves again to the same workbook (two saves differ only in their properties' times).
+TEST(Odf, DamagedFilesThatLoadSaveToAStableWorkbook) {
+  QDir seeds(KITRA_SOURCE_DIR "/fuzz/corpus/excel_file");
+  const QStringList files = seeds.entryList({"*.fods"}, QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  auto body = [](const std::string& xml) { return xml.substr(xml.find("</office:meta>")); };
+  for (const QString& name : files) {
+    SCOPED_TRACE(name.toStdString());
+    QFile f(seeds.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    xl::Book first;
+    xl::LoadFlatSpreadsheet(first, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::string saved = xl::SaveFlatSpreadsheet(first);
+    xl::Book again;
+    xl::LoadFlatSpreadsheet(again, saved);
+    EXPECT_EQ(Dump(first), Dump(again));
+    EXPECT_EQ(body(saved), body(xl::SaveFlatSpreadsheet(again)));
+  }
+}
+
 TEST(Odf, LibreOfficeOpensTheFile) {
   QString soffice = QStandardPaths::findExecutable("soffice");
   if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed: the LibreOffice check is skipped";

@@ -36,7 +36,15 @@ class EventSink : public com::DispatchBase {
     try {
       return o.Get("Name").ToString();
     } catch (const vb::Error&) {
+    }
+    try {
       return "[" + o.Get("Caption").ToString() + "]";  // a window
+    } catch (const vb::Error&) {
+    }
+    try {
+      return o.Get("Address").ToString();  // a range
+    } catch (const vb::Error&) {
+      return "<" + o->TypeName() + ">";  // the Selection
     }
   }
   std::vector<std::string> log;

@@ -40,9 +40,9 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
       {"save with the Save As dialog", [&] { return user.Call("SaveAs", "Document1", "C:\\Work\\Memo.doc"); },
        {"DocumentBeforeSave(Document1,True,False)", "DocumentBeforeSave(Document1,False,False)"}, com::Variant(true)},
       {"print", [&] { return user.Call("Print", "Memo.doc"); }, {"DocumentBeforePrint(Memo.doc,False)"}, com::Variant(true)},
-      {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(Nothing)"}, com::Variant()},
+      {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(<Selection>)"}, com::Variant()},
       {"right-click, cancelled by a handler", [&] { return user.Call("RightClick", "Memo.doc"); },
-       {"WindowBeforeRightClick(Nothing,False)"}, com::Variant(true)},
+       {"WindowBeforeRightClick(<Selection>,False)"}, com::Variant(true)},
       {"close a changed window, not saved at the prompt",
        [&] {
          docs.Call("Item", "Document2").ToObject().Let("Saved", false);
@@ -112,7 +112,7 @@ TEST_F(UserActions, CellEditModeDisablesSortAndZoomAndADisabledBuiltInStaysDisab
     auto sink = Follow(app, Host::Excel);
     sink->actions["SheetBeforeDoubleClick"] = [](com::Args& a) { a[2] = true; };
     EXPECT_TRUE(user.Call("DoubleClick", "Book1", "$B$3").ToBool());
-    EXPECT_EQ((std::vector<std::string>{"SheetBeforeDoubleClick(Nothing,Nothing,False)"}), sink->log);
+    EXPECT_EQ((std::vector<std::string>{"SheetBeforeDoubleClick(Sheet1,$B$3,False)"}), sink->log);
 
     bars.Call("Item", "cell").ToObject().Get("Controls").ToObject().Call("Item", "Cut").ToObject().Let("Enabled", false);
     app.Call("Quit");

@@ -15,6 +15,18 @@ namespace {
 
 using namespace odfnames;
 
+// What a direct formatting holds, as text that orders formats.
+std::string FormatKey(const CharFormat& cf) {
+  const Font& f = cf.font;
+  auto opt = [](const auto& v) {
+    if (!v) return std::string("-");
+    if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>) return "=" + *v;
+    else return "=" + std::to_string(*v);
+  };
+  return cf.charStyle + '\x1f' + opt(f.name) + '\x1f' + opt(f.size) + opt(f.bold) + opt(f.italic) + opt(f.hidden) +
+         opt(f.color);
+}
+
 class Writer {
  public:
   Writer(const Content& c, office::DocumentFile& f) : s_(c.state()), f_(f), doc_(f.Doc()) {}
@@ -104,17 +116,25 @@ class Writer {
       if (st.builtIn) Set(e, kKz, "built-in", "true");
       TextProperties(e, st.font);
     }
-    // One automatic text style per direct formatting in use.
-    for (std::size_t i = 1; i < s_.formats.size(); ++i) {
+    // One automatic text style per direct formatting in use, numbered in the order of what they
+    // hold, so that the names do not depend on the order the formats were first used in.
+    std::vector<bool> used(s_.formats.size(), false);
+    for (const auto& [id, story] : s_.stories)
+      for (const Element& el : story.text) used[el.fmt] = true;
+    std::vector<std::pair<std::string, std::uint32_t>> order;
+    for (std::size_t i = 1; i < s_.formats.size(); ++i)
+      if (used[i] && !s_.formats[i].font.Empty()) order.emplace_back(FormatKey(s_.formats[i]), static_cast<std::uint32_t>(i));
+    std::sort(order.begin(), order.end());
+    int number = 0;
+    for (const auto& [key, i] : order) {
       const CharFormat& cf = s_.formats[i];
-      if (cf.font.Empty()) continue;
       xmlNodePtr e = Add(autos, kStyle, "style");
-      std::string name = "KT" + std::to_string(i);
+      std::string name = "KT" + std::to_string(++number);
       Set(e, kStyle, "name", name);
       Set(e, kStyle, "family", "text");
       if (!cf.charStyle.empty()) Set(e, kStyle, "parent-style-name", EncodeName(cf.charStyle));
       TextProperties(e, cf.font);
-      auto_[static_cast<std::uint32_t>(i)] = name;
+      auto_[i] = name;
     }
   }
 
@@ -453,6 +473,8 @@ void WriteDocument(const Content& content, office::DocumentFile& file) {
 
 std::string SaveFlatOdf(const Content& content) {
   auto file = office::DocumentFile::New(office::DocumentKind::Text);
+  // no creation time: the same content always gives the same text
+  file->meta().SetBuiltIn(office::builtin::TimeCreated, com::Variant());
   WriteDocument(content, *file);
   return file->Serialize();
 }

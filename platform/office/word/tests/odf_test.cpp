@@ -160,8 +160,9 @@ TEST(WordOdf, SavedAndReadBackIsTheSameModel) {
   EXPECT_EQ(Dump(*back), Dump(d.content()));
   // The password is kept as a salted hash only.
   EXPECT_EQ(xml.find("secret"), std::string::npos);
-  // And a second round changes nothing.
-  EXPECT_EQ(SaveFlatOdf(*back).size(), xml.size());
+  // And a second round changes nothing, whenever it runs.
+  EXPECT_EQ(SaveFlatOdf(*back), xml);
+  EXPECT_EQ(xml.find("creation-date"), std::string::npos);
   // Objects over the read model work: the variable, the field result, the protection.
   WordDoc r;
   auto file = office::DocumentFile::Parse(xml, office::Host::Word, "x");
@@ -173,6 +174,25 @@ TEST(WordOdf, SavedAndReadBackIsTheSameModel) {
   EXPECT_EQ(r.doc.Get("Endnotes").ToObject().Get("Count").ToLong(), 1);
   EXPECT_EQ(r.doc.Get("Shapes").ToObject().Call("Item", "KZMTickmark_1").ToObject().Get("Visible").ToLong(), 0);
   EXPECT_TRUE(r.doc.Get("Bookmarks").ToObject().Call("Exists", "TitleMark").ToBool());
+}
+
+// Written text is a function of the content alone: a read-write-read round trip is a fixed point
+// whatever the clock says between the writes (a file's own creation time is not the content's).
+TEST(WordOdf, WritingIsAFixedPointWhateverTheClock) {
+  std::string empty = SaveFlatOdf(Content());
+  std::size_t meta = empty.find("<office:meta>");
+  std::size_t text = empty.find("</office:text>");
+  ASSERT_NE(meta, std::string::npos);
+  ASSERT_NE(text, std::string::npos);
+  std::string dated = empty;
+  dated.insert(text, "<kz:word kz:protection=\"-0\"><kz:section kz:protected=\"true\"><kz:story kz:type=\"7\">"
+                     "<text:p text:style-name=\"Header\"/></kz:story></kz:section></kz:word>");
+  dated.insert(meta + 13, "<meta:creation-date>2026-12-15T13:40:27</meta:creation-date>");
+  for (const std::string& input : {empty, dated}) {
+    std::string once = SaveFlatOdf(*LoadFlatOdf(input));
+    EXPECT_EQ(once.find("creation-date"), std::string::npos);
+    EXPECT_EQ(SaveFlatOdf(*LoadFlatOdf(once)), once);
+  }
 }
 
 TEST(WordOdf, StylesWithMissingOrLoopingBasesAreCut) {

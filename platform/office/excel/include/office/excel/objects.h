@@ -58,6 +58,8 @@ class BookObjects : public std::enable_shared_from_this<BookObjects> {
   std::function<std::string()> name = [] { return std::string("Book1"); };
   // Called when a sheet becomes the active sheet (the host raises SheetActivate).
   std::function<void(Sheet*)> sheetActivated;
+  // Called when the selection of the active sheet changed (the host raises SheetSelectionChange).
+  std::function<void(Sheet*)> selectionChanged;
   // The find options; shared by the workbooks of one application.
   std::shared_ptr<FindState> find = std::make_shared<FindState>();
 
@@ -78,6 +80,9 @@ class BookObjects : public std::enable_shared_from_this<BookObjects> {
   com::Object Range(const std::string& text, Sheet* base = nullptr);
   // Makes a sheet the active one (raises the host's hook).
   void Activate(Sheet* s);
+  // Selects areas of the active sheet with the active cell at (row, col); the hook is called when
+  // the selection changed.
+  void Select(Sheet* s, std::vector<Rect> rects, int row, int col);
 
  private:
   std::shared_ptr<Book> book_;

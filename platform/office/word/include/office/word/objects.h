@@ -104,7 +104,7 @@ void WriteDocument(const Content& content, office::DocumentFile& file);
 // Reads the content of a file into a fresh model; throws vb::Error 5792 ("The file appears to be
 // corrupted.") for a body it cannot read. Style bases that are missing or loop are cut.
 void ReadDocument(Content& content, office::DocumentFile& file);
-// A whole flat text document, for tests and simple callers.
+// A whole flat text document, for tests and simple callers; the same content gives the same text.
 std::string SaveFlatOdf(const Content& content);
 std::shared_ptr<Content> LoadFlatOdf(std::string_view xml);
 

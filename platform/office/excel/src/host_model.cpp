@@ -1,0 +1,260 @@
+// The workbook model of the host: the Book of each Workbook over its file, and the members the
+// model adds to the Workbook and the Application.
+#include "office/excel/host_model.h"
+
+#include <cctype>
+
+#include "com/com.h"
+#include "office/application.h"
+#include "office/command_bars.h"
+#include "office/documents.h"
+#include "objects_internal.h"
+#include "office/excel/objects.h"
+#include "office/excel/odf_spreadsheet.h"
+#include "office/host.h"
+#include "office/user_actions.h"
+#include "ui/commondialog.h"
+#include "ui/forms.h"
+#include "vb/error.h"
+#include "win/process.h"
+
+namespace office::excel {
+
+namespace {
+
+using com::Args;
+using com::Variant;
+
+constexpr int xlTemplate = 17;
+
+// "Book1", "Book2"...: the names of workbooks added without a template.
+bool UntitledBook(const Document& doc) {
+  const std::string& n = doc.name();
+  if (!doc.path().empty() || n.size() <= 4 || n.compare(0, 4, "Book") != 0) return false;
+  for (std::size_t i = 4; i < n.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(n[i]))) return false;
+  return true;
+}
+
+class WorkbookModel : public DocumentModel {
+ public:
+  WorkbookModel(Document& doc, std::shared_ptr<FindState> find) : doc_(doc), objects_(std::make_shared<BookObjects>()) {
+    objects_->find = std::move(find);
+    objects_->application = doc.app().Me().ptr();
+    objects_->workbook = doc.Me().ptr();
+    Document* d = &doc;
+    objects_->name = [d] { return d->name(); };
+    objects_->sheetActivated = [d, this](Sheet* s) {
+      Sheet* old = objects_->book().sheetById(shown_);
+      shown_ = s->id();
+      if (old && old != s) d->app().RaiseEvent("SheetDeactivate", objects_->SheetObject(old));
+      d->app().RaiseEvent("SheetActivate", objects_->SheetObject(s));
+    };
+    objects_->selectionChanged = [d, this](Sheet* s) {
+      if (s->kind() != Sheet::Worksheet) return;
+      d->app().RaiseEvent("SheetSelectionChange", objects_->SheetObject(s), objects_->Selection());
+    };
+  }
+
+  void Load(DocumentFile& file) override {
+    Book& book = objects_->book();
+    book.changed = nullptr;
+    ReadSpreadsheet(book, file);
+    if (UntitledBook(doc_) && book.sheets.size() == 1 && book.sheets[0]->cells().empty()) {
+      book.addSheet("Sheet2");
+      book.addSheet("Sheet3");
+    }
+    if (book.sheets.empty()) book.addSheet("Sheet1");
+    if (!book.active()) book.activeSheet = book.sheets.front()->id();
+    shown_ = book.activeSheet;
+    Document* d = &doc_;
+    book.changed = [d] { d->SetSaved(false); };
+  }
+
+  void Store(DocumentFile& file) override { WriteSpreadsheet(objects_->book(), file); }
+
+  const std::shared_ptr<BookObjects>& objects() const { return objects_; }
+  // Edited in place inside another application's window (a test switch: KitraUserActions.EditInPlace).
+  bool inplace = false;
+
+ private:
+  Document& doc_;
+  std::shared_ptr<BookObjects> objects_;
+  int shown_ = 0;  // the sheet whose activation was last raised
+};
+
+// Excel's own SaveAs and Close in place of the frame's generic ones.
+void AddFileMembers(Document& doc) {
+  Document* d = &doc;
+  doc.AddMethod("SaveAs", [d](Args& a) {
+    std::string target = a.IsMissing(0) ? d->name() : a.String(0);
+    bool asTemplate = !a.IsMissing(1) && a.Long(1) == xlTemplate;
+    d->SaveAs(target, asTemplate);
+    return Variant();
+  }, {"Optional Filename", "Optional FileFormat", "Optional Password", "Optional WriteResPassword",
+      "Optional ReadOnlyRecommended", "Optional CreateBackup", "Optional AccessMode", "Optional ConflictResolution",
+      "Optional AddToMru", "Optional TextCodepage", "Optional TextVisualLayout", "Optional Local"});
+  doc.AddMethod("Close", [d](Args& a) {
+    int choice = a.IsMissing(0) ? -2 : (a.Bool(0) ? -1 : 0);
+    if (choice == -1 && !a.IsMissing(1) && !d->saved()) {
+      if (!d->SaveAs(a.String(1), false)) return Variant();
+    }
+    d->Close(choice);
+    return Variant();
+  }, {"Optional SaveChanges", "Optional Filename", "Optional RouteWorkbook"});
+}
+
+WorkbookModel* ModelOf(Document& doc) { return dynamic_cast<WorkbookModel*>(doc.model()); }
+
+// Excel's file filter ("Workbooks (*.xls), *.xls, All Files (*.*), *.*") in the common dialog's form
+// ("Workbooks (*.xls)|*.xls|All Files (*.*)|*.*").
+std::string DialogFilter(const std::string& excel) {
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = excel.find(',', start);
+    std::string part = excel.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::size_t a = part.find_first_not_of(' '), z = part.find_last_not_of(' ');
+    if (!out.empty()) out += "|";
+    out += a == std::string::npos ? std::string() : part.substr(a, z - a + 1);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+// Application.GetSaveAsFilename: the chosen path, or False when the user cancelled.
+Variant GetSaveAsFilename(Args& a) {
+  ui::Form form("frmExcelSaveAs");
+  ui::Control& dlg = form.AddControl(ui::ControlKind::CommonDialog, "dlgSaveAs");
+  std::string filter = a.IsMissing(1) ? "All Files (*.*), *.*" : a.String(1);
+  dlg.Let("Filter", DialogFilter(filter));
+  dlg.Let("FilterIndex", a.IsMissing(2) ? 1 : a.Long(2));
+  if (!a.IsMissing(0)) dlg.Let("FileName", a.String(0));
+  if (!a.IsMissing(3)) dlg.Let("DialogTitle", a.String(3));
+  dlg.Let("Flags", static_cast<std::int32_t>(ui::cdlOFNOverwritePrompt | ui::cdlOFNHideReadOnly | ui::cdlOFNPathMustExist));
+  dlg.Let("CancelError", true);
+  try {
+    ui::CommonDialogOf(dlg).ShowSave();
+  } catch (const vb::Error& e) {
+    if (e.number() == ui::cdlCancel) return Variant(false);
+    throw;
+  }
+  return dlg.Get("FileName");
+}
+
+// Application.ActivateMicrosoftApp: Word (xlMicrosoftWord 1) is shown, started when none runs.
+void ActivateMicrosoftApp(long index) {
+  constexpr long xlMicrosoftWord = 1;
+  if (index != xlMicrosoftWord) Raise1004("ActivateMicrosoftApp method of Application class failed");
+  com::Object word;
+  try {
+    word = com::GetActiveObject(Describe(Host::Word).clsid);
+  } catch (const vb::Error&) {
+  }
+  if (!word.IsNothing()) {
+    word.Let("Visible", true);
+    return;
+  }
+  if (win::StartProgram("\"" + HostProgramPath(Host::Word) + "\"", 1) == 0)
+    Raise1004("ActivateMicrosoftApp method of Application class failed");
+}
+
+void AddHostMembers(Application& app) {
+  app.AddMethod("GetSaveAsFilename", [](Args& a) { return GetSaveAsFilename(a); },
+                {"Optional InitialFilename", "Optional FileFilter", "Optional FilterIndex", "Optional Title",
+                 "Optional ButtonText"});
+  app.AddMethod("ActivateMicrosoftApp", [](Args& a) {
+    ActivateMicrosoftApp(a.Long(0));
+    return Variant();
+  }, {"Index As Long"});
+}
+
+// The user's actions on cells: a click selects, a right-click selects a cell outside the selection,
+// a double-click not cancelled starts editing the cell.
+void AddUserActions(Application& app) {
+  Application* ap = &app;
+  auto open = [ap](Args& a) -> std::pair<std::shared_ptr<Document>, std::shared_ptr<BookObjects>> {
+    auto d = ap->documents().Find(a.String(0));
+    if (!d) com::RaiseError(com::err::SubscriptOutOfRange, "UserActions", "no window of " + a.String(0));
+    d->Activate();
+    return {d, ObjectsOf(*d)};
+  };
+  // The cell or range at an address of the active sheet, selected as a click selects it (a
+  // right-click inside the selection keeps it).
+  auto click = [](BookObjects& b, const std::string& address, bool keepSelection) {
+    Sheet* s = b.book().active();
+    if (!s || s->kind() != Sheet::Worksheet) return com::Object();
+    com::Object target = b.Range(address, s);
+    Sheet* rs = nullptr;
+    std::vector<Rect> rects;
+    if (!detail::RangeParts(target, &rs, &rects) || rects.empty()) return target;
+    int row = rects.front().r1, col = rects.front().c1;
+    bool inside = false;
+    for (const Rect& r : s->selection) inside = inside || r.contains(row, col);
+    if (!(keepSelection && inside)) b.Select(s, rects, row, col);
+    return target;
+  };
+  UserActions& user = app.userActions();
+  user.AddMethod("Select", [open, click](Args& a) {
+    auto [d, b] = open(a);
+    if (b && !a.IsMissing(1)) click(*b, a.String(1), false);
+    return Variant();
+  }, {"Document", "Address"});
+  user.AddMethod("RightClick", [ap, open, click](Args& a) {
+    auto [d, b] = open(a);
+    bool cancel = false;
+    if (!b) return Variant(cancel);
+    if (!a.IsMissing(1)) click(*b, a.String(1), true);
+    ap->RaiseEvent("SheetBeforeRightClick", b->ActiveSheet(), b->Selection(), com::ByRef(cancel));
+    return Variant(cancel);
+  }, {"Document", "Address"});
+  user.AddMethod("DoubleClick", [ap, open, click](Args& a) {
+    auto [d, b] = open(a);
+    bool cancel = false;
+    if (!b) return Variant(cancel);
+    com::Object target = click(*b, a.String(1), false);
+    ap->RaiseEvent("SheetBeforeDoubleClick", b->ActiveSheet(), target, com::ByRef(cancel));
+    if (!cancel && !target.IsNothing()) ap->commandBars().EnterCellEditMode();
+    return Variant(cancel);
+  }, {"Document", "Address"});
+  user.AddMethod("EditInPlace", [ap](Args& a) {
+    auto d = ap->documents().Find(a.String(0));
+    WorkbookModel* m = d ? ModelOf(*d) : nullptr;
+    if (!m) com::RaiseError(com::err::SubscriptOutOfRange, "UserActions", "no workbook " + a.String(0));
+    m->inplace = a.Bool(1, true);
+    return Variant();
+  }, {"Workbook", "InPlace"});
+}
+
+}  // namespace
+
+std::shared_ptr<BookObjects> ObjectsOf(Document& doc) {
+  WorkbookModel* m = ModelOf(doc);
+  return m ? m->objects() : nullptr;
+}
+
+office::HostExtension HostExtension() {
+  auto find = std::make_shared<FindState>();
+  office::HostExtension e;
+  e.createModel = [find](Document& doc) -> std::unique_ptr<DocumentModel> {
+    auto model = std::make_unique<WorkbookModel>(doc, find);
+    AddWorkbookMembers(doc, model->objects());
+    AddFileMembers(doc);
+    WorkbookModel* m = model.get();
+    doc.AddProperty("IsInplace", [m](Args&) { return Variant(m->inplace); });
+    return model;
+  };
+  e.extendApplication = [](Application& app) {
+    Application* a = &app;
+    AddApplicationMembers(app, [a]() -> std::shared_ptr<BookObjects> {
+      auto doc = a->documents().active();
+      return doc ? ObjectsOf(*doc) : nullptr;
+    });
+    AddHostMembers(app);
+    AddUserActions(app);
+  };
+  return e;
+}
+
+}  // namespace office::excel

@@ -1,0 +1,52 @@
+// The Word model in the host program: each document's model over its file, the Word members of
+// the Document and its window, and the Word members of the Application.
+//
+//   int main(int argc, char** argv) {
+//     return office::HostMain(argc, argv, office::Host::Word, office::word::HostExtension());
+//   }
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "office/host_main.h"
+#include "office/word/objects.h"
+
+namespace office::word {
+
+// The model of one host document: reads its part of the file on load, writes it before every save,
+// and clears the document's Saved on every change.
+class DocumentModel : public office::DocumentModel {
+ public:
+  DocumentModel(office::Document& doc, std::shared_ptr<AppOptions> options);
+  void Load(office::DocumentFile& file) override;
+  void Store(office::DocumentFile& file) override;
+  const std::shared_ptr<DocContext>& ctx() const { return ctx_; }
+  const std::shared_ptr<WindowObject>& window() const { return window_; }
+
+ private:
+  office::Document& doc_;
+  std::shared_ptr<DocContext> ctx_;
+  std::shared_ptr<WindowObject> window_;
+};
+
+// The Word model of a host document (nullptr for a document without one).
+DocumentModel* ModelOf(office::Document& doc);
+
+office::HostExtension HostExtension();
+
+// Prints a document (DocumentBeforePrint, the frame's print record) and records the printed pages'
+// text; false when a handler cancelled.
+bool PrintDocument(office::Document& doc);
+
+// The printed pages of the prefix's Word hosts, one record per page in print order:
+// <prefix>/office/word/printed pages.log.
+struct PrintedPage {
+  std::string process, document;
+  int page = 0;
+  std::string text;  // header, the page's text, footer; CR ends each paragraph
+};
+void RecordPrintedPages(const std::string& document, const std::vector<std::string>& pages);
+std::vector<PrintedPage> ReadPrintedPages();
+
+}  // namespace office::word

@@ -1,0 +1,168 @@
+// The Word members of the host's Application: Selection, Options, Dialogs, ChangeFileOpenDirectory,
+// InchesToPoints, System, Browser (FileSearch in file_search.cpp).
+#include "office/application.h"
+#include "office/documents.h"
+#include "office/user_actions.h"
+#include "office/word/host.h"
+#include "internal.h"
+#include "win/files.h"
+#include "win/msgbox.h"
+#include "win/paths.h"
+#include "win/shell.h"
+
+namespace office::word {
+
+com::Object NewFileSearch();
+
+namespace {
+
+[[noreturn]] void NoDocument() {
+  throw vb::Error(4248, "Microsoft Word", "This command is not available because no document is open.");
+}
+
+std::shared_ptr<office::Document> ActiveDocument(office::Application& app) {
+  std::shared_ptr<office::Document> doc = app.documents().active();
+  if (!doc) NoDocument();
+  return doc;
+}
+
+DocumentModel& ActiveModel(office::Application& app) {
+  DocumentModel* model = ModelOf(*ActiveDocument(app));
+  if (!model) NoDocument();
+  return *model;
+}
+
+// WdDialog numbers the host shows.
+constexpr int wdDialogFileSaveAs = 84;
+constexpr int wdDialogFilePrint = 88;
+
+// The host's dialog, answered as its prompts are (the transcript shows it; OK or Cancel).
+bool AskDialog(const std::string& title, const std::string& text) {
+  int answer = win::MsgBoxMustAnswer(text, win::vbOKCancel, title);
+  if (answer == 0) throw vb::Error(err::CommandFailed, "Microsoft Word", "Unanswered dialog: " + title);
+  return answer == win::vbOK;
+}
+
+// The full path a Save As dialog's name stands for: a bare name in the document's folder (the
+// current folder for a document never saved), ".doc" added when it has no extension.
+std::string SaveAsTarget(const office::Document& doc, std::string name) {
+  if (name.empty()) Raise(err::BadFileName, "This is not a valid file name.");
+  std::size_t slash = name.find_last_of("\\/");
+  std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (file.find('.') == std::string::npos) name += ".doc";
+  if (slash == std::string::npos && name.find(':') == std::string::npos) {
+    std::string folder = doc.path().empty() ? win::GetCurrentDirectory() : doc.path().substr(0, doc.path().find_last_of('\\'));
+    name = folder + "\\" + name;
+  }
+  std::string full = win::FullPathName(name);
+  if (full.empty()) Raise(err::BadFileName, "This is not a valid file name.");
+  return full;
+}
+
+com::Object NewDialog(office::Application& app, int type) {
+  auto d = std::make_shared<com::DispatchBase>("Dialog");
+  office::Application* a = &app;
+  auto doc = ActiveDocument(app);
+  auto name = std::make_shared<std::string>(doc->name());
+  d->AddProperty("Type", [type](com::Args&) { return com::Variant::Long(type); });
+  d->AddProperty("Application", [a](com::Args&) { return com::Variant(a->Me()); });
+  // what OK does: save under the name, or print
+  auto act = [doc, name, type] {
+    if (type == wdDialogFileSaveAs) doc->SaveAs(SaveAsTarget(*doc, *name));
+    else PrintDocument(*doc);
+  };
+  auto ask = [doc, name, type] {
+    if (type == wdDialogFileSaveAs) return AskDialog("Save As", "Save " + doc->name() + " as " + SaveAsTarget(*doc, *name) + "?");
+    return AskDialog("Print", "Print " + doc->name() + "?");
+  };
+  if (type == wdDialogFileSaveAs)
+    d->AddProperty("Name", [name](com::Args&) { return com::Variant(*name); },
+                   [name](com::Args&, const com::Variant& v) { *name = v.ToString(); });
+  // Show: -1 when OK was chosen (after its action), 0 when cancelled; Display asks only; Execute acts.
+  d->AddMethod("Show", [ask, act](com::Args&) {
+    if (!ask()) return com::Variant::Long(0);
+    act();
+    return com::Variant::Long(-1);
+  }, {"TimeOut"});
+  d->AddMethod("Display", [ask](com::Args&) { return com::Variant::Long(ask() ? -1 : 0); }, {"TimeOut"});
+  d->AddMethod("Execute", [act](com::Args&) {
+    act();
+    return com::Variant();
+  });
+  return com::Object(d);
+}
+
+}  // namespace
+
+bool PrintDocument(office::Document& doc) {
+  if (!doc.PrintOut()) return false;
+  if (DocumentModel* model = ModelOf(doc)) RecordPrintedPages(doc.fullName(), model->ctx()->content->PrintedPages(model->ctx()->options->printHiddenText));
+  return true;
+}
+
+void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOptions>& options) {
+  office::Application* a = &app;
+  com::Object optionsObject = NewOptions(options);
+  // Options.DefaultFilePath: 14 the current folder (ChangeFileOpenDirectory's), 0 the documents folder
+  auto* opts = dynamic_cast<com::DispatchBase*>(optionsObject.get());
+  opts->AddProperty(
+      "DefaultFilePath",
+      [](com::Args& args) {
+        int which = args.Long(0);
+        if (which == 14) return com::Variant(win::GetCurrentDirectory());
+        if (which == 0) {
+          std::string folder;
+          win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &folder);
+          return com::Variant(folder);
+        }
+        Raise(err::BadParameter, "One of the values passed to this method or property is out of range.");
+      },
+      [](com::Args& args, const com::Variant& v) {
+        if (args.Long(0) != 14) Raise(err::BadParameter, "One of the values passed to this method or property is out of range.");
+        if (!win::SetCurrentDirectory(v.ToString())) Raise(err::BadFileName, "This is not a valid file name.");
+      },
+      {}, {"Path As Long"});
+  app.AddProperty("Options", [optionsObject](com::Args&) { return com::Variant(optionsObject); });
+  app.AddProperty("Selection", [a](com::Args&) { return com::Variant(ActiveModel(*a).window()->Selection()); });
+  app.AddMethod("InchesToPoints", [](com::Args& args) { return com::Variant(args.Double(0) * 72.0); }, {"Inches As Single"});
+  // The folder File > Open starts in, which is the host's current folder.
+  app.AddMethod("ChangeFileOpenDirectory", [](com::Args& args) {
+    std::string path = args.String(0);
+    if (win::GetFileAttributes(path) == win::INVALID_FILE_ATTRIBUTES || !win::SetCurrentDirectory(path))
+      Raise(err::BadFileName, "This is not a valid file name.");
+    return com::Variant();
+  }, {"Path As String"});
+  auto dialogs = std::make_shared<com::DispatchBase>("Dialogs");
+  dialogs->AddMethod("Item", [a](com::Args& args) {
+    int type = args.Long(0);
+    if (type != wdDialogFileSaveAs && type != wdDialogFilePrint)
+      Raise(err::NoSuchMember, "The requested member of the collection does not exist.");
+    return com::Variant(NewDialog(*a, type));
+  }, {"Index As Long"});
+  dialogs->SetDefaultMember("Item");
+  app.AddProperty("Dialogs", [dialogs](com::Args& args) {
+    if (args.IsMissing(0)) return com::Variant(com::Object(dialogs));
+    return com::Invoke(com::Object(dialogs), "Item", com::DISPATCH_METHOD, {com::Arg(args[0])});
+  }, {}, {}, {"Index"});
+  com::Object fileSearch = NewFileSearch();
+  app.AddProperty("FileSearch", [fileSearch](com::Args&) { return com::Variant(fileSearch); });
+  // System.Cursor and Browser.Target: kept, with no effect on a host without a display.
+  auto system = std::make_shared<com::DispatchBase>("System");
+  auto cursor = std::make_shared<int>(0);
+  system->AddProperty("Cursor", [cursor](com::Args&) { return com::Variant::Long(*cursor); },
+                      [cursor](com::Args&, const com::Variant& v) { *cursor = v.ToLong(); });
+  app.AddProperty("System", [system](com::Args&) { return com::Variant(com::Object(system)); });
+  auto browser = std::make_shared<com::DispatchBase>("Browser");
+  auto target = std::make_shared<int>(1);  // wdBrowsePage
+  browser->AddProperty("Target", [target](com::Args&) { return com::Variant::Long(*target); },
+                       [target](com::Args&, const com::Variant& v) { *target = v.ToLong(); });
+  app.AddProperty("Browser", [browser](com::Args&) { return com::Variant(com::Object(browser)); });
+  // the user's File > Print records the pages as PrintOut does
+  app.userActions().AddMethod("Print", [a](com::Args& args) {
+    std::shared_ptr<office::Document> doc = args.IsMissing(0) ? a->documents().active() : a->documents().Find(args.String(0));
+    if (!doc) Raise(err::NoSuchMember, "The requested member of the collection does not exist.");
+    return com::Variant(PrintDocument(*doc));
+  }, {"Document"});
+}
+
+}  // namespace office::word

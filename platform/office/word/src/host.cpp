@@ -1,0 +1,81 @@
+#include "office/word/host.h"
+
+#include <unistd.h>
+
+#include "office/application.h"
+#include "office/documents.h"
+#include "internal.h"
+#include "win/msgbox.h"
+#include "win/recordfile.h"
+
+namespace office::word {
+
+void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOptions>& options);
+
+namespace {
+
+// The host window's member `name` calls the same member of the model's window.
+void Forward(com::DispatchBase& to, const std::shared_ptr<WindowObject>& from, const std::string& name, bool let) {
+  com::DispatchBase::LetFn setter;
+  if (let)
+    setter = [from, name](com::Args&, const com::Variant& v) {
+      com::Invoke(com::Object(from), name, com::DISPATCH_PROPERTYPUT, {com::Arg(v)});
+    };
+  to.AddProperty(
+      name, [from, name](com::Args& a) { return from->InvokeName(name, com::DISPATCH_PROPERTYGET, a); }, setter);
+}
+
+}  // namespace
+
+DocumentModel::DocumentModel(office::Document& doc, std::shared_ptr<AppOptions> options)
+    : doc_(doc), ctx_(std::make_shared<DocContext>()) {
+  ctx_->options = std::move(options);
+  ctx_->document = doc.shared_from_this();
+  AddDocumentMembers(doc, ctx_);
+  window_ = NewWindow(ctx_);
+  com::DispatchBase& w = *doc.window();
+  for (const char* name : {"View", "Selection", "ActivePane", "Panes"}) Forward(w, window_, name, false);
+  for (const char* name : {"WindowState", "DocumentMap"}) Forward(w, window_, name, true);
+  office::Document* d = &doc;
+  doc.AddMethod("PrintOut", [d](com::Args&) {
+    PrintDocument(*d);
+    return com::Variant();
+  }, {"Background", "Append", "Range", "OutputFileName", "From", "To", "Item", "Copies"});
+}
+
+void DocumentModel::Load(office::DocumentFile& file) {
+  ctx_->content->onChanged = nullptr;
+  ReadDocument(*ctx_->content, file);
+  office::Document* doc = &doc_;
+  ctx_->content->onChanged = [doc] { doc->SetSaved(false); };
+}
+
+void DocumentModel::Store(office::DocumentFile& file) { WriteDocument(*ctx_->content, file); }
+
+DocumentModel* ModelOf(office::Document& doc) { return dynamic_cast<DocumentModel*>(doc.model()); }
+
+void RecordPrintedPages(const std::string& document, const std::vector<std::string>& pages) {
+  std::string process = win::AppTitle() + "[" + std::to_string(getpid()) + "]";
+  std::string path = office::HostDataFile(office::Host::Word, "printed pages.log");
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    win::records::AppendLine(path, {process, document, std::to_string(i + 1), pages[i]});
+}
+
+std::vector<PrintedPage> ReadPrintedPages() {
+  std::vector<PrintedPage> out;
+  for (const auto& f : win::records::ReadLines(office::HostDataFile(office::Host::Word, "printed pages.log")))
+    if (f.size() >= 4) out.push_back({f[0], f[1], std::atoi(f[2].c_str()), f[3]});
+  return out;
+}
+
+office::HostExtension HostExtension() {
+  auto options = std::make_shared<AppOptions>();
+  office::HostExtension ext;
+  ext.createModel = [options](office::Document& doc) -> std::unique_ptr<office::DocumentModel> {
+    return std::make_unique<DocumentModel>(doc, options);
+  };
+  ext.extendApplication = [options](office::Application& app) { AddApplicationMembers(app, options); };
+  return ext;
+}
+
+}  // namespace office::word

@@ -1,0 +1,180 @@
+// The Word members of the Application in the installed host: the Save As and Print dialogs answered
+// as the host's prompts are, the printed pages, the file search over stand-in documents, and the
+// file-open folder.
+#include <gtest/gtest.h>
+
+#include "event_sink.h"
+#include "host_machine.h"
+#include "office/word/host.h"
+#include "office/word/objects.h"
+#include "testing/error_of.h"
+#include "win/files.h"
+#include "win/msgbox.h"
+
+namespace {
+
+using office::Host;
+using namespace office_test;
+
+using WordApp = HostMachine;
+
+bool Exists(const std::string& path) { return win::GetFileAttributes(path) != win::INVALID_FILE_ATTRIBUTES; }
+
+TEST_F(WordApp, SaveAsDialogShowsZeroOnCancelAndMinusOneAfterItsSaveWhichRaisesBeforeSaveNested) {
+  win::CreateDirectory("C:\\Work");
+  com::Object app = com::CreateObject("Word.Application");
+  EXPECT_EQ(4248, testing_support::ErrorOf([&] { app.Get("Dialogs").ToObject().Call("Item", 84); }));
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  auto sink = Follow(app, Host::Word);
+  com::Object dialog = app.Call("Dialogs", 84).ToObject();
+  EXPECT_EQ("Document1", dialog.Get("Name").ToString());
+  dialog.Let("Name", "C:\\Work\\Cancelled");
+  win::ScriptMsgBoxAnswer(win::vbCancel, "Cancelled");
+  EXPECT_EQ(0, dialog.Call("Show").ToLong());
+  EXPECT_FALSE(Exists("C:\\Work\\Cancelled.doc"));
+  EXPECT_TRUE(sink->log.empty());
+
+  // the dialog's save started inside a before-save handler raises it again, nested
+  int depth = 0;
+  long inner = 1;
+  sink->actions["DocumentBeforeSave"] = [&](com::Args& a) {
+    if (++depth > 1) return;
+    com::Object d = a.Obj(0).Get("Application").ToObject().Call("Dialogs", 84).ToObject();
+    d.Let("Name", "C:\\Work\\Inner.doc");
+    inner = d.Call("Show").ToLong();
+  };
+  win::ScriptMsgBoxAnswer(win::vbOK, "Inner.doc");
+  doc.Call("SaveAs", "C:\\Work\\Outer.doc");
+  EXPECT_EQ(-1, inner);
+  EXPECT_EQ((std::vector<std::string>{"DocumentBeforeSave(Document1,False,False)", "DocumentBeforeSave(Document1,False,False)"}),
+            sink->log);
+  EXPECT_TRUE(Exists("C:\\Work\\Inner.doc"));
+  EXPECT_TRUE(Exists("C:\\Work\\Outer.doc"));
+  EXPECT_EQ("C:\\Work\\Outer.doc", doc.Get("FullName").ToString());
+
+  // a bare name goes to the document's folder, with ".doc" added
+  sink->actions.clear();
+  win::ScriptMsgBoxAnswer(win::vbOK, "Renamed");
+  com::Object again = app.Call("Dialogs", 84).ToObject();
+  EXPECT_EQ("Outer.doc", again.Get("Name").ToString());
+  again.Let("Name", "Renamed");
+  EXPECT_EQ(-1, again.Call("Show").ToLong());
+  EXPECT_EQ("C:\\Work\\Renamed.doc", doc.Get("FullName").ToString());
+  EXPECT_EQ(5941, testing_support::ErrorOf([&] { app.Call("Dialogs", 12345); }));
+}
+
+TEST_F(WordApp, PrintingRecordsThePagesTextWithHiddenTextOnlyWhenAsked) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  com::Object sel = app.Get("Selection").ToObject();
+  sel.Call("TypeText", "Visible ");
+  sel.Get("Font").ToObject().Let("Hidden", true);
+  sel.Call("TypeText", "secret");
+  sel.Get("Font").ToObject().Let("Hidden", false);
+  sel.Call("InsertBreak", 7);
+  sel.Call("TypeText", "Second page");
+  auto sink = Follow(app, Host::Word);
+  struct Case {
+    const char* what;
+    std::function<com::Variant()> print;
+    bool hidden;
+    int answer;  // the print dialog's answer, 0 for none
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"PrintOut", [&] { return doc.Call("PrintOut"); }, false, 0, {"Visible ", "Second page\r"}},
+      {"PrintOut with hidden text", [&] { return doc.Call("PrintOut"); }, true, 0, {"Visible secret", "Second page\r"}},
+      {"the print dialog, OK", [&] { return app.Call("Dialogs", 88).ToObject().Call("Show"); }, false, win::vbOK,
+       {"Visible ", "Second page\r"}},
+      {"the print dialog, cancelled", [&] { return app.Call("Dialogs", 88).ToObject().Call("Show"); }, false, win::vbCancel, {}},
+      {"the user's File > Print", [&] { return app.Get("KitraUserActions").ToObject().Call("Print", "Document1"); }, false, 0,
+       {"Visible ", "Second page\r"}},
+  };
+  std::size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink->log.clear();
+    app.Get("Options").ToObject().Let("PrintHiddenText", c.hidden);
+    if (c.answer) win::ScriptMsgBoxAnswer(c.answer, "Print");
+    c.print();
+    EXPECT_EQ(c.pages.empty() ? 0u : 1u, sink->log.size());
+    std::vector<office::word::PrintedPage> all = office::word::ReadPrintedPages();
+    std::vector<std::string> pages;
+    for (std::size_t i = seen; i < all.size(); ++i) {
+      EXPECT_EQ("Document1", all[i].document);
+      EXPECT_EQ(static_cast<int>(i - seen + 1), all[i].page);
+      pages.push_back(all[i].text);
+    }
+    seen = all.size();
+    EXPECT_EQ(c.pages, pages);
+  }
+  EXPECT_TRUE(doc.Get("Saved").ToBool() == false);
+}
+
+// A stand-in document in the prefix holding the given text.
+void WriteDocument(const std::string& path, const std::string& text) {
+  office::word::Content c;
+  c.InsertText(office::word::kMainStory, 0, text);
+  ASSERT_TRUE(win::WriteFileBytes(path, office::word::SaveFlatOdf(c)));
+}
+
+TEST_F(WordApp, FileSearchFindsTheDocumentsHoldingEveryWordInFileNameOrder) {
+  win::CreateDirectory("C:\\Library");
+  win::CreateDirectory("C:\\Library\\Old");
+  WriteDocument("C:\\Library\\c-lease.rdf", "Operating leases of the entity are disclosed.");
+  WriteDocument("C:\\Library\\A-grey.rdf", "Grey accounting policies.\rLeases");
+  WriteDocument("C:\\Library\\b-gray.rdf", "The gray account for revenue.");
+  WriteDocument("C:\\Library\\notes.doc", "Leases and accounting");
+  WriteDocument("C:\\Library\\Old\\d-lease.rdf", "Old leases");
+  ASSERT_TRUE(win::WriteFileBytes("C:\\Library\\broken.rdf", "not a document about leases"));
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object fs = app.Get("FileSearch").ToObject();
+  struct Case {
+    const char* text;
+    bool exact, subFolders;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"leases", false, false, {"A-grey.rdf", "c-lease.rdf"}},
+      {"LEASES entity", false, false, {"c-lease.rdf"}},
+      {"entity leases", false, false, {"c-lease.rdf"}},
+      {"gr?y", false, false, {"A-grey.rdf", "b-gray.rdf"}},
+      {"account*", false, false, {"A-grey.rdf", "b-gray.rdf"}},
+      {"accounting policies", true, false, {"A-grey.rdf"}},
+      {"policies accounting", true, false, {}},
+      {"lease", false, false, {}},
+      {"leases", false, true, {"A-grey.rdf", "c-lease.rdf", "Old\\d-lease.rdf"}},
+      {"", false, false, {"A-grey.rdf", "b-gray.rdf", "broken.rdf", "c-lease.rdf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs.Call("NewSearch");
+    fs.Let("LookIn", "C:\\Library");
+    fs.Let("SearchSubFolders", c.subFolders);
+    fs.Let("TextOrProperty", c.text);
+    fs.Let("MatchTextExactly", c.exact);
+    fs.Let("FileName", "*.rdf");
+    EXPECT_EQ(static_cast<long>(c.found.size()), fs.Call("Execute", 1, 1, true).ToLong());
+    com::Object files = fs.Get("FoundFiles").ToObject();
+    std::vector<std::string> found;
+    for (long i = 1; i <= files.Get("Count").ToLong(); ++i) found.push_back(files.Call("Item", i).ToString().substr(11));
+    EXPECT_EQ(c.found, found);
+  }
+  EXPECT_EQ(9, testing_support::ErrorOf([&] { fs.Get("FoundFiles").ToObject().Call("Item", 99); }));
+}
+
+TEST_F(WordApp, ChangeFileOpenDirectoryIsTheCurrentFolderThatBareNamesOpenIn) {
+  win::CreateDirectory("C:\\Library");
+  WriteDocument("C:\\Library\\Example.doc", "Example text");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object options = app.Get("Options").ToObject();
+  std::string before = options.Get("DefaultFilePath", 14).ToString();
+  app.Call("ChangeFileOpenDirectory", "C:\\Library");
+  EXPECT_EQ("C:\\Library", options.Get("DefaultFilePath", 14).ToString());
+  com::Object doc = app.Get("Documents").ToObject().Call("Open", "Example.doc").ToObject();
+  EXPECT_EQ("C:\\Library\\Example.doc", doc.Get("FullName").ToString());
+  EXPECT_EQ(5152, testing_support::ErrorOf([&] { app.Call("ChangeFileOpenDirectory", "C:\\Nowhere"); }));
+  app.Call("ChangeFileOpenDirectory", before);
+  EXPECT_EQ(before, options.Get("DefaultFilePath", 14).ToString());
+  EXPECT_DOUBLE_EQ(36.0, app.Call("InchesToPoints", 0.5).ToDouble());
+}
+
+}  // namespace
