@@ -57,6 +57,8 @@ void CTickmarkToolbar::RemoveKZMTickmarksLegend(const com::Object& currentApp) {
     form.SetWordContext(currentApp, currentApp.Get("ActiveDocument").ToObject());
     form.RemoveTickmarkLegend_Word();
     form.ReleaseWordContext();
+    // the legend's pictures go with it, whether or not the host drops them with their table
+    DeleteDocumentShapes(currentApp.Get("ActiveDocument").ToObject(), kLegendPrefix);
   });
 }
 
