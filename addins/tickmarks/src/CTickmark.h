@@ -71,6 +71,8 @@ class CTickmark : public com::DispatchBase {
 
  private:
   void CreateButton();
+  // Word: an open document, and the button's document unprotected (W1, W2 otherwise).
+  bool WordDocumentReady();
   void SetWorkbook(const com::Object& workbook);
   void ClearWorkbook();
   void SetDocument(const com::Object& document);

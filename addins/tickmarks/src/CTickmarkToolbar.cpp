@@ -92,7 +92,9 @@ CTickmarkToolbar::CTickmarkToolbar() : DispatchBase("CTickmarkToolbar") {
   m_WordApp.On("WindowActivate", setDocument);
   m_WordApp.On("NewDocument", quiet([this, setDocument](Args& a) {
     setDocument(a);
-    m_WordApp->Get("CommandBars").ToObject().Call("Item", kBarName).ToObject().Let("Visible", m_bVisible);
+    KeepingNormalSaved([&] {
+      m_WordApp->Get("CommandBars").ToObject().Call("Item", kBarName).ToObject().Let("Visible", m_bVisible);
+    });
   }));
   m_Document.On("Close", [this](Args&) { m_Document = com::Object(); });
 }
@@ -132,13 +134,34 @@ void CTickmarkToolbar::SetEnabled(bool on) {
   ApplyEnabled();
 }
 
+void CTickmarkToolbar::KeepingNormalSaved(const std::function<void()>& change) {
+  com::Object normal;
+  bool saved = true;
+  if (g_nHostType != kHostExcel && !m_WordApp.IsNothing()) {
+    try {
+      normal = m_WordApp->Get("NormalTemplate").ToObject();
+      saved = normal.Get("Saved").ToBool();
+    } catch (const vb::Error&) {
+    }
+  }
+  try {
+    change();
+  } catch (...) {
+    if (!normal.IsNothing()) normal.Let("Saved", saved);
+    throw;
+  }
+  if (!normal.IsNothing()) normal.Let("Saved", saved);
+}
+
 void CTickmarkToolbar::SetNoChangeVisible(bool on) {
   m_bNoChangeVisible = on;
   try {
     if (m_CommandBar.IsNothing()) return;
-    long protection = m_CommandBar.Get("Protection").ToLong();
-    protection = on ? (protection | msoBarNoChangeVisible) : (protection & ~long(msoBarNoChangeVisible));
-    m_CommandBar.Let("Protection", protection);
+    KeepingNormalSaved([&] {
+      long protection = m_CommandBar.Get("Protection").ToLong();
+      protection = on ? (protection | msoBarNoChangeVisible) : (protection & ~long(msoBarNoChangeVisible));
+      m_CommandBar.Let("Protection", protection);
+    });
   } catch (const vb::Error&) {
   }
 }
@@ -146,7 +169,7 @@ void CTickmarkToolbar::SetNoChangeVisible(bool on) {
 void CTickmarkToolbar::SetVisible(bool on) {
   m_bVisible = on;
   try {
-    if (!m_CommandBar.IsNothing()) m_CommandBar.Let("Visible", on);
+    if (!m_CommandBar.IsNothing()) KeepingNormalSaved([&] { m_CommandBar.Let("Visible", on); });
   } catch (const vb::Error&) {
   }
 }

@@ -2,6 +2,7 @@
 // the configuration, the host context it follows, and the removal members for template macros.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ class CTickmarkToolbar : public com::DispatchBase {
   const com::Object& commandBar() const { return m_CommandBar; }
 
  private:
+  // Word: a change of the bar that leaves the Normal template's Saved as it was.
+  void KeepingNormalSaved(const std::function<void()>& change);
   void RemoveOldToolbar();
   void PersistToolbarPrefs(int mode);
   void LoadToolbarPrefs() { PersistToolbarPrefs(0); }

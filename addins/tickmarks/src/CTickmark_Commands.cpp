@@ -16,7 +16,6 @@ using namespace TickmarkMessages;
 namespace {
 constexpr int kRowStep = 400;
 constexpr int kColumnStep = 4200;
-constexpr int wdNoProtection = -1;
 constexpr int wdStory = 6;
 
 // The rows of a dialog: each tickmark element of the configuration in document order, numbered from
@@ -83,18 +82,8 @@ void CTickmark::ShowInsertLegend() {
   try {
     const int half = HalfOfRows();
     if (g_nHostType != kHostExcel) {
-      if (m_WordApp.IsNothing()) m_WordApp = g_objHostApp;
-      const com::Object app = m_WordApp.object();
-      if (app.Get("Documents").ToObject().Get("Count").ToLong() == 0) {
-        basBranding::BrandedMsgBox(W1, 0);
-        return;
-      }
-      if (m_Document.IsNothing()) SetDocument(app.Get("ActiveDocument").ToObject());
-      if (m_Document->Get("ProtectionType").ToLong() != wdNoProtection) {
-        basBranding::BrandedMsgBox(W2, 0);
-        return;
-      }
-      com::Object selection = app.Get("Selection").ToObject();
+      if (!WordDocumentReady()) return;
+      com::Object selection = m_WordApp->Get("Selection").ToObject();
       selection.Call("EndKey", wdStory);
       selection.Call("TypeParagraph");
       if (selection.Get("Font").ToObject().Get("Hidden").ToLong() == -1) {

@@ -18,8 +18,6 @@ constexpr int kLastColumn = 256;
 constexpr int msoFalse = 0;
 constexpr int msoTrue = -1;
 
-float HimetricToPoints(long himetric) { return float(himetric) * 72.0f / 2540.0f; }
-
 // The left edge of the cell's right neighbour: the cell's own right edge in the last column, which
 // has no neighbour.
 double RightEdge(const com::Object& cell) {

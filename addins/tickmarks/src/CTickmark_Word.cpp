@@ -14,8 +14,22 @@ using namespace TickmarkMessages;
 namespace {
 constexpr int wdNoProtection = -1;
 constexpr int wdPrintView = 3;
-constexpr int wdWrapNone = 3;
 }  // namespace
+
+bool CTickmark::WordDocumentReady() {
+  if (m_WordApp.IsNothing()) m_WordApp = g_objHostApp;
+  const com::Object app = m_WordApp.object();
+  if (app.Get("Documents").ToObject().Get("Count").ToLong() == 0) {
+    basBranding::BrandedMsgBox(W1, 0);
+    return false;
+  }
+  if (m_Document.IsNothing()) SetDocument(app.Get("ActiveDocument").ToObject());
+  if (m_Document->Get("ProtectionType").ToLong() != wdNoProtection) {
+    basBranding::BrandedMsgBox(W2, 0);
+    return false;
+  }
+  return true;
+}
 
 void CTickmark::InsertTickmarkWord(const std::string& tickmarkFile) {
   const std::string path = g_sImagesFolder + tickmarkFile;
@@ -24,15 +38,7 @@ void CTickmark::InsertTickmarkWord(const std::string& tickmarkFile) {
   bool restoreUpdating = true;  // the hidden-text, view and story checks end without touching it
   try {
     [&] {
-      if (app.Get("Documents").ToObject().Get("Count").ToLong() == 0) {
-        basBranding::BrandedMsgBox(W1, 0);
-        return;
-      }
-      if (m_Document.IsNothing()) SetDocument(app.Get("ActiveDocument").ToObject());
-      if (m_Document->Get("ProtectionType").ToLong() != wdNoProtection) {
-        basBranding::BrandedMsgBox(W2, 0);
-        return;
-      }
+      if (!WordDocumentReady()) return;
       com::Object selection = app.Get("Selection").ToObject();
       if (selection.Get("Font").ToObject().Get("Hidden").ToLong() == -1) {
         basBranding::BrandedMsgBox(W3, 0);
@@ -60,17 +66,7 @@ void CTickmark::InsertTickmarkWord(const std::string& tickmarkFile) {
       }
       std::string id = NewShortGUID();
       app.Let("ScreenUpdating", false);
-      com::Object inline_ = app.Get("ActiveDocument")
-                                .ToObject()
-                                .Get("InlineShapes")
-                                .ToObject()
-                                .Call("AddPicture", com::Named("FileName", path), com::Named("LinkToFile", false),
-                                      com::Named("SaveWithDocument", true),
-                                      com::Named("Range", selection.Get("Range")))
-                                .ToObject();
-      com::Object shape = inline_.Call("ConvertToShape").ToObject();
-      shape.Get("WrapFormat").ToObject().Let("Type", wdWrapNone);
-      shape.Let("Name", std::string(kTickmarkPrefix) + id);
+      AddFloatingPicture(app, path, selection.Get("Range"), std::string(kTickmarkPrefix) + id);
       app.Call("ScreenRefresh");
     }();
   } catch (const vb::Error& e) {

@@ -46,8 +46,6 @@ frmInsertLegend*& Current() {
   return form;
 }
 
-float HimetricToPoints(long himetric) { return float(himetric) * 72.0f / 2540.0f; }
-
 void ShowFailure(const vb::Error& e, const char* protectedText) {
   if (e.number() == 1004)
     basBranding::BrandedMsgBox(protectedText, win::vbInformation);
@@ -274,18 +272,7 @@ void frmInsertLegend::InsertLegendWord() {
         std::string path = g_sImagesFolder + Member("picTickmark", check->Index()).Get("Tag").ToString();
         std::string id = NewShortGUID();
         selection.Call("MoveRight", wdCell, 1);
-        com::Object picture = app.Get("ActiveDocument")
-                                  .ToObject()
-                                  .Get("InlineShapes")
-                                  .ToObject()
-                                  .Call("AddPicture", com::Named("FileName", path), com::Named("LinkToFile", false),
-                                        com::Named("SaveWithDocument", true),
-                                        com::Named("Range", selection.Get("Range")))
-                                  .ToObject();
-        com::Object shape = picture.Call("ConvertToShape").ToObject();
-        shape.Get("WrapFormat").ToObject().Let("Type", 3);
-        shape.Let("Name", std::string(kLegendPrefix) + id);
-        shape.Let("Visible", msoTrue);
+        AddFloatingPicture(app, path, selection.Get("Range"), std::string(kLegendPrefix) + id).Let("Visible", msoTrue);
         selection.Call("MoveRight", wdCell, 1);
         selection.Call("TypeText", check->Caption());
       }

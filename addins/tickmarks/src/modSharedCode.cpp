@@ -354,6 +354,21 @@ std::string ReadOption(const std::string& name) {
   return AttributeOf(options.ToObject(), basBranding::PrefixCompany(name)).value_or("");
 }
 
+com::Object AddFloatingPicture(const com::Object& wordApp, const std::string& path, const com::Variant& range,
+                               const std::string& name) {
+  com::Object picture = wordApp.Get("ActiveDocument")
+                            .ToObject()
+                            .Get("InlineShapes")
+                            .ToObject()
+                            .Call("AddPicture", com::Named("FileName", path), com::Named("LinkToFile", false),
+                                  com::Named("SaveWithDocument", true), com::Named("Range", range))
+                            .ToObject();
+  com::Object shape = picture.Call("ConvertToShape").ToObject();
+  shape.Get("WrapFormat").ToObject().Let("Type", 3);
+  shape.Let("Name", name);
+  return shape;
+}
+
 // Sheet protection ----------------------------------------------------------------------------------
 
 bool IsSheetProtected(const com::Object& sheet) {

@@ -99,6 +99,14 @@ class SheetUnprotect {
   bool drawing_ = false, contents_ = false, scenarios_ = false, interfaceOnly_ = false;
 };
 
+// Picture sizes: HIMETRIC (0.01 mm) to points.
+inline float HimetricToPoints(long himetric) { return float(himetric) * 72.0f / 2540.0f; }
+
+// Word: the picture added inline at the range of the active document, made a shape floating in front
+// of the text (wrap type 3) and named; the shape.
+com::Object AddFloatingPicture(const com::Object& wordApp, const std::string& path, const com::Variant& range,
+                               const std::string& name);
+
 // True when the sheet's contents or drawing objects are protected.
 bool IsSheetProtected(const com::Object& sheet);
 

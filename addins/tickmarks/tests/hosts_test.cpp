@@ -99,6 +99,11 @@ TEST_F(Hosts, BothHostsLoadTheAddInAndBuildTheBarFromTheDefaultConfiguration) {
     EXPECT_EQ(1, bar.Get("Protection").ToLong());
   }
 
+  // showing the bar and new documents (which apply its visibility) leave Normal saved
+  EXPECT_TRUE(word.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
+  word.Get("Documents").ToObject().Call("Add").ToObject().Call("Close", 0);
+  EXPECT_TRUE(word.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
+
   // the bar deleted: Visible reads False
   com::Object wordToolbar = AddInObject(word, kWordProgId).Get("CTickmarkToolbar").ToObject();
   Bar(word).Call("Delete");
