@@ -47,6 +47,7 @@ const Deliverable kDeliverables[] = {
     {"common/libKZMCommonLib.so", kAddIns, "KZMCommonLib.dll"},
     {"sysinfo/libKZMSys32.so", kAddIns, "KZMSys32.dll"},
     {"doclist/libKZMKitraUtility.so", kAddInsCom, "KZMKitraUtility.dll"},
+    {"addins/tickmarks/libKZMTickmarks.so", kAddInsCom, "KZMTickmarks.dll"},
     {"linkopener/Tethrix", kAddIns, "Tethrix.exe"},
     {"broker/Kitra", kAddIns, "Kitra.exe"},
     {"broker/Arborix", kAddIns, "Arborix.exe"},
@@ -138,6 +139,16 @@ bool RunRegserver(const Deliverable& d) {
 const Deliverable kInprocServers[] = {
     {nullptr, kAddInsCom, "KZMKitraUtility.dll"},
     {nullptr, kAddIns, "KZMVLMR.dll"},
+    {nullptr, kAddInsCom, "KZMTickmarks.dll"},
+};
+
+// Folders of files drawn at build time, installed as they are (build folder, Windows folder).
+struct BuiltFolder {
+  const char* built;
+  const char* folder;
+};
+const BuiltFolder kBuiltFolders[] = {
+    {"addins/tickmarks/images", "C:\\Program Files\\Common Files\\KZM\\AddIns\\Images"},
 };
 
 // The platform's system classes (XML DOM documents, file system object), one library in the
@@ -277,6 +288,15 @@ int main(int argc, char** argv) {
       std::cerr << "kitra-setup: cannot install the system classes from " << from << "\n";
       ++failures;
     }
+  }
+  for (const BuiltFolder& f : kBuiltFolders) {
+    fs::path from = fs::path(build) / f.built;
+    if (!fs::exists(from)) {
+      std::cerr << "kitra-setup: not built: " << from << "\n";
+      ++failures;
+      continue;
+    }
+    CopyTree(from, win::HostPath(f.folder));
   }
   for (const Deliverable& d : kInprocServers)
     if (!RegisterInprocServer(d)) ++failures;

@@ -1,0 +1,6 @@
+#include "KZMExcelTickmarkToolbar.h"
+
+#include "modSharedCode.h"
+
+KZMExcelTickmarkToolbar::KZMExcelTickmarkToolbar()
+    : TickmarkConnection("KZMExcelTickmarkToolbar", modSharedCode::kHostExcel) {}

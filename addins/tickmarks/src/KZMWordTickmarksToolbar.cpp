@@ -1,0 +1,6 @@
+#include "KZMWordTickmarksToolbar.h"
+
+#include "modSharedCode.h"
+
+KZMWordTickmarksToolbar::KZMWordTickmarksToolbar()
+    : TickmarkConnection("KZMWordTickmarksToolbar", modSharedCode::kHostWord) {}
