@@ -23,6 +23,7 @@ constexpr const char* kExcelProgId = "KZMTickmarks.KZMExcelTickmarkToolbar";
 
 class TickmarkMachine : public office_test::HostMachine {
  protected:
+  TickmarkMachine() : HostMachine({kWordProgId, kExcelProgId}) {}
   static std::string DocumentsFolder() {
     std::string path;
     win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &path);

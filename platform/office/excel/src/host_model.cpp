@@ -47,12 +47,12 @@ class WorkbookModel : public DocumentModel {
     objects_->sheetActivated = [d, this](Sheet* s) {
       Sheet* old = objects_->book().sheetById(shown_);
       shown_ = s->id();
-      if (old && old != s) d->app().RaiseEvent("SheetDeactivate", objects_->SheetObject(old));
-      d->app().RaiseEvent("SheetActivate", objects_->SheetObject(s));
+      if (old && old != s) d->RaiseSheetEvent("SheetDeactivate", objects_->SheetObject(old));
+      d->RaiseSheetEvent("SheetActivate", objects_->SheetObject(s));
     };
     objects_->selectionChanged = [d, this](Sheet* s) {
       if (s->kind() != Sheet::Worksheet) return;
-      d->app().RaiseEvent("SheetSelectionChange", objects_->SheetObject(s), objects_->Selection());
+      d->RaiseSheetEvent("SheetSelectionChange", objects_->SheetObject(s), objects_->Selection());
     };
   }
 
@@ -207,7 +207,7 @@ void AddUserActions(Application& app) {
     // chart sheets raise no sheet events of the application
     if (!b || !b->ActiveCell()) return Variant(cancel);
     if (!a.IsMissing(1)) click(*b, a.String(1), true);
-    ap->RaiseEvent("SheetBeforeRightClick", b->ActiveSheet(), b->Selection(), com::ByRef(cancel));
+    d->RaiseSheetEvent("SheetBeforeRightClick", b->ActiveSheet(), b->Selection(), com::ByRef(cancel));
     return Variant(cancel);
   }, {"Document", "Address"});
   user.AddMethod("DoubleClick", [ap, open, click](Args& a) {
@@ -215,7 +215,7 @@ void AddUserActions(Application& app) {
     bool cancel = false;
     if (!b || !b->ActiveCell()) return Variant(cancel);
     com::Object target = click(*b, a.String(1), false);
-    ap->RaiseEvent("SheetBeforeDoubleClick", b->ActiveSheet(), target, com::ByRef(cancel));
+    d->RaiseSheetEvent("SheetBeforeDoubleClick", b->ActiveSheet(), target, com::ByRef(cancel));
     if (!cancel) ap->commandBars().EnterCellEditMode();
     return Variant(cancel);
   }, {"Document", "Address"});

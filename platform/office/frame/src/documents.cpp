@@ -363,6 +363,17 @@ std::shared_ptr<Document> Documents::adopt(std::unique_ptr<DocumentFile> file, s
   return doc;
 }
 
+// The new or opened document is the active one while its own events run (ActiveDocument in a
+// NewDocument or DocumentOpen handler); the activation events follow them.
+struct Documents::ActiveDuring {
+  ActiveDuring(Documents& docs, const std::shared_ptr<Document>& doc) : docs(docs), old(docs.active_) {
+    docs.active_ = doc;
+  }
+  ~ActiveDuring() { docs.active_ = old; }
+  Documents& docs;
+  std::weak_ptr<Document> old;
+};
+
 std::shared_ptr<Document> Documents::Add(const std::string& templatePath) {
   const bool word = app_->kind() == Host::Word;
   const office::Host host = word ? office::Host::Word : office::Host::Excel;
@@ -377,8 +388,11 @@ std::shared_ptr<Document> Documents::Add(const std::string& templatePath) {
     if (!word) base = WithoutExtension(FileOf(path));
   }
   auto doc = adopt(std::move(file), base + std::to_string(++untitled_), {}, false);
-  if (word) doc->RaiseEvent("New");
-  app_->RaiseEvent(word ? "NewDocument" : "NewWorkbook", doc->Me());
+  {
+    ActiveDuring active(*this, doc);
+    if (word) doc->RaiseEvent("New");
+    app_->RaiseEvent(word ? "NewDocument" : "NewWorkbook", doc->Me());
+  }
   Activate(doc);
   return doc;
 }
@@ -398,8 +412,11 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
     doc->heldElsewhere_ = true;
     doc->RefreshWindow();
   }
-  doc->RaiseEvent("Open");
-  app_->RaiseEvent(word ? "DocumentOpen" : "WorkbookOpen", doc->Me());
+  {
+    ActiveDuring active(*this, doc);
+    doc->RaiseEvent("Open");
+    app_->RaiseEvent(word ? "DocumentOpen" : "WorkbookOpen", doc->Me());
+  }
   Activate(doc);
   return doc;
 }

@@ -17,7 +17,6 @@ using namespace office_test;
 class ComAddIns : public HostMachine {
  protected:
   ComAddIns() {
-    win::RegDeleteTree(win::HKEY_CURRENT_USER, office::ComAddInsKey(Host::Word));  // the suite's own add-ins
     InstallTestAddIns();
     RegisterAddIn(Host::Word, kOfficeAddIn, 3, kTestAddInDll, "Office test add-in");
     RegisterAddIn(Host::Word, kOfficeAddIn2, 2);

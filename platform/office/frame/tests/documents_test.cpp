@@ -191,6 +191,40 @@ TEST_F(Documents, WordCountsTheClosingDocumentAtItsDeactivationAndActivatesTheNe
   EXPECT_EQ((std::vector<long>{2, 1}), counts);
 }
 
+// A handler of a new or opened document finds it active (ActiveDocument, ActiveWorkbook); the
+// deactivation of the document active before comes after, with that one active again.
+TEST_F(Documents, TheNewOrOpenedDocumentIsActiveInItsOwnEvents) {
+  const struct {
+    Host host;
+    const char* collection;
+    const char* active;
+    const char* newEvent;
+    const char* openEvent;
+    const char* file;
+  } cases[] = {{Host::Word, "Documents", "ActiveDocument", "NewDocument", "DocumentOpen", "C:\\Work\\Memo.doc"},
+               {Host::Excel, "Workbooks", "ActiveWorkbook", "NewWorkbook", "WorkbookOpen", "C:\\Work\\Memo.xls"}};
+  win::CreateDirectory("C:\\Work");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.collection);
+    com::Object app = com::CreateObject(office::Describe(c.host).progId);
+    com::Object docs = app.Get(c.collection).ToObject();
+    com::Object first = docs.Call("Add").ToObject();
+    first.Call("SaveAs", c.file);
+    first.Call("Close");
+    const std::string before = docs.Call("Add").ToObject().Get("Name").ToString();
+    auto sink = Follow(app, c.host);
+    std::vector<std::string> seen;
+    auto note = [&](com::Args&) { seen.push_back(app.Get(c.active).ToObject().Get("Name").ToString()); };
+    sink->actions[c.newEvent] = note;
+    sink->actions[c.openEvent] = note;
+    sink->actions["WindowDeactivate"] = note;
+    const std::string added = docs.Call("Add").ToObject().Get("Name").ToString();
+    const std::string opened = docs.Call("Open", c.file).ToObject().Get("Name").ToString();
+    EXPECT_EQ((std::vector<std::string>{added, before, opened, added}), seen);
+    app.Call("Quit");
+  }
+}
+
 TEST_F(Documents, ASaveInsideBeforeSaveRaisesItAgainAndACancelStopsTheSave) {
   win::CreateDirectory("C:\\Work");
   com::Object app = com::CreateObject("Word.Application");
@@ -279,7 +313,7 @@ TEST_F(Documents, AnExcelWorkbookRaisesItsOwnEventsBeforeTheApplicationsAndPasse
       {"save as", [&] { b1.Call("SaveAs", "C:\\Work\\Ledger.xls"); },
        {"Wb1.BeforeSave(False,False)", "App.WorkbookBeforeSave(Book1,False,False)"}},
       {"right-click a cell", [&] { user.Call("RightClick", "Ledger.xls", "$B$3"); },
-       {"Wb1.SheetBeforeRightClick", "App.SheetBeforeRightClick"}, true},
+       {"Wb1.SheetSelectionChange", "App.SheetSelectionChange", "Wb1.SheetBeforeRightClick", "App.SheetBeforeRightClick"}, true},
       {"close, cancelled by the workbook's sink",
        [&] {
          wb1->actions["BeforeClose"] = cancel(0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,7 +50,28 @@ constexpr TestAddIn kFailingAddIn = {"KitraTest.FailingAddIn", "{6F1E0100-0000-4
 
 class HostMachine : public ::testing::Test {
  protected:
-  HostMachine() { EXPECT_TRUE(m.prefix().runSetup(false)); }
+  // The hosts start bare: of the suite's own COM add-ins that kitra-setup registered, only those
+  // named in keepAddIns stay registered.
+  explicit HostMachine(const std::vector<std::string>& keepAddIns = {}) {
+    EXPECT_TRUE(m.prefix().runSetup(false));
+    for (office::Host kind : {office::Host::Word, office::Host::Excel}) {
+      const std::string key = office::ComAddInsKey(kind);
+      std::vector<std::string> names;
+      win::HKEY h = 0;
+      if (win::RegOpenKeyEx(win::HKEY_CURRENT_USER, key, 0, win::KEY_READ, &h) == win::ERROR_SUCCESS) {
+        char name[256];
+        for (win::DWORD i = 0;; ++i) {
+          win::DWORD n = sizeof name;
+          if (win::RegEnumKeyEx(h, i, name, &n) != win::ERROR_SUCCESS) break;
+          names.emplace_back(name, n);
+        }
+        win::RegCloseKey(h);
+      }
+      for (const std::string& name : names)
+        if (std::find(keepAddIns.begin(), keepAddIns.end(), name) == keepAddIns.end())
+          win::RegDeleteTree(win::HKEY_CURRENT_USER, key + "\\" + name);
+    }
+  }
   ~HostMachine() override {
     for (office::Host k : {office::Host::Word, office::Host::Excel})
       for (int pid : Pids(k)) kill(pid, SIGKILL);

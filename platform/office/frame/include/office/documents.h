@@ -184,6 +184,7 @@ class Documents : public com::DispatchBase {
   void DropWindows();
 
  private:
+  struct ActiveDuring;
   std::shared_ptr<Document> item(const com::Variant& index);
   std::shared_ptr<Document> adopt(std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly);
   Application* app_;
