@@ -312,7 +312,7 @@ Documents::Documents(Application* app) : DispatchBase(app->kind() == Host::Word 
     std::string t = a[0].IsString() ? a.String(0) : std::string();
     return com::Variant(Add(t)->Me());
   }, {"Template", "NewTemplate", "DocumentType", "Visible"});
-  AddMethod("Open", [this, word](com::Args& a) {
+  AddMethod("Open", [this](com::Args& a) {
     return com::Variant(Open(a.String(0), a.Bool(2))->Me());
   }, {word ? "FileName" : "Filename", word ? "ConfirmConversions" : "UpdateLinks", "ReadOnly"});
   AddMethod("Close", [this](com::Args& a) {
