@@ -10,6 +10,7 @@
 
 #include "com/dispatch.h"
 #include "office/word/objects.h"
+#include "testing/bench_ratio.h"
 
 namespace {
 
@@ -34,29 +35,7 @@ const std::string& TheFile() {
   return xml;
 }
 
-std::map<std::string, double> g_ns;
-
-double CpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
-
-template <typename Setup, typename F>
-void Timed(benchmark::State& state, const char* name, Setup setup, F f) {
-  double total = 0;
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto s = setup();
-    state.ResumeTiming();
-    double t = CpuNs();
-    f(s);
-    total += CpuNs() - t;
-    ++n;
-  }
-  if (n) g_ns[name] = total / static_cast<double>(n);
-}
+using testing_support::Timed;
 
 void BM_Libxml2Parse(benchmark::State& state) {
   const std::string& xml = TheFile();
@@ -123,15 +102,6 @@ BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto floor = g_ns.find("libxml2 parse");
-  if (floor != g_ns.end() && floor->second > 0) {
-    std::printf("yardstick: libxml2 parsing the %zu-byte file: %.1f ms\n", TheFile().size(), floor->second / 1e6);
-    for (const auto& [name, ns] : g_ns)
-      if (name != floor->first) std::printf("%s: %.1f ms, ratio %.2f\n", name.c_str(), ns / 1e6, ns / floor->second);
-  }
-  return 0;
+  return testing_support::RunWithRatios(argc, argv, "libxml2 parse",
+                                        "libxml2 parsing the " + std::to_string(TheFile().size()) + "-byte file");
 }
