@@ -98,7 +98,7 @@ com::Object NewFindFont(const std::shared_ptr<DocContext>& ctx, std::weak_ptr<co
   auto live = [owner] {
     if (owner.expired()) Raise(err::NotAvailable);
   };
-  auto member = [o, live, font, format](const char* name, std::function<com::Variant()> get,
+  auto member = [o, live, format](const char* name, std::function<com::Variant()> get,
                                         std::function<void(const com::Variant&)> set) {
     o->AddProperty(name, [live, get](com::Args&) {
       live();
@@ -112,8 +112,9 @@ com::Object NewFindFont(const std::shared_ptr<DocContext>& ctx, std::weak_ptr<co
   member("Name", [font] { return com::Variant(font->name.value_or("")); }, [font](const com::Variant& v) { font->name = v.ToString(); });
   member("Size", [font] { return font->size ? com::Variant(*font->size) : com::Variant::Long(kUndefined); },
          [font](const com::Variant& v) { font->size = v.ToDouble(); });
-  for (auto [name, m] : {std::pair{"Bold", &Font::bold}, std::pair{"Italic", &Font::italic}, std::pair{"Hidden", &Font::hidden}}) {
-    member(name, [font, m] {
+  for (const auto& flag : {std::pair{"Bold", &Font::bold}, std::pair{"Italic", &Font::italic}, std::pair{"Hidden", &Font::hidden}}) {
+    auto m = flag.second;
+    member(flag.first, [font, m] {
       const auto& v = (*font).*m;
       return v ? com::Variant::Long(*v ? -1 : 0) : com::Variant::Long(kUndefined);
     }, [font, m](const com::Variant& v) { (*font).*m = v.ToBool(); });
