@@ -201,7 +201,7 @@ void AddUserActions(Application& app) {
     if (b && !a.IsMissing(1)) click(*b, a.String(1), false);
     return Variant();
   }, {"Document", "Address"});
-  user.AddMethod("RightClick", [ap, open, click](Args& a) {
+  user.AddMethod("RightClick", [open, click](Args& a) {
     auto [d, b] = open(a);
     bool cancel = false;
     // chart sheets raise no sheet events of the application
