@@ -60,7 +60,7 @@ class Writer {
  private:
   xmlNodePtr El(const char* uri, const char* local) { return xmlNewDocNode(doc_, f_.Ns(uri), X(local), nullptr); }
   void Set(xmlNodePtr n, const char* uri, const char* local, const std::string& v) {
-    xmlSetNsProp(n, f_.Ns(uri), X(local), X(v));
+    xmlSetNsProp(n, f_.Ns(uri), X(local), X(office::XmlSafeText(v)));
   }
   xmlNodePtr Add(xmlNodePtr parent, const char* uri, const char* local) {
     xmlNodePtr n = El(uri, local);
@@ -369,7 +369,7 @@ class Writer {
       long j = i;
       std::string run;
       auto flush = [&] {
-        if (!run.empty()) xmlNodeAddContent(target, X(run));
+        if (!run.empty()) xmlNodeAddContent(target, X(office::XmlSafeText(run)));
         run.clear();
       };
       while (j < b && st.text[j].fmt == e.fmt && st.text[j].rev == e.rev) {
@@ -468,7 +468,7 @@ class Writer {
       Set(e, kText, "description", kind);
     }
     Set(e, kKz, "code", f.code);
-    xmlNodeAddContent(e, X(f.result));
+    xmlNodeAddContent(e, X(office::XmlSafeText(f.result)));
   }
 
   void InlinePicture(const Element& x, xmlNodePtr target) {
@@ -487,7 +487,7 @@ class Writer {
     const Note& n = it->second;
     if (n.type == kComments) {
       xmlNodePtr a = Add(target, kOffice, "annotation");
-      xmlNodeAddContent(Add(a, kDc, "creator"), X(n.author));
+      xmlNodeAddContent(Add(a, kDc, "creator"), X(office::XmlSafeText(n.author)));
       WriteStory(n.story, a);
       return;
     }
