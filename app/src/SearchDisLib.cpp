@@ -54,6 +54,10 @@ SearchDisLib::SearchDisLib() : ui::Form("SearchDisLib", "Search KZM's Disclosure
   (*this)["SearchHelpButton"].OnClick([this] { SearchHelpButton_Click(); });
 }
 
+SearchDisLib::~SearchDisLib() {
+  if (g_searchWindow == this) g_searchWindow = nullptr;
+}
+
 void SearchDisLib::Form_Load() {
   g_searchWindow = this;
   ui::SetFormFont(*this, "Tahoma", 8);

@@ -69,6 +69,7 @@ long Percentage(long done, long total);
 class SearchDisLib : public ui::Form {
  public:
   SearchDisLib();
+  ~SearchDisLib() override;
   void SearchButton_Click();
   void CancelSearchButton_Click();
   void SearchHelpButton_Click();
