@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -50,6 +51,8 @@ const std::string& PrivateBus() {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_addclose(&fa, out[0]);
+  // not the test's stderr: a daemon outliving an aborted test would hold ctest's pipe open
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr};
   if (posix_spawnp(&d.pid, "dbus-daemon", &fa, nullptr, const_cast<char**>(argv), environ) != 0)
     throw std::runtime_error("cannot start dbus-daemon");
