@@ -1,5 +1,6 @@
 #include "practice/Connect.h"
 
+#include "practice/basClear.h"
 #include "practice/basFieldData.h"
 #include "practice/basLetter.h"
 #include "practice/basOpen.h"
@@ -64,10 +65,14 @@ void Connect::AddMembers() {
   AddMethod("FieldEditor", NotYet, {"fieldName As String", "ByVal Doc As Object"});
   AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
   AddMethod("SignoffNA", NotYet);
-  AddMethod("ClearSignOffs", NotYet);
-  AddMethod("ClearSignOffsQuiet", NotYet);
-  AddMethod("ClearWpRef", NotYet);
-  AddMethod("ClearWpRefQuiet", NotYet);
+  AddMethod("ClearSignOffs", word([this](Args&) {
+              basClear::ClearWordSignOffs(WordApp(), false);
+              return Variant();
+            }));
+  AddMethod("ClearSignOffsQuiet", word([this](Args&) { return Variant(basClear::ClearWordSignOffs(WordApp(), true)); }));
+  // Word's ClearWpRef does not ask, like ClearWpRefQuiet.
+  AddMethod("ClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
+  AddMethod("ClearWpRefQuiet", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
   AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
   AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
   AddMethod("Diagnostic", NotYet);
@@ -146,7 +151,7 @@ void Connect::AddMembers() {
               return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
             }));
   AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("NewClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), false)); }));
   AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
   AddMethod("GetTemplateFile", property("KZM_Template_File"));
   AddMethod("SetForceShareFlag", word([this](Args&) {
