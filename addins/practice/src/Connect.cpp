@@ -1,5 +1,6 @@
 #include "practice/Connect.h"
 
+#include "practice/basCheckOff.h"
 #include "practice/basClear.h"
 #include "practice/basFieldData.h"
 #include "practice/basLetter.h"
@@ -78,7 +79,10 @@ void Connect::AddMembers() {
   AddMethod("Diagnostic", NotYet);
   AddMethod("ConfigSignOff", NotYet);
   AddMethod("InsertPracticalConsideration", NotYet);
-  AddMethod("SignOffCheck", NotYet);
+  AddMethod("SignOffCheck", word([this](Args&) {
+              basCheckOff::InsertWordCheckMark(WordApp());
+              return Variant();
+            }));
   AddMethod("Finalize", NotYet);
   AddMethod("SuppressSaveAs", word([this](Args&) {
               basVLMR::bSuppressSaveAs.Set(ActiveDocument());
@@ -134,7 +138,8 @@ void Connect::AddMembers() {
               return Variant();
             }),
             {"ByVal Doc As Object", "docProperties As String"});
-  AddMethod("IsCheckMarkCell", NotYet, {"Sel As Object"});
+  AddMethod("IsCheckMarkCell", word([this](Args& a) { return Variant(basCheckOff::IsWordCheckMarkCell(WordApp(), a.Obj(0))); }),
+            {"Sel As Object"});
   AddMethod("IsSignOffCell", NotYet, {"Sel As Object"});
   AddMethod("ProtectWordDoc", word([this](Args& a) {
               com::Object doc = a.Obj(0);

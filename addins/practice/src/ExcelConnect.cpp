@@ -1,5 +1,6 @@
 #include "practice/ExcelConnect.h"
 
+#include "practice/basCheckOff.h"
 #include "practice/basClear.h"
 #include "practice/basFieldData.h"
 #include "practice/basOpen.h"
@@ -92,13 +93,17 @@ void ExcelConnect::AddMembers() {
               return Variant();
             }));
   AddMethod("ConfigSignOff", NotYet);
-  AddMethod("SignOffCheck", NotYet);
+  AddMethod("SignOffCheck", excel([this](Args&) {
+              basCheckOff::InsertExcelCheckMark(ExcelApp(), ExcelApp().Get("Selection").ToObject());
+              return Variant();
+            }));
   AddMethod("ClearSignOffs", excel([this](Args&) {
               basClear::ClearExcelSignOffs(ExcelApp(), false);
               return Variant();
             }));
   AddMethod("ClearSignOffsQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelSignOffs(ExcelApp(), true)); }));
-  AddMethod("IsCheckMarkCell", NotYet, {"Target As Object"});
+  AddMethod("IsCheckMarkCell", excel([](Args& a) { return Variant(basCheckOff::IsExcelCheckMarkCell(a.Obj(0))); }),
+            {"Target As Object"});
   AddMethod("IsSignOffCell", NotYet, {"Target As Object"});
   AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
   AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
