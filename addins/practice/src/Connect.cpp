@@ -1,5 +1,7 @@
 #include "practice/Connect.h"
 
+#include "practice/basCheckOff.h"
+#include "practice/basClear.h"
 #include "practice/basFieldData.h"
 #include "practice/basLetter.h"
 #include "practice/basOpen.h"
@@ -64,16 +66,23 @@ void Connect::AddMembers() {
   AddMethod("FieldEditor", NotYet, {"fieldName As String", "ByVal Doc As Object"});
   AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
   AddMethod("SignoffNA", NotYet);
-  AddMethod("ClearSignOffs", NotYet);
-  AddMethod("ClearSignOffsQuiet", NotYet);
-  AddMethod("ClearWpRef", NotYet);
-  AddMethod("ClearWpRefQuiet", NotYet);
+  AddMethod("ClearSignOffs", word([this](Args&) {
+              basClear::ClearWordSignOffs(WordApp(), false);
+              return Variant();
+            }));
+  AddMethod("ClearSignOffsQuiet", word([this](Args&) { return Variant(basClear::ClearWordSignOffs(WordApp(), true)); }));
+  // Word's ClearWpRef does not ask, like ClearWpRefQuiet.
+  AddMethod("ClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
+  AddMethod("ClearWpRefQuiet", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
   AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
   AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
   AddMethod("Diagnostic", NotYet);
   AddMethod("ConfigSignOff", NotYet);
   AddMethod("InsertPracticalConsideration", NotYet);
-  AddMethod("SignOffCheck", NotYet);
+  AddMethod("SignOffCheck", word([this](Args&) {
+              basCheckOff::InsertWordCheckMark(WordApp());
+              return Variant();
+            }));
   AddMethod("Finalize", NotYet);
   AddMethod("SuppressSaveAs", word([this](Args&) {
               basVLMR::bSuppressSaveAs.Set(ActiveDocument());
@@ -129,7 +138,8 @@ void Connect::AddMembers() {
               return Variant();
             }),
             {"ByVal Doc As Object", "docProperties As String"});
-  AddMethod("IsCheckMarkCell", NotYet, {"Sel As Object"});
+  AddMethod("IsCheckMarkCell", word([this](Args& a) { return Variant(basCheckOff::IsWordCheckMarkCell(WordApp(), a.Obj(0))); }),
+            {"Sel As Object"});
   AddMethod("IsSignOffCell", NotYet, {"Sel As Object"});
   AddMethod("ProtectWordDoc", word([this](Args& a) {
               com::Object doc = a.Obj(0);
@@ -146,7 +156,7 @@ void Connect::AddMembers() {
               return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
             }));
   AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("NewClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), false)); }));
   AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
   AddMethod("GetTemplateFile", property("KZM_Template_File"));
   AddMethod("SetForceShareFlag", word([this](Args&) {

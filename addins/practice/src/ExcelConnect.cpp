@@ -1,5 +1,7 @@
 #include "practice/ExcelConnect.h"
 
+#include "practice/basCheckOff.h"
+#include "practice/basClear.h"
 #include "practice/basFieldData.h"
 #include "practice/basOpen.h"
 #include "practice/basPCs.h"
@@ -91,10 +93,17 @@ void ExcelConnect::AddMembers() {
               return Variant();
             }));
   AddMethod("ConfigSignOff", NotYet);
-  AddMethod("SignOffCheck", NotYet);
-  AddMethod("ClearSignOffs", NotYet);
-  AddMethod("ClearSignOffsQuiet", NotYet);
-  AddMethod("IsCheckMarkCell", NotYet, {"Target As Object"});
+  AddMethod("SignOffCheck", excel([this](Args&) {
+              basCheckOff::InsertExcelCheckMark(ExcelApp(), ExcelApp().Get("Selection").ToObject());
+              return Variant();
+            }));
+  AddMethod("ClearSignOffs", excel([this](Args&) {
+              basClear::ClearExcelSignOffs(ExcelApp(), false);
+              return Variant();
+            }));
+  AddMethod("ClearSignOffsQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelSignOffs(ExcelApp(), true)); }));
+  AddMethod("IsCheckMarkCell", excel([](Args& a) { return Variant(basCheckOff::IsExcelCheckMarkCell(a.Obj(0))); }),
+            {"Target As Object"});
   AddMethod("IsSignOffCell", NotYet, {"Target As Object"});
   AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
   AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
@@ -111,8 +120,8 @@ void ExcelConnect::AddMembers() {
               return Variant(true);
             }),
             {"ByVal Wb As Object", "bEnabled As Boolean"});
-  AddMethod("ClearWpRefQuiet", NotYet);
-  AddMethod("ClearWpRef", NotYet);
+  AddMethod("ClearWpRefQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), true)); }));
+  AddMethod("ClearWpRef", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); }));
   AddMethod("GetTemplateID", property("KZM_Template_ID"));
   AddMethod("GetTemplateVersion", property("KZM_Template_Version"));
   AddMethod("GetProductCode", property("KZM_Product_Code"));
@@ -121,7 +130,7 @@ void ExcelConnect::AddMembers() {
               return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
             }));
   AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("NewClearWpRef", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); }));
   AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
   AddMethod("StuffProperties", excel([this](Args& a) {
               basProfile::StuffEngagementProperties(a.Obj(0), a.String(1));
