@@ -11,7 +11,10 @@ namespace {
 class PendingEventsHandler : public com::DispatchBase {
  public:
   PendingEventsHandler() : DispatchBase("clsMenuEventsHandler") {
-    for (const char* name : {"objAppInstance", "clsHOLCMenuHandler", "nYrbxProduct"})
+    for (const char* name : {"objAppInstance", "clsHOLCMenuHandler", "nYrbxProduct", "m_VRAX_SignOffTbBtn",
+                             "m_VRAX_SignOffNATbBtn", "m_VRAX_SignOffCheckTbBtn", "m_TOVN_CustomLetterBtn",
+                             "m_TOVN_FinalizeBtn", "m_TOVN_ClearBtn", "m_VRAX_SignOffCheckSmBtn", "m_VRAX_SignOffSmBtn",
+                             "m_VRAX_SignOffNASmBtn", "m_VRAX_InsertCommentBtn"})
       AddProperty(name, [](com::Args&) { return com::Variant(); }, [](com::Args&, const com::Variant&) {},
                   [](com::Args&, const com::Variant&) {});
     AddMethod("SetProductList", [](com::Args&) { return com::Variant(); });
