@@ -1,6 +1,7 @@
 // CompanyExist: is a brand installed beside the add-ins.
 #include "menu/eMenuItems.h"
 #include "shared/branding.h"
+#include "vb/error.h"
 
 namespace CompanyExist {
 
@@ -16,9 +17,12 @@ bool IsValidCompanyId(const std::string& company) {
 bool IsCompanyInstalled(const std::string& company) {
   // The ID names a folder: only letters and digits may reach the path.
   if (!IsValidCompanyId(company)) return false;
-  std::string folder = basBranding::GetKZMPath(true);
-  if (folder.empty()) return false;
-  return basBranding::FileExists(folder + company + "\\Installed.txt");
+  try {
+    std::string folder = basBranding::GetKZMPath(true);
+    return !folder.empty() && basBranding::FileExists(folder + company + "\\Installed.txt");
+  } catch (const vb::Error&) {
+    return false;
+  }
 }
 
 }  // namespace CompanyExist
