@@ -167,4 +167,52 @@ TEST_F(MenuCommands, WithoutTheConnectionPointExcelCreatesThroughTheWorkpapersAd
     EXPECT_EQ(b.text.find("cannot be created"), std::string::npos) << b.text;
 }
 
+// Documents with hostile engagement properties: each gets the base menu or the menu-type message,
+// and the host goes on.
+TEST_F(MenuCommands, BadProductAndMenuTypePropertiesGiveTheBaseMenuOrTheMessage) {
+  struct Case {
+    const char* what;
+    com::Variant product, menuType;  // Empty: not set
+    const char* message;             // the menu-type message's type, or nullptr for the base menu
+  } cases[] = {
+      {"empty product", com::Variant(""), com::Variant(), nullptr},
+      {"unknown product", com::Variant("XYZZY"), com::Variant(), nullptr},
+      {"1,000 characters", com::Variant(std::string(1000, 'P')), com::Variant(), nullptr},
+      {"a number", com::Variant(42), com::Variant(), nullptr},
+      {"no menu type", com::Variant("VRAX"), com::Variant(), "VRAX"},
+      {"empty menu type", com::Variant("VRAX"), com::Variant(""), "VRAX"},
+      {"unknown menu type", com::Variant("VRAX"), com::Variant("ZZ"), "VRAXZZ"},
+      {"menu type in lower case", com::Variant("VRAX"), com::Variant("cl"), "VRAXcl"},
+      {"menu type of 1,000 characters", com::Variant("VRAX"), com::Variant(std::string(1000, 'C')), ""},
+      {"menu type a number", com::Variant("VRAX"), com::Variant(7), "VRAX7"},
+  };
+  com::Object app = App(Host::Word);
+  com::Object blank = app.Get("Documents").ToObject().Call("Add").ToObject();
+  for (const Case& c : cases) {
+    win::ClearMsgBoxTranscript();
+    com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+    com::Object props = doc.Get("CustomDocumentProperties").ToObject();
+    for (auto [name, value] : {std::pair{"KZM_Product_Code", c.product}, std::pair{"KZM_Template_Menu_Type", c.menuType}})
+      if (!value.IsEmpty()) props.Call("Add", name, false, value.IsString() ? 4 : 1, value);
+    User(app).Call("ActivateWindow", blank);
+    User(app).Call("ActivateWindow", doc);
+    std::vector<std::string> boxes;
+    for (const win::MsgBoxRecord& b : win::ReadMsgBoxTranscript()) boxes.push_back(b.text);
+    com::Object popup = app.Get("CommandBars").ToObject().Call("Item", "Menu Bar").ToObject().Get("Controls").ToObject()
+                            .Call("Item", "&KZM").ToObject();
+    if (c.message == nullptr) {
+      EXPECT_TRUE(boxes.empty()) << c.what;
+      com::Object first = popup.Get("Controls").ToObject().Call("Item", 1).ToObject();
+      EXPECT_EQ(first.Get("Tag").ToString(), "YRBX_Create") << c.what;
+    } else {
+      std::string want = "Kitra Menu is not set up to handle menus of type VRAX";
+      want += *c.message ? std::string(c.message).substr(4) : std::string(1000, 'C');
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), want), boxes.end()) << c.what;
+    }
+    doc.Call("Close", 0);
+  }
+  EXPECT_EQ(app.Get("Name").ToString(), "Microsoft Word");
+  EXPECT_TRUE(AddInErrors(Host::Word).empty());
+}
+
 }  // namespace
