@@ -62,8 +62,15 @@ void Connect::AddMembers() {
             }),
             {"ByVal Doc As Object", "SaveAsUI As Boolean", "ByVal bIsAboutToClose As Boolean"});
   AddMethod("FieldEditor", NotYet, {"fieldName As String", "ByVal Doc As Object"});
-  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
-  AddMethod("SignoffNA", NotYet);
+  AddMethod("Signoff", word([this](Args& a) {
+              basSignOff::WordSignOff(WordApp(), a.Bool(0));
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
+  AddMethod("SignoffNA", word([this](Args&) {
+              basSignOff::WordSignOffNA(WordApp());
+              return Variant();
+            }));
   AddMethod("ClearSignOffs", NotYet);
   AddMethod("ClearSignOffsQuiet", NotYet);
   AddMethod("ClearWpRef", NotYet);
@@ -71,7 +78,10 @@ void Connect::AddMembers() {
   AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
   AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
   AddMethod("Diagnostic", NotYet);
-  AddMethod("ConfigSignOff", NotYet);
+  AddMethod("ConfigSignOff", word([](Args&) {
+              basSignOff::ConfigureSignOff(false);
+              return Variant();
+            }));
   AddMethod("InsertPracticalConsideration", NotYet);
   AddMethod("SignOffCheck", NotYet);
   AddMethod("Finalize", NotYet);
@@ -130,7 +140,12 @@ void Connect::AddMembers() {
             }),
             {"ByVal Doc As Object", "docProperties As String"});
   AddMethod("IsCheckMarkCell", NotYet, {"Sel As Object"});
-  AddMethod("IsSignOffCell", NotYet, {"Sel As Object"});
+  AddMethod("IsSignOffCell", word([this](Args& a) {
+              com::Object sel;
+              if (!basVLMR::Try([&] { sel = a.Obj(0); })) return Variant(false);
+              return Variant(basSignOff::IsWordSignOffCell(WordApp(), sel));
+            }),
+            {"Sel As Object"});
   AddMethod("ProtectWordDoc", word([this](Args& a) {
               com::Object doc = a.Obj(0);
               if (!basProperties::IsVlmrDocument(doc)) return Variant(false);
@@ -268,9 +283,11 @@ void Connect::WindowSelectionChange(const com::Object& sel) {
       return;
     }
     if (bInSignOffCell_) {
-      basSignOff::ShadeSignOffCell(SignOffCell_);
+      // The state goes first: a cell that can no longer be restyled is not kept.
+      com::Object left = SignOffCell_;
       bInSignOffCell_ = false;
       SignOffCell_ = com::Object();
+      basVLMR::Try([&] { basSignOff::ShadeSignOffCell(left); });
     }
     std::string style = StyleName(sel.Get("Style"));
     if (style == "AP_StepSignoff" || style == "AP_StepSignoffShaded") {

@@ -6,6 +6,7 @@
 #include "practice/basProfile.h"
 #include "practice/basProperties.h"
 #include "practice/basSave.h"
+#include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
 #include "vb/error.h"
@@ -90,20 +91,36 @@ void ExcelConnect::AddMembers() {
               basFieldData::RecalculateWorksheets(ExcelApp());
               return Variant();
             }));
-  AddMethod("ConfigSignOff", NotYet);
+  AddMethod("ConfigSignOff", excel([](Args&) {
+              basSignOff::ConfigureSignOff(false);
+              return Variant();
+            }));
   AddMethod("SignOffCheck", NotYet);
   AddMethod("ClearSignOffs", NotYet);
   AddMethod("ClearSignOffsQuiet", NotYet);
   AddMethod("IsCheckMarkCell", NotYet, {"Target As Object"});
-  AddMethod("IsSignOffCell", NotYet, {"Target As Object"});
+  AddMethod("IsSignOffCell", excel([](Args& a) {
+              bool result = false;
+              basVLMR::Try([&] { result = basSignOff::IsSignOffStyledCell(a.Obj(0)); });
+              return Variant(result);
+            }),
+            {"Target As Object"});
   AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
   AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
   AddMethod("GetArePCsShown", NotYet, {"Doc As Object"});
   AddMethod("CxHasPCs", NotYet);
   AddMethod("CxHasSOs", NotYet);
   AddMethod("CxHasCMs", NotYet);
-  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
-  AddMethod("SignoffNA", NotYet, {"bConfig As Boolean"});
+  AddMethod("Signoff", excel([this](Args& a) {
+              basSignOff::ExcelSignOff(ExcelApp(), a.Bool(0));
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
+  AddMethod("SignoffNA", excel([this](Args&) {
+              basSignOff::ExcelSignOffNA(ExcelApp());
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
   AddMethod("ProtectExcelDoc", excel([](Args& a) {
               com::Object wb = a.Obj(0);
               if (!basProperties::IsVlmrDocument(wb)) return Variant(false);
