@@ -70,6 +70,22 @@ class SignOffHosts : public HostMachine {
     ASSERT_TRUE(WaitForHostCount(kind, 0));
   }
 
+  // A Word host with the add-in and a new audit program on the sample template.
+  struct WordProgram {
+    com::Object app, connect, doc;
+  };
+  static WordProgram NewWordProgram() {
+    com::Object app = com::CreateObject("Word.Application");
+    com::Object connect = AddInObject(app, "KZMVLMR.Connect");
+    return {app, connect, app.Get("Documents").ToObject().Call("Add", kWordTemplate).ToObject()};
+  }
+  // Closes the document unsaved and ends the host; the add-in reported no error in it.
+  void CloseWord(com::Object& app, const com::Object& doc) {
+    EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+    doc.Call("Close", 0);
+    Quit(app, Host::Word);
+  }
+
   // Word: the first table's cells.
   static com::Object Cell(const com::Object& doc, int r, int c) {
     return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
@@ -91,9 +107,7 @@ class SignOffHosts : public HostMachine {
 
 TEST_F(SignOffHosts, AWordSignOffFillsTheRowsFirstEmptySignOffCellOrTheSelectedOneAndAccumulatesInConclusions) {
   StoreSettings("AB", "False");
-  com::Object app = com::CreateObject("Word.Application");
-  com::Object connect = AddInObject(app, "KZMVLMR.Connect");
-  com::Object doc = app.Get("Documents").ToObject().Call("Add", kWordTemplate).ToObject();
+  auto [app, connect, doc] = NewWordProgram();
   ASSERT_EQ("AP_StepSignoffShaded", Style(doc, 2, 3));
   const struct {
     const char* what;
@@ -133,16 +147,12 @@ TEST_F(SignOffHosts, AWordSignOffFillsTheRowsFirstEmptySignOffCellOrTheSelectedO
   // the held initials are the dialog's now, and stored for the other host
   EXPECT_EQ("CD", vb::GetSetting("KZMKitra", "Settings", "SignOffInitials"));
   EXPECT_EQ("False", vb::GetSetting("KZMKitra", "Settings", "UseSignOffDate"));
-  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
-  doc.Call("Close", 0);
-  Quit(app, Host::Word);
+  CloseWord(app, doc);
 }
 
 TEST_F(SignOffHosts, AWordSignOffOutsideASingleStepSaysWhyAndWritesNothing) {
   StoreSettings("AB", "True");
-  com::Object app = com::CreateObject("Word.Application");
-  com::Object connect = AddInObject(app, "KZMVLMR.Connect");
-  com::Object doc = app.Get("Documents").ToObject().Call("Add", kWordTemplate).ToObject();
+  auto [app, connect, doc] = NewWordProgram();
   com::Object view = doc.Get("ActiveWindow").ToObject().Get("View").ToObject();
   auto selectRange = [&](long start, long end) { doc.Call("Range", start, end).ToObject().Call("Select"); };
   auto cellRange = [&](int r, int c) { return Cell(doc, r, c).Get("Range").ToObject(); };
@@ -192,15 +202,12 @@ TEST_F(SignOffHosts, AWordSignOffOutsideASingleStepSaysWhyAndWritesNothing) {
   bool config = false;
   connect.Call("Signoff", com::ByRef(config));
   EXPECT_EQ("AB " + vb::FormatDateTime(vb::Date(), vb::vbShortDate), Text(doc, 3, 3));
-  doc.Call("Close", 0);
-  Quit(app, Host::Word);
+  CloseWord(app, doc);
 }
 
 TEST_F(SignOffHosts, TheSelectionHandlerGoesOnRestylingAfterTheCellItRememberedIsGone) {
   StoreSettings("AB", "False");
-  com::Object app = com::CreateObject("Word.Application");
-  com::Object connect = AddInObject(app, "KZMVLMR.Connect");
-  com::Object doc = app.Get("Documents").ToObject().Call("Add", kWordTemplate).ToObject();
+  auto [app, connect, doc] = NewWordProgram();
   com::Object user = app.Get("KitraUserActions").ToObject();
   Cell(doc, 2, 2).Call("Select");
   bool config = false;
@@ -225,16 +232,12 @@ TEST_F(SignOffHosts, TheSelectionHandlerGoesOnRestylingAfterTheCellItRememberedI
   Cell(doc, 3, 2).Call("Select");
   user.Call("Select", doc);
   EXPECT_EQ("AP_StepSignoff", Style(doc, 3, 4));
-  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
-  doc.Call("Close", 0);
-  Quit(app, Host::Word);
+  CloseWord(app, doc);
 }
 
 TEST_F(SignOffHosts, IrregularRowsLongCellsAndAProtectedDocument) {
   StoreSettings("AB", "False");
-  com::Object app = com::CreateObject("Word.Application");
-  com::Object connect = AddInObject(app, "KZMVLMR.Connect");
-  com::Object doc = app.Get("Documents").ToObject().Call("Add", kWordTemplate).ToObject();
+  auto [app, connect, doc] = NewWordProgram();
   auto cellRange = [&](int r, int c) { return Cell(doc, r, c).Get("Range").ToObject(); };
   auto sign = [&](int r, int c) {
     Cell(doc, r, c).Call("Select");
@@ -280,8 +283,7 @@ TEST_F(SignOffHosts, IrregularRowsLongCellsAndAProtectedDocument) {
   EXPECT_EQ(protectedBefore, TableText(doc));
   EXPECT_EQ("AP_StepSignoffShaded", Style(doc, 5, 3));
   EXPECT_EQ(start, SelectionStart(app));
-  doc.Call("Close", 0);
-  Quit(app, Host::Word);
+  CloseWord(app, doc);
 }
 
 TEST_F(SignOffHosts, AnExcelSignOffWritesTheInitialsAsTextAndADateAloneAsADate) {
