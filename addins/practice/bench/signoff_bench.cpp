@@ -59,12 +59,19 @@ bool Clear(const com::Object& connect) {
   }
 }
 
+// The steps still signed.
+int Left(const std::function<bool(int)>& signedAt) {
+  int n = 0;
+  for (int r = 1; r <= kSteps; ++r) n += signedAt(r) ? 1 : 0;
+  return n;
+}
+
 void Report(const char* host, double signOff, double clear, bool cleared, double plain) {
   if (cleared)
     std::printf("%s: %d sign-offs %.3f s and clearing them %.3f s against %d plain cell writes %.3f s, ratio %.2f\n",
                 host, kSteps, signOff, clear, kSteps, plain, (signOff + clear) / plain);
   else
-    std::printf("%s: %d sign-offs %.3f s (clearing not available) against %d plain cell writes %.3f s, ratio %.2f\n",
+    std::printf("%s: %d sign-offs %.3f s (clearing not available or incomplete) against %d plain cell writes %.3f s, ratio %.2f\n",
                 host, kSteps, signOff, kSteps, plain, signOff / plain);
 }
 
@@ -98,6 +105,7 @@ void Word() {
   });
   bool cleared = false;
   double clear = Seconds([&] { cleared = Clear(connect); });
+  if (cleared) cleared = Left([&](int r) { return table.Call("Cell", r, 3).ToObject().Get("Range").ToObject().Get("Text").ToString() != "\r\a"; }) == 0;
   doc.Call("Close", 0);
   doc = WordProgram(app);
   table = doc.Get("Tables").ToObject().Call("Item", 1).ToObject();
@@ -115,6 +123,8 @@ void Excel() {
   com::Object wb = app.Get("Workbooks").ToObject().Call("Add").ToObject();
   wb.Get("Styles").ToObject().Call("Add", "Signoff");
   com::Object sheet = wb.Get("Worksheets", 1).ToObject();
+  // the area the workbook's clearing empties
+  wb.Get("Names").ToObject().Call("Add", "Checkoff", "=" + sheet.Get("Name").ToString() + "!$C$1:$C$" + std::to_string(kSteps));
   sheet.Get("Range", "C1:C" + std::to_string(kSteps)).ToObject().Let("Style", "Signoff");
   bool config = false;
   double signOff = Seconds([&] {
@@ -125,6 +135,7 @@ void Excel() {
   });
   bool cleared = false;
   double clear = Seconds([&] { cleared = Clear(connect); });
+  if (cleared) cleared = Left([&](int r) { return !sheet.Get("Range", "C" + std::to_string(r)).ToObject().Get("Value").IsEmpty(); }) == 0;
   double plain = Seconds([&] {
     for (int r = 1; r <= kSteps; ++r) sheet.Get("Range", "D" + std::to_string(r)).ToObject().Let("Value", "AB");
   });
