@@ -192,6 +192,7 @@ TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone)
                              "startdate", "ltrdate"})
       vars.Call("Add", name, "Saved value");
     doc.Get("Fields").ToObject().Call("Add", app.Get("Selection").ToObject().Get("Range"), 64, "clientname");
+    doc.Get("Fields").ToObject().Call("Update");
     doc.Call("SaveAs", std::string("C:\\Templates\\EL") + version + ".dot", 1);
     doc.Call("Close");
   }
@@ -204,6 +205,9 @@ TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone)
     EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "clientname").ToObject().Get("Value").ToString());
     EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "progname").ToObject().Get("Value").ToString());
     EXPECT_EQ(set ? "January 1, 1900" : "Saved value", vars.Call("Item", "ltrdate").ToObject().Get("Value").ToString());
+    // the letter's fields were updated in the new document (its own ActiveDocument during NewDocument)
+    com::Object field = doc.Get("Fields").ToObject().Call("Item", 1).ToObject();
+    EXPECT_EQ(set ? "  " : "Saved value", field.Get("Result").ToObject().Get("Text").ToString());
     EXPECT_TRUE(app.Get("ScreenUpdating").ToBool());  // on again, whatever the field update did
     doc.Call("Close", 0);
   }
