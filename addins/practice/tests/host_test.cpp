@@ -10,6 +10,7 @@
 #include "host_machine.h"
 #include "office/application.h"
 #include "office/host.h"
+#include "office/word/host.h"
 #include "ui/automation.h"
 #include "win/msgbox.h"
 #include "testing/error_of.h"
@@ -242,6 +243,51 @@ TEST_F(PracticeHosts, TheProfileOfAWordDocumentIsAskedInTheHostAndFillsItsFields
   doc.Call("Close", 0);
   app.Call("Quit");
   ui::automation::ScriptDialogs(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnlyAndShowsThemAgainAfter) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object connect = app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  app.Get("Selection").ToObject().Call("TypeText", "Body of the memo.");
+  com::Object section = doc.Call("Sections", 1).ToObject();
+  section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Acme Holdings header");
+  section.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Page footer");
+  doc.Call("SaveAs", "C:\\Clients\\Acme\\Memo.doc", 0);
+  auto headerText = [&] {
+    return section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
+  };
+  auto footerText = [&] {
+    return section.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
+  };
+  const struct {
+    const char* member;
+    bool headers;
+  } cases[] = {{"FilePrintDefault", true}, {"FilePrintDefault", false}, {"FilePrint", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + (c.headers ? " with" : " without"));
+    bool show = c.headers;
+    connect.Call("SetPrintHeaderFooters", com::ByRef(show));
+    win::ScriptMsgBoxAnswer(win::vbOK, "Print Memo.doc?");
+    std::size_t before = office::word::ReadPrintedPages().size();
+    connect.Call(c.member);
+    std::vector<office::word::PrintedPage> pages = office::word::ReadPrintedPages();
+    ASSERT_EQ(before + 1, pages.size());
+    const std::string& page = pages.back().text;
+    EXPECT_NE(std::string::npos, page.find("Body of the memo.")) << page;
+    EXPECT_EQ(c.headers, page.find("Acme Holdings header") != std::string::npos) << page;
+    EXPECT_EQ(c.headers, page.find("Page footer") != std::string::npos) << page;
+    // the document keeps its header and footer
+    EXPECT_EQ("Acme Holdings header", headerText().substr(0, 20));
+    EXPECT_EQ("Page footer", footerText().substr(0, 11));
+  }
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
 }
 
 }  // namespace
