@@ -291,3 +291,54 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnl
 }
 
 }  // namespace
+
+namespace {
+
+// Excel 2007 asks through the add-in when a changed practice aid closes. The Save As file dialog
+// is answered by a dialog script: without dialog scripting the host's modal dialog would wait for
+// a user that a test does not have.
+TEST_F(PracticeHosts, Excel2007AsksBeforeAChangedPracticeAidClosesAndSavesItAsAWorkbookOfItsOwn) {
+  office::SetHostVersion(Host::Excel, "12.0");
+  ui::automation::ScriptDialogs(true);
+  const std::string chosen = "C:\\Clients\\Acme\\Receivables.xlsx", saved = "C:\\Clients\\Acme\\Receivables.xls";
+  const struct {
+    int answer;
+    bool closed, fileSaved;
+  } cases[] = {{win::vbCancel, false, false}, {win::vbNo, true, false}, {win::vbYes, true, true}};
+  com::Object app = com::CreateObject("Excel.Application");
+  ASSERT_EQ("12.0", app.Get("Version").ToString());
+  app.Let("Visible", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win::ResultName(c.answer));
+    com::Object wb = app.Get("Workbooks").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP210.xlt").ToObject();
+    const std::string name = wb.Get("Name").ToString();
+    app.Get("ActiveSheet").ToObject().Call("Range", "C6").ToObject().Let("Value", "AB");
+    win::ScriptMsgBoxAnswer(c.answer, "Do you want to save the changes to " + name + "?");
+    if (c.answer == win::vbYes)
+      ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().SetText("txtFileName", chosen).Press("cmdOK"));
+    win::ClearMsgBoxTranscript();
+    wb.Call("Close");
+    std::vector<std::string> boxes;
+    for (const auto& r : win::ReadMsgBoxTranscript()) boxes.push_back(r.text + " -> " + win::ResultName(r.answer));
+    // the add-in's question only: Excel's own prompt does not follow
+    EXPECT_EQ(std::vector<std::string>{"Do you want to save the changes to " + name + "? -> " + win::ResultName(c.answer)}, boxes);
+    EXPECT_EQ(c.closed ? 0 : 1, app.Get("Workbooks").ToObject().Get("Count").ToLong());
+    EXPECT_EQ(c.fileSaved, win::GetFileSize(saved) > 0);
+    if (!c.closed) {
+      EXPECT_FALSE(wb.Get("Saved").ToBool());
+      win::ScriptMsgBoxAnswer(win::vbNo, "Do you want to save the changes to " + name + "?");  // the add-in asks again
+      wb.Call("Close", false);
+      EXPECT_EQ(0, app.Get("Workbooks").ToObject().Get("Count").ToLong());
+    }
+  }
+  EXPECT_EQ(0u, ui::automation::PendingDialogScripts());
+  EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
+  com::Object reopened = app.Get("Workbooks").ToObject().Call("Open", saved).ToObject();
+  EXPECT_EQ("AB", reopened.Get("Worksheets").ToObject().Call("Item", "Audit Program").ToObject().Call("Range", "C6").ToObject()
+                      .Get("Value").ToString());
+  reopened.Call("Close", false);
+  app.Call("Quit");
+  ui::automation::ScriptDialogs(false);
+}
+
+}  // namespace
