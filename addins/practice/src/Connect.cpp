@@ -2,14 +2,17 @@
 
 #include "practice/basCheckOff.h"
 #include "practice/basClear.h"
+#include "practice/basDiagnostic.h"
 #include "practice/basFieldData.h"
 #include "practice/basLetter.h"
 #include "practice/basOpen.h"
+#include "practice/basPCs.h"
 #include "practice/basPrint.h"
 #include "practice/basProfile.h"
 #include "practice/basProperties.h"
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
+#include "practice/frmCompare.h"
 #include "shared/branding.h"
 #include "vb/error.h"
 #include "vb/strings.h"
@@ -63,7 +66,11 @@ void Connect::AddMembers() {
               return Variant(cancel);
             }),
             {"ByVal Doc As Object", "SaveAsUI As Boolean", "ByVal bIsAboutToClose As Boolean"});
-  AddMethod("FieldEditor", NotYet, {"fieldName As String", "ByVal Doc As Object"});
+  AddMethod("FieldEditor", word([this](Args& a) {
+              basDiagnostic::FieldEditor(a.Obj(1), WordApp());
+              return Variant();
+            }),
+            {"fieldName As String", "ByVal Doc As Object"});
   AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
   AddMethod("SignoffNA", NotYet);
   AddMethod("ClearSignOffs", word([this](Args&) {
@@ -74,16 +81,33 @@ void Connect::AddMembers() {
   // Word's ClearWpRef does not ask, like ClearWpRefQuiet.
   AddMethod("ClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
   AddMethod("ClearWpRefQuiet", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
-  AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("Diagnostic", NotYet);
+  AddMethod("DisplayPCs", word([this](Args&) {
+              basPCs::ToggleWordPCs(WordApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("PrintPCs", word([this](Args&) {
+              basPCs::ToggleWordPCPrinting(WordApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("Diagnostic", word([this](Args&) {
+              basDiagnostic::MarkUnsignedSteps(WordApp());
+              return Variant();
+            }));
   AddMethod("ConfigSignOff", NotYet);
-  AddMethod("InsertPracticalConsideration", NotYet);
+  AddMethod("InsertPracticalConsideration", word([this](Args&) {
+              basPCs::InsertWordPC(WordApp());
+              return Variant();
+            }));
   AddMethod("SignOffCheck", word([this](Args&) {
               basCheckOff::InsertWordCheckMark(WordApp());
               return Variant();
             }));
-  AddMethod("Finalize", NotYet);
+  AddMethod("Finalize", word([this](Args&) {
+              basPCs::FinalizeWordDocument(WordApp());
+              return Variant();
+            }));
   AddMethod("SuppressSaveAs", word([this](Args&) {
               basVLMR::bSuppressSaveAs.Set(ActiveDocument());
               return Variant();
@@ -103,7 +127,10 @@ void Connect::AddMembers() {
               basFieldData::RefreshMacroButtonFields(doc);
               return Variant();
             }));
-  AddMethod("ReviewChanges", NotYet);
+  AddMethod("ReviewChanges", word([this](Args&) {
+              basReview::ShowReviewChanges(WordApp());
+              return Variant();
+            }));
   AddMethod("SetSaveFlag", word([this](Args&) {
               basVLMR::bSaveFlag.Set(ActiveDocument());
               return Variant();
@@ -112,9 +139,15 @@ void Connect::AddMembers() {
               state_.bDoingVersions.Set(ActiveDocument());
               return Variant();
             }));
-  AddMethod("CxHasPCs", NotYet);
-  AddMethod("CxHasSOs", NotYet);
-  AddMethod("CxHasCMs", NotYet);
+  AddMethod("CxHasPCs", word([this](Args&) {
+              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::PCs, WordApp()));
+            }));
+  AddMethod("CxHasSOs", word([this](Args&) {
+              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::SignOffs, WordApp()));
+            }));
+  AddMethod("CxHasCMs", word([this](Args&) {
+              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::CheckMarks, WordApp()));
+            }));
   AddMethod("TreeSelectProfileData", word([](Args& a) {
               std::string savePath = a.String(0);
               std::string profile = basProfile::GetProfileData(savePath, com::Object(), com::Object(), true);
@@ -163,8 +196,14 @@ void Connect::AddMembers() {
               state_.bForceShare.Set(ActiveDocument());
               return Variant();
             }));
-  AddMethod("RemovePCs", NotYet);
-  AddMethod("InsertComment", NotYet);
+  AddMethod("RemovePCs", word([this](Args&) {
+              basPCs::RemoveWordPCs(WordApp());
+              return Variant();
+            }));
+  AddMethod("InsertComment", word([this](Args&) {
+              basPCs::InsertWordComment(WordApp());
+              return Variant();
+            }));
   AddMethod("FilePrintDefault", word([this](Args&) {
               if (basVLMR::bPrintHeaderFooters)
                 WordApp().Get("ActiveDocument").ToObject().Call("PrintOut");

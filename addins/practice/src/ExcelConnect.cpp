@@ -2,6 +2,7 @@
 
 #include "practice/basCheckOff.h"
 #include "practice/basClear.h"
+#include "practice/basDiagnostic.h"
 #include "practice/basFieldData.h"
 #include "practice/basOpen.h"
 #include "practice/basPCs.h"
@@ -105,12 +106,28 @@ void ExcelConnect::AddMembers() {
   AddMethod("IsCheckMarkCell", excel([](Args& a) { return Variant(basCheckOff::IsExcelCheckMarkCell(a.Obj(0))); }),
             {"Target As Object"});
   AddMethod("IsSignOffCell", NotYet, {"Target As Object"});
-  AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("GetArePCsShown", NotYet, {"Doc As Object"});
-  AddMethod("CxHasPCs", NotYet);
-  AddMethod("CxHasSOs", NotYet);
-  AddMethod("CxHasCMs", NotYet);
+  AddMethod("DisplayPCs", excel([this](Args&) {
+              basPCs::ToggleExcelPCs(ExcelApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("PrintPCs", excel([this](Args&) {
+              basPCs::ToggleExcelPCPrinting(ExcelApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("GetArePCsShown",
+            excel([this](Args& a) { return Variant(basPCs::GetExcelPCState(a.Obj(0), ExcelApp())); }),
+            {"Doc As Object"});
+  AddMethod("CxHasPCs", excel([this](Args&) {
+              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::PCs, ExcelApp()));
+            }));
+  AddMethod("CxHasSOs", excel([this](Args&) {
+              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::SignOffs, ExcelApp()));
+            }));
+  AddMethod("CxHasCMs", excel([this](Args&) {
+              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::CheckMarks, ExcelApp()));
+            }));
   AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
   AddMethod("SignoffNA", NotYet, {"bConfig As Boolean"});
   AddMethod("ProtectExcelDoc", excel([](Args& a) {
@@ -139,7 +156,10 @@ void ExcelConnect::AddMembers() {
             }),
             {"ByVal Wb As Object", "docProperties As String"});
   AddMethod("GetTemplateFile", property("KZM_Template_File"));
-  AddMethod("RemovePCs", NotYet);
+  AddMethod("RemovePCs", excel([this](Args&) {
+              basPCs::RemoveExcelPCs(ExcelApp());
+              return Variant();
+            }));
   AddMethod("SetCompanyID", excel([](Args& a) {
               basBranding::SetCompanyID(a.String(0));
               return Variant();
