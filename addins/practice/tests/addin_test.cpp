@@ -74,6 +74,13 @@ TEST_F(InstalledAddIn, IsRegisteredAsTheWordAndExcelAddInAndAsInProcessClasses) 
   EXPECT_TRUE(win::GetFileSize("C:\\Program Files\\Common Files\\KZM\\AddIns\\Images\\Checkbox.Unchecked.jpg") > 0);
 }
 
+TEST(InstalledPictures, EveryPrefixHasTheCheckBoxPicturesWithoutTheSample) {
+  testing_support::TempPrefix p;
+  ASSERT_TRUE(p.runSetup(false));
+  for (const char* picture : {"Checkbox.Checked.jpg", "Checkbox.Unchecked.jpg"})
+    EXPECT_GT(win::GetFileSize(std::string("C:\\Program Files\\Common Files\\KZM\\AddIns\\Images\\") + picture), 0) << picture;
+}
+
 TEST_F(InstalledAddIn, BothMemberTablesStandInSlotOrder) {
   const struct {
     const char* progId;
