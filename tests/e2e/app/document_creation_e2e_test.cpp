@@ -18,6 +18,7 @@
 #include "com/dispatch.h"
 #include "e2e/harness.h"
 #include "shared/basKitraActiveXManager.h"
+#include "e2e/office_files.h"
 #include "ui/automation.h"
 #include "vb/error.h"
 #include "vb/settings.h"
@@ -54,7 +55,8 @@ class DocumentCreationProcesses : public ::testing::Test {
     const std::string from = "Year=\"2007\" Guid=\"{5A1E0008-0000-4000-8000-000000000008}\" Type=\"YRB\"";
     std::size_t at = s.find(from);
     EXPECT_NE(std::string::npos, at);
-    if (at != std::string::npos) s.replace(at, from.size(), "Year=\"2007\" Guid=\"{5A1E0008-0000-4000-8000-000000000008}\" Type=\"YRBX2\"");
+    if (at != std::string::npos)
+      s.replace(at, from.size(), "Year=\"2007\" Guid=\"{5A1E0008-0000-4000-8000-000000000008}\" Type=\"YRBX2\"");
     std::ofstream(catalogue, std::ios::trunc) << s;
     fs::create_directories(m.prefix().host(kFolder));
     ui::automation::ScriptDialogs(true);
@@ -87,22 +89,13 @@ class DocumentCreationProcesses : public ::testing::Test {
       out.push_back(r.process.substr(0, r.process.find('[')) + "|" + r.name + "|" + r.outcome);
     return out;
   }
-  static std::string Property(const char* progId, const std::string& path, const char* name) {
-    com::Object host = com::CreateObject(progId);
-    bool word = std::string(progId) == "Word.Application";
-    com::Object doc = host.Get(word ? "Documents" : "Workbooks").ToObject().Call("Open", path).ToObject();
-    std::string value =
-        doc.Get("CustomDocumentProperties").ToObject().Call("Item", std::string(name)).ToObject().Get("Value").ToString();
-    doc.Call("Close", false);
-    host.Call("Quit");
-    return value;
-  }
 
   e2e::Machine m;
 };
 
 TEST_F(DocumentCreationProcesses, SeveralTemplatesAreSavedIntoTheEngagementFolderAndNoHostIsLeft) {
-  ui::automation::ScriptDialog("frmSaveFolderDialog", DialogScript().SetText("txtDocumentFolder", kFolder).Press("cmdOK"));
+  ui::automation::ScriptDialog("frmSaveFolderDialog",
+                               DialogScript().SetText("txtDocumentFolder", kFolder).Press("cmdOK"));
   ui::automation::ScriptDialog(
       "frmClientProfile",
       DialogScript().Set("chkShare", "Value", 1L).SetText("txtClientName", "ABC Company").Press("cmdOK"));
@@ -126,8 +119,10 @@ TEST_F(DocumentCreationProcesses, SeveralTemplatesAreSavedIntoTheEngagementFolde
   EXPECT_EQ("TRUE", vb::GetSetting("KZM", "Yarbel", "KZMKitraInvoked_AP110", ""));
   EXPECT_EQ("", vb::GetSetting("KZM", "Yarbel", "KZMKitraInvoked_AP100", "")) << "Word templates carry none";
   // the engagement data was stored by the add-in inside each host
-  EXPECT_EQ("ABC Company", Property("Word.Application", kFolder + "\\AP100.DOC", "KZM_Template_Client_Name"));
-  EXPECT_EQ("ABC Company", Property("Excel.Application", kFolder + "\\AP110.XLS", "KZM_Template_Client_Name"));
+  EXPECT_EQ("ABC Company",
+            e2e::CustomPropertyInFreshHost("Word.Application", kFolder + "\\AP100.DOC", "KZM_Template_Client_Name"));
+  EXPECT_EQ("ABC Company",
+            e2e::CustomPropertyInFreshHost("Excel.Application", kFolder + "\\AP110.XLS", "KZM_Template_Client_Name"));
   EXPECT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).empty() && Pids(kExcel).empty(); }));
   EXPECT_EQ(1u, Pids(kMain).size()) << "the main window stays open";
   main->Close();
