@@ -4,6 +4,8 @@
 // as a second host session finds them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host_machine.h"
 #include "office/application.h"
 #include "win/recordfile.h"
@@ -83,11 +85,21 @@ class MenuHosts : public HostMachine {
     for (const auto& r : office::ReadAddInErrors(kind)) out.push_back(r.where + ": " + r.description);
     return out;
   }
+  // A new document on a template that holds the properties, so that its activation sees them.
   com::Object NewDocument(const com::Object& app, const std::vector<std::pair<std::string, std::string>>& props) {
-    com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
-    AddProperties(doc, props);
-    return doc;
+    if (props.empty()) return app.Get("Documents").ToObject().Call("Add").ToObject();
+    return app.Get("Documents").ToObject().Call("Add", MakeTemplate(app, props)).ToObject();
   }
+  std::string MakeTemplate(const com::Object& app, const std::vector<std::pair<std::string, std::string>>& props) {
+    com::Object docs = app.Get("Documents").ToObject();
+    const std::string path = "C:\\Work\\Template" + std::to_string(++templates_) + ".dot";
+    com::Object t = docs.Call("Add").ToObject();
+    AddProperties(t, props);
+    t.Call("SaveAs", path, 1);
+    t.Call("Close");
+    return path;
+  }
+  int templates_ = 0;
 };
 
 TEST_F(MenuHosts, BothAddInsAreRegisteredForLoadingAtStartWithTheirNames) {
@@ -145,6 +157,102 @@ TEST_F(MenuHosts, WordBuildsThePopupBeforeWindowForEachDocumentAndKeepsTheTempla
   normal.Let("Saved", true);
   EXPECT_FALSE(Control(app, {"File", "Send To", "Mail Recipient"}).Get("Enabled").ToBool());
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  app.Call("Quit", 0);
+}
+
+TEST_F(MenuHosts, TheInstalledBrandsAndTheirSwitchesChooseThePopupsOfAPlainDocument) {
+  const struct {
+    std::vector<std::string> brands;
+    std::vector<std::pair<std::string, std::string>> switches;  // value name, text
+    std::string company;                                         // the document's property
+    std::vector<std::string> beforeWindow;
+  } cases[] = {
+      {{}, {}, "", {"T&able|", "&KZM|BASE"}},
+      {{"KZM", "ZMR"}, {}, "", {"&KZM|BASE", "&ZM&&R|ZMRBASE"}},
+      {{"KZM", "ZMR"}, {{"TurnOffMenu", "Off"}}, "", {"T&able|", "&ZM&&R|ZMRBASE"}},
+      {{"KZM", "ZMR"}, {{"ZMRTurnOffMenu", "Off"}}, "", {"T&able|", "&KZM|BASE"}},
+      {{"KZM", "ZMR"}, {{"TurnOffMenu", "off"}, {"ZMRTurnOffMenu", "OFF"}}, "", {"&KZM|BASE", "&ZM&&R|ZMRBASE"}},
+      {{"ZMR"}, {}, "", {"T&able|", "&ZM&&R|BASE"}},
+      {{"KZM", "ZMR"}, {}, "ZMR", {"&ZM&&R|BASE", "&KZM|KZMBASE"}},
+      {{"ZMR"}, {}, "..\\..\\ZMR", {"T&able|", "&ZM&&R|BASE"}},
+      {{"KZM"}, {}, std::string(1000, 'Q'), {"T&able|", "&KZM|BASE"}},
+  };
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object bar = MenuBar(app, "Menu Bar");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.brands) + " " + c.company.substr(0, 12));
+    std::error_code ec;
+    for (const char* brand : {"KZM", "ZMR"})
+      std::filesystem::remove(m.prefix().host(std::string(kAddIns) + "\\" + brand + "\\Installed.txt"), ec);
+    for (const std::string& brand : c.brands) InstallBrand(brand);
+    win::RegDeleteTree(win::HKEY_CURRENT_USER, "Software\\KZM\\YRV");
+    for (const auto& [name, text] : c.switches) TurnOff(name.substr(0, name.size() - 11), text);
+    com::Object doc = c.company.empty() ? NewDocument(app, {}) : NewDocument(app, {{"KZM_Company_Acronym", c.company}});
+    EXPECT_EQ(c.beforeWindow, BeforeWindow(bar)) << testing::PrintToString(BarControls(bar));
+  }
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  app.Call("Quit", 0);
+}
+
+TEST_F(MenuHosts, TheLetterToolbarStaysOnlyFor2004LettersAndTheToolbarButtonsAreAddedOnce) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object manager = app.Get("COMAddIns").ToObject().Call("Item", "KZMMenu.dsrKZMMenuWord").ToObject().Get(
+      "Object").ToObject().Get("clsMenuManager").ToObject();
+  const std::vector<std::pair<std::string, std::string>> letter = {{"KZM_Product_Code", "TOVN"},
+                                                                   {"KZM_Template_Version", "2004"}};
+  const struct {
+    std::vector<std::pair<std::string, std::string>> next;
+    bool letterBarStays;
+  } cases[] = {
+      {{}, false},
+      {{{"KZM_Product_Code", "BASE"}, {"KZM_Template_Version", "2005"}}, false},
+      {{{"KZM_Product_Code", "TOVN"}, {"KZM_Template_Version", "2003"}}, false},
+      {{{"KZM_Product_Code", "TOVN"}, {"KZM_Template_Version", "2004.1"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.next));
+    const std::string next = c.next.empty() ? std::string() : MakeTemplate(app, c.next);
+    NewDocument(app, letter);
+    for (int item : {20, 21, 22, 20}) manager.Call("AddToolbarItem", item);
+    com::Object letterBar = MenuBar(app, "TOVK_ToolBar");
+    EXPECT_EQ((std::vector<std::string>{"|Custom", "|FinalizeTOVN", "|Clear"}), BarControls(letterBar));
+    EXPECT_EQ("Customize a Letter", letterBar.Get("Controls").ToObject().Call("Item", 1).ToObject()
+                                        .Get("TooltipText").ToString());
+    if (next.empty()) app.Get("Documents").ToObject().Call("Add");
+    else app.Get("Documents").ToObject().Call("Add", next);
+    EXPECT_EQ(c.letterBarStays, HasBar(app, "TOVK_ToolBar"));
+    if (HasBar(app, "TOVK_ToolBar")) MenuBar(app, "TOVK_ToolBar").Call("Delete");
+  }
+  // a finalized letter's customize button starts disabled; Normal stays as it was
+  app.Get("NormalTemplate").ToObject().Let("Saved", true);
+  NewDocument(app, {{"KZM_Product_Code", "TOVN"}, {"KZM_Template_Version", "2004"}, {"KZM_Template_Finalized", "True"}});
+  manager.Call("AddToolbarItem", 20);
+  EXPECT_FALSE(MenuBar(app, "TOVK_ToolBar").Get("Controls").ToObject().Call("Item", 1).ToObject().Get("Enabled").ToBool());
+  EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
+  app.Call("Quit", 0);
+}
+
+TEST_F(MenuHosts, ThePracticeAidsVersionIsWrittenOnlyWhenItDiffers) {
+  const struct {
+    const char* version;
+    const char* written;
+    bool saved;
+  } cases[] = {{"2007", "2007", true}, {"Version 2004", "2004", false}, {"", "", true}};
+  com::Object app = com::CreateObject("Word.Application");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    com::Object doc = NewDocument(app, {{"KZM_Product_Code", "VRAX"}, {"KZM_Template_Version", c.version},
+                                        {"KZM_Book_Name", "Audit"}});
+    // written at the activation only when it differs
+    EXPECT_EQ(c.saved, doc.Get("Saved").ToBool());
+    doc.Call("SaveAs", std::string("C:\\Work\\V") + std::to_string(&c - cases) + ".doc");
+    ASSERT_TRUE(doc.Get("Saved").ToBool());
+    NewDocument(app, {});
+    doc.Call("Activate");
+    EXPECT_EQ(c.written, doc.Get("CustomDocumentProperties").ToObject().Call("Item", "KZM_Template_Version").ToObject()
+                             .Get("Value").ToString());
+    EXPECT_TRUE(doc.Get("Saved").ToBool());
+  }
   app.Call("Quit", 0);
 }
 
@@ -266,6 +374,43 @@ TEST_F(MenuHostsWithStandIn, WordLeavesMailRecipientEnabledForTheNextSession) {
   }
   com::Object app = com::CreateObject("Word.Application");
   EXPECT_TRUE(Control(app, {"File", "Send To", "Mail Recipient"}).Get("Enabled").ToBool());
+  EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
+  app.Call("Quit", 0);
+}
+
+TEST_F(MenuHostsWithStandIn, UpdateMenuBringsTheEntriesOfTheOpenPopupUpToDate) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object manager = app.Get("COMAddIns").ToObject().Call("Item", "KZMMenu.dsrKZMMenuWord").ToObject().Get(
+      "Object").ToObject().Get("clsMenuManager").ToObject();
+  NewDocument(app, {{"KZM_Product_Code", "VRAX"}, {"KZM_Template_Menu_Type", "CX"},
+                    {"KZM_Template_Accepted", "true"}, {"KZM_Template_Version", "2007"}});
+  com::Object popup = MenuBar(app, "Menu Bar").Call("FindControl", com::Variant::Missing(), com::Variant::Missing(),
+                                                    "VRAXCX").ToObject();
+  ASSERT_FALSE(popup.IsNothing());
+  com::Object entries = popup.Get("CommandBar").ToObject().Get("Controls").ToObject();
+  const char* tags[] = {"SignOff", "SignOffNA", "SignOffCheck", "ClearSO", "ReviewChanges", "Common_Tickmarks"};
+  for (const char* tag : tags) entries.Call("Add", 1, com::Variant::Missing(), com::Variant::Missing(),
+                                            com::Variant::Missing(), true).ToObject().Let("Tag", std::string(tag));
+  const struct {
+    const char* sos;
+    const char* cms;
+    std::vector<bool> enabled;  // in the order of tags
+  } cases[] = {
+      {"True", "", {true, true, false, true, false, true}},
+      {"", "", {false, false, false, false, false, true}},
+      {"", "True", {false, false, true, true, false, true}},
+  };
+  Answer("GetVraxMenuType", "cx");
+  app.Get("NormalTemplate").ToObject().Let("Saved", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.enabled));
+    Answer("CxHasSOs", c.sos);
+    Answer("CxHasCMs", c.cms);
+    manager.Call("UpdateMenu", "KZM");
+    std::vector<bool> enabled;
+    for (long i = 1; i <= 6; ++i) enabled.push_back(entries.Call("Item", i).ToObject().Get("Enabled").ToBool());
+    EXPECT_EQ(c.enabled, enabled);
+  }
   EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
   app.Call("Quit", 0);
 }
