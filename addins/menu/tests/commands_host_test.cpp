@@ -111,6 +111,24 @@ TEST_F(MenuCommands, TheLettersNewStartsTheDesktopLauncher) {
   EXPECT_TRUE(AddInErrors(Host::Word).empty());
 }
 
+TEST_F(MenuCommands, SearchDisclosuresReachesTheSearchAndWritesTheAlertsBackAsABoolean) {
+  ui::automation::ScriptDialogs(true);
+  com::Object app = App(Host::Word);
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  doc.Get("CustomDocumentProperties").ToObject().Call("Add", "KZM_Product_Code", false, 4, "VANTRELLIBRARY");
+  com::Object other = app.Get("Documents").ToObject().Call("Add").ToObject();
+  User(app).Call("ActivateWindow", other);
+  User(app).Call("ActivateWindow", doc);
+  app.Let("DisplayAlerts", -2);
+  ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "&Search Disclosures").ToBool());
+  // The main application's search came up (closed unanswered by the dialog scripting).
+  ASSERT_TRUE(e2e::WaitUntil([] { return !ui::automation::ReadDialogTranscript().empty(); }, 60000));
+  EXPECT_EQ(ui::automation::ReadDialogTranscript()[0].process.rfind("KZMKitra", 0), 0u)
+      << ui::automation::ReadDialogTranscript()[0].process;
+  // Word's message-box level -2 comes back as True (-1): the recorded value is a Boolean.
+  EXPECT_EQ(app.Get("DisplayAlerts").ToLong(), -1);
+}
+
 TEST_F(MenuCommands, ContentSettingsCreatesTheLinkOpenerWhoseDialogIsDrivenByAutomation) {
   com::Object app = App(Host::Excel);
   com::Object wb = app.Get("Workbooks").ToObject().Call("Add").ToObject();
