@@ -27,8 +27,8 @@ using namespace office_test;
 
 const std::string kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns\\";
 const std::string kMain = "C:\\Program Files\\KZM\\Kitra\\KZMKitra.exe";
-constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\MenuStandins.dll";
-constexpr TestAddIn kHolc = {"HOLC.WordAddInDesigner", "{6F1E0100-0000-4000-8000-0000000CB001}"};
+constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\HolcStandin.dll";
+constexpr TestAddIn kHolc = {"HOLC.WordAddInDesigner", "{6F1E0100-0000-4000-8000-0000000CC001}"};
 
 std::string ReadSource(const std::string& relative) {
   std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/" + relative, std::ios::binary);
@@ -149,7 +149,7 @@ TEST_F(MenuCommands, ContentSettingsCreatesTheLinkOpenerWhoseDialogIsDrivenByAut
 }
 
 TEST_F(MenuCommands, BuilderReferenceItemsOfAnAuditProgramReachTheBuildersHandler) {
-  m.Install(testing_support::BuildPath("addins/menu/libmenu_standins.so"), kStandins);
+  m.Install(testing_support::BuildPath("addins/menu/libholc_standin.so"), kStandins);
   RegisterAddIn(Host::Word, kHolc, 3, kStandins);
   win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\KitraTest\\HOLC", "Enabled", "1");
   com::Object app = App(Host::Word);
@@ -162,7 +162,7 @@ TEST_F(MenuCommands, BuilderReferenceItemsOfAnAuditProgramReachTheBuildersHandle
   User(app).Call("ActivateWindow", doc);
   ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "Insert &Workpaper Reference...").ToBool());
   std::vector<std::string> calls;
-  for (const auto& f : win::records::ReadLines(m.dir() + "/menu-standins.log")) calls.push_back(f.at(0));
+  for (const auto& f : win::records::ReadLines(m.dir() + "/holc-standin.log")) calls.push_back(f.at(0));
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "InsertWpRefHandler");
   // The builder's own entries stay out while its menu is not enabled.

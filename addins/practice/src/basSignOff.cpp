@@ -28,11 +28,11 @@ void ReplaceStyle(const std::string& findStyle, const std::string& replaceStyle,
   com::Object find;
   if (!Try([&] { find = app.Get("Selection").ToObject().Get("Find").ToObject(); })) return;
   Try([&] { find.Call("ClearFormatting"); });
-  Try([&] { find.Let("Style", doc.Call("Styles", findStyle)); });
+  Try([&] { find.Let("Style", doc.Get("Styles").ToObject().Call("Item", findStyle)); });
   com::Object replacement;
   Try([&] { replacement = find.Get("Replacement").ToObject(); });
   Try([&] { replacement.Call("ClearFormatting"); });
-  Try([&] { replacement.Let("Style", doc.Call("Styles", replaceStyle)); });
+  Try([&] { replacement.Let("Style", doc.Get("Styles").ToObject().Call("Item", replaceStyle)); });
   Try([&] { find.Let("Text", findText); });
   Try([&] { replacement.Let("Text", ""); });
   Try([&] { PlainFindOptions(find); });
@@ -65,7 +65,7 @@ namespace basDiagnostic {
 bool FindStyle(const std::string& styleName, const com::Object& app) {
   com::Object find = app.Get("Selection").ToObject().Get("Find").ToObject();
   find.Call("ClearFormatting");
-  find.Let("Style", app.Get("ActiveDocument").ToObject().Call("Styles", styleName));
+  find.Let("Style", app.Get("ActiveDocument").ToObject().Get("Styles").ToObject().Call("Item", styleName));
   find.Let("Text", "");
   basSignOff::PlainFindOptions(find);
   bool found = find.Call("Execute").ToBool();

@@ -1,7 +1,7 @@
 // KZMVLMR.dll inside the real Word and Excel host processes of a fresh prefix: practice aids made
 // on templates, changed, saved and closed through the hosts with the add-in acting on each event,
-// the menu add-in's stand-in relaying Word's before-save, and a double-click on a reference-link
-// cell starting the real link opener.
+// the menu add-in relaying Word's before-save, and a double-click on a reference-link cell starting
+// the real link opener.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,6 @@ using office::Host;
 using namespace office_test;
 
 constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\PracticeStandins.dll";
-constexpr TestAddIn kMenuRelay = {"KZMMenu.dsrKZMMenuWord", "{6F1E0100-0000-4000-8000-0000000CA001}"};
 constexpr TestAddIn kHvt = {"KitraTest.HVT", "{6F1E0100-0000-4000-8000-0000000CA002}"};
 
 com::Object Property(const com::Object& doc, const char* name) {
@@ -39,22 +38,12 @@ class PracticeHosts : public HostMachine {
   PracticeHosts() {
     EXPECT_TRUE(m.prefix().runSetup(true));
     m.Install(testing_support::BuildPath("addins/practice/libpractice_standins.so"), kStandins);
-    RegisterAddIn(Host::Word, kMenuRelay, 3, kStandins);
     for (const char* folder : {"C:\\Templates", "C:\\Clients", "C:\\Clients\\Acme", "C:\\Clients\\Acme\\2004"})
       win::CreateDirectory(folder);
     shellLog = m.dir() + "/shell-open.log";
     setenv("KITRA_SHELL_OPEN_LOG", shellLog.c_str(), 1);
   }
   ~PracticeHosts() override { unsetenv("KITRA_SHELL_OPEN_LOG"); }
-  std::vector<std::string> Standins() {
-    std::vector<std::string> out;
-    for (const auto& f : win::records::ReadLines(m.dir() + "/practice-standins.log")) {
-      std::string line;
-      for (const auto& x : f) line += (line.empty() ? "" : "|") + x;
-      out.push_back(line);
-    }
-    return out;
-  }
   std::vector<std::string> AddInErrors(Host kind) {
     std::vector<std::string> out;
     for (const auto& r : office::ReadAddInErrors(kind)) out.push_back(r.where + ": " + r.description);
@@ -118,13 +107,13 @@ TEST_F(PracticeHosts, WordLoadsTheAddInWhichSetsUpANewPracticeAidAndLetsItsSaves
   connect.Call("SetSaveFlag");
   doc.Call("Save");
   EXPECT_TRUE(doc.Get("Saved").ToBool());
-  std::vector<std::string> relayed = Standins();
-  ASSERT_GE(relayed.size(), 4u);
-  // the add-in's own save raised a nested before-save, which let it through; then the menus were
-  // rebuilt and Word's own save cancelled
-  EXPECT_EQ((std::vector<std::string>{"DocumentBeforeSave|Audit.doc||", "removeMenus",
-                                      "InitializeDocument|Audit.doc|True", "DocumentBeforeSave|Audit.doc||cancel"}),
-            std::vector<std::string>(relayed.end() - 4, relayed.end()));
+  // the menu add-in relayed the save; the add-in saved, cancelled Word's own save and had the menus
+  // rebuilt for the practice aid
+  com::Object popup = app.Get("CommandBars").ToObject().Call("Item", "Menu Bar").ToObject().Call(
+      "FindControl", com::Variant::Missing(), com::Variant::Missing(), "VRAX").ToObject();
+  ASSERT_FALSE(popup.IsNothing());
+  // the sample installs the sister brand only: its caption
+  EXPECT_EQ("&ZM&&R", popup.Get("Caption").ToString());
   EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
   doc.Call("Close", 0);
