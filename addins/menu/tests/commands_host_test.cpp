@@ -129,6 +129,23 @@ TEST_F(MenuCommands, SearchDisclosuresReachesTheSearchAndWritesTheAlertsBackAsAB
   EXPECT_EQ(app.Get("DisplayAlerts").ToLong(), -1);
 }
 
+TEST_F(MenuCommands, AnAuditProgramCommandReachesThePracticeAidAddIn) {
+  com::Object app = App(Host::Word);
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  com::Object props = doc.Get("CustomDocumentProperties").ToObject();
+  props.Call("Add", "KZM_Product_Code", false, 4, "VRAX");
+  props.Call("Add", "KZM_Template_Menu_Type", false, 4, "CX");
+  com::Object other = app.Get("Documents").ToObject().Call("Add").ToObject();
+  User(app).Call("ActivateWindow", other);
+  User(app).Call("ActivateWindow", doc);
+  win::ScriptMsgBoxAnswer(win::vbNo, "Are you sure?");
+  ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "Clear A&ll Sign-offs/Checkmarks").ToBool());
+  std::vector<std::string> boxes;
+  for (const win::MsgBoxRecord& b : win::ReadMsgBoxTranscript()) boxes.push_back(b.text);
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Are you sure?"), boxes.end());
+  EXPECT_TRUE(AddInErrors(Host::Word).empty());
+}
+
 TEST_F(MenuCommands, ContentSettingsCreatesTheLinkOpenerWhoseDialogIsDrivenByAutomation) {
   com::Object app = App(Host::Excel);
   com::Object wb = app.Get("Workbooks").ToObject().Call("Add").ToObject();
