@@ -39,11 +39,9 @@ const std::vector<std::string> kExcelConnectMembers = {
 
 // The members whose work comes with the audit commands: in their slots, raising 438 for now.
 const std::vector<std::pair<std::string, int>> kConnectLater = {
-    {"FieldEditor", 2}, {"Signoff", 1}, {"SignoffNA", 0}, {"ClearSignOffs", 0}, {"ClearSignOffsQuiet", 0},
-    {"ClearWpRef", 0}, {"ClearWpRefQuiet", 0}, {"DisplayPCs", 1}, {"PrintPCs", 1}, {"Diagnostic", 0},
-    {"ConfigSignOff", 0}, {"InsertPracticalConsideration", 0}, {"SignOffCheck", 0}, {"Finalize", 0},
-    {"ReviewChanges", 0}, {"CxHasPCs", 0}, {"CxHasSOs", 0}, {"CxHasCMs", 0}, {"IsCheckMarkCell", 3},
-    {"IsSignOffCell", 3}, {"NewClearWpRef", 0}, {"RemovePCs", 0}, {"InsertComment", 0}};
+    {"Signoff", 1},       {"SignoffNA", 0},       {"ClearSignOffs", 0}, {"ClearSignOffsQuiet", 0},
+    {"ClearWpRef", 0},    {"ClearWpRefQuiet", 0}, {"ConfigSignOff", 0}, {"SignOffCheck", 0},
+    {"IsCheckMarkCell", 3}, {"IsSignOffCell", 3}, {"NewClearWpRef", 0}};
 
 class InstalledAddIn : public ::testing::Test {
  protected:
