@@ -1,5 +1,7 @@
 #include "practice/Connect.h"
 
+#include "practice/basCheckOff.h"
+#include "practice/basClear.h"
 #include "practice/basDiagnostic.h"
 #include "practice/basFieldData.h"
 #include "practice/basLetter.h"
@@ -24,9 +26,6 @@ constexpr long wdCharacter = 1;
 constexpr long wdSelectionInlineShape = 7;
 constexpr long wdNoProtection = -1;
 constexpr long wdDialogFilePrint = 88;
-
-// A member whose work is still to come: it stands in its slot and raises 438.
-com::Variant NotYet(com::Args&) { com::RaiseError(com::err::NotSupported); }
 
 std::string StyleName(const com::Variant& style) {
   return style.IsObject() ? style.ToObject().Get("NameLocal").ToString() : style.ToString();
@@ -69,12 +68,23 @@ void Connect::AddMembers() {
               return Variant();
             }),
             {"fieldName As String", "ByVal Doc As Object"});
-  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
-  AddMethod("SignoffNA", NotYet);
-  AddMethod("ClearSignOffs", NotYet);
-  AddMethod("ClearSignOffsQuiet", NotYet);
-  AddMethod("ClearWpRef", NotYet);
-  AddMethod("ClearWpRefQuiet", NotYet);
+  AddMethod("Signoff", word([this](Args& a) {
+              basSignOff::WordSignOff(WordApp(), a.Bool(0));
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
+  AddMethod("SignoffNA", word([this](Args&) {
+              basSignOff::WordSignOffNA(WordApp());
+              return Variant();
+            }));
+  AddMethod("ClearSignOffs", word([this](Args&) {
+              basClear::ClearWordSignOffs(WordApp(), false);
+              return Variant();
+            }));
+  AddMethod("ClearSignOffsQuiet", word([this](Args&) { return Variant(basClear::ClearWordSignOffs(WordApp(), true)); }));
+  // Word's ClearWpRef does not ask, like ClearWpRefQuiet.
+  AddMethod("ClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
+  AddMethod("ClearWpRefQuiet", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
   AddMethod("DisplayPCs", word([this](Args&) {
               basPCs::ToggleWordPCs(WordApp());
               return Variant();
@@ -89,12 +99,18 @@ void Connect::AddMembers() {
               basDiagnostic::MarkUnsignedSteps(WordApp());
               return Variant();
             }));
-  AddMethod("ConfigSignOff", NotYet);
+  AddMethod("ConfigSignOff", word([](Args&) {
+              basSignOff::ConfigureSignOff(false);
+              return Variant();
+            }));
   AddMethod("InsertPracticalConsideration", word([this](Args&) {
               basPCs::InsertWordPC(WordApp());
               return Variant();
             }));
-  AddMethod("SignOffCheck", NotYet);
+  AddMethod("SignOffCheck", word([this](Args&) {
+              basCheckOff::InsertWordCheckMark(WordApp());
+              return Variant();
+            }));
   AddMethod("Finalize", word([this](Args&) {
               basPCs::FinalizeWordDocument(WordApp());
               return Variant();
@@ -162,8 +178,14 @@ void Connect::AddMembers() {
               return Variant();
             }),
             {"ByVal Doc As Object", "docProperties As String"});
-  AddMethod("IsCheckMarkCell", NotYet, {"Sel As Object"});
-  AddMethod("IsSignOffCell", NotYet, {"Sel As Object"});
+  AddMethod("IsCheckMarkCell", word([this](Args& a) { return Variant(basCheckOff::IsWordCheckMarkCell(WordApp(), a.Obj(0))); }),
+            {"Sel As Object"});
+  AddMethod("IsSignOffCell", word([this](Args& a) {
+              com::Object sel;
+              if (!basVLMR::Try([&] { sel = a.Obj(0); })) return Variant(false);
+              return Variant(basSignOff::IsWordSignOffCell(WordApp(), sel));
+            }),
+            {"Sel As Object"});
   AddMethod("ProtectWordDoc", word([this](Args& a) {
               com::Object doc = a.Obj(0);
               if (!basProperties::IsVlmrDocument(doc)) return Variant(false);
@@ -179,7 +201,7 @@ void Connect::AddMembers() {
               return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
             }));
   AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("NewClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), false)); }));
   AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
   AddMethod("GetTemplateFile", property("KZM_Template_File"));
   AddMethod("SetForceShareFlag", word([this](Args&) {
@@ -307,9 +329,11 @@ void Connect::WindowSelectionChange(const com::Object& sel) {
       return;
     }
     if (bInSignOffCell_) {
-      basSignOff::ShadeSignOffCell(SignOffCell_);
+      // The state goes first: a cell that can no longer be restyled is not kept.
+      com::Object left = SignOffCell_;
       bInSignOffCell_ = false;
       SignOffCell_ = com::Object();
+      basVLMR::Try([&] { basSignOff::ShadeSignOffCell(left); });
     }
     std::string style = StyleName(sel.Get("Style"));
     if (style == "AP_StepSignoff" || style == "AP_StepSignoffShaded") {
