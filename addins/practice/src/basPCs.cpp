@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "practice/basClear.h"
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
@@ -18,8 +19,6 @@ constexpr long wdPrintPreview = 4;
 constexpr long wdWithInTable = 12;
 constexpr long wdInEndnote = 36;
 constexpr long wdStory = 6;
-constexpr long wdReplaceAll = 2;
-constexpr long wdFindContinue = 1;
 constexpr long kTurquoise = 13421619;
 
 constexpr const char* kTitle = "Kitra";
@@ -43,31 +42,6 @@ class ScreenUpdatingOff {
  private:
   com::Object app_;
 };
-
-// One replace-all that deletes the text of a style in the active document; false when the
-// document lacks the style or nothing was found.
-bool ClearStyle(const std::string& styleName, const com::Object& app) {
-  com::Object find = Selection(app).Get("Find").ToObject();
-  find.Call("ClearFormatting");
-  com::Variant style;
-  if (!basVLMR::Try([&] { style = ActiveDocument(app).Get("Styles").ToObject().Call("Item", styleName); }))
-    return false;
-  find.Let("Style", style);
-  com::Object replacement = find.Get("Replacement").ToObject();
-  replacement.Call("ClearFormatting");
-  find.Let("Text", "");
-  replacement.Let("Text", "");
-  find.Let("Forward", true);
-  find.Let("Wrap", wdFindContinue);
-  find.Let("Format", true);
-  for (const char* flag : {"MatchCase", "MatchWholeWord", "MatchWildcards", "MatchSoundsLike", "MatchAllWordForms"})
-    find.Let(flag, false);
-  find.Call("Execute", com::Named("Replace", wdReplaceAll));
-  bool found = find.Get("Found").ToBool();
-  find.Call("ClearFormatting");
-  replacement.Call("ClearFormatting");
-  return found;
-}
 
 }  // namespace
 
@@ -185,7 +159,7 @@ void FinalizeWordDocument(const com::Object& app) {
   if (sel.Get("Information", wdInEndnote).ToBool()) doc.Call("Range", 0, 0).ToObject().Call("Select");
   com::Object endnotes = doc.Get("Endnotes").ToObject();
   for (long i = endnotes.Get("Count").ToLong(); i >= 1; --i) endnotes.Call("Item", i).ToObject().Call("Delete");
-  ClearStyle("CL_PracticalLink", app);
+  basClear::ClearStyle("CL_PracticalLink", app);
 }
 
 // Excel ---------------------------------------------------------------------------------------

@@ -117,6 +117,30 @@ TEST_F(PracticalConsiderations, AWordAuditProgramKeepsWhatWasLeftThroughAFreshHo
   com::Object comment = t.Call("Cell", 3, 1).ToObject().Get("Range").ToObject();
   EXPECT_EQ("AP_Comment", comment.Get("Style").ToObject().Get("NameLocal").ToString());
   EXPECT_NE(std::string::npos, Text(again).find("Agreed with the controller"));
+
+  // the formatting-marks question answered No, then finalizing answered OK: the endnotes go
+  win::ClearMsgBoxTranscript();
+  com::Object paneView = again.Get("ActiveWindow").ToObject().Get("ActivePane").ToObject().Get("View").ToObject();
+  paneView.Let("ShowAll", true);
+  com::Object view2 = again.Get("ActiveWindow").ToObject().Get("View").ToObject();
+  bool hiddenShown = view2.Get("ShowHiddenText").ToBool();
+  win::ScriptMsgBoxAnswer(win::vbNo, "formatting characters");
+  connect2.Call("DisplayPCs", com::ByRef(ignored));
+  EXPECT_EQ(hiddenShown, view2.Get("ShowHiddenText").ToBool());
+  EXPECT_TRUE(paneView.Get("ShowAll").ToBool());
+  EXPECT_GT(again.Get("Endnotes").ToObject().Get("Count").ToLong(), 0);
+  win::ScriptMsgBoxAnswer(win::vbOK, "endnotes");
+  connect2.Call("Finalize");
+  EXPECT_EQ(0, again.Get("Endnotes").ToObject().Get("Count").ToLong());
+  std::vector<std::string> asked;
+  for (const auto& b : win::ReadMsgBoxTranscript())
+    asked.push_back(b.title + ": " + b.text + " -> " + win::ResultName(b.answer));
+  EXPECT_EQ((std::vector<std::string>{
+                "Kitra: This command is not available when Word's formatting characters are turned on.\r\nDo you "
+                "want to turn Word's formatting characters off? -> " + win::ResultName(win::vbNo),
+                "Kitra: This will delete all endnotes and practical considerations from this document. Click OK if "
+                "you wish to proceed.  Click Cancel if you do not wish to proceed. -> " + win::ResultName(win::vbOK)}),
+            asked);
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
   again.Call("Close", 0);
   fresh.Call("Quit");
