@@ -53,9 +53,10 @@ std::string LastComponent(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// The one folder dialog of the process: loaded on first use, kept after a cancel.
-std::unique_ptr<frmSaveFolderDialog>& FolderDialog() {
-  static std::unique_ptr<frmSaveFolderDialog> dialog;
+// The one folder dialog of the process: loaded on first use, kept after a cancel. It lives to the
+// end of the process, which ends without destroying forms.
+frmSaveFolderDialog*& FolderDialog() {
+  static frmSaveFolderDialog* dialog = nullptr;
   return dialog;
 }
 
@@ -80,15 +81,16 @@ void SingleDocument(const xml::Node& document) {
 
 void SeveralDocuments(const xml::NodeList& documents, const xml::Document& selection) {
   ::MousePointer().Reset();
-  std::unique_ptr<frmSaveFolderDialog>& dialog = FolderDialog();
-  if (!dialog) dialog = std::make_unique<frmSaveFolderDialog>();
+  frmSaveFolderDialog*& dialog = FolderDialog();
+  if (!dialog) dialog = new frmSaveFolderDialog();
   dialog->Show(ui::vbModal);
   if (!dialog->bOK) return;
   std::string folder = dialog->getFilePath();
   basBranding::SaveBrandedSetting(basKZMKitra::kAppName, basKZMKitra::kSettingsSection, "DocumentFolder", folder);
   long left = ui::FormLeft(*dialog), top = ui::FormTop(*dialog);
   dialog->Unload();
-  dialog.reset();
+  delete dialog;
+  dialog = nullptr;
 
   // One comparison for the company decides both the folder and the profile.
   const bool defaultCompany = EqualNoCase(basBranding::GetCompanyID(), basBranding::kDefaultCompany);

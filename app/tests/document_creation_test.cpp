@@ -212,6 +212,30 @@ TEST_F(DocumentCreation, TheSisterCompanyCreatesWithoutProfileAndACancelledProfi
   EXPECT_TRUE(NoHostLeft());
 }
 
+TEST_F(DocumentCreation, ACancelledFolderDialogCreatesNothingAndIsShownAgainNextTime) {
+  Select({kAP100, kAP110});
+  ui::automation::WhenShown("frmSaveFolderDialog", [this](FormDriver& f) {
+    f.SetText("txtDocumentFolder", folder);
+    f.Press("cmdCancel");
+  });
+  Window().tbMain.UserClick("ID_New");
+  EXPECT_EQ(0u, ui::automation::PendingScripts());
+  EXPECT_TRUE(fs::is_empty(prefix.host(folder)));
+  EXPECT_TRUE(Hosts("WINWORD.EXE").empty() && Hosts("EXCEL.EXE").empty()) << "no host was started";
+  ui::Form* kept = nullptr;
+  for (ui::Form* f : ui::Form::LoadedForms())
+    if (f->Name() == "frmSaveFolderDialog") kept = f;
+  ASSERT_NE(nullptr, kept) << "left loaded and hidden";
+  EXPECT_FALSE(kept->Visible());
+  std::string shownWith;
+  ui::automation::WhenShown("frmSaveFolderDialog", [&](FormDriver& f) {
+    shownWith = f.Text("txtDocumentFolder");
+    f.Press("cmdCancel");
+  });
+  Window().tbMain.UserClick("ID_New");
+  EXPECT_EQ(folder, shownWith) << "the same dialog, with the folder typed before";
+}
+
 TEST_F(DocumentCreation, DocumentsThatCannotBeSavedAreReportedCountedAndLeftOutOfTheList) {
   // The chosen folder goes away after the dialog accepted it (a drive that is gone).
   std::string gone = folder + "\\Gone";
