@@ -54,6 +54,7 @@ const Deliverable kDeliverables[] = {
     {"broker/KZMTSelector", kAddIns, "KZMTSelector.exe"},
     {"app/KZMKitra", kKitraFolder, "KZMKitra.exe"},
     {"addins/practice/libKZMVLMR.so", kAddIns, "KZMVLMR.dll"},
+    {"addins/menu/libKZMMenu.so", kAddIns, "KZMMenu.dll"},
 };
 
 // The platform's own shared libraries, kept in the prefix's system folder as Wine keeps its own:
@@ -140,6 +141,7 @@ const Deliverable kInprocServers[] = {
     {nullptr, kAddInsCom, "KZMKitraUtility.dll"},
     {nullptr, kAddIns, "KZMVLMR.dll"},
     {nullptr, kAddInsCom, "KZMTickmarks.dll"},
+    {nullptr, kAddIns, "KZMMenu.dll"},
 };
 
 // Folders of files drawn at build time, installed as they are (build folder, Windows folder).
@@ -149,6 +151,7 @@ struct BuiltFolder {
 };
 const BuiltFolder kBuiltFolders[] = {
     {"addins/tickmarks/images", "C:\\Program Files\\Common Files\\KZM\\AddIns\\Images"},
+    {"addins/practice/images", "C:\\Program Files\\Common Files\\KZM\\AddIns\\Images"},
 };
 
 // The platform's system classes (XML DOM documents, file system object), one library in the

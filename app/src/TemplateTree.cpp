@@ -3,6 +3,7 @@
 
 #include "app/KZMTreeSelector.h"
 #include "app/TreeSupport.h"
+#include "app/TreeSupportDocuments.h"
 #include "app/basKZMKitra.h"
 #include "app/clsMousePointer.h"
 #include "app/forms.h"
@@ -134,7 +135,7 @@ TemplateTree::TemplateTree() : ui::Form("TemplateTree", "KZM's Kitra") {
   TreeView1.onLostFocus = [this] { m_bTreeHasFocus = false; };
   // The view and the document creation take these up with the tree's content.
   TreeView1.onNodeClick = [this](ui::TreeNode& node) { TreeView1_NodeClick(node); };
-  TreeView1.onNodeDblClick = [](ui::TreeNode&) {};
+  TreeView1.onNodeDblClick = [this](ui::TreeNode& node) { TreeView1_NodeDblClick(node); };
   TreeView1.onBeforeLabelEdit = [](ui::TreeNode&, bool& cancel) { cancel = true; };
   TreeView1.onBeforeDrag = [](ui::TreeNode&, bool& cancel) { cancel = true; };
   TreeView1.onBeforeDelete = [](ui::TreeNode&, bool& cancel) { cancel = true; };
@@ -442,7 +443,13 @@ void TemplateTree::tbMain_ToolClick(ui::Tool& tool) {
   const std::string id = vb::UCase(tool.ID());
   // A failing command is reported; it never ends the process.
   try {
-    if (id == "ID_EXIT") {
+    if (id == "ID_NEW") {
+      TreeSupport::ProcessOK(*this);
+    } else if (id == "ID_WORD") {
+      TreeSupport::NewBlankWordDocument();
+    } else if (id == "ID_EXCEL") {
+      TreeSupport::NewBlankExcelWorkbook();
+    } else if (id == "ID_EXIT") {
       m_bToolCommandRunning = false;
       Unload(ui::vbFormCode);
       return;
@@ -559,6 +566,17 @@ void TemplateTree::TreeView1_NodeClick(ui::TreeNode& node) {
   }
 }
 
+void TemplateTree::TreeView1_NodeDblClick(ui::TreeNode& node) {
+  if (!m_bActivated || m_bDblClickRunning) return;
+  m_bDblClickRunning = true;
+  try {
+    if (node.Tag() == TreeSupport::NodeKindDocument) TreeSupport::ProcessOK(*this);
+  } catch (const vb::Error& e) {
+    basKZMKitra::ReportError("TemplateTree.TreeView1_NodeDblClick", e);
+  }
+  m_bDblClickRunning = false;
+}
+
 void TemplateTree::ExpandAll(bool expand) {
   ui::TreeNode* start = TreeView1.SelectedItem();
   if (!start) return;
@@ -610,6 +628,8 @@ void TemplateTree::Form_Unload() {
   }
   // 4. The catalogue and status documents.
   TreeSupport::ReleaseTreeDocuments();
+  // 5. The kept Office hosts, dropped without quitting.
+  TreeSupport::ReleaseOfficeApps();
   // 6. Captions.
   xmlCaptionLoaderManager::UnloadCaptions();
   // 7. The reference.

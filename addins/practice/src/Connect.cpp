@@ -1,13 +1,18 @@
 #include "practice/Connect.h"
 
+#include "practice/basCheckOff.h"
+#include "practice/basClear.h"
+#include "practice/basDiagnostic.h"
 #include "practice/basFieldData.h"
 #include "practice/basLetter.h"
 #include "practice/basOpen.h"
+#include "practice/basPCs.h"
 #include "practice/basPrint.h"
 #include "practice/basProfile.h"
 #include "practice/basProperties.h"
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
+#include "practice/frmCompare.h"
 #include "shared/branding.h"
 #include "vb/error.h"
 #include "vb/strings.h"
@@ -21,9 +26,6 @@ constexpr long wdCharacter = 1;
 constexpr long wdSelectionInlineShape = 7;
 constexpr long wdNoProtection = -1;
 constexpr long wdDialogFilePrint = 88;
-
-// A member whose work is still to come: it stands in its slot and raises 438.
-com::Variant NotYet(com::Args&) { com::RaiseError(com::err::NotSupported); }
 
 std::string StyleName(const com::Variant& style) {
   return style.IsObject() ? style.ToObject().Get("NameLocal").ToString() : style.ToString();
@@ -61,20 +63,58 @@ void Connect::AddMembers() {
               return Variant(cancel);
             }),
             {"ByVal Doc As Object", "SaveAsUI As Boolean", "ByVal bIsAboutToClose As Boolean"});
-  AddMethod("FieldEditor", NotYet, {"fieldName As String", "ByVal Doc As Object"});
-  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
-  AddMethod("SignoffNA", NotYet);
-  AddMethod("ClearSignOffs", NotYet);
-  AddMethod("ClearSignOffsQuiet", NotYet);
-  AddMethod("ClearWpRef", NotYet);
-  AddMethod("ClearWpRefQuiet", NotYet);
-  AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("Diagnostic", NotYet);
-  AddMethod("ConfigSignOff", NotYet);
-  AddMethod("InsertPracticalConsideration", NotYet);
-  AddMethod("SignOffCheck", NotYet);
-  AddMethod("Finalize", NotYet);
+  AddMethod("FieldEditor", word([this](Args& a) {
+              basDiagnostic::FieldEditor(a.Obj(1), WordApp());
+              return Variant();
+            }),
+            {"fieldName As String", "ByVal Doc As Object"});
+  AddMethod("Signoff", word([this](Args& a) {
+              basSignOff::WordSignOff(WordApp(), a.Bool(0));
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
+  AddMethod("SignoffNA", word([this](Args&) {
+              basSignOff::WordSignOffNA(WordApp());
+              return Variant();
+            }));
+  AddMethod("ClearSignOffs", word([this](Args&) {
+              basClear::ClearWordSignOffs(WordApp(), false);
+              return Variant();
+            }));
+  AddMethod("ClearSignOffsQuiet", word([this](Args&) { return Variant(basClear::ClearWordSignOffs(WordApp(), true)); }));
+  // Word's ClearWpRef does not ask, like ClearWpRefQuiet.
+  AddMethod("ClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
+  AddMethod("ClearWpRefQuiet", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
+  AddMethod("DisplayPCs", word([this](Args&) {
+              basPCs::ToggleWordPCs(WordApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("PrintPCs", word([this](Args&) {
+              basPCs::ToggleWordPCPrinting(WordApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("Diagnostic", word([this](Args&) {
+              basDiagnostic::MarkUnsignedSteps(WordApp());
+              return Variant();
+            }));
+  AddMethod("ConfigSignOff", word([](Args&) {
+              basSignOff::ConfigureSignOff(false);
+              return Variant();
+            }));
+  AddMethod("InsertPracticalConsideration", word([this](Args&) {
+              basPCs::InsertWordPC(WordApp());
+              return Variant();
+            }));
+  AddMethod("SignOffCheck", word([this](Args&) {
+              basCheckOff::InsertWordCheckMark(WordApp());
+              return Variant();
+            }));
+  AddMethod("Finalize", word([this](Args&) {
+              basPCs::FinalizeWordDocument(WordApp());
+              return Variant();
+            }));
   AddMethod("SuppressSaveAs", word([this](Args&) {
               basVLMR::bSuppressSaveAs.Set(ActiveDocument());
               return Variant();
@@ -94,7 +134,10 @@ void Connect::AddMembers() {
               basFieldData::RefreshMacroButtonFields(doc);
               return Variant();
             }));
-  AddMethod("ReviewChanges", NotYet);
+  AddMethod("ReviewChanges", word([this](Args&) {
+              basReview::ShowReviewChanges(WordApp());
+              return Variant();
+            }));
   AddMethod("SetSaveFlag", word([this](Args&) {
               basVLMR::bSaveFlag.Set(ActiveDocument());
               return Variant();
@@ -103,9 +146,15 @@ void Connect::AddMembers() {
               state_.bDoingVersions.Set(ActiveDocument());
               return Variant();
             }));
-  AddMethod("CxHasPCs", NotYet);
-  AddMethod("CxHasSOs", NotYet);
-  AddMethod("CxHasCMs", NotYet);
+  AddMethod("CxHasPCs", word([this](Args&) {
+              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::PCs, WordApp()));
+            }));
+  AddMethod("CxHasSOs", word([this](Args&) {
+              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::SignOffs, WordApp()));
+            }));
+  AddMethod("CxHasCMs", word([this](Args&) {
+              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::CheckMarks, WordApp()));
+            }));
   AddMethod("TreeSelectProfileData", word([](Args& a) {
               std::string savePath = a.String(0);
               std::string profile = basProfile::GetProfileData(savePath, com::Object(), com::Object(), true);
@@ -129,8 +178,14 @@ void Connect::AddMembers() {
               return Variant();
             }),
             {"ByVal Doc As Object", "docProperties As String"});
-  AddMethod("IsCheckMarkCell", NotYet, {"Sel As Object"});
-  AddMethod("IsSignOffCell", NotYet, {"Sel As Object"});
+  AddMethod("IsCheckMarkCell", word([this](Args& a) { return Variant(basCheckOff::IsWordCheckMarkCell(WordApp(), a.Obj(0))); }),
+            {"Sel As Object"});
+  AddMethod("IsSignOffCell", word([this](Args& a) {
+              com::Object sel;
+              if (!basVLMR::Try([&] { sel = a.Obj(0); })) return Variant(false);
+              return Variant(basSignOff::IsWordSignOffCell(WordApp(), sel));
+            }),
+            {"Sel As Object"});
   AddMethod("ProtectWordDoc", word([this](Args& a) {
               com::Object doc = a.Obj(0);
               if (!basProperties::IsVlmrDocument(doc)) return Variant(false);
@@ -146,15 +201,21 @@ void Connect::AddMembers() {
               return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
             }));
   AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("NewClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), false)); }));
   AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
   AddMethod("GetTemplateFile", property("KZM_Template_File"));
   AddMethod("SetForceShareFlag", word([this](Args&) {
               state_.bForceShare.Set(ActiveDocument());
               return Variant();
             }));
-  AddMethod("RemovePCs", NotYet);
-  AddMethod("InsertComment", NotYet);
+  AddMethod("RemovePCs", word([this](Args&) {
+              basPCs::RemoveWordPCs(WordApp());
+              return Variant();
+            }));
+  AddMethod("InsertComment", word([this](Args&) {
+              basPCs::InsertWordComment(WordApp());
+              return Variant();
+            }));
   AddMethod("FilePrintDefault", word([this](Args&) {
               if (basVLMR::bPrintHeaderFooters)
                 WordApp().Get("ActiveDocument").ToObject().Call("PrintOut");
@@ -268,9 +329,11 @@ void Connect::WindowSelectionChange(const com::Object& sel) {
       return;
     }
     if (bInSignOffCell_) {
-      basSignOff::ShadeSignOffCell(SignOffCell_);
+      // The state goes first: a cell that can no longer be restyled is not kept.
+      com::Object left = SignOffCell_;
       bInSignOffCell_ = false;
       SignOffCell_ = com::Object();
+      basVLMR::Try([&] { basSignOff::ShadeSignOffCell(left); });
     }
     std::string style = StyleName(sel.Get("Style"));
     if (style == "AP_StepSignoff" || style == "AP_StepSignoffShaded") {

@@ -1,11 +1,15 @@
 #include "practice/ExcelConnect.h"
 
+#include "practice/basCheckOff.h"
+#include "practice/basClear.h"
+#include "practice/basDiagnostic.h"
 #include "practice/basFieldData.h"
 #include "practice/basOpen.h"
 #include "practice/basPCs.h"
 #include "practice/basProfile.h"
 #include "practice/basProperties.h"
 #include "practice/basSave.h"
+#include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
 #include "vb/error.h"
@@ -15,8 +19,6 @@
 namespace {
 
 constexpr long kErrFileNotFound = 53;
-
-com::Variant NotYet(com::Args&) { com::RaiseError(com::err::NotSupported); }
 
 // One argument of a Windows command line, quoted so that the program's argument vector gets it back
 // whole (the inverse of the CommandLineToArgvW rules: backslashes before a quote are doubled, a
@@ -90,20 +92,59 @@ void ExcelConnect::AddMembers() {
               basFieldData::RecalculateWorksheets(ExcelApp());
               return Variant();
             }));
-  AddMethod("ConfigSignOff", NotYet);
-  AddMethod("SignOffCheck", NotYet);
-  AddMethod("ClearSignOffs", NotYet);
-  AddMethod("ClearSignOffsQuiet", NotYet);
-  AddMethod("IsCheckMarkCell", NotYet, {"Target As Object"});
-  AddMethod("IsSignOffCell", NotYet, {"Target As Object"});
-  AddMethod("DisplayPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("PrintPCs", NotYet, {"bShow As Boolean"});
-  AddMethod("GetArePCsShown", NotYet, {"Doc As Object"});
-  AddMethod("CxHasPCs", NotYet);
-  AddMethod("CxHasSOs", NotYet);
-  AddMethod("CxHasCMs", NotYet);
-  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
-  AddMethod("SignoffNA", NotYet, {"bConfig As Boolean"});
+  AddMethod("ConfigSignOff", excel([](Args&) {
+              basSignOff::ConfigureSignOff(false);
+              return Variant();
+            }));
+  AddMethod("SignOffCheck", excel([this](Args&) {
+              basCheckOff::InsertExcelCheckMark(ExcelApp(), ExcelApp().Get("Selection").ToObject());
+              return Variant();
+            }));
+  AddMethod("ClearSignOffs", excel([this](Args&) {
+              basClear::ClearExcelSignOffs(ExcelApp(), false);
+              return Variant();
+            }));
+  AddMethod("ClearSignOffsQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelSignOffs(ExcelApp(), true)); }));
+  AddMethod("IsCheckMarkCell", excel([](Args& a) { return Variant(basCheckOff::IsExcelCheckMarkCell(a.Obj(0))); }),
+            {"Target As Object"});
+  AddMethod("IsSignOffCell", excel([](Args& a) {
+              bool result = false;
+              basVLMR::Try([&] { result = basSignOff::IsSignOffStyledCell(a.Obj(0)); });
+              return Variant(result);
+            }),
+            {"Target As Object"});
+  AddMethod("DisplayPCs", excel([this](Args&) {
+              basPCs::ToggleExcelPCs(ExcelApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("PrintPCs", excel([this](Args&) {
+              basPCs::ToggleExcelPCPrinting(ExcelApp());
+              return Variant();
+            }),
+            {"bShow As Boolean"});
+  AddMethod("GetArePCsShown",
+            excel([this](Args& a) { return Variant(basPCs::GetExcelPCState(a.Obj(0), ExcelApp())); }),
+            {"Doc As Object"});
+  AddMethod("CxHasPCs", excel([this](Args&) {
+              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::PCs, ExcelApp()));
+            }));
+  AddMethod("CxHasSOs", excel([this](Args&) {
+              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::SignOffs, ExcelApp()));
+            }));
+  AddMethod("CxHasCMs", excel([this](Args&) {
+              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::CheckMarks, ExcelApp()));
+            }));
+  AddMethod("Signoff", excel([this](Args& a) {
+              basSignOff::ExcelSignOff(ExcelApp(), a.Bool(0));
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
+  AddMethod("SignoffNA", excel([this](Args&) {
+              basSignOff::ExcelSignOffNA(ExcelApp());
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
   AddMethod("ProtectExcelDoc", excel([](Args& a) {
               com::Object wb = a.Obj(0);
               if (!basProperties::IsVlmrDocument(wb)) return Variant(false);
@@ -111,8 +152,8 @@ void ExcelConnect::AddMembers() {
               return Variant(true);
             }),
             {"ByVal Wb As Object", "bEnabled As Boolean"});
-  AddMethod("ClearWpRefQuiet", NotYet);
-  AddMethod("ClearWpRef", NotYet);
+  AddMethod("ClearWpRefQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), true)); }));
+  AddMethod("ClearWpRef", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); }));
   AddMethod("GetTemplateID", property("KZM_Template_ID"));
   AddMethod("GetTemplateVersion", property("KZM_Template_Version"));
   AddMethod("GetProductCode", property("KZM_Product_Code"));
@@ -121,7 +162,7 @@ void ExcelConnect::AddMembers() {
               return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
             }));
   AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", NotYet);
+  AddMethod("NewClearWpRef", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); }));
   AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
   AddMethod("StuffProperties", excel([this](Args& a) {
               basProfile::StuffEngagementProperties(a.Obj(0), a.String(1));
@@ -130,7 +171,10 @@ void ExcelConnect::AddMembers() {
             }),
             {"ByVal Wb As Object", "docProperties As String"});
   AddMethod("GetTemplateFile", property("KZM_Template_File"));
-  AddMethod("RemovePCs", NotYet);
+  AddMethod("RemovePCs", excel([this](Args&) {
+              basPCs::RemoveExcelPCs(ExcelApp());
+              return Variant();
+            }));
   AddMethod("SetCompanyID", excel([](Args& a) {
               basBranding::SetCompanyID(a.String(0));
               return Variant();

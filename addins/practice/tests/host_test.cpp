@@ -1,7 +1,7 @@
 // KZMVLMR.dll inside the real Word and Excel host processes of a fresh prefix: practice aids made
 // on templates, changed, saved and closed through the hosts with the add-in acting on each event,
-// the menu add-in's stand-in relaying Word's before-save, and a double-click on a reference-link
-// cell starting the real link opener.
+// the menu add-in relaying Word's before-save, and a double-click on a reference-link cell starting
+// the real link opener.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "host_machine.h"
 #include "office/application.h"
 #include "office/host.h"
+#include "office/word/host.h"
 #include "ui/automation.h"
 #include "win/msgbox.h"
 #include "testing/error_of.h"
@@ -24,7 +25,6 @@ using office::Host;
 using namespace office_test;
 
 constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\PracticeStandins.dll";
-constexpr TestAddIn kMenuRelay = {"KZMMenu.dsrKZMMenuWord", "{6F1E0100-0000-4000-8000-0000000CA001}"};
 constexpr TestAddIn kHvt = {"KitraTest.HVT", "{6F1E0100-0000-4000-8000-0000000CA002}"};
 
 com::Object Property(const com::Object& doc, const char* name) {
@@ -39,22 +39,12 @@ class PracticeHosts : public HostMachine {
   PracticeHosts() {
     EXPECT_TRUE(m.prefix().runSetup(true));
     m.Install(testing_support::BuildPath("addins/practice/libpractice_standins.so"), kStandins);
-    RegisterAddIn(Host::Word, kMenuRelay, 3, kStandins);
     for (const char* folder : {"C:\\Templates", "C:\\Clients", "C:\\Clients\\Acme", "C:\\Clients\\Acme\\2004"})
       win::CreateDirectory(folder);
     shellLog = m.dir() + "/shell-open.log";
     setenv("KITRA_SHELL_OPEN_LOG", shellLog.c_str(), 1);
   }
   ~PracticeHosts() override { unsetenv("KITRA_SHELL_OPEN_LOG"); }
-  std::vector<std::string> Standins() {
-    std::vector<std::string> out;
-    for (const auto& f : win::records::ReadLines(m.dir() + "/practice-standins.log")) {
-      std::string line;
-      for (const auto& x : f) line += (line.empty() ? "" : "|") + x;
-      out.push_back(line);
-    }
-    return out;
-  }
   std::vector<std::string> AddInErrors(Host kind) {
     std::vector<std::string> out;
     for (const auto& r : office::ReadAddInErrors(kind)) out.push_back(r.where + ": " + r.description);
@@ -118,13 +108,13 @@ TEST_F(PracticeHosts, WordLoadsTheAddInWhichSetsUpANewPracticeAidAndLetsItsSaves
   connect.Call("SetSaveFlag");
   doc.Call("Save");
   EXPECT_TRUE(doc.Get("Saved").ToBool());
-  std::vector<std::string> relayed = Standins();
-  ASSERT_GE(relayed.size(), 4u);
-  // the add-in's own save raised a nested before-save, which let it through; then the menus were
-  // rebuilt and Word's own save cancelled
-  EXPECT_EQ((std::vector<std::string>{"DocumentBeforeSave|Audit.doc||", "removeMenus",
-                                      "InitializeDocument|Audit.doc|True", "DocumentBeforeSave|Audit.doc||cancel"}),
-            std::vector<std::string>(relayed.end() - 4, relayed.end()));
+  // the menu add-in relayed the save; the add-in saved, cancelled Word's own save and had the menus
+  // rebuilt for the practice aid
+  com::Object popup = app.Get("CommandBars").ToObject().Call("Item", "Menu Bar").ToObject().Call(
+      "FindControl", com::Variant::Missing(), com::Variant::Missing(), "VRAX").ToObject();
+  ASSERT_FALSE(popup.IsNothing());
+  // the sample installs the sister brand only: its caption
+  EXPECT_EQ("&ZM&&R", popup.Get("Caption").ToString());
   EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
   doc.Call("Close", 0);
@@ -192,6 +182,7 @@ TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone)
                              "startdate", "ltrdate"})
       vars.Call("Add", name, "Saved value");
     doc.Get("Fields").ToObject().Call("Add", app.Get("Selection").ToObject().Get("Range"), 64, "clientname");
+    doc.Get("Fields").ToObject().Call("Update");
     doc.Call("SaveAs", std::string("C:\\Templates\\EL") + version + ".dot", 1);
     doc.Call("Close");
   }
@@ -204,6 +195,9 @@ TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone)
     EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "clientname").ToObject().Get("Value").ToString());
     EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "progname").ToObject().Get("Value").ToString());
     EXPECT_EQ(set ? "January 1, 1900" : "Saved value", vars.Call("Item", "ltrdate").ToObject().Get("Value").ToString());
+    // the letter's fields were updated in the new document (its own ActiveDocument during NewDocument)
+    com::Object field = doc.Get("Fields").ToObject().Call("Item", 1).ToObject();
+    EXPECT_EQ(set ? "  " : "Saved value", field.Get("Result").ToObject().Get("Text").ToString());
     EXPECT_TRUE(app.Get("ScreenUpdating").ToBool());  // on again, whatever the field update did
     doc.Call("Close", 0);
   }
@@ -236,6 +230,102 @@ TEST_F(PracticeHosts, TheProfileOfAWordDocumentIsAskedInTheHostAndFillsItsFields
   EXPECT_EQ("k", data.selectSingleNode("root/Keep").text());
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
   doc.Call("Close", 0);
+  app.Call("Quit");
+  ui::automation::ScriptDialogs(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnlyAndShowsThemAgainAfter) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object connect = app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  app.Get("Selection").ToObject().Call("TypeText", "Body of the memo.");
+  com::Object section = doc.Call("Sections", 1).ToObject();
+  section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Acme Holdings header");
+  section.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Page footer");
+  doc.Call("SaveAs", "C:\\Clients\\Acme\\Memo.doc", 0);
+  auto headerText = [&] {
+    return section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
+  };
+  auto footerText = [&] {
+    return section.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
+  };
+  const struct {
+    const char* member;
+    bool headers;
+  } cases[] = {{"FilePrintDefault", true}, {"FilePrintDefault", false}, {"FilePrint", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + (c.headers ? " with" : " without"));
+    bool show = c.headers;
+    connect.Call("SetPrintHeaderFooters", com::ByRef(show));
+    win::ScriptMsgBoxAnswer(win::vbOK, "Print Memo.doc?");
+    std::size_t before = office::word::ReadPrintedPages().size();
+    connect.Call(c.member);
+    std::vector<office::word::PrintedPage> pages = office::word::ReadPrintedPages();
+    ASSERT_EQ(before + 1, pages.size());
+    const std::string& page = pages.back().text;
+    EXPECT_NE(std::string::npos, page.find("Body of the memo.")) << page;
+    EXPECT_EQ(c.headers, page.find("Acme Holdings header") != std::string::npos) << page;
+    EXPECT_EQ(c.headers, page.find("Page footer") != std::string::npos) << page;
+    // the document keeps its header and footer
+    EXPECT_EQ("Acme Holdings header", headerText().substr(0, 20));
+    EXPECT_EQ("Page footer", footerText().substr(0, 11));
+  }
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+}
+
+}  // namespace
+
+namespace {
+
+// Excel 2007 asks through the add-in when a changed practice aid closes. The Save As file dialog
+// is answered by a dialog script: without dialog scripting the host's modal dialog would wait for
+// a user that a test does not have.
+TEST_F(PracticeHosts, Excel2007AsksBeforeAChangedPracticeAidClosesAndSavesItAsAWorkbookOfItsOwn) {
+  office::SetHostVersion(Host::Excel, "12.0");
+  ui::automation::ScriptDialogs(true);
+  const std::string chosen = "C:\\Clients\\Acme\\Receivables.xlsx", saved = "C:\\Clients\\Acme\\Receivables.xls";
+  const struct {
+    int answer;
+    bool closed, fileSaved;
+  } cases[] = {{win::vbCancel, false, false}, {win::vbNo, true, false}, {win::vbYes, true, true}};
+  com::Object app = com::CreateObject("Excel.Application");
+  ASSERT_EQ("12.0", app.Get("Version").ToString());
+  app.Let("Visible", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win::ResultName(c.answer));
+    com::Object wb = app.Get("Workbooks").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP210.xlt").ToObject();
+    const std::string name = wb.Get("Name").ToString();
+    app.Get("ActiveSheet").ToObject().Call("Range", "C6").ToObject().Let("Value", "AB");
+    win::ScriptMsgBoxAnswer(c.answer, "Do you want to save the changes to " + name + "?");
+    if (c.answer == win::vbYes)
+      ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().SetText("txtFileName", chosen).Press("cmdOK"));
+    win::ClearMsgBoxTranscript();
+    wb.Call("Close");
+    std::vector<std::string> boxes;
+    for (const auto& r : win::ReadMsgBoxTranscript()) boxes.push_back(r.text + " -> " + win::ResultName(r.answer));
+    // the add-in's question only: Excel's own prompt does not follow
+    EXPECT_EQ(std::vector<std::string>{"Do you want to save the changes to " + name + "? -> " + win::ResultName(c.answer)}, boxes);
+    EXPECT_EQ(c.closed ? 0 : 1, app.Get("Workbooks").ToObject().Get("Count").ToLong());
+    EXPECT_EQ(c.fileSaved, win::GetFileSize(saved) > 0);
+    if (!c.closed) {
+      EXPECT_FALSE(wb.Get("Saved").ToBool());
+      win::ScriptMsgBoxAnswer(win::vbNo, "Do you want to save the changes to " + name + "?");  // the add-in asks again
+      wb.Call("Close", false);
+      EXPECT_EQ(0, app.Get("Workbooks").ToObject().Get("Count").ToLong());
+    }
+  }
+  EXPECT_EQ(0u, ui::automation::PendingDialogScripts());
+  EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
+  com::Object reopened = app.Get("Workbooks").ToObject().Call("Open", saved).ToObject();
+  EXPECT_EQ("AB", reopened.Get("Worksheets").ToObject().Call("Item", "Audit Program").ToObject().Call("Range", "C6").ToObject()
+                      .Get("Value").ToString());
+  reopened.Call("Close", false);
   app.Call("Quit");
   ui::automation::ScriptDialogs(false);
 }

@@ -38,6 +38,8 @@ class TemplateTree : public ui::Form {
   void linkContactUs_Click();
   void lbMain_ItemClick(ui::ListBarGroup& item);
   void TreeView1_NodeClick(ui::TreeNode& node);
+  // A document node's double-click acts as New.
+  void TreeView1_NodeDblClick(ui::TreeNode& node);
   // The tool states and the tools of the brand; with rebuildTree the tree and list bar are built
   // again from the kept product status.
   void RefreshView(bool rebuildTree);
@@ -65,6 +67,7 @@ class TemplateTree : public ui::Form {
   bool m_bFirstActivationDone = false;
   bool m_bToolCommandRunning = false;
   bool m_bListClickRunning = false;
+  bool m_bDblClickRunning = false;
   bool m_bUnloading = false;
 };
 

@@ -69,6 +69,9 @@ Window::Window(Document* doc) : DispatchBase("Window"), doc_(doc) {
   AddProperty(doc_->app().kind() == Host::Word ? "Document" : "Parent", [this](com::Args&) { return com::Variant(doc_->Me()); });
   AddProperty("Index", [](com::Args&) { return com::Variant::Long(1); });
   AddProperty("Application", [this](com::Args&) { return com::Variant(doc_->app().Me()); });
+  AddProperty(
+      "Visible", [this](com::Args&) { return com::Variant(visible_); },
+      [this](com::Args&, const com::Variant& v) { visible_ = v.ToBool(); });
 }
 
 std::string Window::caption() const {

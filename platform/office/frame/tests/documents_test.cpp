@@ -225,6 +225,25 @@ TEST_F(Documents, TheNewOrOpenedDocumentIsActiveInItsOwnEvents) {
   }
 }
 
+TEST_F(Documents, AWindowIsVisibleUntilHiddenAndTheActivationPassesItsWindow) {
+  for (Host host : {Host::Word, Host::Excel}) {
+    SCOPED_TRACE(office::Describe(host).progId);
+    com::Object app = com::CreateObject(office::Describe(host).progId);
+    auto sink = Follow(app, host);
+    std::vector<bool> seen;
+    sink->actions["WindowActivate"] = [&](com::Args& a) { seen.push_back(a.Obj(1).Get("Visible").ToBool()); };
+    com::Object docs = app.Get(host == Host::Word ? "Documents" : "Workbooks").ToObject();
+    com::Object first = docs.Call("Add").ToObject();
+    com::Object window = first.Call("Windows", 1).ToObject();
+    window.Let("Visible", false);
+    EXPECT_FALSE(window.Get("Visible").ToBool());
+    docs.Call("Add");
+    window.Call("Activate");
+    EXPECT_EQ((std::vector<bool>{true, true, false}), seen);
+    app.Call("Quit", 0);
+  }
+}
+
 TEST_F(Documents, ASaveInsideBeforeSaveRaisesItAgainAndACancelStopsTheSave) {
   win::CreateDirectory("C:\\Work");
   com::Object app = com::CreateObject("Word.Application");

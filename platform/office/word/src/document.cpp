@@ -12,6 +12,15 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
       return fn(a);
     };
   };
+  // A collection property: with an index, the item (Styles("Normal"), Tables(1)), as through the
+  // collection's default member.
+  auto indexed = [](com::DispatchBase::MethodFn fn) {
+    return [fn](com::Args& a) -> com::Variant {
+      com::Variant all = fn(a);
+      if (a.IsMissing(0)) return all;
+      return com::Invoke(all.ToObject(), "Item", com::DISPATCH_METHOD, {com::Arg(a[0])});
+    };
+  };
   auto whole = [ctx, c] { return MakeRange(ctx, kMainStory, 0, c->Length(kMainStory)); };
   doc.AddProperty("Content", [whole](com::Args&) { return com::Variant(com::Object(whole())); });
   doc.AddMethod("Range", [ctx, c](com::Args& a) {
@@ -26,24 +35,24 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
     std::string name = unit;
     doc.AddProperty(name, [whole, name](com::Args&) { return com::Object(whole()).Get(name); });
   }
-  doc.AddProperty("Tables", [ctx, c](com::Args&) {
+  doc.AddProperty("Tables", indexed([ctx, c](com::Args&) {
     return com::Variant(TablesIn(ctx, kMainStory, 0, c->Length(kMainStory)));
-  });
-  doc.AddProperty("Styles", [ctx](com::Args&) { return com::Variant(StylesCollection(ctx)); });
-  doc.AddProperty("Fields", [ctx, c](com::Args&) {
+  }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Styles", indexed([ctx](com::Args&) { return com::Variant(StylesCollection(ctx)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Fields", indexed([ctx, c](com::Args&) {
     return com::Variant(FieldsIn(ctx, kMainStory, 0, c->Length(kMainStory)));
-  });
-  doc.AddProperty("Variables", [ctx](com::Args&) { return com::Variant(VariablesCollection(ctx)); });
-  doc.AddProperty("Bookmarks", [ctx](com::Args&) { return com::Variant(BookmarksCollection(ctx)); });
-  doc.AddProperty("Endnotes", [ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kEndnotes)); });
-  doc.AddProperty("Footnotes", [ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kFootnotes)); });
-  doc.AddProperty("Comments", [ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kComments)); });
-  doc.AddProperty("Shapes", [ctx](com::Args&) { return com::Variant(ShapesCollection(ctx)); });
-  doc.AddProperty("InlineShapes", [ctx, c](com::Args&) {
+  }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Variables", indexed([ctx](com::Args&) { return com::Variant(VariablesCollection(ctx)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Bookmarks", indexed([ctx](com::Args&) { return com::Variant(BookmarksCollection(ctx)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Endnotes", indexed([ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kEndnotes)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Footnotes", indexed([ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kFootnotes)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Comments", indexed([ctx](com::Args&) { return com::Variant(NotesCollection(ctx, kComments)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Shapes", indexed([ctx](com::Args&) { return com::Variant(ShapesCollection(ctx)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("InlineShapes", indexed([ctx, c](com::Args&) {
     return com::Variant(InlineShapesIn(ctx, kMainStory, 0, c->Length(kMainStory), true));
-  });
-  doc.AddProperty("Sections", [ctx](com::Args&) { return com::Variant(SectionsCollection(ctx)); });
-  doc.AddProperty("Revisions", [ctx](com::Args&) { return com::Variant(RevisionsCollection(ctx)); });
+  }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Sections", indexed([ctx](com::Args&) { return com::Variant(SectionsCollection(ctx)); }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Revisions", indexed([ctx](com::Args&) { return com::Variant(RevisionsCollection(ctx)); }), {}, {}, {"Optional Index"});
   doc.AddMethod("StoryRanges", [ctx, c](com::Args& a) -> com::Variant {
     int type = a.Long(0);
     for (auto& [id, st] : c->state().stories)

@@ -6,6 +6,21 @@
 namespace office::word::testing {
 namespace {
 
+TEST(WordDocument, CollectionPropertiesGiveTheirItemForAnIndex) {
+  WordDoc d;
+  d.Type("x");
+  d.AddTable(2, 2);
+  d.doc.Get("Variables").ToObject().Call("Add", "clientname", "Acme");
+  d.doc.Get("Bookmarks").ToObject().Call("Add", "ltrhd", d.Range(0, 1));
+  EXPECT_EQ("Normal", d.doc.Call("Styles", "normal").ToObject().Get("NameLocal").ToString());
+  EXPECT_EQ(2, d.doc.Call("Tables", 1).ToObject().Get("Rows").ToObject().Get("Count").ToLong());
+  EXPECT_EQ("Acme", d.doc.Call("Variables", "clientname").ToObject().Get("Value").ToString());
+  EXPECT_EQ("ltrhd", d.doc.Call("Bookmarks", 1).ToObject().Get("Name").ToString());
+  EXPECT_EQ(5941, ErrorOf([&] { d.doc.Call("Styles", "Missing"); }));
+  EXPECT_EQ(5941, ErrorOf([&] { d.doc.Call("Tables", 2); }));
+  EXPECT_GT(d.doc.Get("Styles").ToObject().Get("Count").ToLong(), 1);  // without an index: the collection
+}
+
 TEST(WordStyles, CollectionMembersAndErrors) {
   WordDoc d;
   com::Object styles = d.doc.Get("Styles").ToObject();

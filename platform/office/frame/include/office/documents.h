@@ -90,6 +90,7 @@ class Window : public com::DispatchBase {
 
  private:
   Document* doc_;
+  bool visible_ = true;  // Visible: the user's or a caller's choice, shown until hidden
 };
 
 class Document : public com::DispatchBase {

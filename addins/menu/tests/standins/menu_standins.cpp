@@ -1,0 +1,77 @@
+// A stand-in of the practice-aid add-in for the menu add-in's host tests, under the practice aid's
+// ProgIDs of both hosts: its queries answer what HKCU\Software\KitraTest\PracticeAid holds (value
+// named as the member, "True" or a text), and the calls the menu makes are appended to
+// <prefix>/menu-standins.log as "member|detail".
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/com.h"
+#include "com/server.h"
+#include "win/paths.h"
+#include "win/recordfile.h"
+#include "win/registry.h"
+
+namespace {
+
+void Log(const std::vector<std::string>& fields) {
+  win::records::AppendLine(win::PrefixDir() + "/menu-standins.log", fields);
+}
+
+std::string Answer(const char* member) {
+  std::string v;
+  win::RegReadString(win::HKEY_CURRENT_USER, "Software\\KitraTest\\PracticeAid", member, &v);
+  return v;
+}
+
+class PracticeAid : public com::DispatchBase {
+ public:
+  PracticeAid() : DispatchBase("Connect") {
+    AddMethod("OnConnection", [this](com::Args& a) {
+      a.Obj(2).Set("Object", Me());
+      return com::Variant();
+    });
+    for (const char* name : {"OnAddInsUpdate", "OnStartupComplete", "OnBeginShutdown", "OnDisconnection"})
+      AddMethod(name, [](com::Args&) { return com::Variant(); });
+    AddMethod("SetCompanyID", [](com::Args&) { return com::Variant(); });
+    AddMethod("SetSaveFlag", [](com::Args&) {
+      Log({"SetSaveFlag"});
+      return com::Variant();
+    });
+    AddMethod("DocumentBeforeSave", [](com::Args& a) {
+      Log({"DocumentBeforeSave", a[0].ToObject().Get("Name").ToString(), a[2].ToBool() ? "closing" : ""});
+      return com::Variant(false);
+    });
+    for (const char* query : {"IsCheckMarkCell", "IsSignOffCell", "CxHasPCs", "CxHasSOs", "CxHasCMs",
+                              "GetPrintHeaderFooters"})
+      AddMethod(query, [query](com::Args&) { return com::Variant(Answer(query) == "True"); });
+    for (const char* query : {"GetVraxMenuType", "GetArePCsShown"})
+      AddMethod(query, [query](com::Args&) { return com::Variant(Answer(query)); });
+  }
+};
+
+com::ClassInfo Class(const char* clsid, const char* progId) {
+  com::ClassInfo c;
+  c.clsid = clsid;
+  c.progId = progId;
+  c.description = progId;
+  c.create = [] { return com::Object(std::make_shared<PracticeAid>()); };
+  return c;
+}
+
+com::InprocModule& Module() {
+  static com::InprocModule m({
+      Class("{6F1E0100-0000-4000-8000-0000000CB001}", "KZMVLMR.Connect"),
+      Class("{6F1E0100-0000-4000-8000-0000000CB002}", "KZMVLMR.ExcelConnect"),
+  });
+  return m;
+}
+
+}  // namespace
+
+extern "C" {
+com::HRESULT DllGetClassObject(const char* clsid, const char*, void** out) { return Module().GetClassObject(clsid, out); }
+com::HRESULT DllCanUnloadNow() { return Module().CanUnloadNow(); }
+com::HRESULT DllRegisterServer() { return Module().RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer)); }
+com::HRESULT DllUnregisterServer() { return Module().UnregisterServer(); }
+}
