@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/TreeSupport.h"
+#include "app/TreeSupportDocuments.h"
 #include "app/basKZMKitra.h"
 #include "app/clsKZMProductStatus.h"
 #include "app/clsMousePointer.h"
@@ -229,6 +230,8 @@ void frmAllProducts::cmdSearch_Click() {
   if (result <= 32)
     basKZMKitra::ReportError("frmAllProducts.cmdSearch_Click",
                              vb::Error(53, "frmAllProducts.cmdSearch_Click", "File not found: " + folder + kTemplateReport));
+  // The hosts kept from documents made earlier are released (not quit).
+  TreeSupport::ReleaseOfficeApps();
 }
 
 void frmAllProducts::cmdOK_Click() { Unload(ui::vbFormCode); }

@@ -28,19 +28,12 @@ std::string Web(const std::string& classID) {
          "&txtFuse=dspShellProductDetail&numSiteID=2&numTaxonomyTypeID=29&numTaxonomyID=232";
 }
 
-class AllOfferings : public app_test::AppFixture {
+class AllOfferings : public app_test::SampleAppFixture {
  protected:
   void SetUp() override {
-    AppFixture::SetUp();
-    app_test::ResetTreeState();
-    app_test::InstallSample(prefix);
-    SaveSetting("DisplaySplash", "False");
+    SampleAppFixture::SetUp();
     win::ClearMsgBoxTranscript();
     ui::ClearNavigations();
-  }
-  void TearDown() override {
-    AppFixture::TearDown();
-    app_test::ResetTreeState();
   }
   // The window shown and activated, its first navigations done.
   void Open(frmAllProducts& f) {

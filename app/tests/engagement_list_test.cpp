@@ -36,18 +36,11 @@ std::string Payload(const std::string& folder, const std::string& element) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><selection path=\"" + folder + "\">" + element + "</selection>";
 }
 
-class EngagementListTest : public app_test::AppFixture {
+class EngagementListTest : public app_test::SampleAppFixture {
  protected:
   void SetUp() override {
-    AppFixture::SetUp();
-    app_test::ResetTreeState();
-    app_test::InstallSample(prefix);
-    SaveSetting("DisplaySplash", "False");
+    SampleAppFixture::SetUp();
     win::ClearMsgBoxTranscript();
-  }
-  void TearDown() override {
-    AppFixture::TearDown();
-    app_test::ResetTreeState();
   }
   static Lines Rows(frmEngagementList& f) {
     Lines out;

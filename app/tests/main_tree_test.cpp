@@ -15,18 +15,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class MainTree : public app_test::AppFixture {
+class MainTree : public app_test::SampleAppFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    app_test::ResetTreeState();
-    app_test::InstallSample(prefix);
-    SaveSetting("DisplaySplash", "False");
-  }
-  void TearDown() override {
-    AppFixture::TearDown();
-    app_test::ResetTreeState();
-  }
   static Lines Roots(const ui::TreeControl& tree) {
     Lines out;
     for (long i = 1; i <= tree.NodeCount(); ++i)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/TreeSupport.h"
+#include "app_fixture.h"
 #include "app/basKZMKitra.h"
 #include "app/clsKZMProductStatus.h"
 #include "shared/captions.h"
@@ -37,5 +38,21 @@ inline void ResetTreeState() {
   clsKZMProductStatusImpl::g_VQNProducts().clear();
   xmlCaptionLoaderManager::UnloadCaptions();
 }
+
+// The main application's fixture over the sample installation, without the splash, the tree
+// building's process state put back on both sides.
+class SampleAppFixture : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    ResetTreeState();
+    InstallSample(prefix);
+    SaveSetting("DisplaySplash", "False");
+  }
+  void TearDown() override {
+    AppFixture::TearDown();
+    ResetTreeState();
+  }
+};
 
 }  // namespace app_test
