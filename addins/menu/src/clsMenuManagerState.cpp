@@ -25,6 +25,8 @@ com::Variant Pressed(bool on) { return com::Variant::Long(on ? msoButtonDown : m
 }  // namespace
 
 void clsMenuManager::UpdateMenu(std::string& companyClicked) {
+  // the flags also go back after the last rule, which follows their own write-back
+  TemplateSavedScope keep(*this);
   ChangeValuesForCompany(companyClicked);
   bool hvt = false;
   Quietly([&] { hvt = IsHvtLoaded(); });

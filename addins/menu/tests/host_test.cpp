@@ -256,6 +256,105 @@ TEST_F(MenuHosts, ThePracticeAidsVersionIsWrittenOnlyWhenItDiffers) {
   app.Call("Quit", 0);
 }
 
+// A macro file of the hosts' stand-in form, with the popup's macro.
+void WriteMacroFile(e2e::Machine& m, const std::string& name, const std::string& title) {
+  m.prefix().writeHostFile(m.prefix().host(std::string(kAddIns) + "\\" + name),
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<kz:macros xmlns:kz=\"urn:kitra:office\" title=\"" + title + "\">\n"
+                           "  <kz:macro name=\"KZM_MainMenuOnClick\"/>\n  <kz:macro name=\"FileSendMail\"/>\n"
+                           "</kz:macros>\n");
+}
+
+TEST_F(MenuHosts, TheSuitesMacroTemplatesAreLoadedOnceAndNameThePopupsAction) {
+  WriteMacroFile(m, "VRAXWordVBACommon.dot", "");
+  WriteMacroFile(m, "VRAXExcelVBACommon.xla", "Vraxexcelvbacommon");
+  {
+    com::Object word = com::CreateObject("Word.Application");
+    com::Object addIns = word.Get("AddIns").ToObject();
+    EXPECT_EQ(0, addIns.Get("Count").ToLong());  // no document yet: nothing loaded
+    NewDocument(word, {});
+    ASSERT_EQ(1, addIns.Get("Count").ToLong());
+    EXPECT_TRUE(addIns.Call("Item", "VRAXWordVBACommon").ToObject().Get("Installed").ToBool());
+    NewDocument(word, {});
+    EXPECT_EQ(1, addIns.Get("Count").ToLong());
+    com::Object popup = MenuBar(word, "Menu Bar").Call("FindControl", com::Variant::Missing(), com::Variant::Missing(),
+                                                       "BASE").ToObject();
+    ASSERT_FALSE(popup.IsNothing());
+    EXPECT_EQ("KZM_MainMenuOnClick", popup.Get("OnAction").ToString());
+    word.Call("Quit", 0);
+    ASSERT_TRUE(WaitForHostCount(Host::Word, 0));
+  }
+  // Word's quit took the template off the list
+  com::Object word = com::CreateObject("Word.Application");
+  EXPECT_EQ(0, word.Get("AddIns").ToObject().Get("Count").ToLong());
+  word.Call("Quit", 0);
+
+  com::Object excel = com::CreateObject("Excel.Application");
+  EXPECT_EQ(0, excel.Get("AddIns").ToObject().Get("Count").ToLong());
+  EXPECT_EQ((std::vector<std::string>{"&Tools|", "&Data|"}), BeforeWindow(MenuBar(excel, "Worksheet Menu Bar")));
+  excel.Let("Visible", true);
+  excel.Get("Workbooks").ToObject().Call("Add");
+  com::Object addIn = excel.Get("AddIns").ToObject().Call("Item", "Vraxexcelvbacommon").ToObject();
+  EXPECT_TRUE(addIn.Get("Installed").ToBool());
+  EXPECT_TRUE(excel.Get("EnableEvents").ToBool());
+  excel.Get("Workbooks").ToObject().Call("Add");
+  EXPECT_EQ(1, excel.Get("AddIns").ToObject().Get("Count").ToLong());
+  com::Object popup = MenuBar(excel, "Worksheet Menu Bar").Call("FindControl", com::Variant::Missing(),
+                                                                 com::Variant::Missing(), "KZMyRBMenu").ToObject();
+  ASSERT_FALSE(popup.IsNothing());
+  EXPECT_EQ("KZM_MainMenuOnClick", popup.Get("OnAction").ToString());
+  EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
+  for (long n = excel.Get("Workbooks").ToObject().Get("Count").ToLong(); n > 0; --n)
+    excel.Get("Workbooks").ToObject().Call("Item", 1).ToObject().Call("Close", false);
+  excel.Call("Quit");
+}
+
+// The sample installation: its templates, and the sister brand installed alone.
+class MenuSampleHosts : public MenuHosts {
+ protected:
+  MenuSampleHosts() { EXPECT_TRUE(m.prefix().runSetup(true)); }
+};
+
+TEST_F(MenuSampleHosts, TheSampleTemplatesGetTheirPopupsAndToolbarsInWordAndExcel) {
+  const std::string kzm = "C:\\Program Files\\KZM\\";
+  const struct {
+    std::string file;
+    std::string popup;  // "caption|tag" of the product popup
+    bool kitraToolbar;
+  } word[] = {
+      {kzm + "YarbelCompile\\2007\\CR100.dot", "&KZM|VRAXCX", true},
+      {kzm + "ZMRPlanning\\2007\\ZP100.dot", "&ZM&&R|VRAXCL", true},
+      {kzm + "VelmoraEngage\\2007\\EL100.dot", "&KZM|VRAX", false},
+      {kzm + "YarbelTax\\2007\\TX100.dot", "&KZM's Yarbel|TOVN", false},
+      {kzm + "YarbelAudit\\2006\\AP100.dot", "&KZM|YRB", false},
+  };
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object bar = MenuBar(app, "Menu Bar");
+  for (const auto& c : word) {
+    SCOPED_TRACE(c.file);
+    app.Get("Documents").ToObject().Call("Add", c.file);
+    EXPECT_EQ((std::vector<std::string>{"T&able|", c.popup}), BeforeWindow(bar)) << testing::PrintToString(BarControls(bar));
+    EXPECT_EQ(c.kitraToolbar, HasBar(app, "Kitra Toolbar"));
+  }
+  EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  app.Call("Quit", 0);
+
+  com::Object excel = com::CreateObject("Excel.Application");
+  excel.Let("Visible", true);
+  com::Object wb = excel.Get("Workbooks").ToObject().Call("Add", kzm + "YarbelAudit\\2006\\AP210.xlt").ToObject();
+  com::Object popup = MenuBar(excel, "Worksheet Menu Bar").Call("FindControl", com::Variant::Missing(),
+                                                                 com::Variant::Missing(), "KZMyRBMenu").ToObject();
+  ASSERT_FALSE(popup.IsNothing());
+  EXPECT_EQ("&KZM", popup.Get("Caption").ToString());
+  EXPECT_TRUE(HasBar(excel, "Kitra Toolbar"));
+  EXPECT_EQ("FileSendMail", Control(excel, {"File", "Send To", "Mail Recipient (as Attachment)..."}).Get("OnAction")
+                                .ToString());
+  EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
+  wb.Call("Close", false);
+  excel.Call("Quit");
+}
+
 // The hosts with the practice-aid stand-in in place of the practice-aid add-in.
 constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\MenuStandins.dll";
 constexpr TestAddIn kWordAid = {"KZMVLMR.Connect", "{6F1E0100-0000-4000-8000-0000000CB001}"};
@@ -387,10 +486,16 @@ TEST_F(MenuHostsWithStandIn, UpdateMenuBringsTheEntriesOfTheOpenPopupUpToDate) {
   com::Object popup = MenuBar(app, "Menu Bar").Call("FindControl", com::Variant::Missing(), com::Variant::Missing(),
                                                     "VRAXCX").ToObject();
   ASSERT_FALSE(popup.IsNothing());
-  com::Object entries = popup.Get("CommandBar").ToObject().Get("Controls").ToObject();
+  com::Object entries = popup.Get("CommandBar").ToObject();
   const char* tags[] = {"SignOff", "SignOffNA", "SignOffCheck", "ClearSO", "ReviewChanges", "Common_Tickmarks"};
-  for (const char* tag : tags) entries.Call("Add", 1, com::Variant::Missing(), com::Variant::Missing(),
-                                            com::Variant::Missing(), true).ToObject().Let("Tag", std::string(tag));
+  auto entry = [&](const char* tag) {
+    return entries.Call("FindControl", com::Variant::Missing(), com::Variant::Missing(), std::string(tag)).ToObject();
+  };
+  // the entries the list does not hold are added as the popup's own
+  for (const char* tag : tags)
+    if (entry(tag).IsNothing())
+      entries.Get("Controls").ToObject().Call("Add", 1, com::Variant::Missing(), com::Variant::Missing(),
+                                              com::Variant::Missing(), true).ToObject().Let("Tag", std::string(tag));
   const struct {
     const char* sos;
     const char* cms;
@@ -408,7 +513,7 @@ TEST_F(MenuHostsWithStandIn, UpdateMenuBringsTheEntriesOfTheOpenPopupUpToDate) {
     Answer("CxHasCMs", c.cms);
     manager.Call("UpdateMenu", "KZM");
     std::vector<bool> enabled;
-    for (long i = 1; i <= 6; ++i) enabled.push_back(entries.Call("Item", i).ToObject().Get("Enabled").ToBool());
+    for (const char* tag : tags) enabled.push_back(entry(tag).Get("Enabled").ToBool());
     EXPECT_EQ(c.enabled, enabled);
   }
   EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
