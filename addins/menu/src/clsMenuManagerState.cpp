@@ -25,6 +25,8 @@ com::Variant Pressed(bool on) { return com::Variant::Long(on ? msoButtonDown : m
 }  // namespace
 
 void clsMenuManager::UpdateMenu(std::string& companyClicked) {
+  // The templates' Saved flags as found, back on every path (the built entries change too).
+  TemplateSavedScope scope(*this);
   ChangeValuesForCompany(companyClicked);
   bool hvt = false;
   Quietly([&] { hvt = IsHvtLoaded(); });

@@ -408,7 +408,11 @@ TEST_F(MenuHostsWithStandIn, UpdateMenuBringsTheEntriesOfTheOpenPopupUpToDate) {
     Answer("CxHasCMs", c.cms);
     manager.Call("UpdateMenu", "KZM");
     std::vector<bool> enabled;
-    for (long i = 1; i <= 6; ++i) enabled.push_back(entries.Call("Item", i).ToObject().Get("Enabled").ToBool());
+    // The first control of each tag: the menu's own entry where the list holds one.
+    for (const char* tag : tags)
+      enabled.push_back(popup.Get("CommandBar").ToObject().Call("FindControl", com::Variant::Missing(),
+                                                                com::Variant::Missing(), std::string(tag))
+                            .ToObject().Get("Enabled").ToBool());
     EXPECT_EQ(c.enabled, enabled);
   }
   EXPECT_TRUE(app.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
