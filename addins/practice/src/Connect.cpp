@@ -27,10 +27,6 @@ constexpr long wdSelectionInlineShape = 7;
 constexpr long wdNoProtection = -1;
 constexpr long wdDialogFilePrint = 88;
 
-std::string StyleName(const com::Variant& style) {
-  return style.IsObject() ? style.ToObject().Get("NameLocal").ToString() : style.ToString();
-}
-
 }  // namespace
 
 Connect::Connect() : DispatchBase("Connect") {
@@ -335,7 +331,7 @@ void Connect::WindowSelectionChange(const com::Object& sel) {
       SignOffCell_ = com::Object();
       basVLMR::Try([&] { basSignOff::ShadeSignOffCell(left); });
     }
-    std::string style = StyleName(sel.Get("Style"));
+    std::string style = basSignOff::StyleName(sel.Get("Style"));
     if (style == "AP_StepSignoff" || style == "AP_StepSignoffShaded") {
       bInSignOffCell_ = true;
       SignOffCell_ = sel.Get("Cells").ToObject().Call("Item", 1).ToObject();
@@ -348,7 +344,7 @@ void Connect::ToggleCheckboxPicture(const com::Object& sel) {
     com::Object shapes = sel.Get("InlineShapes").ToObject();
     if (shapes.Get("Count").ToLong() == 0) return;
     std::string style =
-        vb::LCase(StyleName(shapes.Call("Item", 1).ToObject().Get("Range").ToObject().Get("Style")));
+        vb::LCase(basSignOff::StyleName(shapes.Call("Item", 1).ToObject().Get("Range").ToObject().Get("Style")));
     if (style != "pa_checkboxunchecked" && style != "pa_checkboxchecked") return;
     const bool check = style == "pa_checkboxunchecked";
     std::string file = basVLMR::ImagesFolder() + (check ? "Checkbox.Checked.jpg" : "Checkbox.Unchecked.jpg");

@@ -1,5 +1,6 @@
 #include "practice/basCheckOff.h"
 
+#include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
 #include "vb/error.h"
@@ -12,10 +13,6 @@ namespace {
 
 constexpr long wdPrintPreview = 4;
 constexpr long wdWithInTable = 12;
-constexpr long wdStartOfRangeRowNumber = 13;
-constexpr long wdEndOfRangeRowNumber = 14;
-constexpr long wdStartOfRangeColumnNumber = 16;
-constexpr long wdEndOfRangeColumnNumber = 17;
 constexpr long wdCollapseStart = 1;
 constexpr long kWingdingsCheck = -3844;  // 0xF0FC as a signed 16-bit number
 constexpr long kErrInvalidCall = 5;
@@ -57,14 +54,6 @@ void Delete(const com::Object& range) {
 
 bool IsCheckOffBase(const std::string& base) { return base == "Checkoff" || base == "CX_StepCheckoffLine"; }
 
-// The selection covers one cell: the same start and end row and column.
-bool IsSingleStep(const com::Object& app) {
-  com::Object sel = app.Get("Selection").ToObject();
-  auto info = [&](long n) { return sel.Call("Information", n).ToLong(); };
-  return info(wdStartOfRangeColumnNumber) == info(wdEndOfRangeColumnNumber) &&
-         info(wdStartOfRangeRowNumber) == info(wdEndOfRangeRowNumber);
-}
-
 bool IsCheckOffStyled(const com::Object& cell) {
   com::Variant style = cell.Get("Style");
   if (!style.IsObject() || style.IsNothing()) return false;
@@ -86,7 +75,7 @@ void InsertWordCheckMark(const com::Object& app) {
     Message(kNotCheckOff);
     return;
   }
-  if (!IsSingleStep(app)) {
+  if (!basSignOff::IsSingleStepSelected(app)) {
     Message(kSingleStep);
     return;
   }
@@ -167,7 +156,7 @@ bool InsertExcelCheckMark(const com::Object& app, const com::Object& target) {
 bool IsWordCheckMarkCell(const com::Object& app, const com::Object& sel) {
   try {
     if (!sel.Call("Information", wdWithInTable).ToBool()) return false;
-    if (!IsSingleStep(app)) return false;
+    if (!basSignOff::IsSingleStepSelected(app)) return false;
     std::string style, base;
     if (!StyleAndBase(sel, &style, &base)) return false;
     return IsCheckOffBase(base);

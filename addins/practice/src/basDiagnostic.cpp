@@ -5,6 +5,7 @@
 #include "practice/basFieldData.h"
 #include "practice/basPCs.h"
 #include "practice/basProfile.h"
+#include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "vb/error.h"
 #include "vb/strings.h"
@@ -34,10 +35,6 @@ const std::vector<const char*>& StylesOf(Content what) {
     case Content::SignOffs: return signOffs;
     default: return checkMarks;
   }
-}
-
-std::string StyleName(const com::Variant& style) {
-  return style.IsObject() ? style.ToObject().Get("NameLocal").ToString() : style.ToString();
 }
 
 }  // namespace
@@ -98,7 +95,7 @@ void MarkUnsignedSteps(const com::Object& app) {
       long signOffColumn = 0;
       for (long c = 1; c <= columns && signOffColumn == 0; ++c) {
         com::Object para = cell(1, c).Get("Range").ToObject().Get("Paragraphs").ToObject().Call("Item", 1).ToObject();
-        if (StyleName(para.Get("Style")) == "AP_Signoffs") signOffColumn = c;
+        if (basSignOff::StyleName(para.Get("Style")) == "AP_Signoffs") signOffColumn = c;
       }
       if (signOffColumn == 0) continue;
       for (long r = 1; r <= rows; ++r) {
@@ -109,7 +106,7 @@ void MarkUnsignedSteps(const com::Object& app) {
         if (!word.empty() && static_cast<unsigned char>(word[0]) < 32) {
           bool stepRow = false;
           for (long c = 1; c <= columns && !stepRow; ++c)
-            stepRow = StyleName(cell(r, c).Get("Range").ToObject().Get("Style")) == "AP_StepItem";
+            stepRow = basSignOff::StyleName(cell(r, c).Get("Range").ToObject().Get("Style")) == "AP_StepItem";
           if (stepRow) shading.Let("BackgroundPatternColor", kLightGreen);
         } else {
           shading.Let("BackgroundPatternColor", wdColorAutomatic);
