@@ -151,6 +151,7 @@ struct BuiltFolder {
 };
 const BuiltFolder kBuiltFolders[] = {
     {"addins/tickmarks/images", "C:\\Program Files\\Common Files\\KZM\\AddIns\\Images"},
+    {"addins/practice/images", "C:\\Program Files\\Common Files\\KZM\\AddIns\\Images"},
 };
 
 // The platform's system classes (XML DOM documents, file system object), one library in the

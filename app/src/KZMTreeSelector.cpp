@@ -6,6 +6,7 @@
 
 #include "app/basKZMKitra.h"
 #include "app/clsMousePointer.h"
+#include "app/frmEngagementList.h"
 #include "app/forms.h"
 #include "shared/about.h"
 #include "shared/basKitraActiveXManager.h"
@@ -20,12 +21,9 @@ namespace {
 
 bool g_splashWaiting = false;
 
-// A member whose window is not part of this program yet.
-[[noreturn]] void NotBuiltYet(const char* source) { com::RaiseError(com::err::NotSupported, source); }
-
-// After a member failed towards its client, a process that shows no main window ends once the
-// failure has been returned (the close-if-hidden step the member did not reach).
-void CloseIfHiddenAfterFailure() {
+// Once the member's result (or failure) has been returned: a process that shows no main window ends
+// (the close-if-hidden step that the member itself could not take inside the call).
+void CloseIfHiddenAfterReturn() {
   static ui::Timer* timer = [] {
     auto* t = new ui::Timer;
     t->SetHandler([t] {
@@ -143,8 +141,26 @@ void KZMTreeSelector::ShowTreeHVX() {
 }
 
 void KZMTreeSelector::ShowEngagementListHVX() {
-  // The engagement list window is not part of this program yet.
-  NotBuiltYet("KZMTreeSelector.ShowEngagementListHVX");
+  bool handOff = false;
+  basKZMKitra::ResetHandOff(handOff);
+  basKZMKitra::LoadSettings();
+  std::string selection;
+  try {
+    auto list = std::make_unique<frmEngagementList>();
+    list->Show(ui::vbModal);
+    if (list->IsLoaded()) list->Unload(ui::vbFormCode);
+    list->GetData(selection);
+    list.reset();
+    basKZMKitra::WriteHandOffFile(selection);
+  } catch (...) {
+    CloseIfHiddenAfterReturn();
+    throw;
+  }
+  if (TemplateTree* main = basKZMKitra::MainWindow())
+    main->tmEvent.SetInterval(CloseMainWindow);
+  else
+    // Without a main window nothing else would end the process: the broker keeps its object.
+    CloseIfHiddenAfterReturn();
 }
 
 void KZMTreeSelector::searchVQN() {
@@ -152,7 +168,7 @@ void KZMTreeSelector::searchVQN() {
     auto search = std::make_shared<clsVQNSearch>();
     search->VQN_RunSearch();
   } catch (...) {
-    CloseIfHiddenAfterFailure();
+    CloseIfHiddenAfterReturn();
     throw;
   }
   CloseIfHidden();
@@ -163,7 +179,7 @@ void KZMTreeSelector::show_aboutDialog() {
     auto about = std::make_shared<clsAbout>();
     about->show_YRB_About();
   } catch (...) {
-    CloseIfHiddenAfterFailure();
+    CloseIfHiddenAfterReturn();
     throw;
   }
   CloseIfHidden();
@@ -173,7 +189,7 @@ void KZMTreeSelector::YRB_Help() {
   try {
     basKZMKitra::ShowMainHelp();
   } catch (...) {
-    CloseIfHiddenAfterFailure();
+    CloseIfHiddenAfterReturn();
     throw;
   }
   CloseIfHidden();

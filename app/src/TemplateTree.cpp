@@ -7,6 +7,7 @@
 #include "app/basKZMKitra.h"
 #include "app/clsMousePointer.h"
 #include "app/forms.h"
+#include "app/frmAllProducts.h"
 #include "app/frmOptions.h"
 #include "shared/basKitraActiveXManager.h"
 #include "shared/branding.h"
@@ -486,6 +487,10 @@ void TemplateTree::tbMain_ToolClick(ui::Tool& tool) {
       basKZMKitra::OpenWebAddress(xmlCaptionLoaderManager::GetWebQuickTour(), hWnd(), "TemplateTree.KZMQuickTour");
     } else if (id == "ID_KZMFAQS") {
       basKZMKitra::KZMOnTheWeb(com::Variant::Missing(), xmlCaptionLoaderManager::GetWebOnTheWeb1());
+    } else if (id == "ID_ALLKITRAOFFERINGS") {
+      auto offerings = std::make_unique<frmAllProducts>();
+      offerings->Show(ui::vbModal, hWnd());
+      if (offerings->IsLoaded()) offerings->Unload(ui::vbFormCode);
     } else if (id == "ID_ABOUT") {
       auto about = std::make_shared<clsAbout>();
       about->show_YRB_About();

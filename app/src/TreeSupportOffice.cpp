@@ -97,7 +97,9 @@ double GetWordVersion() {
   Quietly([&] {
     com::Object word = com::CreateObjectFromClsid(kWordApplicationClsid);
     Quietly([&] { version = vb::Val(word.Get("Version").ToString()); });
-    Quietly([&] { word.Get("ActiveDocument").ToObject().Get("ActiveWindow").ToObject().Call("Close", wdDoNotSaveChanges); });
+    Quietly([&] {
+      word.Get("ActiveDocument").ToObject().Get("ActiveWindow").ToObject().Call("Close", wdDoNotSaveChanges);
+    });
     Quietly([&] { word.Call("Quit"); });
   });
   ui::DoEvents();

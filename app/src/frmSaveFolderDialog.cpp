@@ -42,7 +42,8 @@ bool FolderExists(std::string folder) {
 
 }  // namespace
 
-frmSaveFolderDialog::frmSaveFolderDialog() : ui::Form("frmSaveFolderDialog", "Documents - Select a Folder to Store Documents") {
+frmSaveFolderDialog::frmSaveFolderDialog()
+    : ui::Form("frmSaveFolderDialog", "Documents - Select a Folder to Store Documents") {
   SetScaleMode(ui::vbPixels);
   SetClientSize(460, 470);
   SetStartUpPosition(ui::vbStartUpScreen);

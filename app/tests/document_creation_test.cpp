@@ -13,6 +13,7 @@
 #include "app/frmProgressForm.h"
 #include "support/app_fixture.h"
 #include "support/sample_install.h"
+#include "e2e/office_files.h"
 #include "ui/automation.h"
 #include "ui/treelist.h"
 #include "vb/settings.h"
@@ -98,17 +99,6 @@ class DocumentCreation : public app_test::AppFixture {
     for (const win::MsgBoxRecord& r : win::ReadMsgBoxTranscript()) out.push_back(r.text);
     return out;
   }
-  // A property of a saved file, read by a fresh host.
-  static std::string PropertyInFreshHost(const char* progId, const std::string& path, const char* name) {
-    com::Object host = com::CreateObject(progId);
-    bool word = std::string(progId) == "Word.Application";
-    com::Object doc = host.Get(word ? "Documents" : "Workbooks").ToObject().Call("Open", path).ToObject();
-    std::string value =
-        doc.Get("CustomDocumentProperties").ToObject().Call("Item", std::string(name)).ToObject().Get("Value").ToString();
-    doc.Call("Close", false);
-    host.Call("Quit");
-    return value;
-  }
 
   std::string documents, folder, status;
   std::vector<std::string> entries;
@@ -146,12 +136,14 @@ TEST_F(DocumentCreation, ADoubleClickedTemplateIsLeftOpenAndUnsavedInAVisibleWor
   EXPECT_TRUE(word.Get("Visible").ToBool());
   com::Object doc = word.Get("ActiveDocument").ToObject();
   EXPECT_EQ("", doc.Get("Path").ToString()) << "new and unsaved";
-  EXPECT_EQ(vb::UCase(kAudit + "AP200.dot"), vb::UCase(doc.Get("AttachedTemplate").ToObject().Get("FullName").ToString()))
+  EXPECT_EQ(vb::UCase(kAudit + "AP200.dot"),
+            vb::UCase(doc.Get("AttachedTemplate").ToObject().Get("FullName").ToString()))
       << "on its template";
   EXPECT_FALSE(TreeSupport::g_objWord) << "handed to the user";
   EXPECT_TRUE(Boxes().empty());
   EXPECT_TRUE(fs::is_empty(prefix.host(folder))) << "nothing saved";
-  for (ui::Form* f : ui::Form::LoadedForms()) EXPECT_NE("frmSingleInstance", f->Name()) << "the please-wait window went";
+  for (ui::Form* f : ui::Form::LoadedForms())
+    EXPECT_NE("frmSingleInstance", f->Name()) << "the please-wait window went";
   word.Call("Quit", 0L);
   word.Reset();
   EXPECT_TRUE(NoHostLeft());
@@ -172,8 +164,10 @@ TEST_F(DocumentCreation, SeveralDocumentsAreSavedIntoTheChosenFolderWithTheProfi
   std::string mine;
   ASSERT_TRUE(win::ReadFileBytes(folder + "\\AP100.DOC", &mine));
   EXPECT_EQ("mine", mine);
-  EXPECT_EQ("ABC Client", PropertyInFreshHost("Word.Application", folder + "\\AP100_000.DOC", "KZM_Template_Client_Name"));
-  EXPECT_EQ("ABC Client", PropertyInFreshHost("Excel.Application", folder + "\\AP110.XLS", "KZM_Template_Client_Name"));
+  EXPECT_EQ("ABC Client",
+            e2e::CustomPropertyInFreshHost("Word.Application", folder + "\\AP100_000.DOC", "KZM_Template_Client_Name"));
+  EXPECT_EQ("ABC Client",
+            e2e::CustomPropertyInFreshHost("Excel.Application", folder + "\\AP110.XLS", "KZM_Template_Client_Name"));
   EXPECT_TRUE(NoHostLeft());
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "app/frmAllProducts.h"
+#include "app/frmEngagementList.h"
 #include "app/frmOptions.h"
 #include "shared/about.h"
 #include "ui/formwindow.h"
@@ -45,6 +47,16 @@ TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
     frmAbout about(frmAbout::Variant::MainApplication);
     about.Load();
     EXPECT_EQ(Faults(about), "");
+    frmEngagementList engagements;
+    engagements.Load();
+    EXPECT_EQ(Faults(engagements), "");
+    engagements["btnView"].SetCaption("View My Current and Prior Releases");
+    EXPECT_EQ(Faults(engagements), "") << "the longer view caption";
+    frmAllProducts offerings;
+    offerings.Load();
+    EXPECT_EQ(Faults(offerings), "");
+    offerings.Unload();
+    engagements.Unload();
     about.Unload();
     splash.Unload();
     options.Unload();

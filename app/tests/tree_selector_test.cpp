@@ -198,22 +198,20 @@ TEST_F(TreeObject, DialogOnlyRequestsEndAProcessWithoutMainWindow) {
   EXPECT_FALSE(MousePointer().IgnoreMainWindow());
 }
 
-TEST_F(TreeObject, MembersWhoseWindowsAreNotBuiltRaise438) {
-  EXPECT_EQ(438, ErrorOf([&] { tree.ShowEngagementListHVX(); }));
-}
-
 TEST_F(TreeObject, MembersAreReachedByNameAsClientsCallThem) {
   com::Object o(std::make_shared<KZMTreeSelector>());
   std::string company = "KZM";
   o.Call("showtreeforcompany", com::ByRef(company));
   ASSERT_NE(nullptr, basKZMKitra::MainWindow());
   EXPECT_TRUE(basKZMKitra::MainWindow()->Visible());
-  try {
-    o.Call("ShowEngagementListHVX");
-    ADD_FAILURE();
-  } catch (const vb::Error& e) {
-    EXPECT_EQ(438, e.number());
-  }
+  bool listShown = false;
+  ui::automation::WhenShown("frmEngagementList", [&](ui::automation::FormDriver& list) {
+    listShown = true;
+    list.Press("cmdCancel");
+  });
+  o.Call("ShowEngagementListHVX");
+  EXPECT_TRUE(listShown);
+  EXPECT_EQ(CloseMainWindow, basKZMKitra::MainWindow()->tmEvent.Interval()) << "the loaded main window closes";
   std::vector<std::string> progIds;
   for (const com::ClassInfo& c : KZMKitraClasses::All()) progIds.push_back(c.progId);
   EXPECT_EQ((std::vector<std::string>{"KZMKitra.KZMTreeSelector", "KZMKitra.clsAbout", "KZMKitra.clsHelpDisplay",

@@ -10,6 +10,7 @@
 #include "vb/error.h"
 #include "vb/fileio.h"
 #include "vb/strings.h"
+#include "win/msgbox.h"
 
 namespace tselector {
 namespace {
@@ -45,6 +46,17 @@ bool ReadFirstField(const std::string& text, std::string* field) {
   std::size_t end = text.find_first_of(",\r\n", i);
   *field = vb::RTrim(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
   return true;
+}
+
+bool IsSoundHandOffText(const std::string& fileText) {
+  std::size_t first = fileText.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return true;
+  if (fileText[first] != '"') return false;
+  std::size_t close = fileText.find('"', first + 1);
+  if (close == std::string::npos) return false;
+  std::string field = fileText.substr(first + 1, close - first - 1);
+  if (!field.empty() && (field.front() != '<' || field.find('\0') != std::string::npos)) return false;
+  return fileText.find_first_not_of(" \t\r\n", close + 1) == std::string::npos;
 }
 
 std::string DecodeHandOffText(const std::string& field) {
@@ -247,6 +259,13 @@ bool KZMTreeSelector::ReadHandOffFile(std::string& strXML) {
       throw;
     }
     vb::Close(n);
+    if (!IsSoundHandOffText(text)) {
+      // A damaged file is no selection: the caller hears of it rather than getting part of one.
+      basBranding::BrandedMsgBox("The selection could not be read: the file \"" + handOffPath_ +
+                                     "\" is damaged or incomplete.\r\n\r\nPlease make the selection again.",
+                                 win::vbOKOnly + win::vbExclamation);
+      return false;
+    }
     std::string field;
     if (!ReadFirstField(text, &field) || field.empty()) return false;
     strXML = DecodeHandOffText(field);

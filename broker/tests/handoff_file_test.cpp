@@ -10,6 +10,7 @@
 #include "shared/errorlog.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
+#include "win/msgbox.h"
 
 namespace {
 
@@ -103,6 +104,47 @@ TEST_F(HandOffFileTest, SelectionReadFromTheUserWorkFolder) {
   ASSERT_TRUE(win::DeleteFile(path));
   ASSERT_TRUE(win::CreateDirectory(path));
   EXPECT_FALSE(selector.ReadHandOffFile(xml));
+}
+
+TEST_F(HandOffFileTest, ADamagedFileIsNoSelectionAndTheUserIsTold) {
+  std::string none;
+  ASSERT_FALSE(selector.ReadHandOffFile(none));  // makes the folders
+  const struct {
+    const char* name;
+    std::string file;
+  } damaged[] = {
+      {"cut short", "\"<selection path=|C:\\Jobs\\|><engagement"},
+      {"not markup", "\"Audit 2007\"\r\n"},
+      {"unquoted", "<selection/>\r\n"},
+      {"two fields", "\"<selection/>\",\"<selection/>\"\r\n"},
+      {"binary", std::string("\"<sel") + '\0' + "ection/>\"\r\n"},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
+    win::ClearMsgBoxTranscript();
+    ASSERT_TRUE(win::WriteFileBytes(path, d.file));
+    std::string xml = "stale";
+    EXPECT_FALSE(selector.ReadHandOffFile(xml));
+    EXPECT_EQ("", xml) << "no part of a selection is handed on";
+    std::vector<win::MsgBoxRecord> boxes = win::ReadMsgBoxTranscript();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("KZM's Kitra", boxes[0].title);
+    EXPECT_EQ("The selection could not be read: the file \"" + path +
+                  "\" is damaged or incomplete.\r\n\r\nPlease make the selection again.",
+              boxes[0].text);
+    std::string after;
+    ASSERT_TRUE(win::ReadFileBytes(path, &after));
+    EXPECT_EQ(d.file, after) << "the file is left as it was";
+  }
+  // What the writer leaves is read without a word.
+  for (const std::string& sound : {std::string("\"<selection/>\"\r\n"), std::string("  \"<a/>\"  \r\n\r\n"),
+                                   std::string("\r\n")}) {
+    win::ClearMsgBoxTranscript();
+    ASSERT_TRUE(win::WriteFileBytes(path, sound));
+    std::string xml;
+    selector.ReadHandOffFile(xml);
+    EXPECT_TRUE(win::ReadMsgBoxTranscript().empty()) << sound;
+  }
 }
 
 }  // namespace

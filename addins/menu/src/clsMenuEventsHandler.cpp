@@ -119,6 +119,20 @@ struct SavedFlags {
   }
 };
 
+// The running Office connection point, else a new one; Nothing when neither can be had.
+com::Object TreeSelector() {
+  try {
+    com::Object running = com::GetObject("", kTreeSelectorProgId);
+    if (!running.IsNothing()) return running;
+  } catch (const vb::Error&) {
+  }
+  try {
+    return com::CreateObject(kTreeSelectorProgId);
+  } catch (const vb::Error&) {
+  }
+  return com::Object();
+}
+
 // The workpapers add-in's presence check; a host without an add-in list has none.
 bool WorkpapersAddIn(const com::Object& app) {
   try {
@@ -290,17 +304,7 @@ void clsMenuEventsHandler::Click(const std::string& property, const com::Object&
 }
 
 void clsMenuEventsHandler::CreateNewWorkpaper(const com::Object& ctrl) {
-  com::Object selector;
-  try {
-    selector = com::GetObject("", kTreeSelectorProgId);
-  } catch (const vb::Error&) {
-  }
-  if (selector.IsNothing()) {
-    try {
-      selector = com::CreateObject(kTreeSelectorProgId);
-    } catch (const vb::Error&) {
-    }
-  }
+  com::Object selector = TreeSelector();
   if (selector.IsNothing()) {
     if (WorkpapersAddIn(objAppInstance)) {
       try {
@@ -327,17 +331,7 @@ void clsMenuEventsHandler::SearchDisclosures() {
     alerts = objAppInstance.Get("DisplayAlerts").ToBool();
   } catch (const vb::Error&) {
   }
-  com::Object selector;
-  try {
-    selector = com::GetObject("", kTreeSelectorProgId);
-  } catch (const vb::Error&) {
-  }
-  if (selector.IsNothing()) {
-    try {
-      selector = com::CreateObject(kTreeSelectorProgId);
-    } catch (const vb::Error&) {
-    }
-  }
+  com::Object selector = TreeSelector();
   if (!selector.IsNothing()) {
     try {
       objAppInstance.Let("DisplayAlerts", false);

@@ -27,8 +27,8 @@ using namespace office_test;
 
 const std::string kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns\\";
 const std::string kMain = "C:\\Program Files\\KZM\\Kitra\\KZMKitra.exe";
-constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\MenuStandins.dll";
-constexpr TestAddIn kHolc = {"HOLC.WordAddInDesigner", "{6F1E0100-0000-4000-8000-0000000CB003}"};
+constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\HolcStandin.dll";
+constexpr TestAddIn kHolc = {"HOLC.WordAddInDesigner", "{6F1E0100-0000-4000-8000-0000000CC001}"};
 
 std::string ReadSource(const std::string& relative) {
   std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/" + relative, std::ios::binary);
@@ -111,6 +111,41 @@ TEST_F(MenuCommands, TheLettersNewStartsTheDesktopLauncher) {
   EXPECT_TRUE(AddInErrors(Host::Word).empty());
 }
 
+TEST_F(MenuCommands, SearchDisclosuresReachesTheSearchAndWritesTheAlertsBackAsABoolean) {
+  ui::automation::ScriptDialogs(true);
+  com::Object app = App(Host::Word);
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  doc.Get("CustomDocumentProperties").ToObject().Call("Add", "KZM_Product_Code", false, 4, "VANTRELLIBRARY");
+  com::Object other = app.Get("Documents").ToObject().Call("Add").ToObject();
+  User(app).Call("ActivateWindow", other);
+  User(app).Call("ActivateWindow", doc);
+  app.Let("DisplayAlerts", -2);
+  ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "&Search Disclosures").ToBool());
+  // The main application's search came up (closed unanswered by the dialog scripting).
+  ASSERT_TRUE(e2e::WaitUntil([] { return !ui::automation::ReadDialogTranscript().empty(); }, 60000));
+  EXPECT_EQ(ui::automation::ReadDialogTranscript()[0].process.rfind("KZMKitra", 0), 0u)
+      << ui::automation::ReadDialogTranscript()[0].process;
+  // Word's message-box level -2 comes back as True (-1): the recorded value is a Boolean.
+  EXPECT_EQ(app.Get("DisplayAlerts").ToLong(), -1);
+}
+
+TEST_F(MenuCommands, AnAuditProgramCommandReachesThePracticeAidAddIn) {
+  com::Object app = App(Host::Word);
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  com::Object props = doc.Get("CustomDocumentProperties").ToObject();
+  props.Call("Add", "KZM_Product_Code", false, 4, "VRAX");
+  props.Call("Add", "KZM_Template_Menu_Type", false, 4, "CX");
+  com::Object other = app.Get("Documents").ToObject().Call("Add").ToObject();
+  User(app).Call("ActivateWindow", other);
+  User(app).Call("ActivateWindow", doc);
+  win::ScriptMsgBoxAnswer(win::vbNo, "Are you sure?");
+  ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "Clear A&ll Sign-offs/Checkmarks").ToBool());
+  std::vector<std::string> boxes;
+  for (const win::MsgBoxRecord& b : win::ReadMsgBoxTranscript()) boxes.push_back(b.text);
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Are you sure?"), boxes.end());
+  EXPECT_TRUE(AddInErrors(Host::Word).empty());
+}
+
 TEST_F(MenuCommands, ContentSettingsCreatesTheLinkOpenerWhoseDialogIsDrivenByAutomation) {
   com::Object app = App(Host::Excel);
   com::Object wb = app.Get("Workbooks").ToObject().Call("Add").ToObject();
@@ -131,7 +166,7 @@ TEST_F(MenuCommands, ContentSettingsCreatesTheLinkOpenerWhoseDialogIsDrivenByAut
 }
 
 TEST_F(MenuCommands, BuilderReferenceItemsOfAnAuditProgramReachTheBuildersHandler) {
-  m.Install(testing_support::BuildPath("addins/menu/libmenu_standins.so"), kStandins);
+  m.Install(testing_support::BuildPath("addins/menu/libholc_standin.so"), kStandins);
   RegisterAddIn(Host::Word, kHolc, 3, kStandins);
   win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\KitraTest\\HOLC", "Enabled", "1");
   com::Object app = App(Host::Word);
@@ -144,7 +179,7 @@ TEST_F(MenuCommands, BuilderReferenceItemsOfAnAuditProgramReachTheBuildersHandle
   User(app).Call("ActivateWindow", doc);
   ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "Insert &Workpaper Reference...").ToBool());
   std::vector<std::string> calls;
-  for (const auto& f : win::records::ReadLines(m.dir() + "/menu-standins.log")) calls.push_back(f.at(0));
+  for (const auto& f : win::records::ReadLines(m.dir() + "/holc-standin.log")) calls.push_back(f.at(0));
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "InsertWpRefHandler");
   // The builder's own entries stay out while its menu is not enabled.

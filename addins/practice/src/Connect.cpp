@@ -27,9 +27,6 @@ constexpr long wdSelectionInlineShape = 7;
 constexpr long wdNoProtection = -1;
 constexpr long wdDialogFilePrint = 88;
 
-// A member whose work is still to come: it stands in its slot and raises 438.
-com::Variant NotYet(com::Args&) { com::RaiseError(com::err::NotSupported); }
-
 std::string StyleName(const com::Variant& style) {
   return style.IsObject() ? style.ToObject().Get("NameLocal").ToString() : style.ToString();
 }
@@ -71,8 +68,15 @@ void Connect::AddMembers() {
               return Variant();
             }),
             {"fieldName As String", "ByVal Doc As Object"});
-  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
-  AddMethod("SignoffNA", NotYet);
+  AddMethod("Signoff", word([this](Args& a) {
+              basSignOff::WordSignOff(WordApp(), a.Bool(0));
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
+  AddMethod("SignoffNA", word([this](Args&) {
+              basSignOff::WordSignOffNA(WordApp());
+              return Variant();
+            }));
   AddMethod("ClearSignOffs", word([this](Args&) {
               basClear::ClearWordSignOffs(WordApp(), false);
               return Variant();
@@ -95,7 +99,10 @@ void Connect::AddMembers() {
               basDiagnostic::MarkUnsignedSteps(WordApp());
               return Variant();
             }));
-  AddMethod("ConfigSignOff", NotYet);
+  AddMethod("ConfigSignOff", word([](Args&) {
+              basSignOff::ConfigureSignOff(false);
+              return Variant();
+            }));
   AddMethod("InsertPracticalConsideration", word([this](Args&) {
               basPCs::InsertWordPC(WordApp());
               return Variant();
@@ -173,7 +180,12 @@ void Connect::AddMembers() {
             {"ByVal Doc As Object", "docProperties As String"});
   AddMethod("IsCheckMarkCell", word([this](Args& a) { return Variant(basCheckOff::IsWordCheckMarkCell(WordApp(), a.Obj(0))); }),
             {"Sel As Object"});
-  AddMethod("IsSignOffCell", NotYet, {"Sel As Object"});
+  AddMethod("IsSignOffCell", word([this](Args& a) {
+              com::Object sel;
+              if (!basVLMR::Try([&] { sel = a.Obj(0); })) return Variant(false);
+              return Variant(basSignOff::IsWordSignOffCell(WordApp(), sel));
+            }),
+            {"Sel As Object"});
   AddMethod("ProtectWordDoc", word([this](Args& a) {
               com::Object doc = a.Obj(0);
               if (!basProperties::IsVlmrDocument(doc)) return Variant(false);
@@ -317,9 +329,11 @@ void Connect::WindowSelectionChange(const com::Object& sel) {
       return;
     }
     if (bInSignOffCell_) {
-      basSignOff::ShadeSignOffCell(SignOffCell_);
+      // The state goes first: a cell that can no longer be restyled is not kept.
+      com::Object left = SignOffCell_;
       bInSignOffCell_ = false;
       SignOffCell_ = com::Object();
+      basVLMR::Try([&] { basSignOff::ShadeSignOffCell(left); });
     }
     std::string style = StyleName(sel.Get("Style"));
     if (style == "AP_StepSignoff" || style == "AP_StepSignoffShaded") {

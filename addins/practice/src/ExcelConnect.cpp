@@ -9,6 +9,7 @@
 #include "practice/basProfile.h"
 #include "practice/basProperties.h"
 #include "practice/basSave.h"
+#include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
 #include "vb/error.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr long kErrFileNotFound = 53;
-
-com::Variant NotYet(com::Args&) { com::RaiseError(com::err::NotSupported); }
 
 // One argument of a Windows command line, quoted so that the program's argument vector gets it back
 // whole (the inverse of the CommandLineToArgvW rules: backslashes before a quote are doubled, a
@@ -93,7 +92,10 @@ void ExcelConnect::AddMembers() {
               basFieldData::RecalculateWorksheets(ExcelApp());
               return Variant();
             }));
-  AddMethod("ConfigSignOff", NotYet);
+  AddMethod("ConfigSignOff", excel([](Args&) {
+              basSignOff::ConfigureSignOff(false);
+              return Variant();
+            }));
   AddMethod("SignOffCheck", excel([this](Args&) {
               basCheckOff::InsertExcelCheckMark(ExcelApp(), ExcelApp().Get("Selection").ToObject());
               return Variant();
@@ -105,7 +107,12 @@ void ExcelConnect::AddMembers() {
   AddMethod("ClearSignOffsQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelSignOffs(ExcelApp(), true)); }));
   AddMethod("IsCheckMarkCell", excel([](Args& a) { return Variant(basCheckOff::IsExcelCheckMarkCell(a.Obj(0))); }),
             {"Target As Object"});
-  AddMethod("IsSignOffCell", NotYet, {"Target As Object"});
+  AddMethod("IsSignOffCell", excel([](Args& a) {
+              bool result = false;
+              basVLMR::Try([&] { result = basSignOff::IsSignOffStyledCell(a.Obj(0)); });
+              return Variant(result);
+            }),
+            {"Target As Object"});
   AddMethod("DisplayPCs", excel([this](Args&) {
               basPCs::ToggleExcelPCs(ExcelApp());
               return Variant();
@@ -128,8 +135,16 @@ void ExcelConnect::AddMembers() {
   AddMethod("CxHasCMs", excel([this](Args&) {
               return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::CheckMarks, ExcelApp()));
             }));
-  AddMethod("Signoff", NotYet, {"bConfig As Boolean"});
-  AddMethod("SignoffNA", NotYet, {"bConfig As Boolean"});
+  AddMethod("Signoff", excel([this](Args& a) {
+              basSignOff::ExcelSignOff(ExcelApp(), a.Bool(0));
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
+  AddMethod("SignoffNA", excel([this](Args&) {
+              basSignOff::ExcelSignOffNA(ExcelApp());
+              return Variant();
+            }),
+            {"bConfig As Boolean"});
   AddMethod("ProtectExcelDoc", excel([](Args& a) {
               com::Object wb = a.Obj(0);
               if (!basProperties::IsVlmrDocument(wb)) return Variant(false);

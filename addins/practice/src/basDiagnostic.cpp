@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "practice/basFieldData.h"
+#include "practice/basPCs.h"
 #include "practice/basProfile.h"
 #include "practice/basVLMR.h"
 #include "vb/error.h"
@@ -83,6 +84,7 @@ bool ExcelHas(Content what, const com::Object& app) {
 }
 
 void MarkUnsignedSteps(const com::Object& app) {
+  if (basPCs::RefusedAsProtected(app)) return;
   com::Object system = app.Get("System").ToObject();
   system.Let("Cursor", wdCursorWait);
   try {

@@ -20,26 +20,15 @@ constexpr long wdInEndnote = 36;
 constexpr long wdStory = 6;
 constexpr long wdReplaceAll = 2;
 constexpr long wdFindContinue = 1;
-constexpr long wdNoProtection = -1;
 constexpr long kTurquoise = 13421619;
 
 constexpr const char* kTitle = "Kitra";
-constexpr const char* kProtected =
-    "This command is not available because the document is protected. Please unprotect the document and try again.";
 
 com::Object Selection(const com::Object& app) { return app.Get("Selection").ToObject(); }
 com::Object ActiveDocument(const com::Object& app) { return app.Get("ActiveDocument").ToObject(); }
 
 bool InTable(const com::Object& sel) { return sel.Get("Information", wdWithInTable).ToBool(); }
 
-// A changing command on a protected document says so and changes nothing.
-bool RefusedAsProtected(const com::Object& app) {
-  long protection = wdNoProtection;
-  basVLMR::Try([&] { protection = basVLMR::ProtectionType(ActiveDocument(app)); });
-  if (protection == wdNoProtection) return false;
-  basBranding::BrandedMsgBox(kProtected, win::vbExclamation, kTitle);
-  return true;
-}
 
 // Screen updating off for the life of the object, on again however the work ends.
 class ScreenUpdatingOff {
@@ -81,6 +70,18 @@ bool ClearStyle(const std::string& styleName, const com::Object& app) {
 }
 
 }  // namespace
+
+bool RefusedAsProtected(const com::Object& app) {
+  constexpr long wdNoProtection = -1, wdAllowOnlyRevisions = 0;
+  long protection = wdNoProtection;
+  basVLMR::Try([&] { protection = basVLMR::ProtectionType(ActiveDocument(app)); });
+  if (protection == wdNoProtection || protection == wdAllowOnlyRevisions) return false;
+  basBranding::BrandedMsgBox(
+      "This command is not available because the document is protected. Please unprotect the document and try "
+      "again.",
+      win::vbExclamation, kTitle);
+  return true;
+}
 
 void ToggleWordPCs(const com::Object& app) {
   com::Object window = app.Get("ActiveWindow").ToObject();
@@ -174,11 +175,11 @@ void RemoveStyledText(const std::string& styleName, const com::Object& app) {
 }
 
 void FinalizeWordDocument(const com::Object& app) {
+  if (RefusedAsProtected(app)) return;
   if (basBranding::BrandedMsgBox("This will delete all endnotes and practical considerations from this document. "
                                  "Click OK if you wish to proceed.  Click Cancel if you do not wish to proceed.",
                                  win::vbOKCancel, kTitle) != win::vbOK)
     return;
-  if (RefusedAsProtected(app)) return;
   com::Object doc = ActiveDocument(app);
   com::Object sel = Selection(app);
   if (sel.Get("Information", wdInEndnote).ToBool()) doc.Call("Range", 0, 0).ToObject().Call("Select");

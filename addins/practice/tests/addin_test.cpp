@@ -37,12 +37,6 @@ const std::vector<std::string> kExcelConnectMembers = {
     "GetBookAcronym", "NewClearWpRef", "GetTemplateTitle", "StuffProperties", "GetTemplateFile", "RemovePCs",
     "SetCompanyID"};
 
-// The members whose work comes with the audit commands: in their slots, raising 438 for now.
-const std::vector<std::pair<std::string, int>> kConnectLater = {
-    {"FieldEditor", 2}, {"Signoff", 1}, {"SignoffNA", 0}, {"DisplayPCs", 1}, {"PrintPCs", 1}, {"Diagnostic", 0},
-    {"ConfigSignOff", 0}, {"InsertPracticalConsideration", 0}, {"Finalize", 0},
-    {"ReviewChanges", 0}, {"CxHasPCs", 0}, {"CxHasSOs", 0}, {"CxHasCMs", 0}, {"IsSignOffCell", 3}, {"RemovePCs", 0}, {"InsertComment", 0}};
-
 class InstalledAddIn : public ::testing::Test {
  protected:
   InstalledAddIn() { EXPECT_TRUE(p.runSetup(true)); }
@@ -80,7 +74,14 @@ TEST_F(InstalledAddIn, IsRegisteredAsTheWordAndExcelAddInAndAsInProcessClasses) 
   EXPECT_TRUE(win::GetFileSize("C:\\Program Files\\Common Files\\KZM\\AddIns\\Images\\Checkbox.Unchecked.jpg") > 0);
 }
 
-TEST_F(InstalledAddIn, BothMemberTablesStandInSlotOrderAndTheLaterMembersRaise438) {
+TEST(InstalledPictures, EveryPrefixHasTheCheckBoxPicturesWithoutTheSample) {
+  testing_support::TempPrefix p;
+  ASSERT_TRUE(p.runSetup(false));
+  for (const char* picture : {"Checkbox.Checked.jpg", "Checkbox.Unchecked.jpg"})
+    EXPECT_GT(win::GetFileSize(std::string("C:\\Program Files\\Common Files\\KZM\\AddIns\\Images\\") + picture), 0) << picture;
+}
+
+TEST_F(InstalledAddIn, BothMemberTablesStandInSlotOrder) {
   const struct {
     const char* progId;
     const std::vector<std::string>* members;
@@ -98,16 +99,6 @@ TEST_F(InstalledAddIn, BothMemberTablesStandInSlotOrderAndTheLaterMembersRaise43
     EXPECT_EQ(c.progId == std::string("KZMVLMR.Connect") ? "Connect" : "ExcelConnect", o->TypeName());
   }
   com::Object connect = com::CreateObject("KZMVLMR.Connect");
-  for (const auto& [member, arity] : kConnectLater) {
-    com::Variant a, b;
-    long err = testing_support::ErrorOf([&, m = member, n = arity] {
-      if (n == 0) connect.Call(m);
-      else if (n == 1) connect.Call(m, com::ByRef(a));
-      else if (n == 3) connect.Call(m, com::ByRef(b = com::Variant::Nothing()));
-      else connect.Call(m, com::ByRef(a), com::Variant::Nothing());
-    });
-    EXPECT_EQ(438, err) << member;
-  }
   // the print switch is the add-in's own, readable back
   bool show = false;
   connect.Call("SetPrintHeaderFooters", com::ByRef(show));

@@ -2,6 +2,8 @@
 // inserting, removing and finalizing, with the messages in the transcript.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "practice/basPCs.h"
 #include "testing/temp_prefix.h"
 #include "win/msgbox.h"
@@ -87,7 +89,7 @@ TEST_F(WordPCs, EachInsertedConsiderationIsARowBeforeTheCursorsRowAndFlipsHidden
   EXPECT_TRUE(w.PrintHiddenText());
 }
 
-TEST_F(WordPCs, InsertionsOutsideATableDoNothingAndOnAProtectedDocumentSaySoAndChangeNothing) {
+TEST_F(WordPCs, InsertionsOutsideATableDoNothing) {
   w.d.Type("Before the table\r");
   w.d.AddTable(2, 2);
   w.d.sel.Call("HomeKey", 6);
@@ -95,15 +97,52 @@ TEST_F(WordPCs, InsertionsOutsideATableDoNothingAndOnAProtectedDocumentSaySoAndC
   EXPECT_EQ(2, w.Rows(1));
   EXPECT_FALSE(w.PrintHiddenText());
   EXPECT_TRUE(Messages().empty());
+}
 
-  w.Into(1, 1, 1);
-  w.d.doc.Call("Protect", 2);
-  for (auto insert : {basPCs::InsertWordPC, basPCs::InsertWordComment, basPCs::RemoveWordPCs}) insert(w.app);
-  EXPECT_EQ(2, w.Rows(1));
-  EXPECT_FALSE(w.PrintHiddenText());
-  EXPECT_EQ(3u, Messages().size());
-  for (const std::string& m : Messages())
-    EXPECT_EQ(0u, m.find("Kitra: This command is not available because the document is protected.")) << m;
+TEST_F(WordPCs, ADocumentProtectedAgainstEditingGetsAMessageAndIsLeftAlone) {
+  const struct {
+    long protection;
+    bool refused;
+  } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}};
+  const std::string message =
+      "Kitra: This command is not available because the document is protected. Please unprotect the document and "
+      "try again.";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.protection);
+    WordApp doc;
+    doc.AddStyles({"AP_PracticalBulleted", "AP_Practical", "CL_PracticalLink"});
+    doc.Paragraph("Consider this", "AP_Practical");
+    doc.d.AddTable(2, 2);
+    doc.Into(1, 1, 1);
+    doc.d.doc.Call("Protect", c.protection);
+    win::ClearMsgBoxTranscript();
+    std::string text = doc.d.Text();
+    for (auto command : {basPCs::InsertWordPC, basPCs::InsertWordComment}) command(doc.app);
+    EXPECT_EQ(c.refused ? 2 : 4, doc.Rows(1));
+    EXPECT_EQ(!c.refused, doc.PrintHiddenText());
+    for (auto command : {basPCs::RemoveWordPCs, basPCs::FinalizeWordDocument}) {
+      if (!c.refused) win::ScriptMsgBoxAnswer(win::vbCancel);
+      try {
+        command(doc.app);
+      } catch (const vb::Error&) {
+      }
+    }
+    if (c.refused) {
+      EXPECT_EQ(text, doc.d.Text());
+      EXPECT_EQ(std::vector<std::string>(4, message), Messages());
+    } else {
+      std::vector<std::string> shown = Messages();
+      EXPECT_EQ(0, std::count(shown.begin(), shown.end(), message));
+    }
+    EXPECT_TRUE(doc.screenUpdating);
+  }
+}
+
+TEST_F(WordPCs, AConsiderationInATableOfOneColumnStopsWithTheErrorAfterAddingTheRow) {
+  w.d.AddTable(2, 1);
+  w.Into(1, 2, 1);
+  EXPECT_NE(0, office::word::testing::ErrorOf([&] { basPCs::InsertWordPC(w.app); }));
+  EXPECT_EQ(3, w.Rows(1));
 }
 
 TEST_F(WordPCs, ACommentRowComesBelowTheCursorInATurquoiseStyleMadeWhenMissing) {

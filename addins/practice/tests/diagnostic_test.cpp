@@ -5,6 +5,7 @@
 #include "practice/basDiagnostic.h"
 #include "testing/temp_prefix.h"
 #include "ui/automation.h"
+#include "win/msgbox.h"
 #include "word_app.h"
 
 namespace {
@@ -70,6 +71,18 @@ TEST_F(Steps, AnIrregularTableEndsTheMarkingWithTheErrorAndTheCursorNormalAgain)
   EXPECT_EQ(2, w.cursor);
   EXPECT_EQ(kGreen, Shade(w, 1, 2, 3));  // what was marked before the error stays
   EXPECT_EQ(kAuto, Shade(w, 1, 3, 3));
+}
+
+TEST_F(Steps, AProtectedDocumentGetsAMessageAndNoMarks) {
+  testing_support::TempPrefix p;
+  w.d.doc.Call("Protect", 2);
+  basDiagnostic::MarkUnsignedSteps(w.app);
+  EXPECT_NE(kGreen, Shade(w, 1, 2, 3));
+  EXPECT_EQ(kGreen, Shade(w, 1, 3, 3));
+  std::vector<win::MsgBoxRecord> boxes = win::ReadMsgBoxTranscript();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("Kitra", boxes[0].title);
+  EXPECT_TRUE(w.cursors.empty());
 }
 
 TEST(WordContent, EachQueryLooksForItsOwnStylesAndPutsTheSelectionAndHiddenTextBack) {

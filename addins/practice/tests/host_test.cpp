@@ -10,6 +10,7 @@
 #include "host_machine.h"
 #include "office/application.h"
 #include "office/host.h"
+#include "office/word/host.h"
 #include "ui/automation.h"
 #include "win/msgbox.h"
 #include "testing/error_of.h"
@@ -181,6 +182,7 @@ TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone)
                              "startdate", "ltrdate"})
       vars.Call("Add", name, "Saved value");
     doc.Get("Fields").ToObject().Call("Add", app.Get("Selection").ToObject().Get("Range"), 64, "clientname");
+    doc.Get("Fields").ToObject().Call("Update");
     doc.Call("SaveAs", std::string("C:\\Templates\\EL") + version + ".dot", 1);
     doc.Call("Close");
   }
@@ -193,6 +195,9 @@ TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone)
     EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "clientname").ToObject().Get("Value").ToString());
     EXPECT_EQ(set ? "  " : "Saved value", vars.Call("Item", "progname").ToObject().Get("Value").ToString());
     EXPECT_EQ(set ? "January 1, 1900" : "Saved value", vars.Call("Item", "ltrdate").ToObject().Get("Value").ToString());
+    // the letter's fields were updated in the new document (its own ActiveDocument during NewDocument)
+    com::Object field = doc.Get("Fields").ToObject().Call("Item", 1).ToObject();
+    EXPECT_EQ(set ? "  " : "Saved value", field.Get("Result").ToObject().Get("Text").ToString());
     EXPECT_TRUE(app.Get("ScreenUpdating").ToBool());  // on again, whatever the field update did
     doc.Call("Close", 0);
   }
@@ -225,6 +230,102 @@ TEST_F(PracticeHosts, TheProfileOfAWordDocumentIsAskedInTheHostAndFillsItsFields
   EXPECT_EQ("k", data.selectSingleNode("root/Keep").text());
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
   doc.Call("Close", 0);
+  app.Call("Quit");
+  ui::automation::ScriptDialogs(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnlyAndShowsThemAgainAfter) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object connect = app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  app.Get("Selection").ToObject().Call("TypeText", "Body of the memo.");
+  com::Object section = doc.Call("Sections", 1).ToObject();
+  section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Acme Holdings header");
+  section.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Page footer");
+  doc.Call("SaveAs", "C:\\Clients\\Acme\\Memo.doc", 0);
+  auto headerText = [&] {
+    return section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
+  };
+  auto footerText = [&] {
+    return section.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
+  };
+  const struct {
+    const char* member;
+    bool headers;
+  } cases[] = {{"FilePrintDefault", true}, {"FilePrintDefault", false}, {"FilePrint", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + (c.headers ? " with" : " without"));
+    bool show = c.headers;
+    connect.Call("SetPrintHeaderFooters", com::ByRef(show));
+    win::ScriptMsgBoxAnswer(win::vbOK, "Print Memo.doc?");
+    std::size_t before = office::word::ReadPrintedPages().size();
+    connect.Call(c.member);
+    std::vector<office::word::PrintedPage> pages = office::word::ReadPrintedPages();
+    ASSERT_EQ(before + 1, pages.size());
+    const std::string& page = pages.back().text;
+    EXPECT_NE(std::string::npos, page.find("Body of the memo.")) << page;
+    EXPECT_EQ(c.headers, page.find("Acme Holdings header") != std::string::npos) << page;
+    EXPECT_EQ(c.headers, page.find("Page footer") != std::string::npos) << page;
+    // the document keeps its header and footer
+    EXPECT_EQ("Acme Holdings header", headerText().substr(0, 20));
+    EXPECT_EQ("Page footer", footerText().substr(0, 11));
+  }
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+}
+
+}  // namespace
+
+namespace {
+
+// Excel 2007 asks through the add-in when a changed practice aid closes. The Save As file dialog
+// is answered by a dialog script: without dialog scripting the host's modal dialog would wait for
+// a user that a test does not have.
+TEST_F(PracticeHosts, Excel2007AsksBeforeAChangedPracticeAidClosesAndSavesItAsAWorkbookOfItsOwn) {
+  office::SetHostVersion(Host::Excel, "12.0");
+  ui::automation::ScriptDialogs(true);
+  const std::string chosen = "C:\\Clients\\Acme\\Receivables.xlsx", saved = "C:\\Clients\\Acme\\Receivables.xls";
+  const struct {
+    int answer;
+    bool closed, fileSaved;
+  } cases[] = {{win::vbCancel, false, false}, {win::vbNo, true, false}, {win::vbYes, true, true}};
+  com::Object app = com::CreateObject("Excel.Application");
+  ASSERT_EQ("12.0", app.Get("Version").ToString());
+  app.Let("Visible", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win::ResultName(c.answer));
+    com::Object wb = app.Get("Workbooks").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP210.xlt").ToObject();
+    const std::string name = wb.Get("Name").ToString();
+    app.Get("ActiveSheet").ToObject().Call("Range", "C6").ToObject().Let("Value", "AB");
+    win::ScriptMsgBoxAnswer(c.answer, "Do you want to save the changes to " + name + "?");
+    if (c.answer == win::vbYes)
+      ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().SetText("txtFileName", chosen).Press("cmdOK"));
+    win::ClearMsgBoxTranscript();
+    wb.Call("Close");
+    std::vector<std::string> boxes;
+    for (const auto& r : win::ReadMsgBoxTranscript()) boxes.push_back(r.text + " -> " + win::ResultName(r.answer));
+    // the add-in's question only: Excel's own prompt does not follow
+    EXPECT_EQ(std::vector<std::string>{"Do you want to save the changes to " + name + "? -> " + win::ResultName(c.answer)}, boxes);
+    EXPECT_EQ(c.closed ? 0 : 1, app.Get("Workbooks").ToObject().Get("Count").ToLong());
+    EXPECT_EQ(c.fileSaved, win::GetFileSize(saved) > 0);
+    if (!c.closed) {
+      EXPECT_FALSE(wb.Get("Saved").ToBool());
+      win::ScriptMsgBoxAnswer(win::vbNo, "Do you want to save the changes to " + name + "?");  // the add-in asks again
+      wb.Call("Close", false);
+      EXPECT_EQ(0, app.Get("Workbooks").ToObject().Get("Count").ToLong());
+    }
+  }
+  EXPECT_EQ(0u, ui::automation::PendingDialogScripts());
+  EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
+  com::Object reopened = app.Get("Workbooks").ToObject().Call("Open", saved).ToObject();
+  EXPECT_EQ("AB", reopened.Get("Worksheets").ToObject().Call("Item", "Audit Program").ToObject().Call("Range", "C6").ToObject()
+                      .Get("Value").ToString());
+  reopened.Call("Close", false);
   app.Call("Quit");
   ui::automation::ScriptDialogs(false);
 }

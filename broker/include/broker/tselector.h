@@ -20,6 +20,9 @@ inline constexpr const char* kHandOffFileName = "HVX_HVT.txt";
 // double quote and the next one; an unquoted field ends at the first comma or line end. False when
 // the text holds no field at all (an empty file).
 bool ReadFirstField(const std::string& fileText, std::string* field);
+// Whether a hand-off file's text is what its writer leaves: blank, or one quoted field of markup
+// (starting with "<", no NUL) closed by its quote and followed by nothing but blanks and line ends.
+bool IsSoundHandOffText(const std::string& fileText);
 // What a selection's field stands for: "|" is a double quote, CR LF a blank.
 std::string DecodeHandOffText(const std::string& field);
 

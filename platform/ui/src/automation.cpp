@@ -16,6 +16,7 @@
 #include "controls_internal.h"
 #include "ui/app.h"
 #include "ui/forms.h"
+#include "ui/hosted.h"
 #include "vb/error.h"
 
 namespace ui::automation {
@@ -47,7 +48,14 @@ struct Ops {
   virtual void Focus(std::string_view control) = 0;
   virtual void Tab(bool backwards) = 0;
   virtual void Type(std::string_view control, std::string_view text) = 0;
+  virtual void UserAction(std::string_view control, std::string_view action, const std::vector<com::Variant>& args) = 0;
 };
+
+HostedControl& HostedOf(Form& f, std::string_view control) {
+  HostedControl* c = HostedControl::Find(f, control);
+  if (!c) vb::Raise(730, "FormDriver", "There is no control " + std::string(control) + " on " + f.Name());
+  return *c;
+}
 
 std::string SpecOf(const Control* c) {
   if (!c) return {};
@@ -91,6 +99,9 @@ struct LocalOps : Ops {
     c.SetFocus();
     c.TypeText(text);
   }
+  void UserAction(std::string_view control, std::string_view action, const std::vector<com::Variant>& args) override {
+    HostedOf(F(), control).UserAction(action, args);
+  }
 };
 
 struct RemoteOps : Ops {
@@ -123,6 +134,9 @@ struct RemoteOps : Ops {
   void Tab(bool backwards) override { object.Call("Tab", H(), backwards); }
   void Type(std::string_view control, std::string_view text) override {
     object.Call("Type", H(), std::string(control), std::string(text));
+  }
+  void UserAction(std::string_view control, std::string_view action, const std::vector<com::Variant>& args) override {
+    object.Call("UserAction", H(), std::string(control), std::string(action), com::Variant::Array(args));
   }
 };
 
@@ -179,6 +193,23 @@ class AutomationObject : public com::DispatchBase {
         if (Form* form = Form::FromHandle(hwnd)) {
           try {
             if (Control* ctl = form->Find(name)) ctl->Press();
+          } catch (...) {
+          }
+        }
+      });
+      return com::Variant();
+    });
+    AddMethod("UserAction", [](com::Args& a) {
+      Form& f = LoadedForm(a);
+      HostedOf(f, a.String(1));
+      HWND hwnd = f.hWnd();
+      std::string control = a.String(1), action = a.String(2);
+      std::vector<com::Variant> args;
+      if (a[3].IsArray()) args = a[3].ArrayRef().data();
+      QTimer::singleShot(0, QCoreApplication::instance(), [hwnd, control, action, args] {
+        if (Form* form = Form::FromHandle(hwnd)) {
+          try {
+            if (HostedControl* c = HostedControl::Find(*form, control)) c->UserAction(action, args);
           } catch (...) {
           }
         }
@@ -259,6 +290,9 @@ void FormDriver::Set(std::string_view control, std::string_view property, const 
 }
 com::Variant FormDriver::GetForm(std::string_view property) const { return target_->ops->GetForm(property); }
 void FormDriver::Press(std::string_view control) { target_->ops->Press(control); }
+void FormDriver::UserAction(std::string_view control, std::string_view action, std::vector<com::Variant> args) {
+  target_->ops->UserAction(control, action, args);
+}
 void FormDriver::Close() { target_->ops->Close(); }
 std::string FormDriver::FocusedControl() const { return target_->ops->FocusedControl(); }
 void FormDriver::Focus(std::string_view control) { target_->ops->Focus(control); }

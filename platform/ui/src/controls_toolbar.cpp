@@ -191,6 +191,11 @@ void ToolBarControl::SetSideBarPicture(const Picture& picture) {
   Refresh();
 }
 
+void ToolBarControl::UserAction(std::string_view action, const std::vector<com::Variant>& args) {
+  if (action != "Click" || args.empty()) HostedControl::UserAction(action, args);
+  UserClick(args[0].ToString());
+}
+
 void ToolBarControl::UserClick(std::string_view id) {
   Tool& t = Tools(id);
   if (!t.enabled_ || !t.visible_ || !Enabled())

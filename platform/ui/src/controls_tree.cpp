@@ -396,6 +396,16 @@ void TreeControl::UserClick(TreeNode& node, bool ctrl) {
   if (onNodeClick) onNodeClick(node);
 }
 
+void TreeControl::UserAction(std::string_view action, const std::vector<com::Variant>& args) {
+  if ((action != "Click" && action != "DoubleClick") || args.empty()) HostedControl::UserAction(action, args);
+  TreeNode* node = FindNode(args[0].ToString());
+  if (!node) vb::Raise(kErrElementNotFound, TypeName(), "Element not found");
+  if (action == "Click")
+    UserClick(*node, args.size() > 1 && args[1].ToBool());
+  else
+    UserDoubleClick(*node);
+}
+
 void TreeControl::UserDoubleClick(TreeNode& node) {
   if (onNodeDblClick) onNodeDblClick(node);
 }

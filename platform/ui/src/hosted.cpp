@@ -157,6 +157,16 @@ void HostedControl::Attach(Form& form, Control* container) {
   applyGeometry();
 }
 
+void HostedControl::UserAction(std::string_view action, const std::vector<com::Variant>&) {
+  vb::Raise(438, TypeName(), "The control " + name_ + " has no user action " + std::string(action));
+}
+
+HostedControl* HostedControl::Find(const Form& form, std::string_view name) {
+  for (HostedControl* c : Live())
+    if (c->form_ == &form && Lower(c->name_) == Lower(name)) return c;
+  return nullptr;
+}
+
 bool HostedControl::IsAttached() const { return !view_->widget.isNull(); }
 
 QWidget* HostedControl::widget() const { return view_->widget.data(); }

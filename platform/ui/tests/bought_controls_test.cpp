@@ -12,6 +12,7 @@
 
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
+#include "ui/automation.h"
 #include "ui/formwindow.h"
 #include "ui/forms.h"
 #include "ui/hosted.h"
@@ -429,3 +430,42 @@ TEST_F(Bought, ResizeEventsAndImagesOfAForm) {
 }
 
 }  // namespace
+
+// Automation of the bought controls ------------------------------------------------------------------
+
+TEST_F(Bought, TheTreeAndToolbarTakeAUsersActionsThroughAFormDriver) {
+  ui::Form f("frmDriven");
+  f.Load();
+  ui::TreeControl t("TreeView1");
+  Fill(t);
+  t.SetMultiSelect(true);
+  t.Attach(f);
+  ui::ToolBarControl tb("tbMain");
+  Design(tb);
+  tb.Attach(f);
+  std::vector<std::string> seen;
+  t.onNodeClick = [&](ui::TreeNode& n) { seen.push_back("click " + n.Key()); };
+  t.onNodeDblClick = [&](ui::TreeNode& n) { seen.push_back("double " + n.Key()); };
+  tb.onToolClick = [&](ui::Tool& tool) { seen.push_back("tool " + tool.ID()); };
+  ui::automation::FormDriver d(f);
+  d.UserAction("treeview1", "Click", {std::string("D1")});
+  d.UserAction("TreeView1", "Click", {std::string("D2"), true});
+  d.UserAction("TreeView1", "DoubleClick", {std::string("D2")});
+  d.UserAction("tbMain", "Click", {std::string("ID_New")});
+  EXPECT_EQ((std::vector<std::string>{"click D1", "click D2", "double D2", "tool ID_New"}), seen);
+  ASSERT_EQ(2u, t.SelectedNodes().size()) << "ctrl kept the first";
+  struct Case {
+    const char* control;
+    const char* action;
+    std::vector<com::Variant> args;
+    long error;
+  } cases[] = {
+      {"TreeView1", "Click", {std::string("nowhere")}, ui::kErrElementNotFound},
+      {"TreeView1", "Drag", {std::string("D1")}, 438},
+      {"TreeView1", "Click", {}, 438},
+      {"tbMain", "Click", {std::string("ID_Missing")}, ui::kErrElementNotFound},
+      {"lbMain", "Click", {std::string("G")}, 730},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.error, ErrorOf([&] { d.UserAction(c.control, c.action, c.args); })) << c.control << " " << c.action;
+}

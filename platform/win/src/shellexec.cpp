@@ -164,7 +164,14 @@ bool StartOpener(const std::string& target) {
 std::string FileUrlPath(std::string_view url) {
   std::string_view rest = url.substr(url.find(':') + 1);
   std::string path;
-  if (rest.substr(0, 2) == "//") {
+  // "file://C:\x" (a drive where the host would be, as Windows takes it) names drive C: too
+  auto drive = [](std::string_view t) {
+    return t.size() >= 2 && std::isalpha(static_cast<unsigned char>(t[0])) && (t[1] == ':' || t[1] == '|') &&
+           (t.size() == 2 || t[2] == '\\' || t[2] == '/');
+  };
+  if (rest.substr(0, 2) == "//" && drive(rest.substr(2))) {
+    rest.remove_prefix(2);
+  } else if (rest.substr(0, 2) == "//") {
     rest.remove_prefix(2);
     std::size_t slash = rest.find('/');
     std::string_view host = rest.substr(0, slash);

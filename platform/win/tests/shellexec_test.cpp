@@ -45,6 +45,20 @@ TEST(ShellExecScheme, UrlSchemesAndDrives) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(expected, win::HasUrlScheme(text)) << text;
 }
 
+TEST(ShellExecScheme, FileAddressesNameTheirWindowsPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///C:/a%20b/p.htm", "C:/a b/p.htm"},
+      {"file:///c|/x", "c:/x"},
+      {"file://C:\\Program Files\\HTML\\p.htm", "C:\\Program Files\\HTML\\p.htm"},  // a drive in the host's place
+      {"file://C:/x", "C:/x"},
+      {"file://localhost/C:/x", "C:/x"},
+      {"file://server/share/x", "\\\\server/share/x"},
+      {"file://Cx/y", "\\\\Cx/y"},  // a host name, not a drive
+      {"file:///C:/bad%2", ""},
+  };
+  for (const auto& [url, path] : cases) EXPECT_EQ(path, win::FileUrlPath(url)) << url;
+}
+
 TEST_F(ShellExecTest, WebAddressIsRecordedAsGiven) {
   EXPECT_GT(win::ShellExecute(77, "open", "http://h.test/a?b=1&c=%20", "ignored", "", 1), 32);
   EXPECT_GT(win::ShellExecute(0, "", "https://h.test/", "", "", 3), 32);

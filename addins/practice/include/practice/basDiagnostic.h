@@ -19,7 +19,7 @@ bool ExcelHas(Content what, const com::Object& app);
 
 // Light green for each empty sign-off cell of a step row, automatic shading for each filled one.
 // A Word error (a row lacking the sign-off column's cell) ends it; the cursor is the normal one
-// again on every path.
+// again on every path. A document protected against editing gets a message instead.
 void MarkUnsignedSteps(const com::Object& app);
 
 // The client-profile request for the document, then its engagement fields refreshed; nothing for a

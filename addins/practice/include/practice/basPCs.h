@@ -9,6 +9,9 @@
 namespace basPCs {
 
 // Word ----------------------------------------------------------------------------------------
+// A changing command on a document protected against editing (comments, forms or reading only)
+// shows a message titled "Kitra" and gives true: the command then changes nothing.
+bool RefusedAsProtected(const com::Object& app);
 // Shows or hides hidden text in the active window (not in print preview; asks to turn the
 // formatting marks off first).
 void ToggleWordPCs(const com::Object& app);

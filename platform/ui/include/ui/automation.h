@@ -63,6 +63,10 @@ class FormDriver {
   void Type(std::string_view control, std::string_view text);
   // The user closes the window (QueryUnload with vbFormControlMenu; the form may refuse).
   void Close();
+  // A user's action on one of the form's bought controls (tree, toolbar; see each control's
+  // UserAction). In another process it is checked at once and carried out after the call returns,
+  // so a modal window it opens does not hold the caller.
+  void UserAction(std::string_view control, std::string_view action, std::vector<com::Variant> args = {});
 
  private:
   FormDriver() = default;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/variant.h"
 #include "ui/controls.h"
 
 class QWidget;
@@ -68,6 +69,12 @@ class HostedControl {
 
   // Platform code: the widget, null while the control is not attached.
   QWidget* widget() const;
+
+  // A user's action named for automation, with its arguments (ui/automation.h). The base knows none
+  // and raises 438; a control that offers actions says which in its header.
+  virtual void UserAction(std::string_view action, const std::vector<com::Variant>& args);
+  // The control of that name (any case) attached to the form; null when none.
+  static HostedControl* Find(const Form& form, std::string_view name);
 
  protected:
   // Creates the view below parent; the base sets its geometry, enabled and visible state after.

@@ -139,6 +139,8 @@ class ToolBarControl : public HostedControl {
   // A user's click on a tool or a menu heading (the view calls it; tests call it directly). Raises 5
   // when the tool is disabled or hidden, as a user cannot click it then.
   void UserClick(std::string_view id);
+  // Automation: "Click" (tool ID).
+  void UserAction(std::string_view action, const std::vector<com::Variant>& args) override;
 
  protected:
   QWidget* CreateView(QWidget* parent) override;

@@ -130,6 +130,8 @@ class TreeControl : public HostedControl {
   // only selected node. It becomes the current node; the node-click notification follows.
   void UserClick(TreeNode& node, bool ctrl = false);
   void UserDoubleClick(TreeNode& node);
+  // Automation: "Click" (node key[, ctrl]) and "DoubleClick" (node key); 35601 for a key of no node.
+  void UserAction(std::string_view action, const std::vector<com::Variant>& args) override;
   // True when the action took place (it was not vetoed).
   bool UserEditLabel(TreeNode& node, const std::string& newText);
   bool UserDrag(TreeNode& node);
