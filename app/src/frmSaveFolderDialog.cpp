@@ -1,7 +1,5 @@
 #include "app/frmSaveFolderDialog.h"
 
-#include <vector>
-
 #include "app/basKZMKitra.h"
 #include "shared/branding.h"
 #include "shared/files.h"
@@ -18,21 +16,6 @@ namespace {
 
 constexpr const char* kFolderSetting = "DocumentFolder";
 constexpr int kKeyX = 88;
-
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty()) parts.push_back(vb::UCase(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(vb::UCase(part));
-  return parts;
-}
 
 // A folder exists: tested without its trailing backslashes (a drive root keeps its own).
 bool FolderExists(std::string folder) {
@@ -92,11 +75,7 @@ frmSaveFolderDialog::frmSaveFolderDialog()
 }
 
 bool frmSaveFolderDialog::IsWithinFolder(const std::string& folder, const std::string& within) {
-  std::vector<std::string> inner = Components(folder), outer = Components(within);
-  if (outer.empty() || inner.size() < outer.size()) return false;
-  for (std::size_t i = 0; i < outer.size(); ++i)
-    if (inner[i] != outer[i]) return false;
-  return true;
+  return basBranding::IsWithinFolder(folder, within);
 }
 
 void frmSaveFolderDialog::Form_Load() {

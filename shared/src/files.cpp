@@ -1,6 +1,9 @@
 #include "shared/files.h"
 
+#include <vector>
+
 #include "vb/error.h"
+#include "vb/strings.h"
 #include "win/files.h"
 #include "win/shell.h"
 
@@ -84,6 +87,33 @@ std::string RegGetString(win::HKEY root, const std::string& subKey, const std::s
 std::string GetAppDataPath() {
   return RegGetString(win::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                       "AppData");
+}
+
+namespace {
+
+// The path's parts between separators, upper-cased; empty parts dropped.
+std::vector<std::string> FolderComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path + "\\") {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(vb::UCase(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool IsWithinFolder(const std::string& folder, const std::string& within) {
+  std::vector<std::string> inner = FolderComponents(folder), outer = FolderComponents(within);
+  if (outer.empty() || inner.size() < outer.size()) return false;
+  for (std::size_t i = 0; i < outer.size(); ++i)
+    if (inner[i] != outer[i]) return false;
+  return true;
 }
 
 }  // namespace basBranding

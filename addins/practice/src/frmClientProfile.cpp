@@ -1,7 +1,5 @@
 #include "practice/frmClientProfile.h"
 
-#include <vector>
-
 #include "com/variant.h"
 #include "practice/basFieldData.h"
 #include "practice/basVLMR.h"
@@ -31,21 +29,6 @@ std::string Cleaned(const std::string& text) {
   std::string t = vb::Trim(text);
   if (!t.empty() && t.front() == '[' && t.back() == ']') return "";
   return t;
-}
-
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty()) parts.push_back(vb::LCase(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(vb::LCase(part));
-  return parts;
 }
 
 int Box(const std::string& text) { return basBranding::BrandedMsgBox(text, win::vbInformation, "Kitra"); }
@@ -137,11 +120,7 @@ void frmClientProfile::GetData(std::string& sEngagementXMLFolder, std::string& s
 }
 
 bool frmClientProfile::IsWithinFolder(const std::string& folder, const std::string& within) {
-  std::vector<std::string> inner = Components(folder), outer = Components(within);
-  if (outer.empty() || inner.size() < outer.size()) return false;
-  for (std::size_t i = 0; i < outer.size(); ++i)
-    if (inner[i] != outer[i]) return false;
-  return true;
+  return basBranding::IsWithinFolder(folder, within);
 }
 
 void frmClientProfile::Form_Load() {

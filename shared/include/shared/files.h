@@ -24,6 +24,9 @@ std::string RegGetString(win::HKEY root, const std::string& subKey, const std::s
                          const std::string& defaultValue = {});
 // HKCU ...\Explorer\Shell Folders "AppData".
 std::string GetAppDataPath();
+// True when folder is within (or is) the folder `within`: whole path components compared ignoring
+// case. An empty `within` contains nothing.
+bool IsWithinFolder(const std::string& folder, const std::string& within);
 
 }  // namespace basBranding
 
