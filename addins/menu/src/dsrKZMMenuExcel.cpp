@@ -9,21 +9,7 @@ using namespace AddInMisc;
 dsrKZMMenuExcel::dsrKZMMenuExcel() : DispatchBase("dsrKZMMenuExcel") {
   using com::Args;
   using com::Variant;
-  AddMethod("OnConnection", [this](Args& a) {
-    OnConnection(a.Obj(0), a.Obj(2));
-    return Variant();
-  }, {"ByVal Application As Object", "ByVal ConnectMode As Long", "ByVal AddInInst As Object", "custom"});
-  AddMethod("OnStartupComplete", [this](Args&) {
-    OnStartupComplete();
-    return Variant();
-  }, {"custom"});
-  AddMethod("OnBeginShutdown", [this](Args&) {
-    OnBeginShutdown();
-    return Variant();
-  }, {"custom"});
-  AddMethod("OnDisconnection", [](Args&) { return Variant(); }, {"ByVal RemoveMode As Long", "custom"});
-  AddMethod("OnAddInsUpdate", [](Args&) { return Variant(); }, {"custom"});
-  AddProperty("clsMenuManager", [this](Args&) { return Variant(Manager().Me()); });
+  AddConnectionMembers(*this);
 
   auto addIns = [this](Args&) {
     if (Visible()) checkExcelAddins(m_objAppInstance);

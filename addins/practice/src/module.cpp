@@ -1,28 +1,16 @@
 // KZMVLMR.dll: the library's classes, its four entry points, and its registration as a COM add-in
 // of Word (Connect) and of Excel (ExcelConnect).
-#include <memory>
-#include <string>
-
 #include "com/server.h"
 #include "practice/Connect.h"
 #include "practice/ExcelConnect.h"
-#include "win/registry.h"
+#include "shared/officeaddin.h"
 
 namespace {
 
-com::ClassInfo ClassOf(const char* clsid, const char* progId, std::function<com::Object()> create) {
-  com::ClassInfo c;
-  c.clsid = clsid;
-  c.progId = progId;
-  c.description = progId;
-  c.create = std::move(create);
-  return c;
-}
-
 com::InprocModule& Module() {
   static com::InprocModule module({
-      ClassOf(kConnectClsid, kConnectProgId, [] { return com::Object(std::make_shared<Connect>()); }),
-      ClassOf(kExcelConnectClsid, kExcelConnectProgId, [] { return com::Object(std::make_shared<ExcelConnect>()); }),
+      com::ClassOf<Connect>(kConnectClsid, kConnectProgId),
+      com::ClassOf<ExcelConnect>(kExcelConnectClsid, kExcelConnectProgId),
   });
   return module;
 }
@@ -32,20 +20,10 @@ const void* ModuleAddress() {
   return &anchor;
 }
 
-struct OfficeAddIn {
-  const char* host;  // the Office key of the host
-  const char* progId;
-  const char* friendlyName;
-  const char* description;
-};
-const OfficeAddIn kOfficeAddIns[] = {
+const OfficeAddIns::Entry kOfficeAddIns[] = {
     {"Word", kConnectProgId, "KZMVLMR", "KZM practice aids for Word"},
     {"Excel", kExcelConnectProgId, "KZMVLMR", "KZM practice aids for Excel"},
 };
-
-std::string AddInKey(const OfficeAddIn& a) {
-  return std::string("Software\\Microsoft\\Office\\") + a.host + "\\Addins\\" + a.progId;
-}
 
 }  // namespace
 
@@ -60,18 +38,11 @@ com::HRESULT DllGetClassObject(const char* clsid, const char* /*iid*/, void** ou
 com::HRESULT DllRegisterServer() {
   com::HRESULT hr = Module().RegisterServer(ModuleAddress());
   if (hr != com::S_OK) return hr;
-  // Loaded by each host at its start (LoadBehavior 3: connected, load at start-up).
-  for (const OfficeAddIn& a : kOfficeAddIns) {
-    if (win::RegWriteDword(win::HKEY_CURRENT_USER, AddInKey(a), "LoadBehavior", 3) != 0 ||
-        win::RegWriteString(win::HKEY_CURRENT_USER, AddInKey(a), "FriendlyName", a.friendlyName) != 0 ||
-        win::RegWriteString(win::HKEY_CURRENT_USER, AddInKey(a), "Description", a.description) != 0)
-      return com::SELFREG_E_CLASS;
-  }
-  return com::S_OK;
+  return OfficeAddIns::Register(kOfficeAddIns);
 }
 
 com::HRESULT DllUnregisterServer() {
-  for (const OfficeAddIn& a : kOfficeAddIns) win::RegDeleteKey(win::HKEY_CURRENT_USER, AddInKey(a));
+  OfficeAddIns::Unregister(kOfficeAddIns);
   return Module().UnregisterServer();
 }
 

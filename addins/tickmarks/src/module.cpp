@@ -1,68 +1,38 @@
 // KZMTickmarks.dll: its classes, its entry points and its registration as a COM add-in of Word and
 // Excel (HKCU\Software\Microsoft\Office\<host>\Addins\<ProgID>, load behaviour 3).
-#include <memory>
-#include <string>
-
 #include "CGUID.h"
 #include "CTickmark.h"
 #include "CTickmarkToolbar.h"
 #include "KZMExcelTickmarkToolbar.h"
 #include "KZMWordTickmarksToolbar.h"
 #include "com/server.h"
-#include "win/registry.h"
+#include "shared/officeaddin.h"
 
 namespace {
 
-struct OfficeAddIn {
-  const char* host;
-  const char* progId;
-  const char* description;
+const OfficeAddIns::Entry kOfficeAddIns[] = {
+    {"Word", "KZMTickmarks.KZMWordTickmarksToolbar", "KZM Tickmarks", "KZM Tickmarks COM Add-in for Microsoft Word"},
+    {"Excel", "KZMTickmarks.KZMExcelTickmarkToolbar", "KZM Tickmarks", "KZM Tickmarks COM Add-in for Microsoft Excel"},
 };
-const OfficeAddIn kOfficeAddIns[] = {
-    {"Word", "KZMTickmarks.KZMWordTickmarksToolbar", "KZM Tickmarks COM Add-in for Microsoft Word"},
-    {"Excel", "KZMTickmarks.KZMExcelTickmarkToolbar", "KZM Tickmarks COM Add-in for Microsoft Excel"},
-};
-
-std::string AddInKey(const OfficeAddIn& a) {
-  return std::string("Software\\Microsoft\\Office\\") + a.host + "\\Addins\\" + a.progId;
-}
-
-template <typename T>
-com::ClassInfo Class(const char* clsid, const char* progId) {
-  com::ClassInfo c;
-  c.clsid = clsid;
-  c.progId = progId;
-  c.description = progId;
-  c.create = [] { return com::Object(std::make_shared<T>()); };
-  return c;
-}
 
 com::InprocModule& Module() {
   static com::InprocModule m({
-      Class<KZMWordTickmarksToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7101}", "KZMTickmarks.KZMWordTickmarksToolbar"),
-      Class<KZMExcelTickmarkToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7102}", "KZMTickmarks.KZMExcelTickmarkToolbar"),
-      Class<CTickmarkToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7103}", "KZMTickmarks.CTickmarkToolbar"),
-      Class<CTickmark>("{7A3C2E10-5B1D-4C60-9E21-0000000F7105}", "KZMTickmarks.CTickmark"),
-      Class<CGUID>("{7A3C2E10-5B1D-4C60-9E21-0000000F7108}", "KZMTickmarks.CGUID"),
+      com::ClassOf<KZMWordTickmarksToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7101}", "KZMTickmarks.KZMWordTickmarksToolbar"),
+      com::ClassOf<KZMExcelTickmarkToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7102}", "KZMTickmarks.KZMExcelTickmarkToolbar"),
+      com::ClassOf<CTickmarkToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7103}", "KZMTickmarks.CTickmarkToolbar"),
+      com::ClassOf<CTickmark>("{7A3C2E10-5B1D-4C60-9E21-0000000F7105}", "KZMTickmarks.CTickmark"),
+      com::ClassOf<CGUID>("{7A3C2E10-5B1D-4C60-9E21-0000000F7108}", "KZMTickmarks.CGUID"),
   });
   return m;
 }
 
 com::HRESULT RegisterServer() {
   com::HRESULT hr = Module().RegisterServer(reinterpret_cast<const void*>(&RegisterServer));
-  if (hr != com::S_OK) return hr;
-  for (const OfficeAddIn& a : kOfficeAddIns) {
-    const std::string key = AddInKey(a);
-    if (win::RegWriteDword(win::HKEY_CURRENT_USER, key, "LoadBehavior", 3) != 0 ||
-        win::RegWriteString(win::HKEY_CURRENT_USER, key, "FriendlyName", "KZM Tickmarks") != 0 ||
-        win::RegWriteString(win::HKEY_CURRENT_USER, key, "Description", a.description) != 0)
-      return com::SELFREG_E_CLASS;
-  }
-  return com::S_OK;
+  return hr != com::S_OK ? hr : OfficeAddIns::Register(kOfficeAddIns);
 }
 
 com::HRESULT UnregisterServer() {
-  for (const OfficeAddIn& a : kOfficeAddIns) win::RegDeleteTree(win::HKEY_CURRENT_USER, AddInKey(a));
+  OfficeAddIns::Unregister(kOfficeAddIns);
   return Module().UnregisterServer();
 }
 

@@ -39,4 +39,27 @@ void ReportAddInError();
 // Topmost on or off without moving or sizing the window.
 std::int32_t SetTopMost(std::int32_t hwnd, bool on);
 
+// The host's add-in calls and the published property clsMenuManager of a connection class (one with
+// OnConnection, OnStartupComplete, OnBeginShutdown and Manager).
+template <typename Connection>
+void AddConnectionMembers(Connection& self) {
+  using com::Args;
+  using com::Variant;
+  self.AddMethod("OnConnection", [&self](Args& a) {
+    self.OnConnection(a.Obj(0), a.Obj(2));
+    return Variant();
+  }, {"ByVal Application As Object", "ByVal ConnectMode As Long", "ByVal AddInInst As Object", "custom"});
+  self.AddMethod("OnStartupComplete", [&self](Args&) {
+    self.OnStartupComplete();
+    return Variant();
+  }, {"custom"});
+  self.AddMethod("OnBeginShutdown", [&self](Args&) {
+    self.OnBeginShutdown();
+    return Variant();
+  }, {"custom"});
+  self.AddMethod("OnDisconnection", [](Args&) { return Variant(); }, {"ByVal RemoveMode As Long", "custom"});
+  self.AddMethod("OnAddInsUpdate", [](Args&) { return Variant(); }, {"custom"});
+  self.AddProperty("clsMenuManager", [&self](Args&) { return Variant(self.Manager().Me()); });
+}
+
 }  // namespace AddInMisc

@@ -66,12 +66,7 @@ class WordAddIn : public com::DispatchBase {
 };
 
 com::InprocModule& Module() {
-  com::ClassInfo c;
-  c.clsid = "{6F1E0100-0000-4000-8000-0000000CC001}";
-  c.progId = "HOLC.WordAddInDesigner";
-  c.description = c.progId;
-  c.create = [] { return com::Object(std::make_shared<WordAddIn>()); };
-  static com::InprocModule m({c});
+  static com::InprocModule m({com::ClassOf<WordAddIn>("{6F1E0100-0000-4000-8000-0000000CC001}", "HOLC.WordAddInDesigner")});
   return m;
 }
 

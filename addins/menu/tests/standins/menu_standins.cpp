@@ -50,19 +50,10 @@ class PracticeAid : public com::DispatchBase {
   }
 };
 
-com::ClassInfo Class(const char* clsid, const char* progId) {
-  com::ClassInfo c;
-  c.clsid = clsid;
-  c.progId = progId;
-  c.description = progId;
-  c.create = [] { return com::Object(std::make_shared<PracticeAid>()); };
-  return c;
-}
-
 com::InprocModule& Module() {
   static com::InprocModule m({
-      Class("{6F1E0100-0000-4000-8000-0000000CB001}", "KZMVLMR.Connect"),
-      Class("{6F1E0100-0000-4000-8000-0000000CB002}", "KZMVLMR.ExcelConnect"),
+      com::ClassOf<PracticeAid>("{6F1E0100-0000-4000-8000-0000000CB001}", "KZMVLMR.Connect"),
+      com::ClassOf<PracticeAid>("{6F1E0100-0000-4000-8000-0000000CB002}", "KZMVLMR.ExcelConnect"),
   });
   return m;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,17 @@ struct ClassInfo {
   std::string threadingModel = "Apartment";  // InprocServer32 ThreadingModel
   bool programmable = true;     // CLSID\Programmable
 };
+
+// A class whose objects are std::make_shared<T>(), described by its ProgID.
+template <typename T>
+ClassInfo ClassOf(std::string clsid, std::string progId) {
+  ClassInfo c;
+  c.clsid = std::move(clsid);
+  c.progId = std::move(progId);
+  c.description = c.progId;
+  c.create = [] { return Object(std::make_shared<T>()); };
+  return c;
+}
 
 // Registration as Windows keeps it:
 //   HKCR\<ProgID> @=description, \CLSID @=clsid, \CurVer @=versionedProgId
