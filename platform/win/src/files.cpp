@@ -611,7 +611,8 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD toWrite, DWORD* writtenOut) {
   int fd = FdOf(h);
   if (writtenOut) *writtenOut = 0;
   if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
-  if (DWORD lockError = filelocks::CheckTransfer(fd, toWrite, true)) return Fail(lockError);  // locks.cpp
+  filelocks::WriteClaim claim;
+  if (DWORD lockError = filelocks::CheckTransfer(fd, toWrite, true, &claim)) return Fail(lockError);  // locks.cpp
   DWORD total = 0;
   while (total < toWrite) {
     ssize_t n = write(fd, static_cast<const char*>(buffer) + total, toWrite - total);

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +25,10 @@ constexpr std::int64_t kHasWrite = kShareBase + 1;
 constexpr std::int64_t kDenyRead = kShareBase + 2;
 constexpr std::int64_t kDenyWrite = kShareBase + 3;
 constexpr std::int64_t kOpenMutex = kShareBase + 4;
+// Writes under way claim a shadow of their range (read locks from kWriteShadow on), so that a new
+// lock waits until a write that checked the range before the lock was taken has landed.
+constexpr std::int64_t kWriteShadow = kShareBase + (std::int64_t{1} << 40);
+constexpr std::int64_t kHostLimit = INT64_MAX;
 
 constexpr DWORD kGenericAll = 0x10000000u;
 constexpr DWORD kFileReadData = 0x1;
@@ -98,6 +104,14 @@ bool HostRange(QWORD offset, QWORD length, std::int64_t* start, std::int64_t* le
   *start = static_cast<std::int64_t>(offset);
   *len = static_cast<std::int64_t>(end - offset);
   return true;
+}
+
+// The shadow of a host range; ranges too far out share the last byte.
+void ShadowRange(std::int64_t start, std::int64_t len, std::int64_t* shadowStart, std::int64_t* shadowLen) {
+  constexpr std::int64_t room = kHostLimit - kWriteShadow;
+  const std::int64_t s = std::min(start, room - 1);
+  *shadowStart = kWriteShadow + s;
+  *shadowLen = std::max<std::int64_t>(1, std::min(len, room - s));
 }
 
 bool Overlaps(const Range& r, QWORD offset, QWORD length) {
@@ -193,6 +207,11 @@ BOOL DoLock(HANDLE h, DWORD flags, QWORD offset, QWORD bytes) {
       if (err == 0) st.ranges.push_back({offset, bytes, exclusive});
     }
     if (err != 0) return Fail(LockError(err));
+    // Writes that passed their check before this lock existed land before it is reported taken.
+    guard.unlock();
+    std::int64_t shadowStart, shadowLen;
+    ShadowRange(start, len, &shadowStart, &shadowLen);
+    if (SetLock(lockFd, F_WRLCK, shadowStart, shadowLen, true) == 0) SetLock(lockFd, F_UNLCK, shadowStart, shadowLen, false);
   } else {
     st.ranges.push_back({offset, bytes, exclusive});
   }
@@ -280,10 +299,12 @@ DWORD OnOpen(int fd, DWORD access, DWORD shareMode) {
   return result;
 }
 
-DWORD CheckTransfer(int fd, QWORD length, bool write) {
+DWORD CheckTransfer(int fd, QWORD length, bool write, WriteClaim* claim) {
   if (fd < 0 || length == 0) return 0;
   std::lock_guard<std::mutex> guard(g_mutex);
   auto it = g_states.find(fd);
+  // A file never locked needs neither test nor claim (the first lock of a file can race a write
+  // that began before it).
   if (it != g_states.end() && !MayBeLocked(it->second)) return 0;
   off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos < 0) return 0;
@@ -296,7 +317,24 @@ DWORD CheckTransfer(int fd, QWORD length, bool write) {
       for (const Range& r : it->second.ranges)
         if (!r.exclusive && Overlaps(r, static_cast<QWORD>(pos), length)) return ERROR_LOCK_VIOLATION;
   }
-  return Conflicts(lfd, write ? F_WRLCK : F_RDLCK, start, len) ? ERROR_LOCK_VIOLATION : 0;
+  if (write && claim) {
+    // The claim comes before the test: a lock taken after the test waits for the write.
+    std::int64_t shadowStart, shadowLen;
+    ShadowRange(start, len, &shadowStart, &shadowLen);
+    if (SetLock(lfd, F_RDLCK, shadowStart, shadowLen, true) == 0) {
+      claim->fd = lfd;
+      claim->start = shadowStart;
+      claim->length = shadowLen;
+    }
+  }
+  if (!Conflicts(lfd, write ? F_WRLCK : F_RDLCK, start, len)) return 0;
+  if (claim) claim->Release();
+  return ERROR_LOCK_VIOLATION;
+}
+
+void WriteClaim::Release() {
+  if (fd >= 0) SetLock(fd, F_UNLCK, start, length, false);
+  fd = -1;
 }
 
 void OnClose(int fd) {

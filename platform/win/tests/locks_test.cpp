@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "testing/temp_prefix.h"
@@ -161,4 +163,35 @@ TEST_F(LocksTest, LocksAndShareModesAcrossProcesses) {
   EXPECT_NE(writer, INVALID_HANDLE_VALUE);
   CloseHandle(writer);
   CloseHandle(reader);
+}
+
+// A write that passed its lock test just before another handle took the lock lands before the lock
+// is reported taken, never over what the lock holder writes next.
+TEST_F(LocksTest, AWriteUnderWayNeverLandsAfterTheLockHoldersOwnWrite) {
+  HANDLE holder = Open(kRW, kShareAll), other = Open(kRW, kShareAll);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    while (!stop) WriteAt(other, 0, 64);  // zeros, refused while the range is held
+  });
+  const std::string mine(64, 'L');
+  int lost = 0;
+  for (int round = 0; round < 2000 && lost == 0; ++round) {
+    ASSERT_TRUE(LockFile(holder, 0, 0, 64, 0));
+    DWORD n = 0;
+    SetFilePointer(holder, 0, FILE_BEGIN);
+    ASSERT_TRUE(WriteFile(holder, mine.data(), 64, &n));
+    std::this_thread::yield();
+    char back[64];
+    SetFilePointer(holder, 0, FILE_BEGIN);
+    ASSERT_TRUE(ReadFile(holder, back, 64, &n));
+    if (std::string(back, 64) != mine) ++lost;
+    ASSERT_TRUE(UnlockFile(holder, 0, 0, 64, 0));
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(lost, 0) << "a refused write overwrote the lock holder's data";
+  CloseHandle(holder);
+  CloseHandle(other);
 }

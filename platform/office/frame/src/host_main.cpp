@@ -45,7 +45,9 @@ int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
   g_app->Startup(forCom ? ext_cm_External : ext_cm_Startup);
   long rot = com::RegisterActiveObject(com::Object(g_app), Describe(kind).clsid, com::ACTIVEOBJECT_WEAK);
   com::SetStartedForCom(true);
-  long classObject = com::RegisterClassObject(ApplicationClass(kind));
+  // Only a host started for COM serves CreateObject; one the user started is found through
+  // GetObject, and CreateObject starts a host of its own.
+  long classObject = forCom ? com::RegisterClassObject(ApplicationClass(kind)) : 0;
   if (classObject != 0 || !forCom) com::RunMessageLoop();
   if (classObject != 0) com::RevokeClassObject(classObject);
   com::RevokeActiveObject(rot);

@@ -37,9 +37,19 @@ namespace filelocks {
 // descriptor and takes its share state. Returns 0, or ERROR_SHARING_VIOLATION (the caller then
 // closes the descriptor and fails the open with it).
 DWORD OnOpen(int fd, DWORD access, DWORD shareMode);
+// A write's claim on its range, held from its lock test until the data is written: a lock taken
+// meanwhile by another handle is reported taken only once the write has landed, as when the test
+// and the write were one step. Released by its destructor (no table lookup, so no wait).
+struct WriteClaim {
+  int fd = -1;
+  std::int64_t start = 0, length = 0;
+  void Release();
+  ~WriteClaim() { Release(); }
+};
 // Before a read or write of length bytes at the descriptor's current position: 0, or
-// ERROR_LOCK_VIOLATION when another handle's lock forbids it.
-DWORD CheckTransfer(int fd, QWORD length, bool write);
+// ERROR_LOCK_VIOLATION when another handle's lock forbids it. A write passes a claim to hold
+// until it is done.
+DWORD CheckTransfer(int fd, QWORD length, bool write, WriteClaim* claim = nullptr);
 // Before the descriptor is closed: forgets its locks and share state.
 void OnClose(int fd);
 
