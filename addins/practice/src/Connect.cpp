@@ -1,5 +1,6 @@
 #include "practice/Connect.h"
 
+#include "office/word_constants.h"
 #include "practice/basCheckOff.h"
 #include "practice/basClear.h"
 #include "practice/basDiagnostic.h"
@@ -18,16 +19,7 @@
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
-namespace {
-
-constexpr long wdStory = 6;
-constexpr long wdMove = 0;
-constexpr long wdCharacter = 1;
-constexpr long wdSelectionInlineShape = 7;
-constexpr long wdNoProtection = -1;
-constexpr long wdDialogFilePrint = 88;
-
-}  // namespace
+using namespace office::word;
 
 Connect::Connect() : DispatchBase("Connect") {
   AddMembers();
