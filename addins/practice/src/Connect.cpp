@@ -15,6 +15,7 @@
 #include "practice/basVLMR.h"
 #include "practice/frmCompare.h"
 #include "shared/branding.h"
+#include "shared/officeaddin.h"
 #include "vb/error.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
@@ -230,9 +231,13 @@ void Connect::AddMembers() {
             }),
             {"sCompanyID As String"});
 
-  basVLMR::AddExtensibilityMembers(
-      *this, [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
-      [this] { OnDisconnection(); });
+  OfficeAddIns::AddConnectionCalls(
+      *this,
+      {.onConnection = [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
+       .onDisconnection = [this] { OnDisconnection(); },
+       .onStartupComplete = {},
+       .onBeginShutdown = {}},
+      1001);
 }
 
 void Connect::AddEventHandlers() {
