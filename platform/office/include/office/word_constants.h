@@ -180,6 +180,9 @@ constexpr int wdPreferredWidthAuto = 1;
 constexpr int wdPreferredWidthPercent = 2;
 constexpr int wdPreferredWidthPoints = 3;
 
+// WdWrapType
+constexpr int wdWrapNone = 3;
+
 // WdColor
 constexpr int wdColorAutomatic = -16777216;
 
