@@ -80,6 +80,7 @@ struct ControlView {
   int faceId = 0;
   std::vector<std::string> path;       // bar name, then captions down to this control
   std::vector<ControlView> children;   // a popup's visible controls
+  bool operator==(const ControlView&) const = default;
 };
 struct BarView {
   std::string name;
@@ -87,6 +88,7 @@ struct BarView {
   int position = msoBarTop;
   bool enabled = true;
   std::vector<ControlView> controls;   // visible controls
+  bool operator==(const BarView&) const = default;
 };
 
 class CommandBars {
