@@ -115,13 +115,16 @@ class Parser {
     const char join = n_ == Notation::ODF ? '~' : ',';
     while (Peek() == join) {
       ++p_;
-      auto u = std::make_unique<Node>();
-      u->kind = Node::Union;
-      u->args.push_back(std::move(node));
-      u->args.push_back(Expr());
-      node = std::move(u);
+      node = Joined(std::move(node), Expr());
     }
     return node;
+  }
+  static std::unique_ptr<Node> Joined(std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+    auto u = std::make_unique<Node>();
+    u->kind = Node::Union;
+    u->args.push_back(std::move(l));
+    u->args.push_back(std::move(r));
+    return u;
   }
   std::unique_ptr<Node> Expr() {
     Depth d(*this);
@@ -542,13 +545,7 @@ class Parser {
     n->kind = Node::Reference;
     n->ref = ref;
     // "~" joins areas: references and named expressions.
-    while (Eat("~")) {
-      auto u = std::make_unique<Node>();
-      u->kind = Node::Union;
-      u->args.push_back(std::move(n));
-      u->args.push_back(Primary());
-      n = std::move(u);
-    }
+    while (Eat("~")) n = Joined(std::move(n), Primary());
     return n;
   }
 };
