@@ -38,6 +38,12 @@ std::vector<Form*>& ActivationOrder() {
   return forms;
 }
 
+// Forms in the order their modal shows began, the latest last.
+std::vector<Form*>& ModalOrder() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+
 bool IsLive(const Form* f) {
   const auto& v = LiveForms();
   return std::find(v.begin(), v.end(), f) != v.end();
@@ -131,6 +137,7 @@ Form::Form(std::string name, std::string caption)
 
 Form::~Form() {
   Erase(LiveForms(), this);
+  Erase(ModalOrder(), this);
   Erase(Loaded(), this);
   Erase(ActivationOrder(), this);
   for (auto& c : controls_) ControlAccess::DropWidget(*c);
@@ -470,12 +477,13 @@ void Form::Show(int modal, HWND owner) {
     Form* form;
     ~ModalSpell() {
       if (!form || !IsLive(form) || --form->modalDepth_ > 0) return;
+      Erase(ModalOrder(), form);
       if (form->d_->widget) form->d_->widget->setWindowModality(Qt::NonModal);
     }
   } spell{modal != vbModeless ? this : nullptr};
   if (spell.form) {
     w->setWindowModality(Qt::ApplicationModal);
-    ++modalDepth_;
+    if (modalDepth_++ == 0) ModalOrder().push_back(this);
   }
   w->show();
   placeOnFirstShow();
@@ -490,6 +498,13 @@ void Form::Show(int modal, HWND owner) {
   if (modal == vbModeless) return;
   if (!scripted) automation_detail::AnswerModal(*this);
   RunModalLoop([this] { return !IsLive(this) || !loaded_ || !Visible(); });
+}
+
+bool Form::BehindModalForm() const {
+  const auto& order = ModalOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->Visible()) return *it != this;
+  return false;
 }
 
 void Form::Refresh() {

@@ -383,6 +383,37 @@ TEST_F(Forms, ShowingWhileAModalFormIsDisplayed) {
   EXPECT_TRUE(form.Visible());
 }
 
+// While a modal form is displayed the user reaches only it: the forms behind it, its owner among
+// them, take no click until it closes.
+TEST_F(Forms, FormsBehindAModalFormTakeNoClicks) {
+  Form main("frmMain"), outer("frmOuterDialog"), inner("frmInnerDialog");
+  int mainClicks = 0, outerClicks = 0;
+  main.AddControl(ControlKind::CommandButton, "cmdMain").OnClick([&] { ++mainClicks; });
+  outer.AddControl(ControlKind::CommandButton, "cmdOuter").OnClick([&] { ++outerClicks; });
+  outer.AddControl(ControlKind::CommandButton, "cmdOpen").OnClick([&] { inner.Show(ui::vbModal, outer.hWnd()); });
+  inner.AddControl(ControlKind::CommandButton, "cmdClose").OnClick([&] { inner.Hide(); });
+  main.Show();
+  std::vector<long> errors;
+  auto press = [&](Form& f, const char* control) { errors.push_back(ErrorOf([&] { f[control].Press(); })); };
+  ui::automation::WhenShown("frmOuterDialog", [&](ui::automation::FormDriver& d) {
+    press(main, "cmdMain");
+    press(outer, "cmdOuter");
+    d.Press("cmdOpen");  // returns when the inner form has closed
+    press(outer, "cmdOuter");
+    outer.Hide();
+  });
+  ui::automation::WhenShown("frmInnerDialog", [&](ui::automation::FormDriver& d) {
+    press(main, "cmdMain");
+    press(outer, "cmdOuter");
+    d.Press("cmdClose");
+  });
+  outer.Show(ui::vbModal);
+  press(main, "cmdMain");
+  EXPECT_EQ(errors, (std::vector<long>{5, 0, 5, 5, 0, 0}));
+  EXPECT_EQ(mainClicks, 1);
+  EXPECT_EQ(outerClicks, 2);
+}
+
 // A modal form counts as modal from its first Activate; once shown, a modeless form may follow.
 TEST_F(Forms, AModalFormIsModalInItsActivateEvent) {
   Form dialog("frmActivate"), other("frmLater");

@@ -129,6 +129,8 @@ class Form {
   // Marks a dialog of a C++ library (a class-library dialog, not a VB form).
   void SetLibraryDialog(bool on) { libraryDialog_ = on; }
   bool IsModal() const { return modalDepth_ > 0; }
+  // True while another form of the process shows modally above this one: the user cannot reach it.
+  bool BehindModalForm() const;
   void Hide();
   // VB's Refresh and the user form's Repaint: the shown window and its controls are drawn now, with
   // what they hold now, without waiting for the event loop. Nothing for a form not shown.
