@@ -190,6 +190,7 @@ void FindVQNFiles() {
   }
   pointer.SetPointer(ui::vbHourglass);
   // 3.-6.: failures are passed over.
+  if (VQNSearchMessage* message = SearchMessageWindow()) message->Repaint();
   state.selectedIndex = 0;
   state.folder.clear();
   bool combined = false;

@@ -30,7 +30,9 @@ class Progress {
   Progress() : form_(std::make_unique<BuildDisclosureProgressForm>()) { form_->Show(ui::vbModeless); }
   ~Progress() { Close(); }
   void SetValue(const std::string& text) {
-    if (form_->IsLoaded()) (*form_)["ProgressValue"].SetCaption(text);
+    if (!form_->IsLoaded()) return;
+    (*form_)["ProgressValue"].SetCaption(text);
+    form_->Repaint();
   }
   void Close() {
     if (form_->IsLoaded()) form_->Unload();

@@ -47,6 +47,7 @@ std::string SupportSendNote() {
 // The "Please wait" window ---------------------------------------------------------------------
 
 CScanDlg::CScanDlg() : ui::Form("CScanDlg", "") {
+  SetLibraryDialog(true);
   ui::DialogLayout dlg(*this, kDialogFont, kDialogFontSize, 132, 31);
   dlg.Place(AddControl(ui::ControlKind::Image, "imgIcon"), 5, 5, 20, 20);
   dlg.Place(AddControl(ui::ControlKind::Label, "lblWait", "Please wait. Now reviewing your system ..."), 28, 6, 98, 16)
@@ -121,6 +122,7 @@ std::optional<std::string> CPathBrowser::ChooseFolder(ui::HWND owner, int rootFo
 // The dialog -----------------------------------------------------------------------------------
 
 SysInfoDialog::SysInfoDialog(ui::HWND parent) : ui::Form("CSysInfo", "System Information by KZM"), parent_(parent) {
+  SetLibraryDialog(true);
   ui::DialogLayout dlg(*this, kDialogFont, kDialogFontSize, 360, 273);
   ui::Control& phone = AddControl(ui::ControlKind::Label, "lblSupportPhone", SupportPhoneNote());
   dlg.Place(phone, 6, 5, 295, 29);

@@ -124,6 +124,11 @@ TEST_F(Placement, WordPlacesFloatingTickmarksAtTheSelectionAndInsertsTheLegendTa
   EXPECT_NE(std::string::npos, table.Call("Cell", 2, 2).ToObject().Get("Range").ToObject().Get("Text").ToString().find("Agreed to Trial Balance"));
   EXPECT_TRUE(doc.Get("Bookmarks").ToObject().Call("Exists", "KZMTickLgnd_").ToBool());
   EXPECT_EQ(8u, Prefixed(Names(doc), "KZMTickLgnd_"));
+  // a new legend replaces the table and the pictures floating in it
+  ui::automation::ScriptDialog("frmInsertLegend", DialogScript().Press("cmdOK"));
+  ASSERT_TRUE(Click(word, "Insert Legend"));
+  EXPECT_EQ(1, tables.Get("Count").ToLong());
+  EXPECT_EQ(8u, Prefixed(Names(doc), "KZMTickLgnd_"));
 
   // removal from outside as a template macro calls it
   com::Object toolbar = Toolbar(word, kWordProgId);

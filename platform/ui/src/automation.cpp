@@ -187,6 +187,8 @@ class AutomationObject : public com::DispatchBase {
       Control& c = f[a.String(1)];
       if (!c.Enabled() || !c.Visible() || !f.Enabled())
         vb::Raise(5, "FormDriver", "The control " + c.Name() + " cannot be pressed now (disabled or hidden).");
+      if (f.BehindModalForm())
+        vb::Raise(5, "FormDriver", "The control " + c.Name() + " cannot be pressed now (a modal form is displayed).");
       HWND hwnd = f.hWnd();
       std::string name = c.Name();
       QTimer::singleShot(0, QCoreApplication::instance(), [hwnd, name] {

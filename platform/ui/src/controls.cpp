@@ -666,6 +666,8 @@ void Control::Press() {
   bool shown = visible_ && (!widget_ || !form_->IsLoaded() || widget_->isVisibleTo(form_->widget()));
   if (!enabled_ || !shown || !form_->Enabled())
     vb::Raise(5, "Control", "The control " + name_ + " cannot be pressed now (disabled or hidden).");
+  if (form_->BehindModalForm())
+    vb::Raise(5, "Control", "The control " + name_ + " cannot be pressed now (a modal form is displayed).");
   switch (kind_) {
     case ControlKind::CheckBox: Let("Value", static_cast<std::int16_t>(value_ == 1 ? 0 : 1)); break;
     case ControlKind::OptionButton:

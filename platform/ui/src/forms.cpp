@@ -38,6 +38,12 @@ std::vector<Form*>& ActivationOrder() {
   return forms;
 }
 
+// Forms in the order their modal shows began, the latest last.
+std::vector<Form*>& ModalOrder() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+
 bool IsLive(const Form* f) {
   const auto& v = LiveForms();
   return std::find(v.begin(), v.end(), f) != v.end();
@@ -131,6 +137,7 @@ Form::Form(std::string name, std::string caption)
 
 Form::~Form() {
   Erase(LiveForms(), this);
+  Erase(ModalOrder(), this);
   Erase(Loaded(), this);
   Erase(ActivationOrder(), this);
   for (auto& c : controls_) ControlAccess::DropWidget(*c);
@@ -454,14 +461,30 @@ void Form::Load() {
 }
 
 void Form::Show(int modal, HWND owner) {
-  if (modal != vbModeless && Visible() && !IsModal())
-    vb::Raise(400, name_, "Form already displayed; can't show modally");
+  if (modal != vbModeless && Visible()) vb::Raise(400, name_, "Form already displayed; can't show modally");
+  if (modal == vbModeless && !libraryDialog_) {
+    for (Form* other : Loaded())
+      if (other != this && !other->libraryDialog_ && other->IsModal() && other->Visible())
+        vb::Raise(401, name_, "Can't show non-modal form when modal form is displayed");
+  }
   if (!loaded_ && owner != 0) owner_ = owner;
   Load();
   if (!loaded_) return;  // the Load event unloaded it
   if (owner != 0 && owner != owner_) SetOwner(owner);
   QPointer<FormWidget> w = d_->widget;
-  if (modal != vbModeless) w->setWindowModality(Qt::ApplicationModal);
+  // A modal form is modal from its first Activate to the end of its Show, however that ends.
+  struct ModalSpell {
+    Form* form;
+    ~ModalSpell() {
+      if (!form || !IsLive(form) || --form->modalDepth_ > 0) return;
+      Erase(ModalOrder(), form);
+      if (form->d_->widget) form->d_->widget->setWindowModality(Qt::NonModal);
+    }
+  } spell{modal != vbModeless ? this : nullptr};
+  if (spell.form) {
+    w->setWindowModality(Qt::ApplicationModal);
+    if (modalDepth_++ == 0) ModalOrder().push_back(this);
+  }
   w->show();
   placeOnFirstShow();
   if (!activeControl_) {
@@ -471,14 +494,21 @@ void Form::Show(int modal, HWND owner) {
   }
   if (QGuiApplication::platformName() != "offscreen") w->raise();
   activated(true);
-  if (modal != vbModeless) ++modalDepth_;
   bool scripted = automation_detail::RunScripts(*this);
   if (modal == vbModeless) return;
   if (!scripted) automation_detail::AnswerModal(*this);
   RunModalLoop([this] { return !IsLive(this) || !loaded_ || !Visible(); });
-  if (!IsLive(this)) return;
-  --modalDepth_;
-  if (d_->widget) d_->widget->setWindowModality(Qt::NonModal);
+}
+
+bool Form::BehindModalForm() const {
+  const auto& order = ModalOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->Visible()) return *it != this;
+  return false;
+}
+
+void Form::Refresh() {
+  if (Visible()) d_->widget->repaint();
 }
 
 void Form::Hide() {

@@ -1,5 +1,6 @@
 // Forms and controls: named controls with properties by name, pictures, the window lifecycle, the
 // owner chain, modal showing driven by scripts, messages to windows.
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -321,6 +322,144 @@ TEST_F(Forms, NestedModalFormsAndActivation) {
   outer.Show(ui::vbModal);
   EXPECT_FALSE(outer.IsLoaded());
   EXPECT_EQ(events, (std::vector<std::string>{"outer+", "outer-", "inner+", "outer+"}));
+}
+
+// What a Show may do while a form shows modally: nested modal forms, but no modeless form (401) and
+// no second modal show of a visible form (400); dialogs of C++ libraries are outside VB's rule.
+TEST_F(Forms, ShowingWhileAModalFormIsDisplayed) {
+  struct Case {
+    const char* what;
+    std::function<void(Form& dialog, Form& other)> act;
+    long err;
+    bool otherShown;
+  } cases[] = {
+      {"a modeless form", [](Form&, Form& other) { other.Show(ui::vbModeless); }, 401, false},
+      {"a modeless form by Visible", [](Form&, Form& other) { other.Let("Visible", true); }, 401, false},
+      {"a form shown modeless before", [](Form&, Form& other) { other.Show(ui::vbModeless); }, 401, true},
+      {"a modal form over it",
+       [](Form&, Form& other) {
+         ui::automation::WhenShown("frmOther", [](ui::automation::FormDriver& d) { d.Close(); });
+         other.Show(ui::vbModal);
+       },
+       0, false},
+      {"itself modeless", [](Form& dialog, Form&) { dialog.Show(ui::vbModeless); }, 0, false},
+      {"itself modally again", [](Form& dialog, Form&) { dialog.Show(ui::vbModal); }, 400, false},
+      {"a modeless form once the modal one hid itself",
+       [](Form& dialog, Form& other) {
+         dialog.Hide();
+         other.Show(ui::vbModeless);
+       },
+       0, true},
+      {"a library dialog modeless",
+       [](Form&, Form& other) {
+         other.SetLibraryDialog(true);
+         other.Show(ui::vbModeless);
+       },
+       0, true},
+  };
+  for (const Case& c : cases) {
+    Form dialog("frmModal"), other("frmOther");
+    if (c.otherShown && c.err) other.Show(ui::vbModeless);
+    long err = -1;
+    ui::automation::WhenShown("frmModal", [&](ui::automation::FormDriver&) {
+      err = ErrorOf([&] { c.act(dialog, other); });
+      dialog.Hide();
+    });
+    dialog.Show(ui::vbModal);
+    EXPECT_EQ(err, c.err) << c.what;
+    EXPECT_EQ(other.Visible(), c.otherShown) << c.what;
+    EXPECT_FALSE(dialog.IsModal()) << c.what;
+  }
+  // A modal dialog of a library does not hold VB forms back.
+  Form library("frmLibrary"), form("frmForm");
+  library.SetLibraryDialog(true);
+  long err = -1;
+  ui::automation::WhenShown("frmLibrary", [&](ui::automation::FormDriver&) {
+    err = ErrorOf([&] { form.Show(); });
+    library.Hide();
+  });
+  library.Show(ui::vbModal);
+  EXPECT_EQ(err, 0);
+  EXPECT_TRUE(form.Visible());
+}
+
+// While a modal form is displayed the user reaches only it: the forms behind it, its owner among
+// them, take no click until it closes.
+TEST_F(Forms, FormsBehindAModalFormTakeNoClicks) {
+  Form main("frmMain"), outer("frmOuterDialog"), inner("frmInnerDialog");
+  int mainClicks = 0, outerClicks = 0;
+  main.AddControl(ControlKind::CommandButton, "cmdMain").OnClick([&] { ++mainClicks; });
+  outer.AddControl(ControlKind::CommandButton, "cmdOuter").OnClick([&] { ++outerClicks; });
+  outer.AddControl(ControlKind::CommandButton, "cmdOpen").OnClick([&] { inner.Show(ui::vbModal, outer.hWnd()); });
+  inner.AddControl(ControlKind::CommandButton, "cmdClose").OnClick([&] { inner.Hide(); });
+  main.Show();
+  std::vector<long> errors;
+  auto press = [&](Form& f, const char* control) { errors.push_back(ErrorOf([&] { f[control].Press(); })); };
+  ui::automation::WhenShown("frmOuterDialog", [&](ui::automation::FormDriver& d) {
+    press(main, "cmdMain");
+    press(outer, "cmdOuter");
+    d.Press("cmdOpen");  // returns when the inner form has closed
+    press(outer, "cmdOuter");
+    outer.Hide();
+  });
+  ui::automation::WhenShown("frmInnerDialog", [&](ui::automation::FormDriver& d) {
+    press(main, "cmdMain");
+    press(outer, "cmdOuter");
+    d.Press("cmdClose");
+  });
+  outer.Show(ui::vbModal);
+  press(main, "cmdMain");
+  EXPECT_EQ(errors, (std::vector<long>{5, 0, 5, 5, 0, 0}));
+  EXPECT_EQ(mainClicks, 1);
+  EXPECT_EQ(outerClicks, 2);
+}
+
+// A modal form counts as modal from its first Activate; once shown, a modeless form may follow.
+TEST_F(Forms, AModalFormIsModalInItsActivateEvent) {
+  Form dialog("frmActivate"), other("frmLater");
+  long err = -1;
+  bool modal = false;
+  dialog.onActivate = [&] {
+    modal = dialog.IsModal();
+    err = ErrorOf([&] { other.Show(); });
+    dialog.Hide();
+  };
+  dialog.Show(ui::vbModal);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(err, 401);
+  EXPECT_FALSE(dialog.IsModal());
+  other.Show();
+  EXPECT_TRUE(other.Visible());
+}
+
+// Refresh (Repaint) draws the form's controls at once with what they hold; the event loop is not
+// run meanwhile.
+TEST_F(Forms, RefreshDrawsNowWhatTheControlsHold) {
+  Form f("frmBusy", "Busy");
+  ui::Control& label = f.AddControl(ControlKind::Label, "lblStep", "Step 1");
+  f.Refresh();  // not shown: nothing to draw, no error
+  f.Show();
+  ui::DoEvents();
+  struct Painted : QObject {
+    std::vector<std::string> texts;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) texts.push_back(static_cast<QLabel*>(o)->text().toStdString());
+      return false;
+    }
+  } painted;
+  QLabel* widget = qobject_cast<QLabel*>(label.widget());
+  ASSERT_NE(widget, nullptr);
+  widget->installEventFilter(&painted);
+  label.SetCaption("Step 2");
+  EXPECT_TRUE(painted.texts.empty());  // only asked for until the loop runs
+  f.Refresh();
+  EXPECT_EQ(painted.texts, std::vector<std::string>{"Step 2"});
+  label.SetCaption("Step 3");
+  f.Repaint();
+  EXPECT_EQ(painted.texts.back(), "Step 3");
+  widget->removeEventFilter(&painted);
+  f.Hide();
+  f.Repaint();
 }
 
 TEST_F(Forms, OwnerChainAndWindowMessages) {

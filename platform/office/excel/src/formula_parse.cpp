@@ -31,13 +31,15 @@ int LettersToColumn(const std::string& s) {
   return c;
 }
 
-// Letters and digits as a cell reference has them (A65537, IW1), or R1C1's R<n>C<n>: no name.
+// Letters and digits as a cell reference has them (A65537, IW1), or R1C1's R, C and R<n>C<n>: no
+// name, as Excel allows none such.
 bool LooksLikeReference(const std::string& up) {
   std::size_t i = 0;
   while (i < up.size() && std::isalpha(static_cast<unsigned char>(up[i]))) ++i;
   std::size_t j = i;
   while (j < up.size() && std::isdigit(static_cast<unsigned char>(up[j]))) ++j;
   if (i >= 1 && i <= 3 && j > i && j == up.size()) return true;
+  if (up == "R" || up == "C") return true;  // R1C1's current row or column
   if (up.empty() || up[0] != 'R') return false;
   std::size_t k = 1;
   while (k < up.size() && std::isdigit(static_cast<unsigned char>(up[k]))) ++k;
@@ -59,18 +61,7 @@ class Parser {
       : s_(text), n_(n), book_(book), sheet_(sheet), row_(row), col_(col) {}
 
   std::unique_ptr<Node> Top() {
-    auto node = Expr();
-    {
-      const char join = n_ == Notation::ODF ? '~' : ',';
-      while (Peek() == join) {
-        ++p_;
-        auto u = std::make_unique<Node>();
-        u->kind = Node::Union;
-        u->args.push_back(std::move(node));
-        u->args.push_back(Expr());
-        node = std::move(u);
-      }
-    }
+    auto node = Unions();
     Space();
     if (p_ != s_.size()) Fail("unexpected text");
     return node;
@@ -118,6 +109,23 @@ class Parser {
     return n;
   }
 
+  // Expressions joined by the union operator: the whole formula, or the inside of parentheses.
+  std::unique_ptr<Node> Unions() {
+    auto node = Expr();
+    const char join = n_ == Notation::ODF ? '~' : ',';
+    while (Peek() == join) {
+      ++p_;
+      node = Joined(std::move(node), Expr());
+    }
+    return node;
+  }
+  static std::unique_ptr<Node> Joined(std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+    auto u = std::make_unique<Node>();
+    u->kind = Node::Union;
+    u->args.push_back(std::move(l));
+    u->args.push_back(std::move(r));
+    return u;
+  }
   std::unique_ptr<Node> Expr() {
     Depth d(*this);
     auto l = Concat();
@@ -194,7 +202,7 @@ class Parser {
       ++p_;
       auto n = std::make_unique<Node>();
       n->kind = Node::Paren;
-      n->args.push_back(Expr());
+      n->args.push_back(Unions());
       if (!Eat(")")) Fail("missing )");
       return n;
     }
@@ -537,13 +545,7 @@ class Parser {
     n->kind = Node::Reference;
     n->ref = ref;
     // "~" joins areas: references and named expressions.
-    while (Eat("~")) {
-      auto u = std::make_unique<Node>();
-      u->kind = Node::Union;
-      u->args.push_back(std::move(n));
-      u->args.push_back(Primary());
-      n = std::move(u);
-    }
+    while (Eat("~")) n = Joined(std::move(n), Primary());
     return n;
   }
 };
@@ -571,6 +573,20 @@ std::string OdfSheet(const std::string& name) {
   std::string q = "'";
   for (char c : name) q += c == '\'' ? std::string("''") : std::string(1, c);
   return q + "'";
+}
+
+void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, int row, int col, std::string& out);
+
+// An operand in parentheses where its text alone would read back otherwise: in OpenFormula the union
+// "~" binds tighter than every other operator, elsewhere the union "," looser, and inside an argument
+// list it would part the arguments.
+void RenderOperand(const Node& n, bool ofUnion, Notation nt, const Book& book, const Sheet* sheet, int row, int col,
+                   std::string& out) {
+  bool paren = ofUnion ? nt == Notation::ODF && (n.kind == Node::Unary || n.kind == Node::Binary || n.kind == Node::Percent)
+                       : nt != Notation::ODF && n.kind == Node::Union;
+  if (paren) out += "(";
+  Render(n, nt, book, sheet, row, col, out);
+  if (paren) out += ")";
 }
 
 void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, int row, int col, std::string& out) {
@@ -620,17 +636,17 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
       const char* sep = nt == Notation::ODF ? ";" : ",";
       for (std::size_t i = 0; i < n.args.size(); ++i) {
         if (i) out += sep;
-        Render(*n.args[i], nt, book, sheet, row, col, out);
+        RenderOperand(*n.args[i], false, nt, book, sheet, row, col, out);
       }
       out += ")";
       break;
     }
     case Node::Unary:
       out += n.text;
-      Render(*n.args[0], nt, book, sheet, row, col, out);
+      RenderOperand(*n.args[0], false, nt, book, sheet, row, col, out);
       break;
     case Node::Percent:
-      Render(*n.args[0], nt, book, sheet, row, col, out);
+      RenderOperand(*n.args[0], false, nt, book, sheet, row, col, out);
       out += "%";
       break;
     case Node::Paren:
@@ -639,14 +655,14 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
       out += ")";
       break;
     case Node::Binary:
-      Render(*n.args[0], nt, book, sheet, row, col, out);
+      RenderOperand(*n.args[0], false, nt, book, sheet, row, col, out);
       out += n.text;
-      Render(*n.args[1], nt, book, sheet, row, col, out);
+      RenderOperand(*n.args[1], false, nt, book, sheet, row, col, out);
       break;
     case Node::Union:
-      Render(*n.args[0], nt, book, sheet, row, col, out);
+      RenderOperand(*n.args[0], true, nt, book, sheet, row, col, out);
       out += nt == Notation::ODF ? "~" : ",";
-      Render(*n.args[1], nt, book, sheet, row, col, out);
+      RenderOperand(*n.args[1], true, nt, book, sheet, row, col, out);
       break;
   }
 }

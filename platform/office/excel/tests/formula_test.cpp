@@ -60,6 +60,8 @@ TEST(Formula, Results) {
       {"=Z99&\"\"", ""},
       {"=Nosuch", "#NAME?"},
       {"=NOSUCHFN(1)", "#NAME?"},
+      {"=R1C1X", "#NAME?"},  // a name, as R1C1 reads it too
+      {"=rc1x+1", "#NAME?"},
       {"=1/3", "0.333333333"},
       {"=A1:A2", "#VALUE!"},
   };
@@ -71,6 +73,10 @@ TEST(Formula, Results) {
   // A reference past the grid does not parse.
   for (const char* bad : {"=A65537", "=IW1", "=R65537C1", "=R1C257"}) {
     EXPECT_EQ(ErrorOf([&] { c.Let(bad[1] == 'R' ? "FormulaR1C1" : "Formula", bad); }), 1004) << bad;
+  }
+  // Nor does an A1 name that R1C1 would read as a reference (Excel allows no such name).
+  for (const char* bad : {"=c", "=r+1", "=RC", "=R1C1", "=SUM(rc2)"}) {
+    EXPECT_EQ(ErrorOf([&] { c.Let("Formula", bad); }), 1004) << bad;
   }
 }
 
@@ -134,6 +140,10 @@ TEST(Formula, ParseAndRenderRoundTrip) {
       {"IF(A1>=2,\"a\"\"b\",#N/A)", "IF([.A1]>=2;\"a\"\"b\";#N/A)"},
       {"SUM($5:$9)", "SUM([.$5:.$9])"},
       {"-A1%", "-[.A1]%"},
+      // a union keeps its parentheses where its operator would read otherwise
+      {"SUM((A1,B2),C3)", "SUM(([.A1]~[.B2]);[.C3])"},
+      {"(A1,B2)=1", "([.A1]~[.B2])=1"},
+      {"A1,(B1=1)", "[.A1]~([.B1]=1)"},
   };
   for (auto& c : cases) {
     auto f = xl::ParseFormula(c.a1, xl::Notation::A1, b, s, 1, 1);
@@ -155,6 +165,14 @@ TEST(Formula, WrittenFormulasParseBackInEveryNotation) {
   const xl::Sheet* s = b.sheets[0].get();
   const std::string cases[] = {
       std::string("BB2,GA\xda" "16BB\xff\xff\xff\xff.A", 17),
+      "c",
+      "A<=B2,+GA",
+      "SUM(A1,B1)=[.A1]~[.B1]",
+      "[.A1]~[.B1]=1",
+      "SUM([.A1]~[.B1];1)",
+      "-[.A1]~[.B1]",
+      "[.A1]~[.B1]%",
+      "A1,B1=1",
   };
   for (const std::string& text : cases) {
     for (xl::Notation n : {xl::Notation::A1, xl::Notation::R1C1, xl::Notation::ODF}) {

@@ -314,9 +314,10 @@ com::Object ShapeObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t id
     const Shape& s = ShapeById(*c, id);
     c->CheckWritable(s.anchorStory, s.anchor);
     c->Touch();
+    std::uint32_t box = s.textStory;
     auto& list = c->state().shapes;
     list.erase(std::find_if(list.begin(), list.end(), [id](const Shape& x) { return x.id == id; }));
-    if (s.textStory) c->state().stories.erase(s.textStory);
+    if (box) c->DropStory(box);
     return {};
   });
   o->Method("Select", [](com::Args&) { return com::Variant(); }, {"Optional Replace"});
@@ -618,8 +619,7 @@ com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx) {
                       [c, sec, type](com::Args&, const com::Variant& v) {
                         if (v.ToBool()) HeaderFooterStory(*c, sec, type, true);
                         else if (std::uint32_t s = HeaderFooterStory(*c, sec, type, false)) {
-                          c->Touch();
-                          c->state().stories.erase(s);
+                          c->DropStory(s);
                           c->state().sections[sec].headersFooters.erase(type);
                         }
                       });

@@ -356,6 +356,11 @@ void Content::Erase(std::uint32_t id, long a, long b) {
   b = std::clamp(b, a, static_cast<long>(st.text.size()));
   if (a == b) return;
   Touch();
+  DropShapes([&](const Shape& sh) {
+    return sh.anchorStory == id && sh.anchor >= a && sh.anchor < b && ParagraphStart(id, sh.anchor) >= a &&
+           ParagraphEnd(id, sh.anchor) < b;
+  });
+  std::vector<std::uint32_t> noteStories;
   for (long i = a; i < b; ++i) {
     const Element& e = st.text[i];
     if (e.c == kField) s_.fields.erase(e.obj);
@@ -364,13 +369,35 @@ void Content::Erase(std::uint32_t id, long a, long b) {
     if (e.c == kNoteRef) {
       auto it = s_.notes.find(e.obj);
       if (it != s_.notes.end()) {
-        s_.stories.erase(it->second.story);
+        noteStories.push_back(it->second.story);
         s_.notes.erase(it);
       }
     }
   }
   st.text.erase(st.text.begin() + a, st.text.begin() + b);
+  for (std::uint32_t s : noteStories) DropStory(s);
   Shrink(id, a, b);
+}
+
+void Content::DropShapes(const std::function<bool(const Shape&)>& goes) {
+  std::vector<std::uint32_t> boxes;
+  auto& list = s_.shapes;
+  for (auto it = list.begin(); it != list.end();) {
+    if (!goes(*it)) {
+      ++it;
+      continue;
+    }
+    if (it->textStory) boxes.push_back(it->textStory);
+    it = list.erase(it);
+  }
+  for (std::uint32_t s : boxes) DropStory(s);
+}
+
+void Content::DropStory(std::uint32_t id) {
+  if (!s_.stories.count(id)) return;
+  Touch();
+  s_.stories.erase(id);
+  DropShapes([id](const Shape& sh) { return sh.anchorStory == id; });
 }
 
 void Content::ReplaceElements(std::uint32_t id, long a, long b, std::vector<Element> els) {
@@ -728,27 +755,31 @@ std::vector<Content::RevisionView> Content::Revisions() const {
   return out;
 }
 
-void Content::AcceptAllRevisions() {
+// Removes every stretch marked `drop` (each in one piece, so that a whole paragraph takes its
+// shapes along) and clears the other marks.
+void Content::SettleRevisions(Rev drop) {
   if (Revisions().empty()) return;
   Touch();
-  for (auto& [id, st] : s_.stories) {
-    for (long i = static_cast<long>(st.text.size()) - 1; i >= 0; --i) {
-      if (st.text[i].rev == kDeleted) Erase(id, i, i + 1);
-      else st.text[i].rev = kNoRev;
+  std::vector<std::uint32_t> ids;
+  for (const auto& [id, st] : s_.stories) ids.push_back(id);
+  for (std::uint32_t id : ids) {
+    if (!s_.stories.count(id)) continue;  // a note or text box gone with its reference
+    for (long i = Length(id) - 1; i >= 0; --i) {
+      std::vector<Element>& text = s_.stories[id].text;
+      if (text[i].rev != drop) {
+        text[i].rev = kNoRev;
+        continue;
+      }
+      long j = i;
+      while (j > 0 && text[j - 1].rev == drop) --j;
+      Erase(id, j, i + 1);
+      i = j;
     }
   }
 }
 
-void Content::RejectAllRevisions() {
-  if (Revisions().empty()) return;
-  Touch();
-  for (auto& [id, st] : s_.stories) {
-    for (long i = static_cast<long>(st.text.size()) - 1; i >= 0; --i) {
-      if (st.text[i].rev == kInserted) Erase(id, i, i + 1);
-      else st.text[i].rev = kNoRev;
-    }
-  }
-}
+void Content::AcceptAllRevisions() { SettleRevisions(kDeleted); }
+void Content::RejectAllRevisions() { SettleRevisions(kInserted); }
 
 // --- variables --------------------------------------------------------------------------------
 const std::string* Content::Variable(std::string_view name) const {

@@ -1,4 +1,8 @@
 // Styles, fields, variables, bookmarks, notes, shapes, revisions and protection.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 #include "word_fixture.h"
@@ -220,6 +224,72 @@ TEST(WordShapes, PicturesInlineAndFloating) {
   }
   EXPECT_EQ(d.doc.Get("Shapes").ToObject().Get("Count").ToLong(), 1);
   EXPECT_EQ(d.doc.Get("Shapes").ToObject().Call("Item", "other").ToObject().Get("Visible").ToLong(), -1);
+}
+
+// A floating shape goes when the paragraph it is anchored to goes, whichever call removes it; a text
+// box takes its story along.
+TEST(WordShapes, FloatingShapesGoWithTheirAnchorParagraph) {
+  struct Case {
+    const char* what;
+    std::function<void(WordDoc&, com::Object&)> remove;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"table deleted", [](WordDoc&, com::Object& t) { t.Call("Delete"); }, {"Intro", "After"}},
+      {"range over the table deleted",
+       [](WordDoc&, com::Object& t) { t.Get("Range").ToObject().Call("Delete"); }, {"Intro", "After"}},
+      {"first row deleted", [](WordDoc&, com::Object& t) { t.Get("Rows").ToObject().Call("Item", 1).ToObject().Call("Delete"); },
+       {"Intro", "Cell21", "After"}},
+      {"cell deleted", [](WordDoc&, com::Object& t) { t.Call("Cell", 2, 1).ToObject().Call("Delete"); },
+       {"Intro", "Cell11", "After"}},
+      {"whole paragraph deleted", [](WordDoc& d, com::Object&) { d.Range(0, 6).Call("Delete"); },
+       {"Cell11", "Cell21", "After"}},
+      {"part of the paragraph deleted", [](WordDoc& d, com::Object&) { d.Range(0, 3).Call("Delete"); },
+       {"Intro", "Cell11", "Cell21", "After"}},
+      {"paragraph deleted as a tracked change",
+       [](WordDoc& d, com::Object&) {
+         d.doc.Let("TrackRevisions", true);
+         d.Range(0, 6).Call("Delete");
+       },
+       {"Intro", "Cell11", "Cell21", "After"}},
+      {"tracked deletion accepted",
+       [](WordDoc& d, com::Object&) {
+         d.doc.Let("TrackRevisions", true);
+         d.Range(0, 6).Call("Delete");
+         d.doc.Call("AcceptAllRevisions");
+       },
+       {"Cell11", "Cell21", "After"}},
+  };
+  for (const Case& c : cases) {
+    WordDoc d;
+    d.Type("Intro\r");
+    com::Object t = d.AddTable(2, 2);
+    d.sel.Call("EndKey", 6);
+    d.Type("After");
+    com::Object shapes = d.doc.Get("Shapes").ToObject();
+    auto box = [&](const char* name, com::Object anchor) {
+      shapes.Call("AddTextbox", 1, 10, 20, 100, 50, anchor).ToObject().Let("Name", name);
+    };
+    box("Intro", d.Range(0, 0));
+    box("Cell11", t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject());
+    box("Cell21", t.Call("Cell", 2, 1).ToObject().Get("Range").ToObject());
+    long after = d.content().Length(kMainStory) - 6;  // "After" and its mark
+    box("After", d.Range(after, after));
+    c.remove(d, t);
+    std::vector<std::string> left;
+    for (auto& v : com::ForEach(d.doc.Get("Shapes").ToObject())) left.push_back(v.ToObject().Get("Name").ToString());
+    EXPECT_EQ(left, c.left) << c.what;
+    std::size_t boxStories = 0;
+    for (const auto& [id, story] : d.content().state().stories) boxStories += story.type == kTextFrame;
+    EXPECT_EQ(boxStories, c.left.size()) << c.what;
+    for (auto& v : com::ForEach(d.doc.Get("Shapes").ToObject())) {
+      com::Object shape = v.ToObject();
+      std::string text = shape.Get("Anchor").ToObject().Get("Text").ToString();
+      std::string name = shape.Get("Name").ToString();
+      if (name == "After" || name == "Cell21") {
+        EXPECT_EQ(text, name == "After" ? "After\r" : "r2c1\r\a") << c.what;
+      }
+    }
+  }
 }
 
 TEST(WordRevisions, TrackingAcceptAndReject) {

@@ -50,7 +50,8 @@ class FormDriver {
   std::string Caption(std::string_view control) const { return Get(control, "Caption").ToString(); }
   std::string Text(std::string_view control) const { return Get(control, "Text").ToString(); }
   void SetText(std::string_view control, std::string_view text) { Set(control, "Text", std::string(text)); }
-  // A user's click; raises when the control is disabled or hidden.
+  // A user's click; raises when the control is disabled or hidden, or when a modal form other than
+  // its own is displayed above it.
   void Press(std::string_view control);
   // A user's choice in a list control.
   void Choose(std::string_view control, long listIndex) { Set(control, "ListIndex", static_cast<int>(listIndex)); }

@@ -165,7 +165,7 @@ class Control {
   void OnArrayChange(std::function<void(int index)> handler);
   void OnArrayKeyPress(std::function<void(int index, int& keyAscii)> handler);
   // The click a user makes (a check box toggles, an option button is set first); raises 5 when the
-  // control is disabled or hidden, as a user cannot press it then.
+  // control is disabled or hidden, or its form is behind a modal form, as a user cannot press it then.
   void Press();
   // Runs the Click handler as code calling it does (no state change, no checks).
   void FireClick();

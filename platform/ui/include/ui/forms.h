@@ -123,9 +123,19 @@ class Form {
   bool IsLoaded() const { return loaded_; }
   // Loads when needed and shows the window. Modal: returns when the form is hidden or unloaded. The
   // owner (another window's handle, 0 for none) is the window's owner link while it is shown.
+  // Modeless while another form of the process shows modally: raises 401 (VB's rule; a library
+  // dialog, see SetLibraryDialog, neither raises it nor causes it).
   void Show(int modal = vbModeless, HWND owner = 0);
+  // Marks a dialog of a C++ library (a class-library dialog, not a VB form).
+  void SetLibraryDialog(bool on) { libraryDialog_ = on; }
   bool IsModal() const { return modalDepth_ > 0; }
+  // True while another form of the process shows modally above this one: the user cannot reach it.
+  bool BehindModalForm() const;
   void Hide();
+  // VB's Refresh and the user form's Repaint: the shown window and its controls are drawn now, with
+  // what they hold now, without waiting for the event loop. Nothing for a form not shown.
+  void Refresh();
+  void Repaint() { Refresh(); }
   // Runs QueryUnload (which may cancel) and Unload, then destroys the window. True when unloaded.
   bool Unload(int mode = vbFormCode);
   // Loads when needed; the published window handle.
@@ -180,6 +190,7 @@ class Form {
   double fontSize_ = 8;
   int startUpPosition_ = vbStartUpManual;
   bool placed_ = false;
+  bool libraryDialog_ = false;
   Control* activeControl_ = nullptr;
   Control& addControl(ControlKind kind, std::string name, std::string caption, Control* container, int index);
   void focusMoved(Control* to);

@@ -275,8 +275,11 @@ class Content {
     std::vector<Element> els;
   };
   void ReplaceRanges(std::uint32_t story, const std::vector<Replacement>& reps);
-  // Removes [start, end) wholly (tables, rows), no checks.
+  // Removes [start, end) wholly (tables, rows), no checks. Floating shapes whose anchor paragraph
+  // lies wholly inside go with it.
   void Erase(std::uint32_t story, long start, long end);
+  // Removes a story (a note's, a text box's, a header's) with the shapes anchored in it.
+  void DropStory(std::uint32_t story);
   void SetCharFormat(std::uint32_t story, long start, long end,
                      const std::function<void(CharFormat&)>& change);
   // Paragraph style of every paragraph touching [start, end).
@@ -338,6 +341,8 @@ class Content {
  private:
   void Shift(std::uint32_t story, long at, long count);
   void Shrink(std::uint32_t story, long start, long end);
+  void DropShapes(const std::function<bool(const Shape&)>& goes);
+  void SettleRevisions(Rev drop);
   void Changed();
   State s_;
   std::vector<State> undo_;
