@@ -129,7 +129,7 @@ void ForEachKey(std::string_view data, std::string_view section, F f) {
       inside = SameName(l.name, section);
       return true;
     }
-    return l.kind != Kind::Key || f(l);
+    return !inside || l.kind != Kind::Key || f(l);
   });
 }
 

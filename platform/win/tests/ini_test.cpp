@@ -198,6 +198,10 @@ TEST_F(IniTest, KeysBeforeAnyHeader) {
       {"top=1\r\n[A]\r\n[ ]\r\nempty=2\r\n", "", "empty", "2"},
       {"[A]\r\nk=3\r\n[B]\r\nk=4\r\n[a]\r\nk=5\r\n", "b", "k", "4"},
       {"\xEF\xBB\xBFtop=1\r\n", "", "top", "1"},
+      // a line that opens a bracket without closing it is a key of the section it stands in
+      {"[x=1\r\n[A]\r\nk=3\r\n", "A", "[x", "dflt"},
+      {"[x=1\r\n[A]\r\nk=3\r\n", "", "[x", "1"},
+      {"[A]\r\n[x=1\r\n", "a", "[x", "1"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(win::WriteFileBytes(kIni, c.text));
