@@ -282,25 +282,13 @@ void clsVQNSearch::VQN_RunSearch() {
 namespace KZMKitraClasses {
 
 std::vector<com::ClassInfo> All() {
-  std::vector<com::ClassInfo> classes;
-  auto add = [&](const char* clsid, const char* progId, com::Instancing instancing, std::function<com::Object()> create) {
-    com::ClassInfo c;
-    c.clsid = clsid;
-    c.progId = progId;
-    c.description = progId;
-    c.instancing = instancing;
-    c.create = std::move(create);
-    classes.push_back(std::move(c));
+  return {
+      com::ClassOf<KZMTreeSelector>(kTreeSelectorClsid, kTreeSelectorProgID, com::Instancing::SingleUse),
+      com::ClassOf<clsAbout>(kAboutClsid, kAboutProgID),
+      com::ClassOf<clsHelpDisplay>(kHelpDisplayClsid, kHelpDisplayProgID),
+      com::ClassOf<clsVQNSearch>(kVQNSearchClsid, kVQNSearchProgID),
+      com::ClassOf(kProductStatusClsid, kProductStatusProgID, NewProductStatusObject),
   };
-  add(kTreeSelectorClsid, kTreeSelectorProgID, com::Instancing::SingleUse,
-      [] { return com::Object(std::make_shared<KZMTreeSelector>()); });
-  add(kAboutClsid, kAboutProgID, com::Instancing::MultiUse, [] { return com::Object(std::make_shared<clsAbout>()); });
-  add(kHelpDisplayClsid, kHelpDisplayProgID, com::Instancing::MultiUse,
-      [] { return com::Object(std::make_shared<clsHelpDisplay>()); });
-  add(kVQNSearchClsid, kVQNSearchProgID, com::Instancing::MultiUse,
-      [] { return com::Object(std::make_shared<clsVQNSearch>()); });
-  add(kProductStatusClsid, kProductStatusProgID, com::Instancing::MultiUse, NewProductStatusObject);
-  return classes;
 }
 
 }  // namespace KZMKitraClasses

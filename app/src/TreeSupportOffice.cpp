@@ -3,12 +3,17 @@
 #include <functional>
 
 #include "app/TreeSupportDocuments.h"
+#include "office/excel_constants.h"
+#include "office/word_constants.h"
 #include "shared/branding.h"
 #include "ui/app.h"
 #include "vb/convert.h"
 #include "vb/error.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
+
+using namespace office::excel;
+using namespace office::word;
 
 namespace TreeSupport {
 
@@ -18,11 +23,6 @@ com::Object g_objExcel;
 namespace {
 
 constexpr const char* kCrLf2 = "\r\n\r\n";
-constexpr long wdDoNotSaveChanges = 0;
-constexpr long wdFormatDocument = 0;
-constexpr long xlExcel8 = 56;
-constexpr long xlNoChange = 1;
-constexpr long xlNormalView = 1;
 
 // On Error Resume Next for one step.
 void Quietly(const std::function<void()>& step) {

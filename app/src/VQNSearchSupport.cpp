@@ -10,6 +10,7 @@
 #include "app/clsMousePointer.h"
 #include "com/com.h"
 #include "com/dispatch.h"
+#include "office/office_constants.h"
 #include "shared/branding.h"
 #include "ui/pointer.h"
 #include "vb/convert.h"
@@ -23,14 +24,13 @@
 
 #include "VQNSearchWord.h"
 
+using namespace office;
+
 namespace VQNSearchSupport {
 
 namespace {
 
 constexpr const char* kFindSource = "VQNSearchSupport.FindVQNFiles";
-// Word's FileSearch.Execute: by file name, ascending.
-constexpr long msoSortByFileName = 1;
-constexpr long msoSortOrderAscending = 1;
 
 std::string ChildText(const xml::Node& product, const char* name) {
   xml::Node child = product.selectSingleNode(name);

@@ -4,6 +4,8 @@
 #include "app/VQNSearchSupport.h"
 #include "com/com.h"
 #include "com/dispatch.h"
+#include "office/excel_constants.h"
+#include "office/word_constants.h"
 #include "shared/files.h"
 #include "vb/convert.h"
 #include "vb/error.h"
@@ -12,19 +14,15 @@
 
 #include "VQNSearchWord.h"
 
+using namespace office::excel;
+using namespace office::word;
+
 namespace VQNSearchSupport {
 
 namespace {
 
-// Word's constants.
-constexpr long wdDocumentTypeNewDocument = 0;
-constexpr long wdStory = 6;
-constexpr long wdPrintView = 3;
-constexpr long wdWindowStateMaximize = 1;
-constexpr long wdWithInTable = 12;
+// Word's error number of a missing file.
 constexpr long wdErrorFileNotFound = 5174;
-// Excel's ActivateMicrosoftApp for Word.
-constexpr long xlMicrosoftWord = 1;
 
 // The progress window of one build: shown without waiting, closed on every way out.
 class Progress {
@@ -44,7 +42,6 @@ class Progress {
 
 // Word's current folder, "" when it cannot tell.
 std::string CurrentFolder(const com::Object& word) {
-  constexpr long wdCurrentFolderPath = 14;
   try {
     return word.Get("Options").ToObject().Get("DefaultFilePath", wdCurrentFolderPath).ToString();
   } catch (const vb::Error&) {
@@ -73,7 +70,7 @@ void AssembleFoundExamples() {
     // 3.
     progress = std::make_unique<Progress>();
     // 4.
-    word.app().Get("Documents").ToObject().Call("Add", folder + "VQN." + templatePart, false, wdDocumentTypeNewDocument);
+    word.app().Get("Documents").ToObject().Call("Add", folder + "VQN." + templatePart, false, wdNewBlankDocument);
     word.app().Call("ChangeFileOpenDirectory", folder);
     // 5.
     com::Object selection = word.app().Get("Selection").ToObject();

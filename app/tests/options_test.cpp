@@ -174,11 +174,9 @@ class FakeTethrix : public com::DispatchBase {
 
 TEST_F(Options, SetLocationCallsTheOpenersDialogByClassID) {
   int calls = 0;
-  com::ClassInfo c;
-  c.clsid = kTethrixApplicationClsid;
-  c.progId = "Kitra.TestLinkOpener";  // the window never asks by name
-  c.instancing = com::Instancing::MultiUse;
-  c.create = [&calls] { return com::Object(std::make_shared<FakeTethrix>(&calls)); };
+  // the window never asks by name
+  com::ClassInfo c = com::ClassOf(kTethrixApplicationClsid, "Kitra.TestLinkOpener",
+                                  [&calls] { return com::Object(std::make_shared<FakeTethrix>(&calls)); });
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(c, "C:\\nowhere\\Tethrix.exe"));
   long cookie = com::RegisterClassObject(c);
   ASSERT_NE(0, cookie);

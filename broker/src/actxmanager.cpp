@@ -73,13 +73,8 @@ ActXManager::ActXManager() : DispatchBase("ActXManager") {
 }
 
 com::ClassInfo ActXManagerClass() {
-  com::ClassInfo c;
-  c.clsid = kActXManagerClsid;
-  c.progId = kActXManagerProgID;
+  com::ClassInfo c = com::ClassOf<ActXManager>(kActXManagerClsid, kActXManagerProgID);
   c.versionedProgId = "Kitra.ActXManager.1";
-  c.description = "Kitra.ActXManager";
-  c.instancing = com::Instancing::MultiUse;
-  c.create = [] { return com::Object(std::make_shared<ActXManager>()); };
   return c;
 }
 

@@ -276,13 +276,8 @@ bool KZMTreeSelector::ReadHandOffFile(std::string& strXML) {
 }
 
 com::ClassInfo KZMTreeSelectorClass() {
-  com::ClassInfo c;
-  c.clsid = kKZMTreeSelectorClsid;
-  c.progId = kKZMTreeSelectorProgID;
+  com::ClassInfo c = com::ClassOf<KZMTreeSelector>(kKZMTreeSelectorClsid, kKZMTreeSelectorProgID);
   c.versionedProgId = "KZMTSelector.KZMTreeSelector.1";
-  c.description = "KZMTSelector.KZMTreeSelector";
-  c.instancing = com::Instancing::MultiUse;
-  c.create = [] { return com::Object(std::make_shared<KZMTreeSelector>()); };
   return c;
 }
 

@@ -34,13 +34,9 @@ com::HRESULT CRefreshVraxLib::GetNewDocList(const std::string* xmlIn, std::strin
 }
 
 com::ClassInfo RefreshVraxLibClass() {
-  com::ClassInfo info;
-  info.clsid = kClsidRefreshVraxLib;
-  info.progId = kProgIdRefreshVraxLib;
+  com::ClassInfo info = com::ClassOf<CRefreshVraxLib>(kClsidRefreshVraxLib, kProgIdRefreshVraxLib);
   info.versionedProgId = kProgIdRefreshVraxLib1;
   info.description = "RefreshVraxLib Class";
-  info.instancing = com::Instancing::MultiUse;
-  info.create = [] { return com::Object(std::make_shared<CRefreshVraxLib>()); };
   info.typeLib = kLibidKZMKitraUtility;
   info.appId = kAppIdKZMKitraUtility;
   info.threadingModel = "Apartment";

@@ -65,13 +65,7 @@ void Unregister() {
 
 // Identity ------------------------------------------------------------------------------------
 com::ClassInfo TethrixClassInfo() {
-  com::ClassInfo c;
-  c.clsid = kTethrixClsid;
-  c.progId = kTethrixProgId;
-  c.description = kTethrixProgId;
-  c.instancing = com::Instancing::SingleUse;
-  c.create = [] { return com::Object(std::make_shared<CTethrixDlgAutoProxy>()); };
-  return c;
+  return com::ClassOf<CTethrixDlgAutoProxy>(kTethrixClsid, kTethrixProgId, com::Instancing::SingleUse);
 }
 
 com::TypeLibInfo TethrixTypeLib(std::string_view programPath) {

@@ -59,11 +59,8 @@ class HespaIncomingLinkRequest : public com::DispatchBase {
 
 com::InprocModule& Module() {
   static com::InprocModule m({[] {
-    com::ClassInfo c;
-    c.clsid = kClsid;
-    c.progId = kProgId;
+    com::ClassInfo c = com::ClassOf<HespaIncomingLinkRequest>(kClsid, kProgId);
     c.description = "HespaIncomingLinkRequest Class";
-    c.create = [] { return com::Object(std::make_shared<HespaIncomingLinkRequest>()); };
     return c;
   }()});
   return m;

@@ -29,4 +29,26 @@ void Unregister(std::span<const Entry> entries) {
   for (const Entry& e : entries) win::RegDeleteTree(win::HKEY_CURRENT_USER, KeyOf(e));
 }
 
+void AddConnectionCalls(com::DispatchBase& self, ConnectionCalls calls, com::DispId firstId) {
+  auto next = [&firstId] { return firstId ? firstId++ : 0; };
+  auto notice = [](std::function<void()> fn) {
+    return [fn = std::move(fn)](com::Args&) {
+      if (fn) fn();
+      return com::Variant();
+    };
+  };
+  self.AddMethod(
+      "OnConnection",
+      [fn = std::move(calls.onConnection)](com::Args& a) {
+        if (fn) fn(a.Obj(0), a.Long(1), a.Obj(2));
+        return com::Variant();
+      },
+      {"ByVal Application As Object", "ByVal ConnectMode As Long", "ByVal AddInInst As Object", "custom"}, next());
+  self.AddMethod("OnDisconnection", notice(std::move(calls.onDisconnection)), {"ByVal RemoveMode As Long", "custom"},
+                 next());
+  self.AddMethod("OnAddInsUpdate", notice({}), {"custom"}, next());
+  self.AddMethod("OnStartupComplete", notice(std::move(calls.onStartupComplete)), {"custom"}, next());
+  self.AddMethod("OnBeginShutdown", notice(std::move(calls.onBeginShutdown)), {"custom"}, next());
+}
+
 }  // namespace OfficeAddIns

@@ -1,6 +1,7 @@
 // Timed run: switching between 50 open practice aids of mixed types in Word, the menu add-in
 // rebuilding the menus at each activation, against activating the same windows in a Word without
-// the add-in. Prints both times and the ratio.
+// the add-in; once with Word hidden (as automation starts it), once shown (each document's window
+// drawing its bars). Prints the times and the ratios.
 //
 //   menu_switch_bench [documents] [rounds]
 #include <cstdio>
@@ -20,8 +21,9 @@ namespace {
 using testing_support::WallSeconds;
 
 // Opens n documents of mixed kinds and activates each in turn, rounds times.
-double Switching(int n, int rounds) {
+double Switching(int n, int rounds, bool visible) {
   com::Object word = com::CreateObject("Word.Application");
+  word.Let("Visible", visible);
   std::vector<com::Object> docs;
   const char* const types[] = {"CL", "AP", "CX", "CR"};
   for (int i = 0; i < n; ++i) {
@@ -59,10 +61,12 @@ int main(int argc, char** argv) {
   ui::Application();
   e2e::Machine m;
   if (!m.prefix().runSetup(false)) return 1;
-  const double menus = Switching(n, rounds);
+  double menus[2], alone[2];
+  for (int visible = 0; visible < 2; ++visible) menus[visible] = Switching(n, rounds, visible);
   win::RegDeleteTree(win::HKEY_CURRENT_USER, office::ComAddInsKey(office::Host::Word) + "\\KZMMenu.dsrKZMMenuWord");
-  const double alone = Switching(n, rounds);
-  std::printf("Word: %d activations of %d practice aids with the menu add-in %.3f s, without it %.3f s, ratio %.2f\n",
-              n * rounds, n, menus, alone, menus / alone);
+  for (int visible = 0; visible < 2; ++visible) alone[visible] = Switching(n, rounds, visible);
+  for (int visible = 0; visible < 2; ++visible)
+    std::printf("Word %s: %d activations of %d practice aids with the menu add-in %.3f s, without it %.3f s, ratio %.2f\n",
+                visible ? "shown" : "hidden", n * rounds, n, menus[visible], alone[visible], menus[visible] / alone[visible]);
   return 0;
 }

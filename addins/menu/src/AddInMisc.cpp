@@ -1,16 +1,17 @@
 #include "menu/AddInMisc.h"
 
+#include "office/office_constants.h"
 #include "shared/branding.h"
 #include "shared/errorlog.h"
 #include "shared/files.h"
 #include "ui/windows.h"
 #include "vb/strings.h"
 
+using namespace office;
+
 namespace AddInMisc {
 
 namespace {
-
-constexpr long msoPropertyTypeString = 4;
 
 std::string AddInsFile(const char* name) { return basBranding::GetKZMPath(true) + name; }
 

@@ -5,6 +5,7 @@
 #include "com/com.h"
 #include "menu/AddInMisc.h"
 #include "menu/Declarations.h"
+#include "office/office_constants.h"
 #include "shared/about.h"
 #include "shared/branding.h"
 #include "shared/errorlog.h"
@@ -395,10 +396,10 @@ void clsMenuEventsHandler::ToggleTickmarks(const com::Object& ctrl) {
     if (!bar.IsNothing()) {
       if (bar.Get("Visible").ToBool()) {
         bar.Let("Visible", false);
-        ctrl.Let("State", 0);
+        ctrl.Let("State", office::msoButtonUp);
       } else {
         bar.Let("Visible", true);
-        ctrl.Let("State", -1);
+        ctrl.Let("State", office::msoButtonDown);
       }
     }
   } catch (const vb::Error&) {

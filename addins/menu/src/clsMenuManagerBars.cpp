@@ -4,17 +4,13 @@
 #include "menu/AddInMisc.h"
 #include "menu/Declarations.h"
 #include "menu/clsMenuManager.h"
+#include "office/office_constants.h"
 #include "shared/branding.h"
 
 using namespace AddInMisc;
+using namespace office;
 
 namespace {
-
-constexpr int msoControlButton = 1;
-constexpr int msoControlPopup = 10;
-constexpr int msoBarTop = 1;
-constexpr int msoButtonAutomatic = 0;
-constexpr int msoButtonCaption = 2;
 
 template <typename F>
 void Quietly(F&& step) {

@@ -1,7 +1,10 @@
 // clsMenuManager: the item lists of each product menu and their choice.
 #include "menu/AddInMisc.h"
 #include "menu/clsMenuManager.h"
+#include "office/office_constants.h"
 #include "shared/errorlog.h"
+
+using namespace office;
 
 namespace {
 

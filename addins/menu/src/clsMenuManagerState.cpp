@@ -2,15 +2,14 @@
 #include "menu/AddInMisc.h"
 #include "menu/Declarations.h"
 #include "menu/clsMenuManager.h"
+#include "office/office_constants.h"
 #include "shared/branding.h"
 #include "vb/strings.h"
 
 using namespace AddInMisc;
+using namespace office;
 
 namespace {
-
-constexpr int msoButtonDown = -1;
-constexpr int msoButtonUp = 0;
 
 template <typename F>
 void Quietly(F&& step) {

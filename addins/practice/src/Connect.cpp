@@ -1,5 +1,6 @@
 #include "practice/Connect.h"
 
+#include "office/word_constants.h"
 #include "practice/basCheckOff.h"
 #include "practice/basClear.h"
 #include "practice/basDiagnostic.h"
@@ -14,20 +15,12 @@
 #include "practice/basVLMR.h"
 #include "practice/frmCompare.h"
 #include "shared/branding.h"
+#include "shared/officeaddin.h"
 #include "vb/error.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
-namespace {
-
-constexpr long wdStory = 6;
-constexpr long wdMove = 0;
-constexpr long wdCharacter = 1;
-constexpr long wdSelectionInlineShape = 7;
-constexpr long wdNoProtection = -1;
-constexpr long wdDialogFilePrint = 88;
-
-}  // namespace
+using namespace office::word;
 
 Connect::Connect() : DispatchBase("Connect") {
   AddMembers();
@@ -238,9 +231,13 @@ void Connect::AddMembers() {
             }),
             {"sCompanyID As String"});
 
-  basVLMR::AddExtensibilityMembers(
-      *this, [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
-      [this] { OnDisconnection(); });
+  OfficeAddIns::AddConnectionCalls(
+      *this,
+      {.onConnection = [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
+       .onDisconnection = [this] { OnDisconnection(); },
+       .onStartupComplete = {},
+       .onBeginShutdown = {}},
+      1001);
 }
 
 void Connect::AddEventHandlers() {

@@ -12,6 +12,7 @@
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
+#include "shared/officeaddin.h"
 #include "vb/error.h"
 #include "win/msgbox.h"
 #include "win/process.h"
@@ -181,9 +182,13 @@ void ExcelConnect::AddMembers() {
             }),
             {"sCompanyID As String"});
 
-  basVLMR::AddExtensibilityMembers(
-      *this, [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
-      [this] { OnDisconnection(); });
+  OfficeAddIns::AddConnectionCalls(
+      *this,
+      {.onConnection = [this](const com::Object& app, long mode, const com::Object& inst) { OnConnection(app, mode, inst); },
+       .onDisconnection = [this] { OnDisconnection(); },
+       .onStartupComplete = {},
+       .onBeginShutdown = {}},
+      1001);
 }
 
 void ExcelConnect::AddEventHandlers() {

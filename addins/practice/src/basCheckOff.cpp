@@ -1,5 +1,6 @@
 #include "practice/basCheckOff.h"
 
+#include "office/word_constants.h"
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
@@ -7,13 +8,12 @@
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
+using namespace office::word;
+
 namespace basCheckOff {
 
 namespace {
 
-constexpr long wdPrintPreview = 4;
-constexpr long wdWithInTable = 12;
-constexpr long wdCollapseStart = 1;
 constexpr long kWingdingsCheck = -3844;  // 0xF0FC as a signed 16-bit number
 constexpr long kErrInvalidCall = 5;
 constexpr long kErrNothingToDelete = 4198;

@@ -1,22 +1,19 @@
 #include "practice/basClear.h"
 
+#include "office/excel_constants.h"
+#include "office/word_constants.h"
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
 #include "vb/error.h"
 #include "win/msgbox.h"
 
+using namespace office::excel;
+using namespace office::word;
+
 namespace basClear {
 
 namespace {
-
-constexpr long wdPrintPreview = 4;
-constexpr long wdReplaceAll = 2;
-constexpr long wdFindContinue = 1;
-constexpr long xlFormulas = -4123;
-constexpr long xlPart = 2;
-constexpr long xlByRows = 1;
-constexpr long xlNext = 1;
 
 constexpr const char* kPrintPreview = "This command is not available in print preview. Please switch views and try again.";
 constexpr const char* kWpRefText = "=KZMWPREF";

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "office/word_constants.h"
 #include "practice/basFieldData.h"
 #include "practice/basPCs.h"
 #include "practice/basProfile.h"
@@ -10,15 +11,13 @@
 #include "vb/error.h"
 #include "vb/strings.h"
 
+using namespace office::word;
+
 namespace basDiagnostic {
 
 namespace {
 
-constexpr long wdCursorWait = 0;
-constexpr long wdCursorNormal = 2;
-constexpr long wdNoProtection = -1;
 constexpr long kLightGreen = 13434828;
-constexpr long wdColorAutomatic = -16777216;
 
 const std::vector<const char*>& StylesOf(Content what) {
   static const std::vector<const char*> pcs = {"AP_PracticalsTitle",   "CL_PracticalsTitle", "AP_PracticalPara",

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "office/word_constants.h"
 #include "practice/basProperties.h"
 #include "practice/basVLMR.h"
 #include "shared/files.h"
@@ -9,11 +10,11 @@
 #include "vb/strings.h"
 #include "win/files.h"
 
+using namespace office::word;
+
 namespace basFieldData {
 
 namespace {
-
-constexpr long wdNoProtection = -1;
 
 struct HvtField {
   const char* field;

@@ -1,18 +1,12 @@
 #include "practice/basLetter.h"
 
+#include "office/word_constants.h"
 #include "practice/basVLMR.h"
 #include "vb/error.h"
 
+using namespace office::word;
+
 namespace basLetter {
-
-namespace {
-
-constexpr long wdStory = 6;
-constexpr long wdNoProtection = -1;
-constexpr long wdAlertsNone = 0;
-constexpr long wdAlertsAll = -1;
-
-}  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& LetterVariables() {
   static const std::vector<std::pair<std::string, std::string>> variables = [] {

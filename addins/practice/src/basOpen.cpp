@@ -1,20 +1,17 @@
 #include "practice/basOpen.h"
 
+#include "office/excel_constants.h"
+#include "office/word_constants.h"
 #include "practice/basFieldData.h"
 #include "practice/basProperties.h"
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "vb/convert.h"
 
+using namespace office::excel;
+using namespace office::word;
+
 namespace basOpen {
-
-namespace {
-
-constexpr long wdPrintView = 3;
-constexpr long xlSheetVisible = -1;
-constexpr long xlSheetVeryHidden = 2;
-
-}  // namespace
 
 void OpenVlmrDocument(const com::Object& doc, const com::Object& app) {
   if (!basProperties::IsVlmrDocument(doc)) return;

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "office/word_constants.h"
 #include "practice/basClear.h"
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
@@ -11,14 +12,12 @@
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
+using namespace office::word;
+
 namespace basPCs {
 
 namespace {
 
-constexpr long wdPrintPreview = 4;
-constexpr long wdWithInTable = 12;
-constexpr long wdInEndnote = 36;
-constexpr long wdStory = 6;
 constexpr long kTurquoise = 13421619;
 
 constexpr const char* kTitle = "Kitra";
@@ -27,7 +26,6 @@ com::Object Selection(const com::Object& app) { return app.Get("Selection").ToOb
 com::Object ActiveDocument(const com::Object& app) { return app.Get("ActiveDocument").ToObject(); }
 
 bool InTable(const com::Object& sel) { return sel.Get("Information", wdWithInTable).ToBool(); }
-
 
 // Screen updating off for the life of the object, on again however the work ends.
 class ScreenUpdatingOff {
@@ -46,7 +44,6 @@ class ScreenUpdatingOff {
 }  // namespace
 
 bool RefusedAsProtected(const com::Object& app) {
-  constexpr long wdNoProtection = -1, wdAllowOnlyRevisions = 0;
   long protection = wdNoProtection;
   basVLMR::Try([&] { protection = basVLMR::ProtectionType(ActiveDocument(app)); });
   if (protection == wdNoProtection || protection == wdAllowOnlyRevisions) return false;

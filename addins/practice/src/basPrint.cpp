@@ -1,20 +1,18 @@
 #include "practice/basPrint.h"
 
+#include "office/word_constants.h"
 #include "practice/basVLMR.h"
 #include "vb/error.h"
+
+using namespace office::word;
 
 namespace basPrint {
 
 namespace {
 
-constexpr long wdPaneNone = 0;
-constexpr long wdNormalView = 1;
-constexpr long wdOutlineView = 2;
-constexpr long wdPrintView = 3;
-constexpr long wdSeekMainDocument = 0;
-constexpr long wdDialogFilePrint = 88;
 // First-page header and footer, even-pages header and footer, primary footer and header.
-constexpr long kHeaderFooterStories[] = {2, 5, 3, 6, 4, 1};
+constexpr long kHeaderFooterStories[] = {wdSeekFirstPageHeader, wdSeekFirstPageFooter, wdSeekEvenPagesHeader,
+                                         wdSeekEvenPagesFooter,  wdSeekPrimaryFooter,   wdSeekPrimaryHeader};
 
 }  // namespace
 

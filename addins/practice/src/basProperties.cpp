@@ -1,13 +1,14 @@
 #include "practice/basProperties.h"
 
+#include "office/office_constants.h"
 #include "practice/basVLMR.h"
 #include "vb/error.h"
+
+using namespace office;
 
 namespace basProperties {
 
 namespace {
-
-constexpr long msoPropertyTypeString = 4;
 
 com::Object CustomProperties(const com::Object& doc) {
   // Word documents and workbooks (bIsWord either way) name the collection alike, late-bound.

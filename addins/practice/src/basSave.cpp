@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "office/excel_constants.h"
+#include "office/word_constants.h"
 #include "practice/basDialogs.h"
 #include "practice/basFieldData.h"
 #include "practice/basOpen.h"
@@ -13,17 +15,15 @@
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
+using namespace office::excel;
+using namespace office::word;
+
 namespace basSave {
 
 namespace {
 
 using basVLMR::Try;
 
-constexpr long wdNoProtection = -1;
-constexpr long wdFormatDocument = 0;
-constexpr long wdDialogFileSaveAs = 84;
-constexpr long xlExcel8 = 56;
-constexpr long xlNoChange = 1;
 constexpr long kErrWordSaveAs = 5356;
 
 std::string ExtensionOf(const std::string& name) { return name.find('.') != std::string::npos ? vb::Right(name, 3) : ""; }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "office/word_constants.h"
 #include "practice/basVLMR.h"
 #include "practice/frmConfigSignOff.h"
 #include "shared/branding.h"
@@ -9,6 +10,8 @@
 #include "vb/error.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
+
+using namespace office::word;
 
 namespace basSignOff {
 
@@ -24,18 +27,6 @@ constexpr const char* kApp = "KZMKitra";
 constexpr const char* kSection = "Settings";
 constexpr const char* kNA = "N/A";
 
-constexpr long wdStory = 6;
-constexpr long wdRow = 10;
-constexpr long wdCell = 12;
-constexpr long wdMove = 0;
-constexpr long wdReplaceAll = 2;
-constexpr long wdBrowsePage = 1;
-constexpr long wdPrintPreview = 4;
-constexpr long wdWithInTable = 12;
-constexpr long wdStartOfRangeRowNumber = 13;
-constexpr long wdEndOfRangeRowNumber = 14;
-constexpr long wdStartOfRangeColumnNumber = 16;
-constexpr long wdEndOfRangeColumnNumber = 17;
 constexpr long vbChecked = 1;
 
 void Box(const std::string& text) { basBranding::BrandedMsgBox(text, win::vbOKOnly, "Kitra"); }
@@ -279,7 +270,6 @@ bool IsSignOffStyledCell(const com::Object& cell) {
 // --- shading ------------------------------------------------------------------------------------
 
 void PlainFindOptions(const com::Object& find) {
-  constexpr long wdFindContinue = 1;
   find.Let("Forward", true);
   find.Let("Wrap", wdFindContinue);
   find.Let("Format", true);

@@ -56,28 +56,6 @@ com::Object ActiveDocumentOrNothing(const com::Object& app) {
 
 long ProtectionType(const com::Object& doc) { return doc.Get("ProtectionType").ToLong(); }
 
-void AddExtensibilityMembers(com::DispatchBase& addIn,
-                             std::function<void(const com::Object&, long, const com::Object&)> onConnection,
-                             std::function<void()> onDisconnection) {
-  addIn.AddMethod(
-      "OnConnection",
-      [onConnection](com::Args& a) {
-        onConnection(a.Obj(0), a.Long(1), a.Obj(2));
-        return com::Variant();
-      },
-      {"ByVal Application As Object", "ByVal ConnectMode As Long", "ByVal AddInInst As Object", "custom"}, 1001);
-  addIn.AddMethod(
-      "OnDisconnection",
-      [onDisconnection](com::Args&) {
-        onDisconnection();
-        return com::Variant();
-      },
-      {"ByVal RemoveMode As Long", "custom"}, 1002);
-  com::DispId id = 1003;
-  for (const char* notice : {"OnAddInsUpdate", "OnStartupComplete", "OnBeginShutdown"})
-    addIn.AddMethod(notice, [](com::Args&) { return com::Variant(); }, {"custom"}, id++);
-}
-
 void SaveWithEventsOff(const com::Object& app, const com::Object& wb) {
   app.Let("EnableEvents", false);
   try {

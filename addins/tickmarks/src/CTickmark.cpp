@@ -2,11 +2,12 @@
 
 #include "CTickmarkToolbar.h"
 #include "modSharedCode.h"
+#include "office/office_constants.h"
 
 using namespace modSharedCode;
+using namespace office;
 
 namespace {
-constexpr int msoControlButton = 1;
 bool IsWorksheet(const com::Object& sheet) { return !sheet.IsNothing() && sheet->TypeName() == "Worksheet"; }
 }  // namespace
 

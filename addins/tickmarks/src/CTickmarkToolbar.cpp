@@ -6,6 +6,8 @@
 #include "CTickmark.h"
 #include "frmOptions.h"
 #include "modSharedCode.h"
+#include "office/excel_constants.h"
+#include "office/office_constants.h"
 #include "shared/files.h"
 #include "shared/errorlog.h"
 #include "vb/convert.h"
@@ -13,15 +15,10 @@
 #include "vb/strings.h"
 
 using namespace modSharedCode;
+using namespace office;
+using namespace office::excel;
 
 namespace {
-
-constexpr int xlWorksheet = -4167;
-constexpr int msoBarFloating = 4;
-constexpr int msoBarNoCustomize = 1;
-constexpr int msoBarNoChangeVisible = 8;
-constexpr int msoButtonIcon = 1;
-constexpr int msoButtonCaption = 2;
 
 bool IsWorksheet(const com::Object& sheet) { return !sheet.IsNothing() && sheet->TypeName() == "Worksheet"; }
 

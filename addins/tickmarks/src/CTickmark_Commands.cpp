@@ -7,16 +7,17 @@
 #include "frmInsertLegend.h"
 #include "frmOptions.h"
 #include "modSharedCode.h"
+#include "office/word_constants.h"
 #include "shared/branding.h"
 #include "win/msgbox.h"
 
 using namespace modSharedCode;
 using namespace TickmarkMessages;
+using namespace office::word;
 
 namespace {
 constexpr int kRowStep = 400;
 constexpr int kColumnStep = 4200;
-constexpr int wdStory = 6;
 
 // The rows of a dialog: each tickmark element of the configuration in document order, numbered from
 // 1, in two columns (the second starts after row half).

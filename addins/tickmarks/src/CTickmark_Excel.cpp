@@ -4,6 +4,8 @@
 #include "CGUID.h"
 #include "CTickmark.h"
 #include "modSharedCode.h"
+#include "office/excel_constants.h"
+#include "office/office_constants.h"
 #include "shared/branding.h"
 #include "vb/convert.h"
 #include "vb/picture.h"
@@ -11,12 +13,11 @@
 
 using namespace modSharedCode;
 using namespace TickmarkMessages;
+using namespace office;
+using namespace office::excel;
 
 namespace {
-constexpr int xlRight = -4152;
 constexpr int kLastColumn = 256;
-constexpr int msoFalse = 0;
-constexpr int msoTrue = -1;
 
 // The left edge of the cell's right neighbour: the cell's own right edge in the last column, which
 // has no neighbour.

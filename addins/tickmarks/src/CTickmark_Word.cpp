@@ -3,6 +3,7 @@
 #include "CGUID.h"
 #include "CTickmark.h"
 #include "modSharedCode.h"
+#include "office/word_constants.h"
 #include "shared/branding.h"
 #include "shared/errorlog.h"
 #include "vb/convert.h"
@@ -10,10 +11,9 @@
 
 using namespace modSharedCode;
 using namespace TickmarkMessages;
+using namespace office::word;
 
 namespace {
-constexpr int wdNoProtection = -1;
-constexpr int wdPrintView = 3;
 }  // namespace
 
 bool CTickmark::WordDocumentReady() {

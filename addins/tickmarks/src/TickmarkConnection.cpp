@@ -3,6 +3,7 @@
 #include "CTickmarkToolbar.h"
 #include "modSharedCode.h"
 #include "shared/branding.h"
+#include "shared/officeaddin.h"
 
 using namespace modSharedCode;
 
@@ -10,20 +11,11 @@ TickmarkConnection::TickmarkConnection(std::string className, int hostType)
     : DispatchBase(std::move(className)), hostType_(hostType) {
   using com::Args;
   using com::Variant;
-  AddMethod("OnConnection", [this](Args& a) {
-    OnConnection(a.Obj(0), a.Obj(2));
-    return Variant();
-  }, {"ByVal Application As Object", "ByVal ConnectMode As Long", "ByVal AddInInst As Object", "custom"});
-  AddMethod("OnDisconnection", [this](Args&) {
-    OnDisconnection();
-    return Variant();
-  }, {"ByVal RemoveMode As Long", "custom"});
-  AddMethod("OnBeginShutdown", [this](Args&) {
-    OnBeginShutdown();
-    return Variant();
-  }, {"custom"});
-  for (const char* nothing : {"OnAddInsUpdate", "OnStartupComplete"})
-    AddMethod(nothing, [](Args&) { return Variant(); }, {"custom"});
+  OfficeAddIns::AddConnectionCalls(
+      *this, {.onConnection = [this](const com::Object& app, long, const com::Object& inst) { OnConnection(app, inst); },
+              .onDisconnection = [this] { OnDisconnection(); },
+              .onStartupComplete = {},
+              .onBeginShutdown = [this] { OnBeginShutdown(); }});
   AddProperty("CTickmarkToolbar", [this](Args&) { return m_TickmarkToolbar; });
   AddMethod("SetCompanyID", [](Args& a) {
     basBranding::SetCompanyID(a.String(0));

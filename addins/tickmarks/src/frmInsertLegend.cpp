@@ -6,30 +6,23 @@
 #include "CGUID.h"
 #include "CTickmarkToolbar.h"
 #include "modSharedCode.h"
+#include "office/excel_constants.h"
+#include "office/office_constants.h"
+#include "office/word_constants.h"
 #include "shared/branding.h"
 #include "vb/picture.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
 using namespace modSharedCode;
+using namespace office;
+using namespace office::excel;
+using namespace office::word;
 
 namespace {
 
-constexpr int xlTop = -4160;
-constexpr int msoFalse = 0;
-constexpr int msoTrue = -1;
 constexpr long kLastRow = 65536;
 constexpr long kColumnLimit = 255;
-constexpr int wdNoProtection = -1;
-constexpr int wdCharacter = 1;
-constexpr int wdStory = 6;
-constexpr int wdCell = 12;
-constexpr int wdTable = 15;
-constexpr int wdMove = 0;
-constexpr int wdActiveEndPageNumber = 3;
-constexpr int wdWithInTable = 12;
-constexpr int wdPageBreak = 7;
-constexpr int wdPreferredWidthPoints = 3;
 
 const char* const L1 = "You must select at least one Kitra Tickmark to include in the legend.";
 const char* const L2 =

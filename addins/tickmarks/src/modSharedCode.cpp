@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "office/word_constants.h"
 #include "shared/branding.h"
 #include "shared/errorlog.h"
 #include "vb/convert.h"
@@ -364,7 +365,7 @@ com::Object AddFloatingPicture(const com::Object& wordApp, const std::string& pa
                                   com::Named("SaveWithDocument", true), com::Named("Range", range))
                             .ToObject();
   com::Object shape = picture.Call("ConvertToShape").ToObject();
-  shape.Get("WrapFormat").ToObject().Let("Type", 3);
+  shape.Get("WrapFormat").ToObject().Let("Type", office::word::wdWrapNone);
   shape.Let("Name", name);
   return shape;
 }

@@ -39,12 +39,7 @@ class FakeBroker : public com::DispatchBase {
 };
 
 inline com::ClassInfo BrokerClass() {
-  com::ClassInfo c;
-  c.clsid = "{3F0C5B21-8D4E-4A77-B1C2-5E6F7A8B9C0D}";
-  c.progId = "Kitra.ActXManager";
-  c.instancing = com::Instancing::MultiUse;
-  c.create = [] { return com::Object(std::make_shared<FakeBroker>()); };
-  return c;
+  return com::ClassOf<FakeBroker>("{3F0C5B21-8D4E-4A77-B1C2-5E6F7A8B9C0D}", "Kitra.ActXManager");
 }
 
 class AppFixture : public ::testing::Test {

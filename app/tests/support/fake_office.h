@@ -268,15 +268,8 @@ class FakeExcel : public FakeObject {
 };
 
 inline com::ClassInfo FakeOfficeClass(bool word) {
-  com::ClassInfo c;
-  c.clsid = word ? "{000209FF-0000-0000-C000-000000000046}" : "{00024500-0000-0000-C000-000000000046}";
-  c.progId = word ? "Word.Application" : "Excel.Application";
-  c.instancing = com::Instancing::MultiUse;
-  if (word)
-    c.create = [] { return com::Object(std::make_shared<FakeWord>()); };
-  else
-    c.create = [] { return com::Object(std::make_shared<FakeExcel>()); };
-  return c;
+  return word ? com::ClassOf<FakeWord>("{000209FF-0000-0000-C000-000000000046}", "Word.Application")
+              : com::ClassOf<FakeExcel>("{00024500-0000-0000-C000-000000000046}", "Excel.Application");
 }
 
 }  // namespace app_test

@@ -147,11 +147,7 @@ class StandIn : public com::DispatchBase {
 }  // namespace
 
 int main(int argc, char** argv) {
-  com::ClassInfo c;
-  c.clsid = kClsid;
-  c.progId = basKitraActiveXManager::kTreeSelectorClass;
+  com::ClassInfo c = com::ClassOf<StandIn>(kClsid, basKitraActiveXManager::kTreeSelectorClass, com::Instancing::SingleUse);
   c.versionedProgId = std::string(basKitraActiveXManager::kTreeSelectorClass) + ".1";
-  c.instancing = com::Instancing::SingleUse;
-  c.create = [] { return com::Object(std::make_shared<StandIn>()); };
   return com::ServerMain(argc, argv, {c});
 }

@@ -276,14 +276,10 @@ TEST_F(Com, RunningObjectTableGivesTheRegisteredObjectUntilRevoked) {
 
 TEST_F(Com, CreationFailuresRaise429) {
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("No.Such.Class"); }));
-  com::ClassInfo gone;
-  gone.clsid = "{6F1E00FF-0000-4000-8000-00000000C0FF}";
-  gone.progId = "KitraTest.Gone";
+  com::ClassInfo gone = com::ClassOf("{6F1E00FF-0000-4000-8000-00000000C0FF}", "KitraTest.Gone", {});
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(gone, "C:\\Program Files\\Nowhere\\none.exe"));
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Gone"); }));
-  com::ClassInfo quits = gone;
-  quits.progId = "KitraTest.Quits";
-  quits.clsid = "{6F1E00FE-0000-4000-8000-00000000C0FE}";
+  com::ClassInfo quits = com::ClassOf("{6F1E00FE-0000-4000-8000-00000000C0FE}", "KitraTest.Quits", {});
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(quits, "Z:\\bin\\false"));
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Quits"); }));
 }
@@ -291,9 +287,7 @@ TEST_F(Com, CreationFailuresRaise429) {
 // A started program that ends without registering lost the race to another server (one that may
 // itself have ended by now, while the client looked): the client goes round and starts it again.
 TEST_F(Com, AStartThatEndsWithoutRegisteringIsALostRace) {
-  com::ClassInfo multi;
-  multi.clsid = kMultiClsid;
-  multi.progId = "KitraTest.Multi";
+  com::ClassInfo multi = com::ClassOf(kMultiClsid, "KitraTest.Multi", {});
   const std::string marker = machine.dir() + "/ended-once";
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(
                            multi, win::WindowsPathOf(Server()) + " --ends-once " + marker + " --classes multi"));

@@ -7,12 +7,9 @@ namespace {
 
 com::ClassInfo Class(const char* clsid, const char* progId, const char* description,
                      std::function<com::Object()> create) {
-  com::ClassInfo c;
-  c.clsid = clsid;
-  c.progId = progId;
+  com::ClassInfo c = com::ClassOf(clsid, progId, std::move(create));
   c.description = description;
   c.threadingModel = "Both";
-  c.create = std::move(create);
   return c;
 }
 

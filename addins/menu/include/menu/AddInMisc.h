@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com/com.h"
+#include "shared/officeaddin.h"
 
 namespace AddInMisc {
 
@@ -43,23 +44,12 @@ std::int32_t SetTopMost(std::int32_t hwnd, bool on);
 // OnConnection, OnStartupComplete, OnBeginShutdown and Manager).
 template <typename Connection>
 void AddConnectionMembers(Connection& self) {
-  using com::Args;
-  using com::Variant;
-  self.AddMethod("OnConnection", [&self](Args& a) {
-    self.OnConnection(a.Obj(0), a.Obj(2));
-    return Variant();
-  }, {"ByVal Application As Object", "ByVal ConnectMode As Long", "ByVal AddInInst As Object", "custom"});
-  self.AddMethod("OnStartupComplete", [&self](Args&) {
-    self.OnStartupComplete();
-    return Variant();
-  }, {"custom"});
-  self.AddMethod("OnBeginShutdown", [&self](Args&) {
-    self.OnBeginShutdown();
-    return Variant();
-  }, {"custom"});
-  self.AddMethod("OnDisconnection", [](Args&) { return Variant(); }, {"ByVal RemoveMode As Long", "custom"});
-  self.AddMethod("OnAddInsUpdate", [](Args&) { return Variant(); }, {"custom"});
-  self.AddProperty("clsMenuManager", [&self](Args&) { return Variant(self.Manager().Me()); });
+  OfficeAddIns::AddConnectionCalls(
+      self, {.onConnection = [&self](const com::Object& app, long, const com::Object& inst) { self.OnConnection(app, inst); },
+             .onDisconnection = {},
+             .onStartupComplete = [&self] { self.OnStartupComplete(); },
+             .onBeginShutdown = [&self] { self.OnBeginShutdown(); }});
+  self.AddProperty("clsMenuManager", [&self](com::Args&) { return com::Variant(self.Manager().Me()); });
 }
 
 }  // namespace AddInMisc

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "office/office_constants.h"
+
 // Every entry the add-in puts into a host; the values are fixed (the type library publishes them).
 enum eMenuItems : int16_t {
   YrbxCreateNewWb = 0,
@@ -56,8 +58,6 @@ enum eMenuItems : int16_t {
 };
 inline constexpr int kMenuItemCount = 47;
 
-// Office MsoButtonState.
-enum MsoButtonState : int32_t { msoButtonUp = 0, msoButtonDown = -1, msoButtonMixed = 2 };
 
 // The bar an entry goes into (MenuItemStruct::nParent).
 enum eMenuParent : int16_t { ParentPopup = 0, ParentHelp = 1, ParentRightClick = 2, ParentToolbar = 3 };
@@ -68,7 +68,7 @@ struct MenuItemStruct {
   bool bSeparator = false;
   bool bEnabled = true;
   bool bVisible = true;
-  int32_t nButtonState = msoButtonUp;
+  int32_t nButtonState = office::msoButtonUp;
   int16_t nParent = ParentPopup;
   std::string sShortcut;
 };

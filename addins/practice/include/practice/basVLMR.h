@@ -49,12 +49,6 @@ com::Object ActiveDocumentOrNothing(const com::Object& app);
 // Word's ProtectionType (-1 none).
 long ProtectionType(const com::Object& doc);
 
-// The add-in interface (IDTExtensibility2) on an add-in class, outside the class's own members:
-// OnConnection(Application, ConnectMode, AddInInst, custom), OnDisconnection(RemoveMode, custom),
-// and the three notices that do nothing.
-void AddExtensibilityMembers(com::DispatchBase& addIn,
-                             std::function<void(const com::Object&, long, const com::Object&)> onConnection,
-                             std::function<void()> onDisconnection);
 
 // Saves a workbook with the host's events off; they are on again afterwards in every case.
 void SaveWithEventsOff(const com::Object& app, const com::Object& wb);

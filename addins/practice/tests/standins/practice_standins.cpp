@@ -22,18 +22,9 @@ class Hvt : public com::DispatchBase {
   }
 };
 
-com::ClassInfo Class(const char* clsid, const char* progId, std::function<com::Object()> create) {
-  com::ClassInfo c;
-  c.clsid = clsid;
-  c.progId = progId;
-  c.description = progId;
-  c.create = std::move(create);
-  return c;
-}
-
 com::InprocModule& Module() {
   static com::InprocModule m({
-      Class("{6F1E0100-0000-4000-8000-0000000CA002}", "KitraTest.HVT", [] { return com::Object(std::make_shared<Hvt>()); }),
+      com::ClassOf<Hvt>("{6F1E0100-0000-4000-8000-0000000CA002}", "KitraTest.HVT"),
   });
   return m;
 }

@@ -48,15 +48,22 @@ struct ClassInfo {
   bool programmable = true;     // CLSID\Programmable
 };
 
-// A class whose objects are std::make_shared<T>(), described by its ProgID.
-template <typename T>
-ClassInfo ClassOf(std::string clsid, std::string progId) {
+// A class whose objects come from create, described by its ProgID.
+inline ClassInfo ClassOf(std::string clsid, std::string progId, std::function<Object()> create,
+                         Instancing instancing = Instancing::MultiUse) {
   ClassInfo c;
   c.clsid = std::move(clsid);
   c.progId = std::move(progId);
   c.description = c.progId;
-  c.create = [] { return Object(std::make_shared<T>()); };
+  c.instancing = instancing;
+  c.create = std::move(create);
   return c;
+}
+
+// A class whose objects are std::make_shared<T>(), described by its ProgID.
+template <typename T>
+ClassInfo ClassOf(std::string clsid, std::string progId, Instancing instancing = Instancing::MultiUse) {
+  return ClassOf(std::move(clsid), std::move(progId), [] { return Object(std::make_shared<T>()); }, instancing);
 }
 
 // Registration as Windows keeps it:

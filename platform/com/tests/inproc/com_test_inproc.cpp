@@ -26,12 +26,9 @@ class Greeter : public com::DispatchBase {
 
 com::InprocModule& Module() {
   static com::InprocModule m({[] {
-    com::ClassInfo c;
-    c.clsid = kClsid;
-    c.progId = kProgId;
+    com::ClassInfo c = com::ClassOf<Greeter>(kClsid, kProgId);
     c.versionedProgId = std::string(kProgId) + ".1";
     c.description = "Inproc Class";
-    c.create = [] { return com::Object(std::make_shared<Greeter>()); };
     return c;
   }()});
   return m;

@@ -170,15 +170,12 @@ class TestObject : public com::DispatchBase {
 };
 
 com::ClassInfo Info(const char* clsid, const char* progId, com::Instancing inst) {
-  com::ClassInfo c;
-  c.clsid = clsid;
-  c.progId = progId;
-  c.versionedProgId = std::string(progId) + ".1";
-  c.description = std::string(progId) + " Class";
-  c.instancing = inst;
   std::string typeName = std::string(progId).substr(std::string(progId).find('.') + 1);
   std::string id = clsid;
-  c.create = [typeName, id] { return com::Object(std::make_shared<TestObject>(typeName, id)); };
+  com::ClassInfo c =
+      com::ClassOf(clsid, progId, [typeName, id] { return com::Object(std::make_shared<TestObject>(typeName, id)); }, inst);
+  c.versionedProgId = std::string(progId) + ".1";
+  c.description = std::string(progId) + " Class";
   return c;
 }
 

@@ -21,7 +21,7 @@ CommandBarsWidget::CommandBarsWidget(CommandBars& bars, QWidget* parent)
   listener_ = bars_.AddChangedListener([this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.expired()) scheduleRebuild();
   });
-  Rebuild();
+  stale_ = true;  // drawn when shown or asked for
 }
 
 CommandBarsWidget::~CommandBarsWidget() {
@@ -30,13 +30,25 @@ CommandBarsWidget::~CommandBarsWidget() {
 }
 
 void CommandBarsWidget::scheduleRebuild() {
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
   if (pending_) return;
   pending_ = true;
   // queued: a click may change the bars while its own menu item is still being triggered
   QTimer::singleShot(0, this, [this] {
-    pending_ = false;
-    Rebuild();
+    if (pending_) Rebuild();
   });
+}
+
+void CommandBarsWidget::flush() const {
+  if (stale_) const_cast<CommandBarsWidget*>(this)->Rebuild();
+}
+
+void CommandBarsWidget::showEvent(QShowEvent* event) {
+  if (stale_ || pending_) Rebuild();
+  QWidget::showEvent(event);
 }
 
 void CommandBarsWidget::run(const std::function<void()>& action) {
@@ -47,67 +59,134 @@ void CommandBarsWidget::run(const std::function<void()>& action) {
   }
 }
 
-void CommandBarsWidget::Rebuild() {
-  pending_ = false;
-  if (menuBar_) menuBar_->deleteLater();
-  for (QToolBar* t : toolBars_) t->deleteLater();
-  menuBar_ = nullptr;
-  toolBars_.clear();
-
-  // One control as an action; popups get a menu that opens the popup when shown.
-  std::function<QAction*(const ControlView&, QWidget*)> action = [&](const ControlView& v, QWidget* owner) {
-    auto* a = new QAction(Text(v.caption), owner);
-    a->setEnabled(v.enabled);
-    a->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
-    if (!v.shortcut.empty()) a->setShortcut(QKeySequence(Text(v.shortcut)));
-    a->setObjectName(Text(v.caption));
-    std::vector<std::string> path = v.path;
-    if (v.type == msoControlPopup) {
-      auto* menu = new QMenu(Text(v.caption), owner);
-      menu->setObjectName(Text(v.caption));
-      for (const ControlView& child : v.children) {
-        if (child.beginGroup && !menu->isEmpty()) menu->addSeparator();
-        menu->addAction(action(child, menu));
-      }
-      QObject::connect(menu, &QMenu::aboutToShow, this, [this, path] { run([&] { bars_.OpenPopup(path); }); });
-      a->setMenu(menu);
-    } else {
-      if (v.state == msoButtonDown) {
-        a->setCheckable(true);
-        a->setChecked(true);
-      }
-      QObject::connect(a, &QAction::triggered, this, [this, path] { run([&] { bars_.Click(path); }); });
+// One control as an action; popups get a menu that opens the popup when shown.
+QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
+  auto* a = new QAction(Text(v.caption), owner);
+  a->setEnabled(v.enabled);
+  a->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
+  if (!v.shortcut.empty()) a->setShortcut(QKeySequence(Text(v.shortcut)));
+  a->setObjectName(Text(v.caption));
+  std::vector<std::string> path = v.path;
+  if (v.type == msoControlPopup) {
+    auto* menu = new QMenu(Text(v.caption), owner);
+    menu->setObjectName(Text(v.caption));
+    for (const ControlView& child : v.children) {
+      if (child.beginGroup && !menu->isEmpty()) menu->addSeparator();
+      menu->addAction(makeAction(child, menu));
     }
-    return a;
-  };
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this, path] { run([&] { bars_.OpenPopup(path); }); });
+    a->setMenu(menu);
+  } else {
+    if (v.state == msoButtonDown) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
+    QObject::connect(a, &QAction::triggered, this, [this, path] { run([&] { bars_.Click(path); }); });
+  }
+  return a;
+}
 
-  for (const BarView& bar : bars_.VisibleBars()) {
-    if (bar.type == msoBarTypeMenuBar && !menuBar_) {
-      menuBar_ = new QMenuBar(this);
-      menuBar_->setObjectName(Text(bar.name));
-      menuBar_->setEnabled(bar.enabled);
-      for (const ControlView& v : bar.controls) {
-        QAction* a = action(v, menuBar_);
-        if (a->menu()) menuBar_->addMenu(a->menu());
-        else menuBar_->addAction(a);
-      }
-      layout_->insertWidget(0, menuBar_);
+CommandBarsWidget::MenuItem CommandBarsWidget::makeMenuItem(const ControlView& v) {
+  MenuItem item{v, makeAction(v, menuBar_), {}};
+  item.owned.push_back(item.shown);
+  if (QMenu* menu = item.shown->menu()) {
+    item.owned.push_back(menu);
+    item.shown = menu->menuAction();
+  }
+  return item;
+}
+
+QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
+  auto* t = new QToolBar(Text(bar.name), this);
+  t->setObjectName(Text(bar.name));
+  t->setEnabled(bar.enabled);
+  t->setOrientation(bar.position == msoBarLeft || bar.position == msoBarRight ? Qt::Vertical : Qt::Horizontal);
+  for (const ControlView& v : bar.controls) {
+    if (v.beginGroup && !t->actions().isEmpty()) t->addSeparator();
+    QAction* a = makeAction(v, t);
+    t->addAction(a);
+    if (a->menu())
+      if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a))) b->setPopupMode(QToolButton::InstantPopup);
+  }
+  return t;
+}
+
+// The menu bar: only the items whose view changed are made again.
+void CommandBarsWidget::drawMenuBar(const BarView* bar) {
+  auto drop = [this](MenuItem& item) {
+    menuBar_->removeAction(item.shown);
+    for (QObject* o : item.owned) o->deleteLater();
+  };
+  if (menuBar_ && (!bar || menuBar_->objectName() != Text(bar->name))) {
+    layout_->removeWidget(menuBar_);
+    menuBar_->hide();
+    menuBar_->deleteLater();
+    menuBar_ = nullptr;
+    menuItems_.clear();
+  }
+  if (!bar) return;
+  if (!menuBar_) {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(Text(bar->name));
+    layout_->insertWidget(0, menuBar_);
+  }
+  menuBar_->setEnabled(bar->enabled);
+  // In order: an old item equal to the next view is kept (the old ones before it go), else a new
+  // item goes in before the next old one.
+  std::vector<MenuItem> items;
+  items.reserve(bar->controls.size());
+  std::size_t next = 0;
+  for (const ControlView& v : bar->controls) {
+    std::size_t same = next;
+    while (same < menuItems_.size() && !(menuItems_[same].view == v)) ++same;
+    if (same < menuItems_.size()) {
+      for (; next < same; ++next) drop(menuItems_[next]);
+      items.push_back(std::move(menuItems_[next++]));
       continue;
     }
-    auto* t = new QToolBar(Text(bar.name), this);
-    t->setObjectName(Text(bar.name));
-    t->setEnabled(bar.enabled);
-    t->setOrientation(bar.position == msoBarLeft || bar.position == msoBarRight ? Qt::Vertical : Qt::Horizontal);
-    for (const ControlView& v : bar.controls) {
-      if (v.beginGroup && !t->actions().isEmpty()) t->addSeparator();
-      QAction* a = action(v, t);
-      t->addAction(a);
-      if (a->menu())
-        if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a))) b->setPopupMode(QToolButton::InstantPopup);
-    }
-    layout_->addWidget(t);
-    toolBars_.push_back(t);
+    MenuItem item = makeMenuItem(v);
+    menuBar_->insertAction(next < menuItems_.size() ? menuItems_[next].shown : nullptr, item.shown);
+    items.push_back(std::move(item));
   }
+  for (; next < menuItems_.size(); ++next) drop(menuItems_[next]);
+  menuItems_ = std::move(items);
+}
+
+void CommandBarsWidget::Rebuild() {
+  pending_ = false;
+  stale_ = false;
+  std::vector<BarView> views = bars_.VisibleBars();
+  const BarView* menu = nullptr;
+  for (const BarView& bar : views)
+    if (bar.type == msoBarTypeMenuBar && !menu) menu = &bar;
+  drawMenuBar(menu);
+
+  // The toolbars in order; one whose view is unchanged stays as it is.
+  std::vector<QToolBar*> bars;
+  std::vector<BarView> shown;
+  std::vector<bool> kept(toolBars_.size(), false);
+  for (BarView& bar : views) {
+    if (&bar == menu) continue;
+    QToolBar* t = nullptr;
+    for (std::size_t j = 0; j < toolBars_.size() && !t; ++j)
+      if (!kept[j] && toolViews_[j] == bar) {
+        kept[j] = true;
+        t = toolBars_[j];
+      }
+    if (!t) t = makeToolBar(bar);
+    bars.push_back(t);
+    shown.push_back(std::move(bar));
+  }
+  for (std::size_t j = 0; j < toolBars_.size(); ++j)
+    if (!kept[j]) {
+      layout_->removeWidget(toolBars_[j]);
+      toolBars_[j]->hide();
+      toolBars_[j]->deleteLater();
+    }
+  for (QToolBar* t : bars) layout_->removeWidget(t);
+  for (QToolBar* t : bars) layout_->addWidget(t);
+  toolBars_ = std::move(bars);
+  toolViews_ = std::move(shown);
 }
 
 }  // namespace office

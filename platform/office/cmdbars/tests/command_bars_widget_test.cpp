@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <functional>
 
 #include "com/events.h"
 #include "testing/temp_prefix.h"
@@ -94,6 +95,103 @@ TEST(CommandBarsWidgetTest, DrawsTheVisibleBarsAndClicksThroughThem) {
   bars.UserSetVisible("Formatting", false);
   ui::DoEvents();
   EXPECT_FALSE(Names(w).contains("Formatting"));
+}
+
+// What the widget draws of its menu bar and toolbars, popups with their items, as the model's
+// views say it should be.
+QStringList Drawn(const office::CommandBarsWidget& w) {
+  QStringList r;
+  std::function<void(const QList<QAction*>&, const QString&)> walk = [&](const QList<QAction*>& actions,
+                                                                           const QString& indent) {
+    for (QAction* a : actions) {
+      if (a->isSeparator()) continue;
+      r << indent + a->text() + (a->isEnabled() ? "" : " (disabled)");
+      if (a->menu()) walk(a->menu()->actions(), indent + "  ");
+    }
+  };
+  if (w.menuBar()) {
+    r << w.menuBar()->objectName();
+    walk(w.menuBar()->actions(), "  ");
+  }
+  for (QToolBar* t : w.toolBars()) {
+    r << t->objectName();
+    walk(t->actions(), "  ");
+  }
+  return r;
+}
+QStringList Expected(const CommandBars& bars) {
+  QStringList r;
+  std::function<void(const std::vector<office::ControlView>&, const QString&)> walk =
+      [&](const std::vector<office::ControlView>& controls, const QString& indent) {
+        for (const office::ControlView& v : controls) {
+          r << indent + QString::fromStdString(v.caption) + (v.enabled ? "" : " (disabled)");
+          walk(v.children, indent + "  ");
+        }
+      };
+  for (const office::BarView& bar : bars.VisibleBars()) {
+    r << QString::fromStdString(bar.name);
+    walk(bar.controls, "  ");
+  }
+  return r;
+}
+
+// Changes drawn into a shown widget and into a hidden one (drawn when it is shown): after each the
+// drawing is what the bars hold, and a menu that did not change is the one drawn before.
+TEST(CommandBarsWidgetTest, RedrawsWhatChangedInOrderShownOrHidden) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  CommandBars bars(Host::Word);
+  Object menuBar = bars.Object().Call("Item", "Menu Bar").ToObject();
+  Object popup, second, toolbar;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"a popup before Window", [&] {
+         popup = menuBar.Get("Controls").ToObject()
+                     .Call("Add", 10, Named("Before", menuBar.Get("Controls").ToObject().Call("Item", "Window")
+                                                          .ToObject().Get("Index")),
+                           Named("Temporary", true))
+                     .ToObject();
+         popup.Let("Caption", "&KZM");
+         Object item = popup.Get("Controls").ToObject().Call("Add", 1, Named("Temporary", true)).ToObject();
+         item.Let("Caption", "&Sign Off");
+       }},
+      {"an item added and one disabled", [&] {
+         Object item = popup.Get("Controls").ToObject().Call("Add", 1, Named("Temporary", true)).ToObject();
+         item.Let("Caption", "&Check Off");
+         popup.Get("Controls").ToObject().Call("Item", 1).ToObject().Let("Enabled", false);
+       }},
+      {"a second popup after it", [&] {
+         second = menuBar.Get("Controls").ToObject()
+                      .Call("Add", 10, Named("Before", popup.Get("Index").ToLong() + 1), Named("Temporary", true))
+                      .ToObject();
+         second.Let("Caption", "&KZM's Yarbel");
+       }},
+      {"the first popup deleted", [&] { popup.Call("Delete"); }},
+      {"a toolbar shown, then its button renamed", [&] {
+         toolbar = bars.Object().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
+         Object b = toolbar.Get("Controls").ToObject().Call("Add", 1, Named("Temporary", true)).ToObject();
+         b.Let("Caption", "Sign Off");
+         toolbar.Let("Visible", true);
+         b.Let("Caption", "Sign Off Now");
+       }},
+      {"a built-in toolbar hidden", [&] { bars.UserSetVisible("Formatting", false); }},
+  };
+  office::CommandBarsWidget shown(bars), hidden(bars);
+  shown.show();
+  ui::DoEvents();
+  QMenu* file = Find(shown.menuBar()->actions(), "&File")->menu();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ui::DoEvents();
+    EXPECT_EQ(Drawn(shown), Expected(bars));
+    EXPECT_EQ(file, Find(shown.menuBar()->actions(), "&File")->menu());
+  }
+  hidden.show();
+  EXPECT_EQ(Drawn(hidden), Expected(bars));
+  EXPECT_FALSE(Names(hidden).contains("Formatting"));
 }
 
 }  // namespace

@@ -25,8 +25,6 @@ namespace {
 using com::Args;
 using com::Variant;
 
-constexpr int xlTemplate = 17;
-
 // "Book1", "Book2"...: the names of workbooks added without a template.
 bool UntitledBook(const Document& doc) {
   const std::string& n = doc.name();
@@ -145,7 +143,6 @@ Variant GetSaveAsFilename(Args& a) {
 
 // Application.ActivateMicrosoftApp: Word (xlMicrosoftWord 1) is shown, started when none runs.
 void ActivateMicrosoftApp(long index) {
-  constexpr long xlMicrosoftWord = 1;
   if (index != xlMicrosoftWord) Raise1004("ActivateMicrosoftApp method of Application class failed");
   com::Object word;
   try {

@@ -263,8 +263,8 @@ Book::Book() {
   normal.format.fontName = "Arial";
   normal.format.fontSize = 10;
   normal.format.bold = false;
-  normal.format.hAlign = 1;      // xlGeneral
-  normal.format.vAlign = -4107;  // xlBottom
+  normal.format.hAlign = xlGeneral;
+  normal.format.vAlign = xlBottom;
   normal.format.locked = true;
   normal.format.formulaHidden = false;
   styles.push_back(normal);

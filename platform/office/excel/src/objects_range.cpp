@@ -28,8 +28,6 @@ int ColumnArg(const Variant& v) {
 bool Entire(const Rect& r) { return r.c1 == 1 && r.c2 == kColumns; }
 bool EntireColumns(const Rect& r) { return r.r1 == 1 && r.r2 == office::excel::kRows; }
 
-constexpr int xlShiftUp = -4162, xlShiftToLeft = -4159;
-
 std::string Upper(const std::string& s) { return win::UpperCaseName(s); }
 
 // Excel's wildcards: * any run, ? one character, ~ quotes the next.

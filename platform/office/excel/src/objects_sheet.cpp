@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "objects_internal.h"
+#include "office/office_constants.h"
 #include "vb/error.h"
 #include "win/casefold.h"
 #include "win/files.h"
@@ -111,7 +112,7 @@ class ShapeObject : public com::DispatchBase {
     Geometry("Top", &Picture::top);
     Geometry("Width", &Picture::width);
     Geometry("Height", &Picture::height);
-    AddProperty("Type", [](Args&) { return Variant(13); });  // msoPicture
+    AddProperty("Type", [](Args&) { return Variant(office::msoPicture); });
     AddProperty("ID", [this](Args&) { return Variant(pic().id); });
     AddMethod("Delete", [this](Args&) {
       Sheet& s = SheetOf(*b_, sheetId_);
@@ -357,7 +358,6 @@ com::Object SheetsCollection(const std::shared_ptr<BookObjects>& b, std::optiona
     int pos = !a.IsMissing(0) ? position(a[0], 0) : !a.IsMissing(1) ? position(a[1], 1) : book.indexOf(book.active());
     if (pos < 0) pos = 0;
     // Type: xlWorksheet, or xlChart for a chart sheet (what Charts.Add adds)
-    constexpr int xlChart = -4109;
     Sheet::Kind kind = only ? *only : Sheet::Worksheet;
     if (!a.IsMissing(3)) {
       long type = a[3].ToLong();

@@ -105,7 +105,7 @@ Format ReadFormat(xmlNodePtr style) {
         if (*a == "start" || *a == "left") f.hAlign = xlLeft;
         else if (*a == "center") f.hAlign = xlCenter;
         else if (*a == "end" || *a == "right") f.hAlign = xlRight;
-        else if (*a == "justify") f.hAlign = -4130;
+        else if (*a == "justify") f.hAlign = xlJustify;
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "office/application.h"
 #include "office/document_properties.h"
 #include "office/document_view.h"
+#include "office/excel_constants.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
@@ -167,7 +168,7 @@ void Document::addMembers() {
   });
   AddMethod("SaveAs", [this, word](com::Args& a) {
     std::string target = a.IsMissing(0) ? name_ : a.String(0);
-    bool asTemplate = !a.IsMissing(1) && a.Long(1) == (word ? 1 : 17);  // wdFormatTemplate, xlTemplate
+    bool asTemplate = !a.IsMissing(1) && a.Long(1) == (word ? word::wdFormatTemplate : excel::xlTemplate);
     SaveAs(target, asTemplate);
     return com::Variant();
   }, {word ? "FileName" : "Filename", "FileFormat"});

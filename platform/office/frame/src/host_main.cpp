@@ -13,13 +13,10 @@ namespace {
 std::shared_ptr<Application> g_app;
 
 com::ClassInfo ApplicationClass(Host kind) {
-  com::ClassInfo c;
-  c.clsid = Describe(kind).clsid;
-  c.progId = Describe(kind).progId;
+  com::ClassInfo c = com::ClassOf(Describe(kind).clsid, Describe(kind).progId, [] { return com::Object(g_app); },
+                                  com::Instancing::SingleUse);
   c.versionedProgId = VersionedProgId(kind);
   c.description = std::string(Describe(kind).name) + " Application";
-  c.instancing = com::Instancing::SingleUse;
-  c.create = [] { return com::Object(g_app); };
   return c;
 }
 }  // namespace

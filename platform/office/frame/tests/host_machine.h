@@ -90,10 +90,7 @@ class HostMachine : public ::testing::Test {
   }
   void RegisterAddIn(office::Host kind, const TestAddIn& a, int loadBehavior, const std::string& dll = kTestAddInDll,
                      const std::string& friendlyName = {}) {
-    com::ClassInfo c;
-    c.clsid = a.clsid;
-    c.progId = a.progId;
-    ASSERT_EQ(0, com::RegisterInprocServerClass(c, dll));
+    ASSERT_EQ(0, com::RegisterInprocServerClass(com::ClassOf(a.clsid, a.progId, {}), dll));
     std::string key = office::ComAddInsKey(kind) + "\\" + a.progId;
     win::RegWriteDword(win::HKEY_CURRENT_USER, key, "LoadBehavior", loadBehavior);
     win::RegWriteString(win::HKEY_CURRENT_USER, key, "FriendlyName", friendlyName.empty() ? a.progId : friendlyName);

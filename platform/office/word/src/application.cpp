@@ -33,10 +33,6 @@ DocumentModel& ActiveModel(office::Application& app) {
   return *model;
 }
 
-// WdDialog numbers the host shows.
-constexpr int wdDialogFileSaveAs = 84;
-constexpr int wdDialogFilePrint = 88;
-
 // The host's dialog, answered as its prompts are (the transcript shows it; OK or Cancel).
 bool AskDialog(const std::string& title, const std::string& text) {
   int answer = win::MsgBoxMustAnswer(text, win::vbOKCancel, title);
@@ -110,8 +106,8 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
       "DefaultFilePath",
       [](com::Args& args) {
         int which = args.Long(0);
-        if (which == 14) return com::Variant(win::GetCurrentDirectory());
-        if (which == 0) {
+        if (which == wdCurrentFolderPath) return com::Variant(win::GetCurrentDirectory());
+        if (which == wdDocumentsPath) {
           std::string folder;
           win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &folder);
           return com::Variant(folder);
@@ -119,7 +115,7 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
         Raise(err::BadParameter, "One of the values passed to this method or property is out of range.");
       },
       [](com::Args& args, const com::Variant& v) {
-        if (args.Long(0) != 14) Raise(err::BadParameter, "One of the values passed to this method or property is out of range.");
+        if (args.Long(0) != wdCurrentFolderPath) Raise(err::BadParameter, "One of the values passed to this method or property is out of range.");
         if (!win::SetCurrentDirectory(v.ToString())) Raise(err::BadFileName, "This is not a valid file name.");
       },
       {}, {"Path As Long"});
@@ -154,7 +150,7 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
                       [cursor](com::Args&, const com::Variant& v) { *cursor = v.ToLong(); });
   app.AddProperty("System", [system](com::Args&) { return com::Variant(com::Object(system)); });
   auto browser = std::make_shared<com::DispatchBase>("Browser");
-  auto target = std::make_shared<int>(1);  // wdBrowsePage
+  auto target = std::make_shared<int>(wdBrowsePage);
   browser->AddProperty("Target", [target](com::Args&) { return com::Variant::Long(*target); },
                        [target](com::Args&, const com::Variant& v) { *target = v.ToLong(); });
   app.AddProperty("Browser", [browser](com::Args&) { return com::Variant(com::Object(browser)); });

@@ -553,9 +553,9 @@ namespace {
 
 int HeaderStoryType(bool header, int index) {
   switch (index) {
-    case 1: return header ? kPrimaryHeader : kPrimaryFooter;
-    case 2: return header ? kFirstPageHeader : kFirstPageFooter;
-    case 3: return header ? kEvenPagesHeader : kEvenPagesFooter;
+    case wdHeaderFooterPrimary: return header ? kPrimaryHeader : kPrimaryFooter;
+    case wdHeaderFooterFirstPage: return header ? kFirstPageHeader : kFirstPageFooter;
+    case wdHeaderFooterEvenPages: return header ? kEvenPagesHeader : kEvenPagesFooter;
     default: Raise(err::BadParameter);
   }
 }

@@ -185,14 +185,14 @@ com::Object FieldsIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story
   fields->Method("Add", [ctx, c](com::Args& a) -> com::Variant {
     RangeObject* r = AsRange(a[0].ToObject());
     if (!r) Raise(com::err::TypeMismatch);
-    int type = a.IsMissing(1) ? -1 : a.Long(1);
+    int type = a.IsMissing(1) ? wdFieldEmpty : a.Long(1);
     std::string text = a.String(2);
     std::string code;
     switch (type) {
-      case -1: code = text; break;
-      case 31: code = "DATE " + text; break;
-      case 64: code = "DOCVARIABLE " + text; break;
-      case 51: code = "MACROBUTTON " + text; break;
+      case wdFieldEmpty: code = text; break;
+      case wdFieldDate: code = "DATE " + text; break;
+      case wdFieldDocVariable: code = "DOCVARIABLE " + text; break;
+      case wdFieldMacroButton: code = "MACROBUTTON " + text; break;
       default: code = text;
     }
     code = " " + vb::Trim(code) + " ";

@@ -10,6 +10,7 @@
 
 #include "internal.h"
 #include "office/document_file.h"
+#include "office/office_constants.h"
 #include "win/files.h"
 #include "win/paths.h"
 
@@ -150,11 +151,11 @@ struct Search {
       return k + '\x01' + f.path;
     };
     std::stable_sort(files.begin(), files.end(), [&](const Found& a, const Found& b) {
-      if (sortBy == 2 && a.size != b.size) return a.size < b.size;          // msoSortBySize
-      if (sortBy == 3 && a.written != b.written) return a.written < b.written;  // msoSortByLastModified
+      if (sortBy == msoSortBySize && a.size != b.size) return a.size < b.size;
+      if (sortBy == msoSortByLastModified && a.written != b.written) return a.written < b.written;
       return key(a) < key(b);
     });
-    if (sortOrder == 2) std::reverse(files.begin(), files.end());  // msoSortOrderDescending
+    if (sortOrder == msoSortOrderDescending) std::reverse(files.begin(), files.end());
     for (const Found& f : files) found.push_back(f.path);
     return static_cast<long>(found.size());
   }

@@ -331,12 +331,12 @@ class FindObject : public WordObject {
     bool within = !collapsed && !(r->isSelection() && lastFound_ && lastFound_->first == r->start() &&
                                   lastFound_->second == r->end());
     long origin = f_.forward ? (within ? r->start() : r->end()) : r->start();
-    if (replace == 2) {
+    if (replace == wdReplaceAll) {
       long a0 = 0, b0 = len;
-      if (within && (f_.wrap == 0 || !r->isSelection())) {
+      if (within && (f_.wrap == wdFindStop || !r->isSelection())) {
         a0 = r->start();
         b0 = r->end();
-      } else if (f_.wrap == 0) {
+      } else if (f_.wrap == wdFindStop) {
         a0 = f_.forward ? origin : 0;
         b0 = f_.forward ? len : origin;
       }
@@ -359,19 +359,19 @@ class FindObject : public WordObject {
             hit = h;
             break;
           }
-        if (!hit && f_.wrap == 1 && !all.empty()) hit = all.front();
+        if (!hit && f_.wrap == wdFindContinue && !all.empty()) hit = all.front();
       } else {
         for (auto it = all.rbegin(); it != all.rend(); ++it)
           if (it->second <= origin) {
             hit = *it;
             break;
           }
-        if (!hit && f_.wrap == 1 && !all.empty()) hit = all.back();
+        if (!hit && f_.wrap == wdFindContinue && !all.empty()) hit = all.back();
       }
     }
     f_.found = hit.has_value();
     if (!hit) return Bool(false);
-    if (replace == 1) {
+    if (replace == wdReplaceOne) {
       long e = ReplaceOne(story, hit->first, hit->second);
       r->SetRange(hit->first, e);
     } else {

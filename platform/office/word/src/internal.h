@@ -11,8 +11,8 @@ namespace office::word {
 
 // Units (WdUnits).
 enum Unit : int {
-  kCharacter = 1, kWord = 2, kSentence = 3, kParagraph = 4, kLine = 5, kStory = 6,
-  kColumn = 9, kRow = 10, kCell = 12, kTable = 15,
+  kCharacter = wdCharacter, kWord = wdWord, kSentence = wdSentence, kParagraph = wdParagraph, kLine = wdLine,
+  kStory = wdStory, kColumn = wdColumn, kRow = wdRow, kCell = wdCell, kTable = wdTable,
 };
 
 using Items = std::function<std::vector<com::Object>()>;

@@ -252,25 +252,25 @@ com::Variant Information(RangeObject& r, int n) {
     return com::Variant::Long((column ? cell : row) + 1);
   };
   switch (n) {
-    case 1:
-    case 3: return com::Variant::Long(c.PageOf(r.story(), active));
-    case 2: return com::Variant::Long(c.SectionOf(r.story(), active) + 1);
-    case 4: return com::Variant::Long(c.PageCount());
-    case 12: return Bool(t.has_value());
-    case 13: return rc(t, r.start(), false);
-    case 14: return rc(te, std::max(r.start(), r.end() - 1), false);
-    case 15: return t ? com::Variant::Long(static_cast<int>(t->rows.size())) : com::Variant::Long(-1);
-    case 16: return rc(t, r.start(), true);
-    case 17: return rc(te, std::max(r.start(), r.end() - 1), true);
-    case 18: return t ? com::Variant::Long(t->ColumnCount()) : com::Variant::Long(-1);
-    case 24: return Bool(c.state().trackRevisions);
-    case 25: return Bool(type == kFootnotes || type == kEndnotes);
-    case 26: return Bool(type == kComments);
-    case 28: return Bool(type >= kEvenPagesHeader);
-    case 31: return Bool(st && r.start() < static_cast<long>(st->text.size()) &&
-                         st->text[r.start()].c == kRowMark);
-    case 35: return Bool(type == kFootnotes);
-    case 36: return Bool(type == kEndnotes);
+    case wdActiveEndAdjustedPageNumber:
+    case wdActiveEndPageNumber: return com::Variant::Long(c.PageOf(r.story(), active));
+    case wdActiveEndSectionNumber: return com::Variant::Long(c.SectionOf(r.story(), active) + 1);
+    case wdNumberOfPagesInDocument: return com::Variant::Long(c.PageCount());
+    case wdWithInTable: return Bool(t.has_value());
+    case wdStartOfRangeRowNumber: return rc(t, r.start(), false);
+    case wdEndOfRangeRowNumber: return rc(te, std::max(r.start(), r.end() - 1), false);
+    case wdMaximumNumberOfRows: return t ? com::Variant::Long(static_cast<int>(t->rows.size())) : com::Variant::Long(-1);
+    case wdStartOfRangeColumnNumber: return rc(t, r.start(), true);
+    case wdEndOfRangeColumnNumber: return rc(te, std::max(r.start(), r.end() - 1), true);
+    case wdMaximumNumberOfColumns: return t ? com::Variant::Long(t->ColumnCount()) : com::Variant::Long(-1);
+    case wdRevisionMarking: return Bool(c.state().trackRevisions);
+    case wdInFootnoteEndnotePane: return Bool(type == kFootnotes || type == kEndnotes);
+    case wdInCommentPane: return Bool(type == kComments);
+    case wdInHeaderFooter: return Bool(type >= kEvenPagesHeader);
+    case wdAtEndOfRowMarker: return Bool(st && r.start() < static_cast<long>(st->text.size()) &&
+                                         st->text[r.start()].c == kRowMark);
+    case wdInFootnote: return Bool(type == kFootnotes);
+    case wdInEndnote: return Bool(type == kEndnotes);
     default: return com::Variant::Long(0);
   }
 }
@@ -488,9 +488,10 @@ void RangeObject::addCommon() {
     e.table = st.text[std::min(s, static_cast<long>(st.text.size()) - 1)].table;
     e.para = st.text[c.ParagraphEnd(self->story(), s)].para;
     switch (type) {
-      case 6: e.c = kLineBreak; break;
-      case 7: case 8: e.c = kPageBreak; break;
-      case 0: case 2: case 3: case 4: case 5: {
+      case wdLineBreak: e.c = kLineBreak; break;
+      case wdPageBreak: case wdColumnBreak: e.c = kPageBreak; break;
+      case 0: case wdSectionBreakNextPage: case wdSectionBreakContinuous: case wdSectionBreakEvenPage:
+      case wdSectionBreakOddPage: {
         if (self->story() != kMainStory || e.table) Raise(err::CommandFailed);
         e.c = kSectionBreak;
         int sec = c.SectionOf(self->story(), s);

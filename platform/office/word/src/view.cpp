@@ -105,18 +105,18 @@ PaneObject::PaneObject(std::shared_ptr<DocContext> ctx, WindowObject* w, int sp)
 void PaneObject::Seek(int n) {
   Content& c = content();
   if (n < 0 || n > 10) Raise(err::BadParameter);
-  if (n != 0 && (view.type == 1 || view.type == 2)) Raise(err::NotAvailable);
+  if (n != wdSeekMainDocument && (view.type == wdNormalView || view.type == wdOutlineView)) Raise(err::NotAvailable);
   RangeObject& sel = *selection;
-  if (view.seekView == 0 && sel.story() == kMainStory) mainSpan = sel.span();
-  if (n == 0) {
-    view.seekView = 0;
+  if (view.seekView == wdSeekMainDocument && sel.story() == kMainStory) mainSpan = sel.span();
+  if (n == wdSeekMainDocument) {
+    view.seekView = wdSeekMainDocument;
     sel.Set(mainSpan.story, mainSpan.start, mainSpan.end);
     return;
   }
   std::uint32_t story = 0;
-  if (n == 7 || n == 8) {
+  if (n == wdSeekFootnotes || n == wdSeekEndnotes) {
     for (auto& [id, note] : c.state().notes)
-      if (note.type == (n == 7 ? kFootnotes : kEndnotes)) {
+      if (note.type == (n == wdSeekFootnotes ? kFootnotes : kEndnotes)) {
         story = note.story;
         break;
       }

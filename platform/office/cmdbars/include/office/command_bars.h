@@ -35,44 +35,9 @@
 
 #include "com/dispatch.h"
 #include "office/host_kind.h"
+#include "office/office_constants.h"
 
 namespace office {
-
-// MsoControlType
-constexpr int msoControlButton = 1;
-constexpr int msoControlEdit = 2;
-constexpr int msoControlDropdown = 3;
-constexpr int msoControlComboBox = 4;
-constexpr int msoControlPopup = 10;
-// MsoBarPosition (msoBarPopup for the bars of popups and shortcut menus)
-constexpr int msoBarLeft = 0;
-constexpr int msoBarTop = 1;
-constexpr int msoBarRight = 2;
-constexpr int msoBarBottom = 3;
-constexpr int msoBarFloating = 4;
-constexpr int msoBarPopup = 5;
-// MsoBarProtection (bit flags)
-constexpr int msoBarNoProtection = 0;
-constexpr int msoBarNoCustomize = 1;
-constexpr int msoBarNoResize = 2;
-constexpr int msoBarNoMove = 4;
-constexpr int msoBarNoChangeVisible = 8;
-constexpr int msoBarNoChangeDock = 16;
-constexpr int msoBarNoVerticalDock = 32;
-constexpr int msoBarNoHorizontalDock = 64;
-// MsoBarType
-constexpr int msoBarTypeNormal = 0;
-constexpr int msoBarTypeMenuBar = 1;
-constexpr int msoBarTypePopup = 2;
-// MsoButtonState
-constexpr int msoButtonUp = 0;
-constexpr int msoButtonDown = -1;
-constexpr int msoButtonMixed = 2;
-// MsoButtonStyle
-constexpr int msoButtonAutomatic = 0;
-constexpr int msoButtonIcon = 1;
-constexpr int msoButtonCaption = 2;
-constexpr int msoButtonIconAndCaption = 3;
 
 // Built-in control Ids the hosts' code relies on.
 constexpr int kIdSortAscending = 210;
@@ -115,6 +80,7 @@ struct ControlView {
   int faceId = 0;
   std::vector<std::string> path;       // bar name, then captions down to this control
   std::vector<ControlView> children;   // a popup's visible controls
+  bool operator==(const ControlView&) const = default;
 };
 struct BarView {
   std::string name;
@@ -122,6 +88,7 @@ struct BarView {
   int position = msoBarTop;
   bool enabled = true;
   std::vector<ControlView> controls;   // visible controls
+  bool operator==(const BarView&) const = default;
 };
 
 class CommandBars {

@@ -1,16 +1,20 @@
 // The menu bar and toolbars of a host's document window, drawn from its command bars: the visible
 // menu bar, then each visible toolbar. Choosing an item clicks the control through the model
 // (CommandBars::Click); opening a menu opens the popup (CommandBars::OpenPopup). The widget redraws
-// after every change of the bars.
+// after every change of the bars: at once (queued) while its window shows, else when it is shown or
+// its menu bar or toolbars are asked for. A bar whose view did not change keeps its widgets.
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "office/command_bars.h"
 
+class QAction;
 class QMenuBar;
+class QShowEvent;
 class QToolBar;
 class QVBoxLayout;
 
@@ -26,18 +30,42 @@ class CommandBarsWidget : public QWidget {
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
 
-  QMenuBar* menuBar() const { return menuBar_; }
-  const std::vector<QToolBar*>& toolBars() const { return toolBars_; }
+  QMenuBar* menuBar() const {
+    flush();
+    return menuBar_;
+  }
+  const std::vector<QToolBar*>& toolBars() const {
+    flush();
+    return toolBars_;
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // One item of the menu bar as drawn: the action shown and what to delete with it.
+  struct MenuItem {
+    ControlView view;
+    QAction* shown = nullptr;
+    std::vector<QObject*> owned;
+  };
   void scheduleRebuild();
+  // A change not drawn yet (the window was hidden): draws it now.
+  void flush() const;
   void run(const std::function<void()>& action);
+  QAction* makeAction(const ControlView& v, QWidget* owner);
+  MenuItem makeMenuItem(const ControlView& v);
+  QToolBar* makeToolBar(const BarView& bar);
+  void drawMenuBar(const BarView* bar);
   CommandBars& bars_;
   QVBoxLayout* layout_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
+  std::vector<MenuItem> menuItems_;
   std::vector<QToolBar*> toolBars_;
+  std::vector<BarView> toolViews_;  // what each toolbar shows
   std::function<void(const vb::Error&)> onError_;
-  bool pending_ = false;
+  bool pending_ = false;  // a queued rebuild
+  bool stale_ = false;    // changed while hidden
   int listener_ = 0;
   std::shared_ptr<bool> alive_;
 };

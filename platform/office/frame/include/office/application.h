@@ -23,6 +23,7 @@
 #include "com/dispatch.h"
 #include "com/events.h"
 #include "office/host.h"
+#include "office/word_constants.h"
 
 namespace office {
 
@@ -39,9 +40,9 @@ extern const std::vector<std::string> kWordEvents;
 extern const std::vector<std::string> kExcelEvents;
 
 // Word's WdAlertLevel values of DisplayAlerts.
-constexpr int wdAlertsNone = 0;
-constexpr int wdAlertsAll = -1;
-constexpr int wdAlertsMessageBox = -2;
+using word::wdAlertsAll;
+using word::wdAlertsMessageBox;
+using word::wdAlertsNone;
 
 class Application : public com::DispatchBase {
  public:

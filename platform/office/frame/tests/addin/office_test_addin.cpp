@@ -106,12 +106,7 @@ class AddIn : public com::DispatchBase {
 };
 
 com::ClassInfo Class(const char* clsid, const char* progId, Kind kind) {
-  com::ClassInfo c;
-  c.clsid = clsid;
-  c.progId = progId;
-  c.description = progId;
-  c.create = [progId, kind] { return com::Object(std::make_shared<AddIn>(progId, kind)); };
-  return c;
+  return com::ClassOf(clsid, progId, [progId, kind] { return com::Object(std::make_shared<AddIn>(progId, kind)); });
 }
 
 com::InprocModule& Module() {

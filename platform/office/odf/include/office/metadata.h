@@ -14,11 +14,18 @@
 #include <vector>
 
 #include "com/variant.h"
+#include "office/office_constants.h"
 
 namespace office {
 
 // Office's property types (msoPropertyType).
-enum class PropertyType { Number = 1, Boolean = 2, Date = 3, String = 4, Float = 5 };
+enum class PropertyType {
+  Number = msoPropertyTypeNumber,
+  Boolean = msoPropertyTypeBoolean,
+  Date = msoPropertyTypeDate,
+  String = msoPropertyTypeString,
+  Float = msoPropertyTypeFloat,
+};
 // True for 1..5.
 bool IsPropertyType(long type);
 // The value converted to the type with VB's conversions (Number: Long, Float: Double). Raises

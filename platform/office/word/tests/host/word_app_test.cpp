@@ -161,6 +161,43 @@ TEST_F(WordApp, FileSearchFindsTheDocumentsHoldingEveryWordInFileNameOrder) {
   EXPECT_EQ(9, testing_support::ErrorOf([&] { fs.Get("FoundFiles").ToObject().Call("Item", 99); }));
 }
 
+// Execute's SortBy and SortOrder as the Office type library numbers them: 1 file name, 2 size,
+// 3 file type, 4 last modified; order 1 ascending, 2 descending.
+TEST_F(WordApp, FileSearchSortsByTheOrderAskedFor) {
+  win::CreateDirectory("C:\\Sorted");
+  // name order a, b, c; size order b, c, a; modified order c, a, b
+  WriteDocument("C:\\Sorted\\a.rdf", "leases and a much longer text than the others have");
+  WriteDocument("C:\\Sorted\\b.rdf", "leases");
+  WriteDocument("C:\\Sorted\\c.rdf", "leases, longer");
+  ASSERT_TRUE(win::SetFileTime("C:\\Sorted\\c.rdf", win::FileTimeFromUnix(1000000000)));
+  ASSERT_TRUE(win::SetFileTime("C:\\Sorted\\a.rdf", win::FileTimeFromUnix(1100000000)));
+  ASSERT_TRUE(win::SetFileTime("C:\\Sorted\\b.rdf", win::FileTimeFromUnix(1200000000)));
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object fs = app.Get("FileSearch").ToObject();
+  struct Case {
+    int sortBy, sortOrder;
+    std::vector<std::string> found;
+  } cases[] = {
+      {1, 1, {"a.rdf", "b.rdf", "c.rdf"}},
+      {1, 2, {"c.rdf", "b.rdf", "a.rdf"}},
+      {2, 1, {"b.rdf", "c.rdf", "a.rdf"}},
+      {4, 1, {"c.rdf", "a.rdf", "b.rdf"}},
+      {4, 2, {"b.rdf", "a.rdf", "c.rdf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sortBy << " " << c.sortOrder);
+    fs.Call("NewSearch");
+    fs.Let("LookIn", "C:\\Sorted");
+    fs.Let("TextOrProperty", "leases");
+    fs.Let("FileName", "*.rdf");
+    EXPECT_EQ(3, fs.Call("Execute", c.sortBy, c.sortOrder, true).ToLong());
+    com::Object files = fs.Get("FoundFiles").ToObject();
+    std::vector<std::string> found;
+    for (long i = 1; i <= files.Get("Count").ToLong(); ++i) found.push_back(files.Call("Item", i).ToString().substr(10));
+    EXPECT_EQ(c.found, found);
+  }
+}
+
 TEST_F(WordApp, ChangeFileOpenDirectoryIsTheCurrentFolderThatBareNamesOpenIn) {
   win::CreateDirectory("C:\\Library");
   WriteDocument("C:\\Library\\Example.doc", "Example text");

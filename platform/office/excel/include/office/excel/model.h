@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "office/excel_constants.h"
+
 namespace office::excel {
 
 constexpr int kRows = 65536;
@@ -18,16 +20,6 @@ constexpr int kColumns = 256;
 constexpr double kDefaultRowHeight = 12.75;  // points
 constexpr double kDefaultColumnWidth = 8.43;  // characters of the standard font
 
-// Excel's error values as CVErr codes.
-enum ErrorCode : int {
-  xlErrNull = 2000,
-  xlErrDiv0 = 2007,
-  xlErrValue = 2015,
-  xlErrRef = 2023,
-  xlErrName = 2029,
-  xlErrNum = 2036,
-  xlErrNA = 2042,
-};
 const char* ErrorText(int code);            // "#REF!" ...
 int ErrorFromText(const std::string& text);  // 0 when not an error literal
 

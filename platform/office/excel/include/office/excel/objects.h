@@ -20,17 +20,6 @@
 
 namespace office::excel {
 
-// Excel constants the objects take.
-constexpr int xlA1 = 1, xlR1C1 = -4150;
-constexpr int xlFormulas = -4123, xlValues = -4163, xlComments = -4144;
-constexpr int xlWhole = 1, xlPart = 2;
-constexpr int xlByRows = 1, xlByColumns = 2;
-constexpr int xlNext = 1, xlPrevious = 2;
-constexpr int xlWorksheet = -4167;
-constexpr int xlSheetVisible = -1, xlSheetHidden = 0, xlSheetVeryHidden = 2;
-constexpr int xlLeft = -4131, xlCenter = -4108, xlRight = -4152, xlGeneral = 1;
-constexpr int xlTop = -4160, xlBottom = -4107;
-
 // The find options Excel keeps from one Find to the next (one set per application).
 struct FindState {
   int lookIn = xlFormulas;

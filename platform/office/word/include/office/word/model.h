@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "office/word_constants.h"
+
 namespace office::word {
 
 // Position codes beside ordinary characters.
@@ -31,22 +33,22 @@ constexpr char32_t kField = 0xF0013;  // a field: its result is its text
 
 // Story types (WdStoryType).
 enum StoryType : int {
-  kMainText = 1,
-  kFootnotes = 2,
-  kEndnotes = 3,
-  kComments = 4,
-  kTextFrame = 5,
-  kEvenPagesHeader = 6,
-  kPrimaryHeader = 7,
-  kEvenPagesFooter = 8,
-  kPrimaryFooter = 9,
-  kFirstPageHeader = 10,
-  kFirstPageFooter = 11,
+  kMainText = wdMainTextStory,
+  kFootnotes = wdFootnotesStory,
+  kEndnotes = wdEndnotesStory,
+  kComments = wdCommentsStory,
+  kTextFrame = wdTextFrameStory,
+  kEvenPagesHeader = wdEvenPagesHeaderStory,
+  kPrimaryHeader = wdPrimaryHeaderStory,
+  kEvenPagesFooter = wdEvenPagesFooterStory,
+  kPrimaryFooter = wdPrimaryFooterStory,
+  kFirstPageHeader = wdFirstPageHeaderStory,
+  kFirstPageFooter = wdFirstPageFooterStory,
 };
 
 // Automatic colour (wdColorAutomatic) and Word's "mixed" value (wdUndefined).
-constexpr std::int32_t kColorAutomatic = -16777216;
-constexpr std::int32_t kUndefined = 9999999;
+constexpr std::int32_t kColorAutomatic = wdColorAutomatic;
+constexpr std::int32_t kUndefined = wdUndefined;
 
 // Direct or style font formatting; an unset member is inherited.
 struct Font {
@@ -86,7 +88,12 @@ struct Story {
   std::vector<Element> text;
 };
 
-enum StyleType : int { kParagraphStyle = 1, kCharacterStyle = 2, kTableStyle = 3, kListStyle = 4 };
+enum StyleType : int {
+  kParagraphStyle = wdStyleTypeParagraph,
+  kCharacterStyle = wdStyleTypeCharacter,
+  kTableStyle = wdStyleTypeTable,
+  kListStyle = wdStyleTypeList,
+};
 
 struct Style {
   std::string name;
@@ -152,10 +159,10 @@ struct Section {
 };
 
 // Protection types (WdProtectionType).
-constexpr int kNoProtection = -1;
-constexpr int kAllowOnlyRevisions = 0;
-constexpr int kAllowOnlyComments = 1;
-constexpr int kAllowOnlyFormFields = 2;
+constexpr int kNoProtection = wdNoProtection;
+constexpr int kAllowOnlyRevisions = wdAllowOnlyRevisions;
+constexpr int kAllowOnlyComments = wdAllowOnlyComments;
+constexpr int kAllowOnlyFormFields = wdAllowOnlyFormFields;
 
 // Everything an undo record restores.
 struct State {
