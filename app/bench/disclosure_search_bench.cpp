@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "com/dispatch.h"
 #include "e2e/harness.h"
 #include "testing/temp_prefix.h"
+#include "testing/timed_run.h"
 #include "ui/app.h"
 #include "vb/error.h"
 #include "win/paths.h"
@@ -44,13 +44,8 @@ std::string Example(int i) {
          body + "</office:text></office:body></office:document>\n";
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// grep -l -i, its output discarded; the time of the whole run.
-double Grep(const std::string& folder, const std::vector<std::string>& files) {
-  auto start = std::chrono::steady_clock::now();
+// grep -l -i, its output discarded.
+void Grep(const std::string& folder, const std::vector<std::string>& files) {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<std::string> args = {"grep", "-l", "-i", "-e", "derivative", "--"};
@@ -64,7 +59,6 @@ double Grep(const std::string& folder, const std::vector<std::string>& files) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return Seconds(start);
 }
 
 }  // namespace
@@ -83,15 +77,13 @@ int main() {
     names.push_back(name);
     std::ofstream(folder + "/" + name, std::ios::binary) << Example(i);
   }
-  double grep = 1e9;
-  for (int r = 0; r < kRuns; ++r) grep = std::min(grep, Grep(folder, names));
+  const double grep = testing_support::BestWallSeconds(kRuns, [&] { Grep(folder, names); });
 
   com::Object word = com::CreateObject("Word.Application");
-  double search = 1e9;
+  double search = 0;
   long found = 0;
   try {
-    for (int r = 0; r < kRuns; ++r) {
-      auto start = std::chrono::steady_clock::now();
+    search = testing_support::BestWallSeconds(kRuns, [&] {
       com::Object fs = word.Get("FileSearch").ToObject();
       fs.Call("NewSearch");
       fs.Let("LookIn", kFolder);
@@ -100,8 +92,7 @@ int main() {
       fs.Let("MatchTextExactly", false);
       fs.Let("FileName", std::string("*.rdf"));
       found = fs.Call("Execute", 1, 1, true).ToLong();
-      search = std::min(search, Seconds(start));
-    }
+    });
   } catch (const vb::Error& e) {
     std::printf("Word's file search is not available: %ld %s\n", e.number(), e.description().c_str());
     word.Call("Quit", false);

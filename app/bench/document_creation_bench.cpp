@@ -2,7 +2,6 @@
 // hosts, as New makes several (folder dialog, client profile, progress window, the hosts started and
 // quit), against copying the same twenty template files. Wall time, best of a few runs of each;
 // prints the ratio.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +12,7 @@
 #include "e2e/harness.h"
 #include "shared/branding.h"
 #include "testing/temp_prefix.h"
+#include "testing/timed_run.h"
 #include "ui/app.h"
 #include "ui/automation.h"
 #include "vb/settings.h"
@@ -29,10 +29,6 @@ const char* const kTemplates[] = {
     "YarbelAudit\\2007\\AP210.xlt",   "YarbelCompile\\2007\\CR100.dot", "YarbelCompile\\2007\\CR200.xlt",
     "YarbelTax\\2007\\TX100.dot",     "YarbelTax\\2007\\TX110.xlt",
 };
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string TemplatePath(int i) {
   return std::string("C:\\Program Files\\KZM\\") + kTemplates[i % (sizeof kTemplates / sizeof *kTemplates)];
@@ -54,16 +50,14 @@ double CreateThroughTheHosts(const std::string& folder) {
     f.Press("cmdOK");
   });
   ui::automation::WhenShown("frmProgressForm", [](FormDriver& f) { f.Press("cmdFinished"); });
-  auto start = std::chrono::steady_clock::now();
-  TreeSupport::ProcessSelectedDocs();
-  return Seconds(start);
+  return testing_support::WallSeconds([] { TreeSupport::ProcessSelectedDocs(); });
 }
 
 double CopyTheTemplates(testing_support::TempPrefix& prefix, const std::string& folder) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kDocuments; ++i)
-    fs::copy_file(prefix.host(TemplatePath(i)), prefix.host(folder) + "/copy" + std::to_string(i) + ".bin");
-  return Seconds(start);
+  return testing_support::WallSeconds([&] {
+    for (int i = 0; i < kDocuments; ++i)
+      fs::copy_file(prefix.host(TemplatePath(i)), prefix.host(folder) + "/copy" + std::to_string(i) + ".bin");
+  });
 }
 
 }  // namespace

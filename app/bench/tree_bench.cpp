@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <thread>
 #include <filesystem>
 #include <map>
@@ -24,6 +23,7 @@
 
 #include "app/TreeSupport.h"
 #include "app/basKZMKitra.h"
+#include "testing/bench_ratio.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "win/files.h"
@@ -135,37 +135,24 @@ Installation& Install(int templates) {
   return *current;
 }
 
-// The fastest run: what the code costs, with the least of what other load on the machine adds.
-struct Best {
-  double bestNs = 0;
-  long runs = 0;
-  double ns() const { return bestNs; }
-};
-std::map<int, Best> g_tree, g_parse;
+using testing_support::ThreadCpuNs;
 
-// CPU time of this thread (user and system), in ns: steadier than the clock on a loaded machine.
-double CpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
+// The fastest run of a measure of a size: what the code costs, with the least of what other load
+// on the machine adds.
+std::string MeasureName(const char* measure, int size) { return measure + std::to_string(size); }
+std::vector<int> g_sizes;
 
 template <typename F>
-void Timed(benchmark::State& state, Best& mean, F f) {
-  for (auto _ : state) {
-    double start = CpuNs();
-    f();
-    double ns = CpuNs() - start;
-    if (!mean.runs || ns < mean.bestNs) mean.bestNs = ns;
-    ++mean.runs;
-  }
+void Timed(benchmark::State& state, const char* measure, int size, F f) {
+  const std::string name = MeasureName(measure, size);
+  testing_support::Timed(state, name.c_str(), [] { return 0; }, [&](int) { f(); }, testing_support::Keep::Best);
 }
 
 // Only reading every catalogue file the build reads, with libxml2 alone.
 void BM_ParseCatalogues(benchmark::State& state) {
   int size = static_cast<int>(state.range(0));
   Installation& inst = Install(size);
-  Timed(state, g_parse[size], [&] {
+  Timed(state, "parse", size, [&] {
     for (const std::string& path : inst.catalogues) {
       xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
       benchmark::DoNotOptimize(doc);
@@ -180,7 +167,7 @@ void BM_BuildTree(benchmark::State& state) {
   int size = static_cast<int>(state.range(0));
   Installation& inst = Install(size);
   ui::TreeControl tree("TreeView1");
-  Timed(state, g_tree[size], [&] {
+  Timed(state, "tree", size, [&] {
     TreeSupport::ReleaseTreeDocuments();
     TreeSupport::LoadTree(tree, nullptr, false, false);
   });
@@ -227,18 +214,18 @@ int FirstMeasure(int argc, char** argv) {
   if (std::strcmp(argv[1], "--first-tree") == 0) {
     Installation::Prepare();
     ui::TreeControl tree("TreeView1");
-    start = CpuNs();
+    start = ThreadCpuNs();
     TreeSupport::LoadTree(tree, nullptr, false, false);
-    ns = CpuNs() - start;
+    ns = ThreadCpuNs() - start;
     if (tree.NodeCount() == 0) return 1;
   } else {
-    start = CpuNs();
+    start = ThreadCpuNs();
     for (int i = 2; i < argc; ++i) {
       xmlDocPtr doc = xmlReadFile(argv[i], nullptr, XML_PARSE_NONET);
       if (!doc) return 1;
       xmlFreeDoc(doc);
     }
-    ns = CpuNs() - start;
+    ns = ThreadCpuNs() - start;
   }
   std::printf("%.0f\n", ns);
   return 0;
@@ -251,6 +238,7 @@ int main(int argc, char** argv) {
     return FirstMeasure(argc, argv);
   // Both measures of one size run next to each other, over one installation.
   for (int templates : {1000, 4000, 10000, 40000}) {
+    g_sizes.push_back(templates);
     benchmark::RegisterBenchmark("BM_ParseCatalogues", BM_ParseCatalogues)
         ->Arg(templates)
         ->Unit(benchmark::kMillisecond)
@@ -266,16 +254,18 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [size, tree] : g_tree) {
-    const Best& parse = g_parse[size];
-    if (tree.runs && parse.runs && parse.ns() > 0)
-      std::printf("%d templates: tree build / xmlReadFile of the catalogues, best of repeated runs: %.2f (%.2f ms / %.2f ms)\n",
-                  size, tree.ns() / parse.ns(), tree.ns() / 1e6, parse.ns() / 1e6);
+  std::map<std::string, double>& best = testing_support::BenchTimes();
+  std::vector<int> measured;
+  for (int size : g_sizes) {
+    const double tree = best[MeasureName("tree", size)], parse = best[MeasureName("parse", size)];
+    if (tree <= 0 || parse <= 0) continue;
+    measured.push_back(size);
+    std::printf("%d templates: tree build / xmlReadFile of the catalogues, best of repeated runs: %.2f (%.2f ms / %.2f ms)\n",
+                size, tree / parse, tree / 1e6, parse / 1e6);
   }
   // First runs in new processes, over the installation of each size.
   constexpr int kFirstRuns = 5;
-  for (const auto& entry : g_tree) {
-    int size = entry.first;
+  for (int size : measured) {
     Installation& inst = Install(size);
     std::vector<std::string> parseArgs{"--first-parse"};
     parseArgs.insert(parseArgs.end(), inst.catalogues.begin(), inst.catalogues.end());

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "kzmcommon/compress.h"
+#include "testing/bench_ratio.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 
@@ -58,19 +58,9 @@ Files& Shared() {
 }
 
 // The fastest pass of each measure, in CPU ns of this thread.
-std::map<std::string, double> g_best;
-
 template <typename F>
 void Timed(benchmark::State& state, const char* name, F f) {
-  for (auto _ : state) {
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    f();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    double ns = static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 + static_cast<double>(b.tv_nsec - a.tv_nsec);
-    double& best = g_best[name];
-    if (best == 0 || ns < best) best = ns;
-  }
+  testing_support::Timed(state, name, [] { return 0; }, [&](int) { f(); }, testing_support::Keep::Best);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
@@ -136,9 +126,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::map<std::string, double>& best = testing_support::BenchTimes();
   for (auto [ours, floor] : {std::pair{"compress", "implode"}, std::pair{"expand", "explode"}})
-    if (g_best[ours] > 0 && g_best[floor] > 0)
-      std::printf("nKZMCopy %s / DCL %s alone: %.2f (%.1f ms / %.1f ms)\n", ours, floor, g_best[ours] / g_best[floor],
-                  g_best[ours] / 1e6, g_best[floor] / 1e6);
+    if (best[ours] > 0 && best[floor] > 0)
+      std::printf("nKZMCopy %s / DCL %s alone: %.2f (%.1f ms / %.1f ms)\n", ours, floor, best[ours] / best[floor],
+                  best[ours] / 1e6, best[floor] / 1e6);
   return 0;
 }

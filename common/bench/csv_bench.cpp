@@ -1,13 +1,13 @@
-// The CSV reader on a 100 MiB client list, against fgets over the same file (the floor). The ratio
-// of the two best passes is printed at the end.
+// The CSV reader on a 100 MiB client list, against fgets over the same file (the yardstick). The
+// ratio of the two best passes is printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdio>
 #include <random>
 #include <string>
 
 #include "kzmcommon/csv.h"
+#include "testing/bench_ratio.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 
@@ -41,25 +41,13 @@ List& Shared() {
   return list;
 }
 
-// The fastest pass of each: what the code costs, with the least of what other load adds.
-double g_csvNs = 0, g_fgetsNs = 0;
-
-void KeepBest(double& best, double ns) {
-  if (best == 0 || ns < best) best = ns;
-}
-
-// CPU time of this thread (user and system): steadier than the clock on a loaded machine.
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using testing_support::Keep;
+using testing_support::Timed;
 
 void BM_CsvReader(benchmark::State& state) {
   Shared();
   char buf[256];
-  for (auto _ : state) {
-    double start = CpuSeconds();
+  Timed(state, "CSV reader", [] { return 0; }, [&](int) {
     hCSVOpen(kPath, kColumns, ",", "\"");
     std::size_t n = 0;
     while (bCSVReadNextRecord(1)) {
@@ -69,8 +57,7 @@ void BM_CsvReader(benchmark::State& state) {
     }
     CSVCloseUp(1);
     benchmark::DoNotOptimize(n);
-    KeepBest(g_csvNs, (CpuSeconds() - start) * 1e9);
-  }
+  }, Keep::Best);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
@@ -78,15 +65,13 @@ void BM_CsvReader(benchmark::State& state) {
 void BM_Fgets(benchmark::State& state) {
   std::string host = Shared().prefix.host("C:\\bench\\clients.csv");
   char line[2048];
-  for (auto _ : state) {
-    double start = CpuSeconds();
+  Timed(state, "fgets", [] { return 0; }, [&](int) {
     FILE* f = std::fopen(host.c_str(), "rb");
     std::size_t n = 0;
     while (std::fgets(line, sizeof line, f)) ++n;
     std::fclose(f);
     benchmark::DoNotOptimize(n);
-    KeepBest(g_fgetsNs, (CpuSeconds() - start) * 1e9);
-  }
+  }, Keep::Best);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
@@ -98,12 +83,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_CsvReader", BM_CsvReader)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("BM_Fgets", BM_Fgets)->Unit(benchmark::kMillisecond)->Iterations(1);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_csvNs > 0 && g_fgetsNs > 0)
-    std::printf("CSV reader %.0f MB/s, fgets %.0f MB/s: %.2fx of fgets\n", kSize / g_csvNs * 1e3, kSize / g_fgetsNs * 1e3,
-                g_fgetsNs / g_csvNs);
-  return 0;
+  return testing_support::RunWithRatios(argc, argv, "fgets", "fgets over the same file, best pass");
 }

@@ -4,26 +4,21 @@
 // drawing its bars). Prints the times and the ratios.
 //
 //   menu_switch_bench [documents] [rounds]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "com/com.h"
 #include "e2e/harness.h"
 #include "office/host.h"
+#include "testing/timed_run.h"
 #include "ui/app.h"
 #include "win/registry.h"
 
 namespace {
 
-double Seconds(const std::function<void()>& fn) {
-  auto start = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using testing_support::WallSeconds;
 
 // Opens n documents of mixed kinds and activates each in turn, rounds times.
 double Switching(int n, int rounds, bool visible) {
@@ -49,7 +44,7 @@ double Switching(int n, int rounds, bool visible) {
     }
     docs.push_back(doc);
   }
-  double t = Seconds([&] {
+  double t = WallSeconds([&] {
     for (int r = 0; r < rounds; ++r)
       for (const com::Object& doc : docs) doc.Call("Activate");
   });

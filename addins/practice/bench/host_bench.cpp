@@ -2,13 +2,13 @@
 // one Word host with KZMVLMR.dll loaded, against the same in a host without the add-in; the best of
 // three alternating runs of each. Prints both times and their ratio. Not run by ctest.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "com/com.h"
 #include "e2e/harness.h"
 #include "office/host.h"
+#include "testing/timed_run.h"
 #include "win/files.h"
 #include "win/registry.h"
 
@@ -21,17 +21,18 @@ const std::string kAddInKey = "Software\\Microsoft\\Office\\Word\\Addins\\KZMVLM
 
 double Run() {
   com::Object app = com::CreateObject("Word.Application");
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    com::Object doc = app.Get("Documents").ToObject().Call("Add", kAuditProgram).ToObject();
-    // a sign-off typed into the first step's cell
-    com::Variant start = doc.Call("Tables", 1).ToObject().Call("Cell", 2, 3).ToObject().Get("Range").ToObject().Get("Start");
-    doc.Call("Range", start, start).ToObject().Call("Select");
-    app.Get("Selection").ToObject().Call("TypeText", "AB " + std::to_string(i));
-    doc.Call("SaveAs", "C:\\Clients\\Acme\\2004\\Audit" + std::to_string(i) + ".doc", 0);
-    doc.Call("Close", 0);
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = testing_support::WallSeconds([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      com::Object doc = app.Get("Documents").ToObject().Call("Add", kAuditProgram).ToObject();
+      // a sign-off typed into the first step's cell
+      com::Variant start =
+          doc.Call("Tables", 1).ToObject().Call("Cell", 2, 3).ToObject().Get("Range").ToObject().Get("Start");
+      doc.Call("Range", start, start).ToObject().Call("Select");
+      app.Get("Selection").ToObject().Call("TypeText", "AB " + std::to_string(i));
+      doc.Call("SaveAs", "C:\\Clients\\Acme\\2004\\Audit" + std::to_string(i) + ".doc", 0);
+      doc.Call("Close", 0);
+    }
+  });
   app.Call("Quit");
   return seconds;
 }

@@ -2,7 +2,6 @@
 // sign-offs cleared, where the add-in clears them), in a Word table and in an Excel sheet, against
 // the same number of plain cell writes through the same host. Prints the times and their ratio.
 // Not run by ctest.
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "com/com.h"
 #include "e2e/harness.h"
 #include "office/host.h"
+#include "testing/timed_run.h"
 #include "vb/error.h"
 #include "vb/settings.h"
 #include "win/registry.h"
@@ -19,11 +19,7 @@ namespace {
 
 constexpr int kSteps = 500;
 
-double Seconds(const std::function<void()>& fn) {
-  auto start = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using testing_support::WallSeconds;
 
 // Only the practice-aid add-in loads in the hosts.
 void KeepOnlyThePracticeAddIn() {
@@ -97,19 +93,19 @@ void Word() {
   com::Object doc = WordProgram(app);
   com::Object table = doc.Get("Tables").ToObject().Call("Item", 1).ToObject();
   bool config = false;
-  double signOff = Seconds([&] {
+  double signOff = WallSeconds([&] {
     for (int r = 1; r <= kSteps; ++r) {
       table.Call("Cell", r, 2).ToObject().Call("Select");
       connect.Call("Signoff", com::ByRef(config));
     }
   });
   bool cleared = false;
-  double clear = Seconds([&] { cleared = Clear(connect); });
+  double clear = WallSeconds([&] { cleared = Clear(connect); });
   if (cleared) cleared = Left([&](int r) { return table.Call("Cell", r, 3).ToObject().Get("Range").ToObject().Get("Text").ToString() != "\r\a"; }) == 0;
   doc.Call("Close", 0);
   doc = WordProgram(app);
   table = doc.Get("Tables").ToObject().Call("Item", 1).ToObject();
-  double plain = Seconds([&] {
+  double plain = WallSeconds([&] {
     for (int r = 1; r <= kSteps; ++r) table.Call("Cell", r, 3).ToObject().Get("Range").ToObject().Let("Text", "AB");
   });
   doc.Call("Close", 0);
@@ -127,16 +123,16 @@ void Excel() {
   wb.Get("Names").ToObject().Call("Add", "Checkoff", "=" + sheet.Get("Name").ToString() + "!$C$1:$C$" + std::to_string(kSteps));
   sheet.Get("Range", "C1:C" + std::to_string(kSteps)).ToObject().Let("Style", "Signoff");
   bool config = false;
-  double signOff = Seconds([&] {
+  double signOff = WallSeconds([&] {
     for (int r = 1; r <= kSteps; ++r) {
       sheet.Get("Range", "C" + std::to_string(r)).ToObject().Call("Select");
       connect.Call("Signoff", com::ByRef(config));
     }
   });
   bool cleared = false;
-  double clear = Seconds([&] { cleared = Clear(connect); });
+  double clear = WallSeconds([&] { cleared = Clear(connect); });
   if (cleared) cleared = Left([&](int r) { return !sheet.Get("Range", "C" + std::to_string(r)).ToObject().Get("Value").IsEmpty(); }) == 0;
-  double plain = Seconds([&] {
+  double plain = WallSeconds([&] {
     for (int r = 1; r <= kSteps; ++r) sheet.Get("Range", "D" + std::to_string(r)).ToObject().Let("Value", "AB");
   });
   wb.Call("Close", false);

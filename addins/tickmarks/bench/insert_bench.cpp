@@ -2,24 +2,19 @@
 // picture added 1,000 times through the host's own AddPicture. Prints both times and the ratio.
 //
 //   tickmarks_insert_bench [count]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "com/com.h"
 #include "e2e/harness.h"
 #include "testing/temp_prefix.h"
+#include "testing/timed_run.h"
 #include "ui/app.h"
 
 namespace {
 
-double Seconds(const std::function<void()>& fn) {
-  auto start = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using testing_support::WallSeconds;
 
 void Report(const char* host, int n, double tickmarks, double alone) {
   std::printf("%s: %d tickmarks %.3f s, %d pictures through the host alone %.3f s, ratio %.2f\n", host, n, tickmarks, n,
@@ -41,11 +36,11 @@ int main(int argc, char** argv) {
     excel.Get("Workbooks").ToObject().Call("Add");
     com::Object actions = excel.Get("KitraUserActions").ToObject();
     com::Object sheet = excel.Get("ActiveSheet").ToObject();
-    double tickmarks = Seconds([&] {
+    double tickmarks = WallSeconds([&] {
       for (int i = 0; i < n; ++i) actions.Call("ClickControl", "Kitra Tickmarks", "Footed");
     });
     com::Object shapes = sheet.Get("Shapes").ToObject();
-    double alone = Seconds([&] {
+    double alone = WallSeconds([&] {
       for (int i = 0; i < n; ++i) shapes.Call("AddPicture", picture, 0, -1, 10.0, 10.0, 12.0, 12.0);
     });
     Report("Excel", n, tickmarks, alone);
@@ -58,12 +53,12 @@ int main(int argc, char** argv) {
         .ToObject().Get("CTickmarkToolbar").ToObject().Let("Visible", true);
     com::Object doc = word.Get("Documents").ToObject().Call("Add").ToObject();
     com::Object actions = word.Get("KitraUserActions").ToObject();
-    double tickmarks = Seconds([&] {
+    double tickmarks = WallSeconds([&] {
       for (int i = 0; i < n; ++i) actions.Call("ClickControl", "Kitra Tickmarks", "Footed");
     });
     com::Object inlineShapes = doc.Get("InlineShapes").ToObject();
     com::Object selection = word.Get("Selection").ToObject();
-    double alone = Seconds([&] {
+    double alone = WallSeconds([&] {
       for (int i = 0; i < n; ++i)
         inlineShapes.Call("AddPicture", picture, false, true, selection.Get("Range")).ToObject().Call("ConvertToShape");
     });

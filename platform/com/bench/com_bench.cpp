@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "com/com.h"
 #include "com/events.h"
 #include "e2e/harness.h"
+#include "testing/timed_run.h"
 #include "ui/app.h"
 
 namespace {
@@ -177,9 +177,9 @@ void PairedLateBoundAndBare(benchmark::State& state) {
   constexpr int kBatch = 16;
   std::vector<double> ratios;
   auto time = [](auto f) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBatch; ++i) f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return testing_support::WallSeconds([&] {
+      for (int i = 0; i < kBatch; ++i) f();
+    });
   };
   auto lateBound = [&] { benchmark::DoNotOptimize(o.Call("Add", 1, 2, 3)); };
   auto bareCall = [&] {

@@ -15,8 +15,10 @@
 #include "com/server.h"
 #include "runtime.h"
 #include "win/files.h"
+#include "win/guid.h"
 #include "win/library.h"
 #include "win/paths.h"
+#include "win/process.h"
 #include "win/registry.h"
 
 namespace com {
@@ -60,9 +62,8 @@ enum class Started { Registered, EndedWithoutRegistering, Failed };
 // Starts the registered program of a class with "/Embedding" and waits, serving calls, until
 // the class object's name has an owner, the program has ended, or the start time-out passed.
 Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName) {
-  std::string program;
   std::vector<std::string> args;
-  detail::SplitCommandLine(commandLine, &program, &args);
+  std::string program = win::ParseCommandLine(commandLine, &args);
   win::MappedPath mp = win::MapPath(program);
   if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return Started::Failed;
   QStringList qargs;
@@ -155,13 +156,9 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
 
 // Class IDs -----------------------------------------------------------------------------------
 bool NormalizeClsid(std::string_view text, std::string* clsid) {
-  std::string h = ClsidHex(std::string(text));
-  std::string t(text);
-  for (char c : t)
-    if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == '-' || c == '{' || c == '}')) return false;
-  if (h.size() != 32) return false;
-  *clsid = "{" + h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
-           h.substr(20) + "}";
+  win::GUID guid;
+  if (!win::ParseGuid(text, &guid)) return false;
+  *clsid = win::GuidToString(guid);
   return true;
 }
 

@@ -437,40 +437,6 @@ Variant Proxy::call(DispId id, std::string_view name, unsigned kind, Args& args)
 }
 
 // Helpers -----------------------------------------------------------------------------------
-void SplitCommandLine(const std::string& line, std::string* program, std::vector<std::string>* args) {
-  program->clear();
-  args->clear();
-  std::vector<std::string> parts;
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (any || !cur.empty()) parts.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-    }
-  }
-  if (any || !cur.empty()) parts.push_back(cur);
-  if (parts.empty()) return;
-  // an unquoted program path may hold blanks: take the longest leading run that names a file
-  std::size_t take = 1;
-  if (!line.empty() && line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != '"') {
-    std::string candidate;
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      candidate += (k ? " " : "") + parts[k];
-      win::MappedPath m = win::MapPath(candidate);
-      if (m.ok && access(m.host.c_str(), X_OK) == 0) take = k + 1;
-    }
-  }
-  for (std::size_t k = 0; k < take; ++k) *program += (k ? " " : "") + parts[k];
-  for (std::size_t k = take; k < parts.size(); ++k) args->push_back(parts[k]);
-}
-
 std::string ClsidHex(const std::string& clsid) {
   std::string h;
   for (char c : clsid)

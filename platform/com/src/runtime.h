@@ -134,8 +134,6 @@ vb::Error ReadError(wire::Reader& r);  // after the 1 byte
 // Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes.
 QByteArray ServeRaise(wire::Reader& r, const std::string& from);
 
-// Windows command line of a LocalServer32 entry split into program and arguments.
-void SplitCommandLine(const std::string& line, std::string* program, std::vector<std::string>* args);
 // "{3561154C-DACA-...}" -> "3561154CDACA..." (for bus names and paths).
 std::string ClsidHex(const std::string& clsid);
 

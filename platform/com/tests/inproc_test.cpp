@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "com/com.h"
 #include "com/dispatch.h"
@@ -13,6 +15,25 @@
 #include "win/registry.h"
 
 namespace {
+
+TEST(ClassId, NormalizeClsidTakesTheBracedAndTheBareFormInEitherCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{6f1e0010-0000-4000-8000-00000000c0b0}", "{6F1E0010-0000-4000-8000-00000000C0B0}"},
+      {"6F1E0010-0000-4000-8000-00000000c0B0", "{6F1E0010-0000-4000-8000-00000000C0B0}"},
+      {"6F1E001000004000800000000000C0B0", nullptr},
+      {"{6F1E0010-0000-4000-8000-00000000C0B0", nullptr},
+      {"6F1E0010-0000-4000-8000-00000000C0B0}", nullptr},
+      {"{6F1E-00100000-4000-8000-00000000C0B0}", nullptr},
+      {"{{6F1E0010-0000-4000-8000-00000000C0B0}}", nullptr},
+      {" {6F1E0010-0000-4000-8000-00000000C0B0}", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [text, canonical] : cases) {
+    std::string clsid = "untouched";
+    EXPECT_EQ(canonical != nullptr, com::NormalizeClsid(text, &clsid)) << text;
+    EXPECT_EQ(canonical ? canonical : "untouched", clsid) << text;
+  }
+}
 
 TEST(Inproc, LibraryRegistersCreatesInProcessAndCanUnloadWhenNothingLives) {
   ui::Application();

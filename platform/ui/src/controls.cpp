@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,7 +22,8 @@
 #include "ui/app.h"
 #include "ui/forms.h"
 #include "vb/error.h"
-#include "win/paths.h"
+#include "vb/picture.h"
+#include "win/drawing_image.h"
 
 namespace ui {
 
@@ -72,36 +72,17 @@ const std::string& Picture::path() const {
   return d_ ? d_->path : empty;
 }
 
-Picture LoadPicture(std::string_view pathIn) {
-  std::string path(pathIn);
+Picture LoadPicture(std::string_view path) {
   if (path.empty()) return Picture();
   Application();  // pixmaps need the GUI application
-  win::MappedPath mapped = win::MapPath(path);
-  QString host = QString::fromStdString(mapped.host);
-  QFileInfo info(host);
-  if (!mapped.ok || !info.isFile()) vb::Raise(53, "LoadPicture", "File not found");
-  std::string ext = Lower(info.suffix().toStdString());
+  win::PictureFileImage file;
+  if (win::HRESULT hr = win::ReadPictureFile(path, &file); hr != win::S_OK) vb::RaiseLoadPictureError(hr);
   auto impl = std::make_shared<Picture::Impl>();
-  impl->path = win::FullPathName(path);
-  if (impl->path.empty()) impl->path = path;
-  if (ext == "ico" || ext == "cur") {
-    QImageReader reader(host, "ico");
-    QImage first = reader.read();
-    if (first.isNull()) vb::Raise(481, "LoadPicture", "Invalid picture");
-    impl->type = Picture::Icon;
-    impl->icon = QIcon(host);
-    impl->pixmap = QPixmap::fromImage(first);
-    impl->size = first.size();
-  } else {
-    QImageReader reader(host);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull()) vb::Raise(481, "LoadPicture", "Invalid picture");
-    impl->type = Picture::Bitmap;
-    impl->pixmap = QPixmap::fromImage(image);
-    impl->icon = QIcon(impl->pixmap);
-    impl->size = image.size();
-  }
+  impl->path = std::move(file.path);
+  impl->type = file.icon ? Picture::Icon : Picture::Bitmap;
+  impl->pixmap = QPixmap::fromImage(file.image);
+  impl->icon = file.icon ? QIcon(QString::fromStdString(file.host)) : QIcon(impl->pixmap);
+  impl->size = file.image.size();
   return Register(impl);
 }
 

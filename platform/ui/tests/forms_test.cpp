@@ -13,6 +13,8 @@
 #include "ui/windows.h"
 #include "ui_test_support.h"
 #include "vb/error.h"
+#include "vb/picture.h"
+#include "win/files.h"
 
 namespace {
 
@@ -226,6 +228,45 @@ TEST_F(Forms, PicturesFromIconAndBitmapFiles) {
   EXPECT_FALSE(f.widget()->windowIcon().isNull());
 }
 
+
+// The form's pictures and VB's LoadPicture read a file alike: the format from the content, the
+// same failures.
+TEST_F(Forms, PicturesOfFormsAndOfLoadPictureAgree) {
+  QImage image(12, 9, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(win::CreateDirectory("C:\\pics"));
+  ASSERT_TRUE(image.save(QString::fromStdString(prefix.host("C:\\pics\\icon-named.bmp")), "ICO"));
+  ASSERT_TRUE(image.save(QString::fromStdString(prefix.host("C:\\pics\\png-named.ico")), "PNG"));
+  ASSERT_TRUE(image.save(QString::fromStdString(prefix.host("C:\\pics\\whole.bmp")), "BMP"));
+  std::string whole;
+  ASSERT_TRUE(win::ReadFileBytes("C:\\pics\\whole.bmp", &whole));
+  prefix.writeHostFile(prefix.host("C:\\pics\\cut.bmp"), whole.substr(0, whole.size() - 40));
+  struct Case {
+    const char* path;
+    int error;  // 0: a picture of the file's 12 x 9 pixels
+    int type;
+  } cases[] = {
+      {"C:\\pics\\icon-named.bmp", 0, ui::Picture::Icon},
+      {"C:\\pics\\png-named.ico", 0, ui::Picture::Bitmap},
+      {"c:\\PICS\\WHOLE.BMP", 0, ui::Picture::Bitmap},
+      {"C:\\pics\\cut.bmp", 481, 0},
+      {"C:\\pics\\missing.bmp", 53, 0},
+      {"C:\\no such folder\\x.bmp", 76, 0},
+      {"C:\\pics", 53, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.error, ErrorOf([&] { ui::LoadPicture(c.path); })) << c.path;
+    EXPECT_EQ(c.error, ErrorOf([&] { vb::LoadPicture(c.path); })) << c.path;
+    if (c.error) continue;
+    ui::Picture form = ui::LoadPicture(c.path);
+    win::StdPicture ole = vb::LoadPicture(c.path);
+    EXPECT_EQ(c.type, form.type()) << c.path;
+    EXPECT_EQ(c.type, ole.Type()) << c.path;
+    EXPECT_EQ(12, form.width()) << c.path;
+    EXPECT_EQ(9, form.height()) << c.path;
+    EXPECT_EQ(ole.Path(), form.path()) << c.path;
+  }
+}
 TEST_F(Forms, LifecyclePublishesTheWindowAndRunsEventsInOrder) {
   std::vector<std::string> events;
   Form f("frmLife", "Life Caption");

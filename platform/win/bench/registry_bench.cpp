@@ -3,11 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <ctime>
-#include <cstdio>
-#include <map>
+#include <cstdint>
 #include <string>
 
+#include "testing/bench_ratio.h"
 #include "testing/temp_prefix.h"
 #include "win/registry.h"
 
@@ -31,25 +30,10 @@ Store& TheStore() {
   return store;
 }
 
-std::map<std::string, double> g_perCallNs;
-
-// CPU time of this thread (user and system), in ns: steadier than the clock on a loaded machine.
-double CpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
-
+// Thread CPU time (steadier than the clock on a loaded machine) per call.
 template <typename F>
 void Timed(benchmark::State& state, const char* name, double callsPerIteration, F f) {
-  double start = CpuNs();
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    f();
-    ++n;
-  }
-  double ns = CpuNs() - start;
-  if (n) g_perCallNs[name] = ns / (static_cast<double>(n) * callsPerIteration);
+  testing_support::TimedLoop(state, name, callsPerIteration, f);
   state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * callsPerIteration));
 }
 
@@ -121,16 +105,5 @@ BENCHMARK(BM_Enumerate400)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto floor = g_perCallNs.find("point query");
-  if (floor != g_perCallNs.end() && floor->second > 0) {
-    std::printf("floor: prepared SQLite point query %.0f/s\n", 1e9 / floor->second);
-    for (const auto& [name, ns] : g_perCallNs)
-      if (name != "point query")
-        std::printf("%s: %.0f/s, ratio %.2f\n", name.c_str(), 1e9 / ns, ns / floor->second);
-  }
-  return 0;
+  return testing_support::RunWithRatios(argc, argv, "point query", "prepared SQLite point query");
 }

@@ -40,6 +40,13 @@ bool ParseBraced(std::string_view s, GUID* out) {
 
 }  // namespace
 
+bool ParseGuid(std::string_view text, GUID* guid) {
+  GUID g;
+  if (!ParseBraced(text, &g) && !ParseBare(text, &g)) return false;
+  *guid = g;
+  return true;
+}
+
 HRESULT CoCreateGuid(GUID* guid) {
   if (!guid) return E_POINTER;
   std::uint8_t b[16];

@@ -29,6 +29,36 @@ bool SameName(std::string_view a, std::string_view b) {
 
 enum class Kind { Other, Section, Key };
 
+// One line's meaning, as views into the line.
+struct LineView {
+  Kind kind = Kind::Other;
+  std::string_view name;
+  std::string_view value;
+  bool hasValue = false;
+};
+
+LineView ParseLineView(std::string_view raw) {
+  LineView line;
+  std::string_view s = Trim(raw);
+  if (s.empty() || s.front() == ';') {
+  } else if (s.front() == '[' && s.rfind(']') != std::string_view::npos && s.rfind(']') > 0) {
+    line.kind = Kind::Section;
+    line.name = Trim(s.substr(1, s.rfind(']') - 1));
+  } else {
+    line.kind = Kind::Key;
+    size_t eq = s.find('=');
+    if (eq == std::string_view::npos) {
+      line.name = s;
+    } else {
+      line.name = Trim(s.substr(0, eq));
+      line.value = Trim(s.substr(eq + 1));
+      line.hasValue = true;
+    }
+    if (line.name.empty()) line.kind = Kind::Other;
+  }
+  return line;
+}
+
 struct Line {
   std::string raw;
   Kind kind = Kind::Other;
@@ -38,31 +68,88 @@ struct Line {
 };
 
 Line ParseLine(std::string raw) {
+  LineView view = ParseLineView(raw);
   Line line;
-  std::string_view s = Trim(raw);
-  if (s.empty() || s.front() == ';') {
-  } else if (s.front() == '[' && s.rfind(']') != std::string_view::npos && s.rfind(']') > 0) {
-    line.kind = Kind::Section;
-    line.name = std::string(Trim(s.substr(1, s.rfind(']') - 1)));
-  } else {
-    line.kind = Kind::Key;
-    size_t eq = s.find('=');
-    if (eq == std::string_view::npos) {
-      line.name = std::string(s);
-    } else {
-      line.name = std::string(Trim(s.substr(0, eq)));
-      line.value = std::string(Trim(s.substr(eq + 1)));
-      line.hasValue = true;
-    }
-    if (line.name.empty()) line.kind = Kind::Other;
-  }
+  line.kind = view.kind;
+  line.name = std::string(view.name);
+  line.value = std::string(view.value);
+  line.hasValue = view.hasValue;
   line.raw = std::move(raw);
   return line;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text of a file without its byte-order mark; false when it cannot be read.
+bool ReadProfileText(const std::string& path, std::string* data, bool* bom = nullptr) {
+  if (!ReadFileBytes(path, data)) return false;
+  const bool marked = std::string_view(*data).substr(0, 3) == kByteOrderMark;
+  if (marked) data->erase(0, 3);
+  if (bom) *bom = marked;
+  return true;
+}
+
+// Calls f with each line of a text (without its line end) until f returns false.
+template <typename F>
+void ForEachLine(std::string_view data, F f) {
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t nl = data.find('\n', start);
+    std::string_view raw = data.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    if (!f(raw) || nl == std::string_view::npos) return;
+    start = nl + 1;
+  }
+}
+
+bool IsHeaderOf(std::string_view raw, std::string_view section) {
+  std::string_view s = Trim(raw);
+  if (s.empty() || s.front() != '[') return false;
+  LineView l = ParseLineView(s);
+  return l.kind == Kind::Section && SameName(l.name, section);
+}
+
+// Calls f with each key line of the first section of a name until f returns false. A blank name
+// that no header has stands for the keys before the first header.
+template <typename F>
+void ForEachKey(std::string_view data, std::string_view section, F f) {
+  section = Trim(section);
+  bool inside = false;
+  if (section.empty()) {
+    bool header = false;
+    ForEachLine(data, [&](std::string_view raw) { return !(header = IsHeaderOf(raw, section)); });
+    inside = !header;
+  }
+  ForEachLine(data, [&](std::string_view raw) {
+    std::string_view s = Trim(raw);
+    if (s.empty() || (!inside && s.front() != '[')) return true;
+    LineView l = ParseLineView(s);
+    if (l.kind == Kind::Section) {
+      if (inside) return false;  // the end of the section
+      inside = SameName(l.name, section);
+      return true;
+    }
+    return !inside || l.kind != Kind::Key || f(l);
+  });
+}
+
+// The stored value of the first key of a name in a section, if it has one.
+bool FindValue(std::string_view data, std::string_view section, std::string_view key, std::string_view* value) {
+  key = Trim(key);
+  bool found = false;
+  ForEachKey(data, section, [&](const LineView& l) {
+    if (!SameName(l.name, key)) return true;
+    found = l.hasValue;
+    *value = l.value;
+    return false;
+  });
+  return found;
 }
 
 struct Profile {
   std::vector<Line> lines;
   bool existed = false;
+  bool bom = false;  // the file began with a byte-order mark: a write keeps it
 
   // Index of the header of the first section of the name; -1 when missing. The nameless section
   // before the first header has the index -1 too, so callers use the range functions below. A name
@@ -91,38 +178,23 @@ struct Profile {
     *end = e;
     return true;
   }
-  const Line* FindKey(std::string_view section, std::string_view key) const {
-    size_t b, e;
-    if (!SectionRange(section, &b, &e)) return nullptr;
-    key = Trim(key);
-    for (size_t i = b; i < e; ++i)
-      if (lines[i].kind == Kind::Key && SameName(lines[i].name, key)) return &lines[i];
-    return nullptr;
-  }
 };
 
 Profile Load(const std::string& path) {
   Profile p;
   std::string data;
-  if (!ReadFileBytes(path, &data)) return p;
+  if (!ReadProfileText(path, &data, &p.bom)) return p;
   p.existed = true;
-  if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xEF &&
-      static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF)
-    data.erase(0, 3);
-  size_t start = 0;
-  while (start < data.size()) {
-    size_t nl = data.find('\n', start);
-    std::string raw = data.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    p.lines.push_back(ParseLine(std::move(raw)));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
+  ForEachLine(data, [&](std::string_view raw) {
+    p.lines.push_back(ParseLine(std::string(raw)));
+    return true;
+  });
   return p;
 }
 
 bool Save(const Profile& p, const std::string& path) {
   std::string data;
+  if (p.bom) data += kByteOrderMark;
   for (const Line& l : p.lines) {
     data += l.raw;
     data += "\r\n";
@@ -130,10 +202,9 @@ bool Save(const Profile& p, const std::string& path) {
   return WriteFileBytes(path, data);
 }
 
-std::string StripQuotes(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    return std::string(v.substr(1, v.size() - 2));
-  return std::string(v);
+std::string_view StripQuotes(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  return v;
 }
 
 // Copies one text: at most size - 1 characters and a NUL; returns the characters copied.
@@ -176,20 +247,32 @@ DWORD CopyList(const std::vector<std::string>& items, char* buffer, DWORD size) 
   return static_cast<DWORD>(pos);
 }
 
-std::vector<std::string> SectionNames(const Profile& p) {
+std::vector<std::string> SectionNames(std::string_view data) {
   std::vector<std::string> names;
-  for (const Line& l : p.lines)
-    if (l.kind == Kind::Section && !l.name.empty()) names.push_back(l.name);
+  ForEachLine(data, [&](std::string_view raw) {
+    std::string_view s = Trim(raw);
+    if (s.empty() || s.front() != '[') return true;
+    LineView l = ParseLineView(s);
+    if (l.kind == Kind::Section && !l.name.empty()) names.emplace_back(l.name);
+    return true;
+  });
   return names;
 }
 
-std::vector<std::string> KeyNames(const Profile& p, std::string_view section) {
+std::vector<std::string> KeyNames(std::string_view data, std::string_view section) {
   std::vector<std::string> keys;
-  size_t b, e;
-  if (!p.SectionRange(section, &b, &e)) return keys;
-  for (size_t i = b; i < e; ++i)
-    if (p.lines[i].kind == Kind::Key) keys.push_back(p.lines[i].name);
+  ForEachKey(data, section, [&](const LineView& l) {
+    keys.emplace_back(l.name);
+    return true;
+  });
   return keys;
+}
+
+// The text of a profile file; empty when it cannot be read.
+std::string ProfileText(std::string_view fileName) {
+  std::string data;
+  if (!ReadProfileText(ProfileFilePath(fileName), &data)) data.clear();
+  return data;
 }
 
 std::string TrimTrailingBlanks(std::string_view s) {
@@ -210,28 +293,28 @@ std::string ProfileFilePath(std::string_view fileName) {
 
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                               DWORD size, std::string_view fileName) {
-  Profile p = Load(ProfileFilePath(fileName));
-  if (!section) return CopyList(SectionNames(p), buffer, size);
-  if (!key) return CopyList(KeyNames(p, section), buffer, size);
-  const Line* line = p.FindKey(section, key);
-  if (line && line->hasValue) return CopyValue(StripQuotes(line->value), buffer, size);
+  const std::string data = ProfileText(fileName);
+  if (!section) return CopyList(SectionNames(data), buffer, size);
+  if (!key) return CopyList(KeyNames(data, section), buffer, size);
+  std::string_view value;
+  if (FindValue(data, section, key, &value)) return CopyValue(StripQuotes(value), buffer, size);
   return CopyValue(TrimTrailingBlanks(defaultValue ? defaultValue : ""), buffer, size);
 }
 
 std::string GetProfileValue(std::string_view section, std::string_view key, std::string_view defaultValue,
                             std::string_view fileName) {
-  Profile p = Load(ProfileFilePath(fileName));
-  const Line* line = p.FindKey(section, key);
-  if (line && line->hasValue) return StripQuotes(line->value);
+  std::string_view value;
+  const std::string data = ProfileText(fileName);
+  if (FindValue(data, section, key, &value)) return std::string(StripQuotes(value));
   return TrimTrailingBlanks(defaultValue);
 }
 
 std::vector<std::string> GetProfileKeys(std::string_view section, std::string_view fileName) {
-  return KeyNames(Load(ProfileFilePath(fileName)), section);
+  return KeyNames(ProfileText(fileName), section);
 }
 
 std::vector<std::string> GetProfileSectionNames(std::string_view fileName) {
-  return SectionNames(Load(ProfileFilePath(fileName)));
+  return SectionNames(ProfileText(fileName));
 }
 
 UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
@@ -248,21 +331,17 @@ UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int de
 }
 
 DWORD GetPrivateProfileSection(std::string_view section, char* buffer, DWORD size, std::string_view fileName) {
-  Profile p = Load(ProfileFilePath(fileName));
   std::vector<std::string> items;
-  size_t b, e;
-  if (p.SectionRange(section, &b, &e)) {
-    for (size_t i = b; i < e; ++i) {
-      const Line& l = p.lines[i];
-      if (l.kind != Kind::Key) continue;
-      items.push_back(l.hasValue ? l.name + "=" + l.value : l.name);
-    }
-  }
+  const std::string data = ProfileText(fileName);
+  ForEachKey(data, section, [&](const LineView& l) {
+    items.push_back(l.hasValue ? std::string(l.name) + "=" + std::string(l.value) : std::string(l.name));
+    return true;
+  });
   return CopyList(items, buffer, size);
 }
 
 DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, std::string_view fileName) {
-  return CopyList(SectionNames(Load(ProfileFilePath(fileName))), buffer, size);
+  return CopyList(SectionNames(ProfileText(fileName)), buffer, size);
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, std::string_view fileName) {

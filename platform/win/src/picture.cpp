@@ -98,7 +98,7 @@ StdPicture CreatePictureFromIcon(HICON icon, bool own) {
   return Make(PICTYPE_ICON, icon, 0, image.width(), image.height(), own, {});
 }
 
-HRESULT OleLoadPictureFile(std::string_view path, StdPicture* out) {
+HRESULT ReadPictureFile(std::string_view path, PictureFileImage* out) {
   MappedPath mapped = MapPath(path);
   if (!mapped.ok) return CTL_E_PATHNOTFOUND;
   struct stat st;
@@ -121,12 +121,21 @@ HRESULT OleLoadPictureFile(std::string_view path, StdPicture* out) {
   QImageReader reader(&buffer, format);
   QImage image = reader.read();
   if (image.isNull()) return CTL_E_INVALIDPICTURE;
-  const bool icon = format == "ico" || format == "cur";
-  HGDIOBJ h = icon ? CreateIconFromImage(image) : CreateBitmapFromImage(image);
+  out->image = std::move(image);
+  out->icon = format == "ico" || format == "cur";
+  out->path = FullPathName(path);
+  if (out->path.empty()) out->path = std::string(path);
+  out->host = mapped.host;
+  return S_OK;
+}
+
+HRESULT OleLoadPictureFile(std::string_view path, StdPicture* out) {
+  PictureFileImage file;
+  if (HRESULT hr = ReadPictureFile(path, &file); hr != S_OK) return hr;
+  HGDIOBJ h = file.icon ? CreateIconFromImage(file.image) : CreateBitmapFromImage(file.image);
   if (!h) return CTL_E_INVALIDPICTURE;
-  std::string full = FullPathName(path);
-  *out = Make(icon ? PICTYPE_ICON : PICTYPE_BITMAP, h, 0, image.width(), image.height(), true,
-              full.empty() ? std::string(path) : full);
+  *out = Make(file.icon ? PICTYPE_ICON : PICTYPE_BITMAP, h, 0, file.image.width(), file.image.height(), true,
+              std::move(file.path));
   return S_OK;
 }
 

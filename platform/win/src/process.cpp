@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -150,9 +151,12 @@ std::string SearchProgram(std::string_view nameIn) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return {};
   }
+  const std::string asGiven = name;
   if (!HasExtension(name)) name += ".exe";
   if (name.find_first_of("\\/:") != std::string::npos) {
     if (IsProgramFile(name)) return FullPathName(name);
+    // a host program named by its path keeps its name without extension
+    if (asGiven != name && IsProgramFile(asGiven)) return FullPathName(asGiven);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return {};
   }
@@ -164,21 +168,22 @@ std::string SearchProgram(std::string_view nameIn) {
   return {};
 }
 
-DWORD StartProgram(std::string_view line, int showCommand) {
+std::string ParseCommandLine(std::string_view line, std::vector<std::string>* arguments) {
+  arguments->clear();
   std::size_t i = 0;
   const std::size_t n = line.size();
   while (i < n && IsBlank(line[i])) ++i;
   if (i >= n) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return {};
   }
   std::string program;
   std::size_t rest = n;
   if (line[i] == '"') {
-    std::vector<std::string> argv = CommandLineToArgv(line);
     std::size_t close = line.find('"', i + 1);
-    rest = close == std::string_view::npos ? n : close + 1;
-    program = SearchProgram(argv[0]);
+    if (close == std::string_view::npos) close = n;
+    rest = std::min(close + 1, n);
+    program = SearchProgram(line.substr(i + 1, close - i - 1));
   } else {
     // "C:\Program Files\x.exe a": try "C:\Program", then "C:\Program Files\x.exe", ...
     std::size_t end = i;
@@ -192,15 +197,23 @@ DWORD StartProgram(std::string_view line, int showCommand) {
   }
   if (program.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
-    return 0;
+    return {};
   }
+  SplitArguments(line, rest, arguments);
+  return program;
+}
+
+DWORD StartProgram(std::string_view line, int showCommand) {
+  std::vector<std::string> arguments;
+  std::string program = ParseCommandLine(line, &arguments);
+  if (program.empty()) return 0;
   std::string host = HostPath(program);
   if (host.empty() || ::access(host.c_str(), X_OK) != 0) {
     SetLastError(193);  // ERROR_BAD_EXE_FORMAT
     return 0;
   }
   std::vector<std::string> args{host};
-  SplitArguments(line, rest, &args);
+  args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

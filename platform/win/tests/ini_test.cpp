@@ -150,3 +150,65 @@ TEST_F(IniTest, NamesWithBlanksAroundThemFindWhatTheyWrite) {
   ASSERT_TRUE(win::WritePrivateProfileString("Spaced ", " k", nullptr, kIni));
   EXPECT_EQ(win::GetProfileValue("Spaced", "k", "gone", kIni), "gone");
 }
+
+// A file that began with a byte-order mark keeps exactly one after any write; one without gets none.
+TEST_F(IniTest, WritesKeepTheByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    const char* section;
+    const char* key;
+    const char* value;
+  } writes[] = {
+      {"change a key", "Report", "RecordRows", "4"},
+      {"add a key", "other", "added", "a"},
+      {"add a section", "Fresh", "k", "1"},
+      {"delete a key", "other", "key", nullptr},
+      {"delete a section", "other", nullptr, nullptr},
+  };
+  for (bool marked : {true, false}) {
+    ASSERT_TRUE(win::WriteFileBytes(kIni, (marked ? bom : "") + "[Report]\r\nRecordRows=2\r\n[other]\r\nkey=v\r\n"));
+    for (const Case& w : writes) {
+      ASSERT_TRUE(win::WritePrivateProfileString(w.section, w.key, w.value, kIni)) << w.what;
+      std::string data;
+      ASSERT_TRUE(win::ReadFileBytes(kIni, &data));
+      EXPECT_EQ(marked, data.rfind(bom, 0) == 0) << w.what;
+      EXPECT_EQ(marked ? 3u : 0u, data.find('[')) << w.what;
+      EXPECT_EQ(win::GetProfileSectionNames(kIni).front(), "Report") << w.what;
+    }
+    EXPECT_EQ(win::GetProfileValue("Report", "RecordRows", "", kIni), "4");
+    EXPECT_EQ(win::GetProfileValue("Fresh", "k", "", kIni), "1");
+  }
+}
+
+// Keys before the first header belong to the blank section name, unless a "[]" header gives that
+// name a section of its own.
+TEST_F(IniTest, KeysBeforeAnyHeader) {
+  struct Case {
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"top=1\r\n[A]\r\nk=3\r\n", "", "top", "1"},
+      {"top=1\r\n[A]\r\nk=3\r\n", " ", "top", "1"},
+      {"top=1\r\n[A]\r\nk=3\r\n", "", "k", "dflt"},
+      {"top=1\r\n[A]\r\nk=3\r\n", "A", "top", "dflt"},
+      {"top=1\r\n[A]\r\n[ ]\r\nempty=2\r\n", "", "top", "dflt"},
+      {"top=1\r\n[A]\r\n[ ]\r\nempty=2\r\n", "", "empty", "2"},
+      {"[A]\r\nk=3\r\n[B]\r\nk=4\r\n[a]\r\nk=5\r\n", "b", "k", "4"},
+      {"\xEF\xBB\xBFtop=1\r\n", "", "top", "1"},
+      // a line that opens a bracket without closing it is a key of the section it stands in
+      {"[x=1\r\n[A]\r\nk=3\r\n", "A", "[x", "dflt"},
+      {"[x=1\r\n[A]\r\nk=3\r\n", "", "[x", "1"},
+      {"[A]\r\n[x=1\r\n", "a", "[x", "1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(win::WriteFileBytes(kIni, c.text));
+    EXPECT_EQ(win::GetProfileValue(c.section, c.key, "dflt", kIni), c.expected) << c.text << c.section << c.key;
+    char body[64];
+    win::DWORD n = win::GetPrivateProfileSection(c.section, body, sizeof body, kIni);
+    const std::string line = std::string(c.key) + "=" + c.expected;
+    EXPECT_EQ(std::string(c.expected) != "dflt", List(body, n).find(line) != std::string::npos) << c.text;
+  }
+}

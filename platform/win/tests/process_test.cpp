@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_prefix.h"
+#include "win/types.h"
+
 using Argv = std::vector<std::string>;
 
 TEST(CommandLineToArgv, SplitsAsWindowsProgramsDo) {
@@ -34,4 +37,44 @@ TEST(CommandLineToArgv, SplitsAsWindowsProgramsDo) {
       {"   ", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.argv, win::CommandLineToArgv(c.line)) << c.line;
+}
+
+TEST(ParseCommandLine, FindsTheProgramAsCreateProcessDoes) {
+  testing_support::TempPrefix prefix;
+  for (const char* file : {"C:\\Program Files\\Kitra Tool\\tool.exe", "C:\\bin\\plain.exe",
+                           "C:\\Shadow\\a.exe", "C:\\Shadow\\a b\\c.exe",
+                           "C:\\bin\\hostprog"})
+    prefix.writeHostFile(prefix.host(file), "#!/bin/sh\n");
+  struct Case {
+    const char* line;
+    const char* program;
+    Argv arguments;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\Kitra Tool\\tool.exe /Embedding \"a b\"", "C:\\Program Files\\Kitra Tool\\tool.exe",
+       {"/Embedding", "a b"}},
+      {"\"C:\\Program Files\\Kitra Tool\\tool.exe\" a\\\"b \"\"", "C:\\Program Files\\Kitra Tool\\tool.exe",
+       {"a\"b", ""}},
+      {"  C:\\bin\\plain /x", "C:\\bin\\plain.exe", {"/x"}},
+      {"\"C:\\bin\\plain.exe\"/x", "C:\\bin\\plain.exe", {"/x"}},
+      {"C:\\bin\\hostprog -x", "C:\\bin\\hostprog", {"-x"}},  // a host program without extension
+      // the first blank after which the text names a program ends the name
+      {"C:\\Shadow\\a b\\c.exe z", "C:\\Shadow\\a.exe", {"b\\c.exe", "z"}},
+      {"\"C:\\Shadow\\a b\\c.exe\" z", "C:\\Shadow\\a b\\c.exe", {"z"}},
+      {"C:\\missing.exe x", "", {}},
+      // a quote left open runs to the end of the line
+      {"\"C:\\Program Files\\Kitra Tool\\tool.exe", "C:\\Program Files\\Kitra Tool\\tool.exe", {}},
+      {"\"C:\\Program Files\\Kitra Tool\\tool.exe a", "", {}},
+      {"   ", "", {}},
+  };
+  for (const Case& c : cases) {
+    Argv arguments{"stale"};
+    EXPECT_EQ(c.program, win::ParseCommandLine(c.line, &arguments)) << c.line;
+    EXPECT_EQ(c.arguments, arguments) << c.line;
+  }
+  Argv arguments;
+  EXPECT_EQ("", win::ParseCommandLine("", &arguments));
+  EXPECT_EQ(win::ERROR_INVALID_PARAMETER, win::GetLastError());
+  EXPECT_EQ("", win::ParseCommandLine("C:\\missing.exe", &arguments));
+  EXPECT_EQ(win::ERROR_FILE_NOT_FOUND, win::GetLastError());
 }

@@ -23,7 +23,8 @@ Object GetObject(std::string_view path, std::string_view progId);
 // HKCR lookups. ProgID -> CLSID follows CurVer when the ProgID has no CLSID of its own.
 bool CLSIDFromProgID(std::string_view progId, std::string* clsid);
 bool ProgIDFromCLSID(std::string_view clsid, std::string* progId);
-// The canonical form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper case); false when malformed.
+// The canonical form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper case) of a class ID written
+// with or without its braces, in either case; false for any other text.
 bool NormalizeClsid(std::string_view text, std::string* clsid);
 
 // Running-object table (per machine prefix, kept on the bus). A strong registration holds the

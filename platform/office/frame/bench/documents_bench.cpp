@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 #include "e2e/harness.h"
 #include "office/document_file.h"
 #include "office/host.h"
+#include "testing/timed_run.h"
 #include "win/files.h"
 #include "win/paths.h"
 
@@ -87,9 +87,7 @@ std::map<std::string, double> g_best;  // seconds
 template <typename F>
 void Timed(benchmark::State& state, const std::string& name, F f) {
   for (auto _ : state) {
-    auto a = std::chrono::steady_clock::now();
-    f();
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    const double s = testing_support::WallSeconds(f);
     state.SetIterationTime(s);
     double& best = g_best[name];
     if (best == 0 || s < best) best = s;

@@ -53,8 +53,10 @@ class Picture {
   std::shared_ptr<Impl> d_;
 };
 
-// VB's LoadPicture: .bmp and .ico (also .cur, .gif, .jpg, .png). An empty path gives Nothing.
-// Raises 53 (File not found) for a missing file and 481 (Invalid picture) for one that is no picture.
+// VB's LoadPicture: .bmp and .ico (also .cur, .gif, .jpg, .png), read as vb::LoadPicture reads them
+// (the format from the content). An empty path gives Nothing. Raises 53 (File not found) for a
+// missing file, 76 for a path that cannot be reached and 481 (Invalid picture) for one that is no
+// picture.
 Picture LoadPicture(std::string_view path);
 Picture PictureFromHandle(std::int32_t handle);
 // A picture stored with a form rather than loaded from a file: a bitmap of that size with the text

@@ -10,5 +10,7 @@ namespace vb {
 // missing file, 76 for a path that cannot be reached, 481 (Invalid picture) for a file that is no
 // picture.
 win::StdPicture LoadPicture(std::string_view path = {});
+// Raises LoadPicture's error for a failure of win::OleLoadPictureFile.
+[[noreturn]] void RaiseLoadPictureError(win::HRESULT hr);
 
 }  // namespace vb

@@ -33,4 +33,15 @@ bool ImageFromPackedDib(std::string_view dib, QImage* out);
 // A colour bitmap from a packed DIB (a 1-bit DIB gives a monochrome bitmap); 0 when it is malformed.
 HBITMAP BitmapFromPackedDib(std::string_view dib);
 
+// A picture file as OleLoadPictureFile reads it (the format from the content).
+struct PictureFileImage {
+  QImage image;       // the first image of the file
+  bool icon = false;  // an icon or cursor file
+  std::string path;   // the full Windows path
+  std::string host;   // the host path
+};
+// The picture of a file, or the failure OleLoadPictureFile gives (CTL_E_FILENOTFOUND,
+// CTL_E_PATHNOTFOUND, CTL_E_INVALIDPICTURE).
+HRESULT ReadPictureFile(std::string_view path, PictureFileImage* out);
+
 }  // namespace win

@@ -44,6 +44,9 @@ int StringFromGUID2(const GUID& guid, char* buffer, int cchMax);
 // The braced form as a text.
 std::string GuidToString(const GUID& guid);
 
+// The braced or the bare form; false (guid untouched) for any other text.
+bool ParseGuid(std::string_view text, GUID* guid);
+
 // The braced form only; E_INVALIDARG for any other text.
 HRESULT IIDFromString(std::string_view text, GUID* guid);
 // The braced form, or a ProgID registered in HKEY_CLASSES_ROOT (its CLSID, or its CurVer's);

@@ -5,7 +5,8 @@
 // matching single or double quotes is returned without them; a line whose first non-blank character
 // is ";" is a comment. The first section of a name and the first key of a name in it count. A file
 // name without "\" or "/" lives in the Windows folder. Files are UTF-8 text (a leading byte-order mark
-// is skipped); lines end in CR LF or LF.
+// is skipped, and a write keeps it); lines end in CR LF or LF. Nothing is cached: each call reads
+// the file, a read scanning it without copying its lines.
 #pragma once
 #include <string>
 #include <string_view>

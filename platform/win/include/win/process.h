@@ -27,11 +27,20 @@ std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
 // a bare name is looked for in the running program's folder, the current folder, the system
 // folders and then the folders of the machine's search path (the "Path" value of
 // HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment, %SystemRoot% expanded). ".exe"
-// is added to a name without extension. "" when not found (ERROR_FILE_NOT_FOUND).
+// is added to a name without extension; a name with a folder is then also taken as it is (a host
+// program has no extension). "" when not found (ERROR_FILE_NOT_FOUND).
 std::string SearchProgram(std::string_view name);
 
-// Starts the program of a command line with its arguments (CreateProcess): an unquoted program path
-// with blanks is taken at the first blank after which it names a program, as CreateProcess tries.
+// The program of a command line and its arguments, as CreateProcess reads the line: a quoted program
+// name is searched as SearchProgram does; an unquoted one with blanks is taken at the first blank
+// after which it names a program ("C:\Program Files\x.exe a" tries "C:\Program", then
+// "C:\Program Files\x.exe"). The arguments are split as CommandLineToArgv splits them. The program's
+// full Windows path, "" when none is found (ERROR_FILE_NOT_FOUND; ERROR_INVALID_PARAMETER for an empty
+// line), the arguments then left empty.
+std::string ParseCommandLine(std::string_view commandLine, std::vector<std::string>* arguments);
+
+// Starts the program of a command line with its arguments (CreateProcess), found as ParseCommandLine
+// finds it.
 // The show command travels to the program as KITRA_STARTUP_SHOW. The process id, 0 on failure
 // (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED for a file that cannot run,
 // ERROR_INVALID_PARAMETER for an empty line).

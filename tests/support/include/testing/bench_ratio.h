@@ -26,10 +26,14 @@ inline double ThreadCpuNs() {
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
-// Times f(setup()) per iteration, setup left out, and records the mean under name.
+// Which time of a benchmark's iterations counts: their mean, or the least of these and of earlier
+// runs under the name (what the code costs with the least of what other load on the machine adds).
+enum class Keep { Mean, Best };
+
+// Times f(setup()) per iteration, setup left out, and records the mean (or least) time under name.
 template <typename Setup, typename F>
-void Timed(benchmark::State& state, const char* name, Setup setup, F f) {
-  double total = 0;
+void Timed(benchmark::State& state, const char* name, Setup setup, F f, Keep keep = Keep::Mean) {
+  double total = 0, best = 0;
   std::int64_t n = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -37,10 +41,37 @@ void Timed(benchmark::State& state, const char* name, Setup setup, F f) {
     state.ResumeTiming();
     double t = ThreadCpuNs();
     f(s);
-    total += ThreadCpuNs() - t;
+    t = ThreadCpuNs() - t;
+    total += t;
+    if (n == 0 || t < best) best = t;
     ++n;
   }
-  if (n) BenchTimes()[name] = total / static_cast<double>(n);
+  if (!n) return;
+  double& slot = BenchTimes()[name];
+  if (keep == Keep::Mean) slot = total / static_cast<double>(n);
+  else if (slot == 0 || best < slot) slot = best;
+}
+
+// Times the whole loop of f (for calls too short to time one by one) and records the mean time of
+// one of the calls that an iteration makes.
+template <typename F>
+void TimedLoop(benchmark::State& state, const char* name, double callsPerIteration, F f) {
+  std::int64_t n = 0;
+  const double start = ThreadCpuNs();
+  for (auto _ : state) {
+    f();
+    ++n;
+  }
+  const double total = ThreadCpuNs() - start;
+  if (n) BenchTimes()[name] = total / (static_cast<double>(n) * callsPerIteration);
+}
+
+// A time for the report: microseconds below a millisecond, else milliseconds.
+inline std::string FormatNs(double ns) {
+  char text[32];
+  if (ns < 1e6) std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+  else std::snprintf(text, sizeof text, "%.1f ms", ns / 1e6);
+  return text;
 }
 
 // Runs the benchmarks, then prints the yardstick and every other time with its ratio to it.
@@ -51,9 +82,10 @@ inline int RunWithRatios(int argc, char** argv, const std::string& yardstick, co
   benchmark::Shutdown();
   auto floor = BenchTimes().find(yardstick);
   if (floor != BenchTimes().end() && floor->second > 0) {
-    std::printf("yardstick: %s: %.1f ms\n", description.c_str(), floor->second / 1e6);
+    std::printf("yardstick: %s: %s\n", description.c_str(), FormatNs(floor->second).c_str());
     for (const auto& [name, ns] : BenchTimes())
-      if (name != floor->first) std::printf("%s: %.1f ms, ratio %.2f\n", name.c_str(), ns / 1e6, ns / floor->second);
+      if (name != floor->first)
+        std::printf("%s: %s, ratio %.2f\n", name.c_str(), FormatNs(ns).c_str(), ns / floor->second);
   }
   return 0;
 }
