@@ -156,6 +156,20 @@ class InprocModule {
   long locks_ = 0;
 };
 
+// The four entry points of a library whose classes are all of one module, with nothing to register
+// beyond them: COM_INPROC_ENTRY_POINTS(Module()) at file scope.
+#define COM_INPROC_ENTRY_POINTS(module)                                                                   \
+  extern "C" {                                                                                           \
+  com::HRESULT DllGetClassObject(const char* clsid, const char*, void** out) {                           \
+    return (module).GetClassObject(clsid, out);                                                          \
+  }                                                                                                      \
+  com::HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); }                                     \
+  com::HRESULT DllRegisterServer() {                                                                     \
+    return (module).RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer));                   \
+  }                                                                                                      \
+  com::HRESULT DllUnregisterServer() { return (module).UnregisterServer(); }                             \
+  }
+
 // The Windows path of the shared object holding an address (for RegisterServer).
 std::string ModuleWindowsPath(const void* addressInLibrary);
 // Frees in-process server libraries whose DllCanUnloadNow answers S_OK (CoFreeUnusedLibraries).

@@ -121,9 +121,4 @@ com::InprocModule& Module() {
 
 }  // namespace
 
-extern "C" {
-com::HRESULT DllGetClassObject(const char* clsid, const char*, void** out) { return Module().GetClassObject(clsid, out); }
-com::HRESULT DllCanUnloadNow() { return Module().CanUnloadNow(); }
-com::HRESULT DllRegisterServer() { return Module().RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer)); }
-com::HRESULT DllUnregisterServer() { return Module().UnregisterServer(); }
-}
+COM_INPROC_ENTRY_POINTS(Module())
