@@ -61,6 +61,17 @@ class MenuCommands : public HostMachine {
     return com::CreateObject(kind == Host::Word ? "Word.Application" : "Excel.Application");
   }
   static com::Object User(const com::Object& app) { return app.Get("KitraUserActions").ToObject(); }
+  // A new audit program of the default product, activated by the user after another document.
+  static com::Object ActivateAuditProgram(const com::Object& app) {
+    com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+    com::Object props = doc.Get("CustomDocumentProperties").ToObject();
+    props.Call("Add", "KZM_Product_Code", false, 4, "VRAX");
+    props.Call("Add", "KZM_Template_Menu_Type", false, 4, "CX");
+    com::Object other = app.Get("Documents").ToObject().Call("Add").ToObject();
+    User(app).Call("ActivateWindow", other);
+    User(app).Call("ActivateWindow", doc);
+    return doc;
+  }
   static bool TreeWindowUp(const std::string& company) {
     return e2e::WaitUntil(
         [&] {
@@ -131,13 +142,7 @@ TEST_F(MenuCommands, SearchDisclosuresReachesTheSearchAndWritesTheAlertsBackAsAB
 
 TEST_F(MenuCommands, AnAuditProgramCommandReachesThePracticeAidAddIn) {
   com::Object app = App(Host::Word);
-  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
-  com::Object props = doc.Get("CustomDocumentProperties").ToObject();
-  props.Call("Add", "KZM_Product_Code", false, 4, "VRAX");
-  props.Call("Add", "KZM_Template_Menu_Type", false, 4, "CX");
-  com::Object other = app.Get("Documents").ToObject().Call("Add").ToObject();
-  User(app).Call("ActivateWindow", other);
-  User(app).Call("ActivateWindow", doc);
+  com::Object doc = ActivateAuditProgram(app);
   win::ScriptMsgBoxAnswer(win::vbNo, "Are you sure?");
   ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "Clear A&ll Sign-offs/Checkmarks").ToBool());
   std::vector<std::string> boxes;
@@ -170,13 +175,7 @@ TEST_F(MenuCommands, BuilderReferenceItemsOfAnAuditProgramReachTheBuildersHandle
   RegisterAddIn(Host::Word, kHolc, 3, kStandins);
   win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\KitraTest\\HOLC", "Enabled", "1");
   com::Object app = App(Host::Word);
-  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
-  com::Object props = doc.Get("CustomDocumentProperties").ToObject();
-  props.Call("Add", "KZM_Product_Code", false, 4, "VRAX");
-  props.Call("Add", "KZM_Template_Menu_Type", false, 4, "CX");
-  com::Object other = app.Get("Documents").ToObject().Call("Add").ToObject();
-  User(app).Call("ActivateWindow", other);
-  User(app).Call("ActivateWindow", doc);
+  com::Object doc = ActivateAuditProgram(app);
   ASSERT_TRUE(User(app).Call("ClickControl", "Menu Bar", "&KZM", "Insert &Workpaper Reference...").ToBool());
   std::vector<std::string> calls;
   for (const auto& f : win::records::ReadLines(m.dir() + "/holc-standin.log")) calls.push_back(f.at(0));
