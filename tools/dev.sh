@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libsqlite3-dev libxml2-dev libstorm-dev dbus libdbus-1-dev xvfb xauth fonts-wine)
+# Only for "test": LibreOffice, the peer that must open the hosts' files (headless), and pdftotext.
+TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils)
 # Only for "fuzz": clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -114,7 +116,7 @@ case "${1:-}" in
     done
     ;;
   test)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build "${2:-default}"
     QT_QPA_PLATFORM=offscreen ctest --preset "${2:-default}" -j "$(nproc)"
     ;;

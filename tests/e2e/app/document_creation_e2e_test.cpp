@@ -17,8 +17,9 @@
 #include "com/com.h"
 #include "com/dispatch.h"
 #include "e2e/harness.h"
-#include "shared/basKitraActiveXManager.h"
 #include "e2e/office_files.h"
+#include "shared/basKitraActiveXManager.h"
+#include "testing/libreoffice.h"
 #include "ui/automation.h"
 #include "vb/error.h"
 #include "vb/settings.h"
@@ -41,6 +42,11 @@ const std::string kFolder = "C:\\Engagements\\ABC Company\\2007";
 const char* const kAP100 = "{5A1E000A-0000-4000-8000-00000000000A}";
 const char* const kAP110 = "{5A1E000B-0000-4000-8000-00000000000B}";
 const char* const kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";
+const char* const kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";
+// the letters of 2007 come from the product's own catalogue, named in their nodes' keys
+const std::string kLetters2007 = "`C:\\Program Files\\KZM\\VelmoraEngage\\2007\\KZM Library.xml";
+const std::string kEL100 = "{5A1E0026-0000-4000-8000-000000000026}" + kLetters2007;
+const std::string kEL200 = "{5A1E0027-0000-4000-8000-000000000027}" + kLetters2007;
 
 class DocumentCreationProcesses : public ::testing::Test {
  protected:
@@ -67,6 +73,15 @@ class DocumentCreationProcesses : public ::testing::Test {
       for (int pid : Pids(p)) kill(pid, SIGKILL);
   }
   std::vector<int> Pids(const std::string& program) { return e2e::PidsOf(m.prefix().host(program)); }
+  // The folder dialog, the profile form with the client's name and the progress window answered.
+  void ScriptTheRoad(const std::string& client) {
+    ui::automation::ScriptDialog("frmSaveFolderDialog",
+                                 DialogScript().SetText("txtDocumentFolder", kFolder).Press("cmdOK"));
+    ui::automation::ScriptDialog(
+        "frmClientProfile",
+        DialogScript().Set("chkShare", "Value", 1L).SetText("txtClientName", client).Press("cmdOK"));
+    ui::automation::ScriptDialog("frmProgressForm", DialogScript().Press("cmdFinished"));
+  }
   // The main window of KZMKitra.exe, opened by the launcher, and its driver.
   std::optional<FormDriver> OpenMainWindow() {
     if (m.Run(kArborix, {"/c:KZM"}) != 0) return std::nullopt;
@@ -94,12 +109,7 @@ class DocumentCreationProcesses : public ::testing::Test {
 };
 
 TEST_F(DocumentCreationProcesses, SeveralTemplatesAreSavedIntoTheEngagementFolderAndNoHostIsLeft) {
-  ui::automation::ScriptDialog("frmSaveFolderDialog",
-                               DialogScript().SetText("txtDocumentFolder", kFolder).Press("cmdOK"));
-  ui::automation::ScriptDialog(
-      "frmClientProfile",
-      DialogScript().Set("chkShare", "Value", 1L).SetText("txtClientName", "ABC Company").Press("cmdOK"));
-  ui::automation::ScriptDialog("frmProgressForm", DialogScript().Press("cmdFinished"));
+  ScriptTheRoad("ABC Company");
   std::optional<FormDriver> main = OpenMainWindow();
   ASSERT_TRUE(main);
   main->UserAction("TreeView1", "Click", {std::string(kAP100)});
@@ -153,6 +163,101 @@ TEST_F(DocumentCreationProcesses, ADoubleClickedTemplateStaysWithTheUserInWord) 
   word.Call("Quit", 0L);
   word.Reset();
   EXPECT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).empty(); }));
+}
+
+// LibreOffice, the peer that must open what the suite writes, reads the files made on the user's road:
+// each converts to PDF and to text with its template's own text; the client's name stands where the
+// audit program's field is and in the workbook's properties; the letter's variables, as the practice
+// aid set them up, stand where its fields are.
+TEST_F(DocumentCreationProcesses, LibreOfficeOpensTheDocumentsMadeOnTheUsersRoad) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  // The letter template carries a firm in its variable: the set-up of a new letter clears it.
+  const std::string letter = m.prefix().host("C:\\Program Files\\KZM\\VelmoraEngage\\2007\\EL100.dot");
+  std::stringstream text;
+  text << std::ifstream(letter).rdbuf();
+  std::string s = text.str();
+  const std::string blankFirm = "office:string-value=\"  \" text:name=\"firm\"";
+  ASSERT_NE(std::string::npos, s.find(blankFirm));
+  s.replace(s.find(blankFirm), blankFirm.size(), "office:string-value=\"Harwell and Pike\" text:name=\"firm\"");
+  std::ofstream(letter, std::ios::trunc) << s;
+
+  ScriptTheRoad("Ridgeway Partners");
+  std::optional<FormDriver> main = OpenMainWindow();
+  ASSERT_TRUE(main);
+  main->UserAction("TreeView1", "Click", {std::string(kAP200)});
+  main->UserAction("TreeView1", "Click", {std::string(kAP210), true});
+  main->UserAction("tbMain", "Click", {std::string("ID_New")});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ui::automation::PendingDialogScripts() == 0 && Dialogs().size() == 3; }))
+      << ui::automation::PendingDialogScripts();
+  // the letters, a product of their own: a second road
+  ScriptTheRoad("Ridgeway Partners");
+  main->UserAction("TreeView1", "Click", {kEL100});
+  main->UserAction("TreeView1", "Click", {kEL200, true});
+  main->UserAction("tbMain", "Click", {std::string("ID_New")});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return ui::automation::PendingDialogScripts() == 0 && Dialogs().size() == 6; }))
+      << ui::automation::PendingDialogScripts();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).empty() && Pids(kExcel).empty(); })) << "every host quit";
+  EXPECT_TRUE(m.Transcript().empty()) << m.Transcript().front().text;
+  main->Close();
+
+  // LibreOffice goes by the extension: the flat files are handed over as what they are.
+  const fs::path work = fs::path(m.dir()) / "peer";
+  fs::create_directories(work);
+  struct Made {
+    const char* file;
+    const char* as;
+  } made[] = {{"AP200.DOC", "AP200.fodt"}, {"AP210.XLS", "AP210.fods"}, {"EL100.DOC", "EL100.fodt"}};
+  std::vector<std::string> all, words;
+  for (const Made& f : made) {
+    ASSERT_TRUE(fs::exists(m.prefix().host(kFolder + "\\" + f.file))) << f.file << [&] {
+      std::string names;
+      for (const auto& e : fs::directory_iterator(m.prefix().host(kFolder))) names += " " + e.path().filename().string();
+      return names;
+    }();
+    fs::copy_file(m.prefix().host(kFolder + "\\" + f.file), work / f.as);
+    all.push_back((work / f.as).string());
+  }
+  words = {all[0], all[2]};
+  testing_support::LibreOffice lo(m.dir());
+  ASSERT_TRUE(lo.Convert(all, "pdf", (work / "pdf").string())) << lo.LastOutput();
+  ASSERT_TRUE(lo.Convert(words, "txt:Text", (work / "txt").string())) << lo.LastOutput();
+  ASSERT_TRUE(lo.Convert(all[1], "csv", (work / "txt").string())) << lo.LastOutput();
+  ASSERT_TRUE(lo.Convert(all[1], "fods", (work / "flat").string())) << lo.LastOutput();
+  // texts compared with their white space folded: the PDF's layout breaks lines where it likes
+  auto fold = [](const std::string& t) {
+    std::string out;
+    for (char c : t) {
+      bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+      if (!space) out += c;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
+  };
+  auto read = [&](const fs::path& p) {
+    std::stringstream t;
+    t << std::ifstream(p, std::ios::binary).rdbuf();
+    return fold(t.str());
+  };
+  auto pdf = [&](const char* stem) {
+    return fold(testing_support::PdfText((work / "pdf" / (std::string(stem) + ".pdf")).string()));
+  };
+
+  const std::string ap200 = pdf("AP200"), ap210 = pdf("AP210"), el100 = pdf("EL100");
+  EXPECT_NE(std::string::npos, ap200.find("Send bank confirmations")) << ap200;
+  EXPECT_NE(std::string::npos, ap200.find("Client: Ridgeway Partners")) << "the client's field: " << ap200;
+  EXPECT_NE(std::string::npos, read(work / "txt" / "AP200.txt").find("Client: Ridgeway Partners"));
+  EXPECT_NE(std::string::npos, ap210.find("Client:")) << ap210;
+  EXPECT_NE(std::string::npos, read(work / "txt" / "AP210.csv").find("Client:"));
+  // the workbook's client, as LibreOffice read it from the properties and wrote them again
+  const std::string flat = read(work / "flat" / "AP210.fods");
+  const std::size_t property = flat.find("meta:name=\"KZM_Template_Client_Name\"");
+  ASSERT_NE(std::string::npos, property) << flat.substr(0, 2000);
+  const std::size_t value = flat.find('>', property) + 1;
+  EXPECT_EQ("Ridgeway Partners", flat.substr(value, flat.find("</meta:user-defined>", property) - value));
+  EXPECT_NE(std::string::npos, el100.find("terms of our audit")) << el100;
+  EXPECT_NE(std::string::npos, read(work / "txt" / "EL100.txt").find("terms of our audit"));
+  EXPECT_NE(std::string::npos, el100.find("January 1, 1900")) << "the letter's date variables";
+  EXPECT_EQ(std::string::npos, el100.find("Harwell and Pike")) << "the set-up cleared the firm";
 }
 
 }  // namespace

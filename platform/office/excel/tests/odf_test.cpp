@@ -4,14 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <sstream>
 
 #include "office/document_file.h"
 #include "office/excel/formula.h"
 #include "office/excel/odf_spreadsheet.h"
+#include "testing/libreoffice.h"
 #include "testing/temp_prefix.h"
 
 using namespace excel_test;
@@ -252,8 +251,7 @@ TEST(Odf, DamagedFilesThatLoadSaveToAStableWorkbook) {
 }
 
 TEST(Odf, LibreOfficeOpensTheFile) {
-  QString soffice = QStandardPaths::findExecutable("soffice");
-  if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed: the LibreOffice check is skipped";
+  KITRA_REQUIRE_LIBREOFFICE();
   testing_support::TempPrefix prefix;
   Workbook w;
   Fill(w, prefix);
@@ -265,12 +263,10 @@ TEST(Odf, LibreOfficeOpensTheFile) {
     std::string xml = xl::SaveFlatSpreadsheet(w.book());
     f.write(xml.data(), static_cast<qint64>(xml.size()));
   }
-  QProcess p;
-  p.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to", "csv",
-                    "--outdir", dir.path(), in});
-  ASSERT_TRUE(p.waitForFinished(300000));
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert(in.toStdString(), "csv", dir.path().toStdString())) << lo.LastOutput();
   QFile csv(dir.filePath("book.csv"));
-  ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   std::string text = csv.readAll().toStdString();
   EXPECT_NE(text.find("11"), std::string::npos) << text.substr(0, 400);  // B1 = A2*2+'My Sheet'!C3
   EXPECT_NE(text.find("yes"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "event_sink.h"
 #include "host_machine.h"
 #include "testing/error_of.h"
+#include "testing/libreoffice.h"
 
 namespace {
 
@@ -54,24 +55,21 @@ TEST(SampleWorkbooks, TheCommittedTemplatesAreWhatTheGeneratorWrites) {
 }
 
 TEST(SampleWorkbooks, LibreOfficePrintsEachTemplate) {
-  QString soffice = QStandardPaths::findExecutable("soffice");
-  if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed: the conversion to PDF is skipped";
+  KITRA_REQUIRE_LIBREOFFICE();
   QTemporaryDir dir;
-  QStringList inputs;
+  std::vector<std::string> inputs;
   int i = 0;
   for (const char* s : kSamples) {
     // LibreOffice goes by the extension: the flat files are handed over as what they are
     QString in = dir.filePath(QString("sample%1.fods").arg(i++));
     ASSERT_TRUE(QFile::copy(SamplePath(KITRA_SOURCE_DIR "/sample/drive_c", s), in));
-    inputs << in;
+    inputs.push_back(in.toStdString());
   }
-  QProcess p;
-  p.start(soffice, QStringList{"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
-                               "pdf", "--outdir", dir.path()} + inputs);
-  ASSERT_TRUE(p.waitForFinished(600000));
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert(inputs, "pdf", dir.path().toStdString(), 600000)) << lo.LastOutput();
   for (int k = 0; k < i; ++k) {
     std::string pdf = ReadAll(dir.filePath(QString("sample%1.pdf").arg(k)));
-    EXPECT_EQ(0u, pdf.rfind("%PDF", 0)) << kSamples[k] << ": " << p.readAllStandardError().toStdString();
+    EXPECT_EQ(0u, pdf.rfind("%PDF", 0)) << kSamples[k];
   }
 }
 

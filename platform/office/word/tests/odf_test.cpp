@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "office/document_file.h"
+#include "testing/libreoffice.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 #include "word_fixture.h"
@@ -314,16 +315,15 @@ TEST(WordOdf, InsertFileBringsTheOtherDocumentsText) {
 }
 
 TEST(WordOdf, LibreOfficeReadsTheFile) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  KITRA_REQUIRE_LIBREOFFICE();
   WordDoc d;
   d.Type("Findable words here");
   d.AddTable(1, 2);
   auto dir = std::filesystem::temp_directory_path() / ("kitra_word_lo_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "doc.fodt") << SaveFlatOdf(d.content());
-  std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() +
-                    "' soffice --headless --convert-to txt:Text doc.fodt >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((dir / "doc.fodt").string(), "txt:Text", dir.string())) << lo.LastOutput();
   std::ifstream in(dir / "doc.txt");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Findable words here"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "host_machine.h"
 #include "office/macros.h"
 #include "testing/error_of.h"
+#include "testing/libreoffice.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 
@@ -187,20 +188,18 @@ TEST_F(WordSamplesInHost, TheEngagementLettersHoldEveryLetterVariableTheirFields
 }
 
 TEST(WordSamples, LibreOfficeConvertsEachTemplateAndShowsItsText) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  KITRA_REQUIRE_LIBREOFFICE();
   fs::path dir = fs::temp_directory_path() / ("kitra_word_samples_lo_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::string names;
+  std::vector<std::string> names;
   for (std::size_t i = 0; i < std::size(kSamples); ++i) {
-    std::string name = "s" + std::to_string(i) + ".fodt";
-    fs::copy_file(kSampleDrive / kSamples[i].path, dir / name, fs::copy_options::overwrite_existing);
-    names += " " + name;
+    // LibreOffice goes by the extension: the flat files are handed over as what they are
+    fs::path name = dir / ("s" + std::to_string(i) + ".fodt");
+    fs::copy_file(kSampleDrive / kSamples[i].path, name, fs::copy_options::overwrite_existing);
+    names.push_back(name.string());
   }
-  for (const char* to : {"pdf", "txt:Text"}) {
-    std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' soffice --headless --convert-to " + to + names +
-                      " >/dev/null 2>&1";
-    ASSERT_EQ(0, std::system(cmd.c_str())) << to;
-  }
+  testing_support::LibreOffice lo;
+  for (const char* to : {"pdf", "txt:Text"}) ASSERT_TRUE(lo.Convert(names, to, dir.string())) << to << lo.LastOutput();
   for (std::size_t i = 0; i < std::size(kSamples); ++i) {
     SCOPED_TRACE(kSamples[i].path);
     std::string stem = "s" + std::to_string(i);

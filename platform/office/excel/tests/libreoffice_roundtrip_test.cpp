@@ -1,0 +1,73 @@
+// The other way round: a workbook the Excel host saved, opened and saved again by LibreOffice as
+// flat ODF, opens in a fresh Excel host with its values, formulas, names, named cell styles and
+// custom properties.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host_machine.h"
+#include "office/host.h"
+#include "testing/libreoffice.h"
+#include "win/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using office_test::HostMachine;
+using ExcelThroughLibreOffice = HostMachine;
+
+com::Object Cell(const com::Object& wb, const char* sheet, const char* address) {
+  return wb.Get("Worksheets", sheet).ToObject().Get("Range", address).ToObject();
+}
+
+TEST_F(ExcelThroughLibreOffice, AWorkbookSavedAgainByLibreOfficeOpensWithItsValuesFormulasNamesAndStyles) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(win::CreateDirectory("C:\\peer"));
+  {
+    com::Object app = com::CreateObject("Excel.Application");
+    com::Object wb = app.Get("Workbooks").ToObject().Call("Add").ToObject();
+    wb.Get("Worksheets", 1).ToObject().Let("Name", "Information");
+    Cell(wb, "Information", "A1").Let("Value", "Ridgeway Partners");
+    Cell(wb, "Information", "B2").Let("Value", 40);
+    Cell(wb, "Information", "B3").Let("Formula", "=B2*2+1");
+    Cell(wb, "Information", "B4").Let("Formula", "=SUM(B2:B3)");
+    wb.Get("Styles").ToObject().Call("Add", "KZMRefLink");
+    Cell(wb, "Information", "C1").Let("Style", "KZMRefLink");
+    wb.Get("Names").ToObject().Call("Add", "Checkoff", "=Information!$C$1:$C$4");
+    wb.Get("CustomDocumentProperties").ToObject().Call("Add", "KZM_Template_Client_Name", false, 4L,
+                                                       "Ridgeway Partners");
+    wb.Call("SaveAs", "C:\\peer\\Book.xls", 56L);
+    wb.Call("Close", false);
+    app.Call("Quit");
+  }
+  ASSERT_TRUE(WaitForHostCount(office::Host::Excel, 0));
+
+  // LibreOffice goes by the extension: the flat file is handed over as what it is.
+  const std::string in = m.prefix().host("C:\\peer\\in\\Book.fods");
+  fs::create_directories(fs::path(in).parent_path());
+  fs::copy_file(m.prefix().host("C:\\peer\\Book.xls"), in);
+  testing_support::LibreOffice lo(m.dir());
+  ASSERT_TRUE(lo.Convert(in, "fods", m.prefix().host("C:\\peer\\out"))) << lo.LastOutput();
+  fs::copy_file(m.prefix().host("C:\\peer\\out\\Book.fods"), m.prefix().host("C:\\peer\\Back.xls"));
+
+  com::Object app = com::CreateObject("Excel.Application");
+  com::Object wb = app.Get("Workbooks").ToObject().Call("Open", "C:\\peer\\Back.xls").ToObject();
+  EXPECT_EQ("Ridgeway Partners", Cell(wb, "Information", "A1").Get("Value").ToString());
+  EXPECT_EQ(40, Cell(wb, "Information", "B2").Get("Value").ToLong());
+  EXPECT_EQ("=B2*2+1", Cell(wb, "Information", "B3").Get("Formula").ToString());
+  EXPECT_EQ(81, Cell(wb, "Information", "B3").Get("Value").ToLong());
+  EXPECT_EQ("=SUM(B2:B3)", Cell(wb, "Information", "B4").Get("Formula").ToString());
+  EXPECT_EQ(121, Cell(wb, "Information", "B4").Get("Value").ToLong());
+  EXPECT_EQ("KZMRefLink", Cell(wb, "Information", "C1").Get("Style").ToObject().Get("Name").ToString());
+  EXPECT_EQ("=Information!$C$1:$C$4", wb.Get("Names", "Checkoff").ToObject().Get("RefersTo").ToString());
+  EXPECT_EQ("Ridgeway Partners", wb.Get("CustomDocumentProperties")
+                                     .ToObject()
+                                     .Call("Item", "KZM_Template_Client_Name")
+                                     .ToObject()
+                                     .Get("Value")
+                                     .ToString());
+  wb.Call("Close", false);
+  app.Call("Quit");
+}
+
+}  // namespace
