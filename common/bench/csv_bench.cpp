@@ -2,6 +2,8 @@
 // ratio of the two best passes is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -61,6 +63,33 @@ void BM_CsvReader(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
+// The same through the exports of the built library, loaded as a caller loads it.
+void BM_CsvReaderExports(benchmark::State& state) {
+  Shared();
+  static void* lib = dlopen(testing_support::BuildPath("common/libKZMCommonLib.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    state.SkipWithError("KZMCommonLib not loaded");
+    return;
+  }
+  auto open = reinterpret_cast<decltype(&hCSVOpen)>(dlsym(lib, "hCSVOpen"));
+  auto next = reinterpret_cast<decltype(&bCSVReadNextRecord)>(dlsym(lib, "bCSVReadNextRecord"));
+  auto field = reinterpret_cast<decltype(&bCSVGetFieldValue)>(dlsym(lib, "bCSVGetFieldValue"));
+  auto close = reinterpret_cast<decltype(&CSVCloseUp)>(dlsym(lib, "CSVCloseUp"));
+  char buf[256];
+  Timed(state, "CSV reader through the library's exports", [] { return 0; }, [&](int) {
+    open(kPath, kColumns, ",", "\"");
+    std::size_t n = 0;
+    while (next(1)) {
+      field(1, "Name", buf, sizeof buf);
+      field(1, "Phone 1", buf, sizeof buf);
+      ++n;
+    }
+    close(1);
+    benchmark::DoNotOptimize(n);
+  }, Keep::Best);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+}
+
 // The floor: fgets over the same file, line by line.
 void BM_Fgets(benchmark::State& state) {
   std::string host = Shared().prefix.host("C:\\bench\\clients.csv");
@@ -81,6 +110,7 @@ int main(int argc, char** argv) {
   // Rounds of one pass each, side by side, so that both see the same load.
   for (int round = 0; round < 5; ++round) {
     benchmark::RegisterBenchmark("BM_CsvReader", BM_CsvReader)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_CsvReaderExports", BM_CsvReaderExports)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("BM_Fgets", BM_Fgets)->Unit(benchmark::kMillisecond)->Iterations(1);
   }
   return testing_support::RunWithRatios(argc, argv, "fgets", "fgets over the same file, best pass");
