@@ -2,6 +2,8 @@
 // ratio of the two best passes is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -44,21 +46,49 @@ List& Shared() {
 using testing_support::Keep;
 using testing_support::Timed;
 
-void BM_CsvReader(benchmark::State& state) {
-  Shared();
+// The exports a caller uses: open, next record, field value, close.
+struct Exports {
+  decltype(&hCSVOpen) open;
+  decltype(&bCSVReadNextRecord) next;
+  decltype(&bCSVGetFieldValue) field;
+  decltype(&CSVCloseUp) close;
+};
+
+// The whole list read as a caller reads it, two field values a record.
+void ReadList(benchmark::State& state, const char* name, const Exports& f) {
   char buf[256];
-  Timed(state, "CSV reader", [] { return 0; }, [&](int) {
-    hCSVOpen(kPath, kColumns, ",", "\"");
+  Timed(state, name, [] { return 0; }, [&](int) {
+    f.open(kPath, kColumns, ",", "\"");
     std::size_t n = 0;
-    while (bCSVReadNextRecord(1)) {
-      bCSVGetFieldValue(1, "Name", buf, sizeof buf);
-      bCSVGetFieldValue(1, "Phone 1", buf, sizeof buf);
+    while (f.next(1)) {
+      f.field(1, "Name", buf, sizeof buf);
+      f.field(1, "Phone 1", buf, sizeof buf);
       ++n;
     }
-    CSVCloseUp(1);
+    f.close(1);
     benchmark::DoNotOptimize(n);
   }, Keep::Best);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+}
+
+void BM_CsvReader(benchmark::State& state) {
+  Shared();
+  ReadList(state, "CSV reader", Exports{&hCSVOpen, &bCSVReadNextRecord, &bCSVGetFieldValue, &CSVCloseUp});
+}
+
+// The same through the exports of the built library, loaded as a caller loads it.
+void BM_CsvReaderExports(benchmark::State& state) {
+  Shared();
+  static void* lib = dlopen(testing_support::BuildPath("common/libKZMCommonLib.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    state.SkipWithError("KZMCommonLib not loaded");
+    return;
+  }
+  ReadList(state, "CSV reader through the library's exports",
+           Exports{reinterpret_cast<decltype(&hCSVOpen)>(dlsym(lib, "hCSVOpen")),
+                   reinterpret_cast<decltype(&bCSVReadNextRecord)>(dlsym(lib, "bCSVReadNextRecord")),
+                   reinterpret_cast<decltype(&bCSVGetFieldValue)>(dlsym(lib, "bCSVGetFieldValue")),
+                   reinterpret_cast<decltype(&CSVCloseUp)>(dlsym(lib, "CSVCloseUp"))});
 }
 
 // The floor: fgets over the same file, line by line.
@@ -81,6 +111,7 @@ int main(int argc, char** argv) {
   // Rounds of one pass each, side by side, so that both see the same load.
   for (int round = 0; round < 5; ++round) {
     benchmark::RegisterBenchmark("BM_CsvReader", BM_CsvReader)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_CsvReaderExports", BM_CsvReaderExports)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("BM_Fgets", BM_Fgets)->Unit(benchmark::kMillisecond)->Iterations(1);
   }
   return testing_support::RunWithRatios(argc, argv, "fgets", "fgets over the same file, best pass");

@@ -56,21 +56,11 @@ com::Object BookmarkObject(const std::shared_ptr<DocContext>& ctx, const std::st
 
 com::Object BookmarksCollection(const std::shared_ptr<DocContext>& ctx) {
   Content* c = ctx->content.get();
+  const Content* view = c;
   auto bms = NewCollection(
       ctx, "Bookmarks",
-      [ctx, c] {
-        std::vector<std::string> names;
-        for (auto& b : c->state().bookmarks) names.push_back(b.name);
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-          std::string x = a, y = b;
-          for (auto& ch : x) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-          for (auto& ch : y) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-          return x < y;
-        });
-        std::vector<com::Object> out;
-        for (auto& n : names) out.push_back(BookmarkObject(ctx, n));
-        return out;
-      },
+      IndexedItems{[view] { return static_cast<long>(view->state().bookmarks.size()); },
+                   [ctx, view](long i) { return BookmarkObject(ctx, (*view->BookmarkOrder())[static_cast<std::size_t>(i)]); }},
       [ctx, c](const std::string& name) {
         if (!FindBookmark(*c, name)) Raise(err::NoSuchMember);
         return BookmarkObject(ctx, FindBookmark(*c, name)->name);
@@ -406,20 +396,9 @@ com::Object NewInlineShapeObject(const std::shared_ptr<DocContext>& ctx, std::ui
 com::Object InlineShapesIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end,
                            bool document) {
   Content* c = ctx->content.get();
-  auto ids = [c, story, start, end, document] {
-    std::vector<std::uint32_t> out;
-    const Story* st = c->findStory(story);
-    if (!st) return out;
-    long a = document ? 0 : start, b = document ? static_cast<long>(st->text.size()) : std::max(end, start + 1);
-    for (long i = a; i < b && i < static_cast<long>(st->text.size()); ++i)
-      if (st->text[i].c == kPicture) out.push_back(st->text[i].obj);
-    return out;
-  };
-  auto shapes = NewCollection(ctx, "InlineShapes", [ctx, ids] {
-    std::vector<com::Object> out;
-    for (auto id : ids()) out.push_back(NewInlineShapeObject(ctx, id));
-    return out;
-  });
+  auto shapes = NewCollection(ctx, "InlineShapes", ObjectsIn(ctx, story, document ? 0 : start,
+                                                             document ? -1 : std::max(end, start + 1), kPicture,
+                                                             NewInlineShapeObject));
   shapes->Method("AddPicture", [ctx, c, story, start, end, document](com::Args& a) -> com::Variant {
     std::string file = a.String(0);
     bool link = a.Bool(1);
@@ -453,13 +432,11 @@ com::Object InlineShapesIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t
 
 com::Object ShapesCollection(const std::shared_ptr<DocContext>& ctx) {
   Content* c = ctx->content.get();
+  const Content* view = c;
   auto shapes = NewCollection(
       ctx, "Shapes",
-      [ctx, c] {
-        std::vector<com::Object> out;
-        for (const Shape& s : c->state().shapes) out.push_back(ShapeObject(ctx, s.id));
-        return out;
-      },
+      IndexedItems{[view] { return static_cast<long>(view->state().shapes.size()); },
+                   [ctx, view](long i) { return ShapeObject(ctx, view->state().shapes[static_cast<std::size_t>(i)].id); }},
       [ctx, c](const std::string& name) -> com::Object {
         for (const Shape& s : c->state().shapes)
           if (EqualsNoCase(s.name, name)) return ShapeObject(ctx, s.id);

@@ -164,20 +164,7 @@ com::Object NewFieldObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t
 com::Object FieldsIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end) {
   Content* c = ctx->content.get();
   bool whole = start == 0 && end >= c->Length(story);
-  auto ids = [c, story, start, end, whole] {
-    std::vector<std::uint32_t> out;
-    const Story* st = c->findStory(story);
-    if (!st) return out;
-    long a = whole ? 0 : start, b = whole ? static_cast<long>(st->text.size()) : end;
-    for (long i = a; i < b && i < static_cast<long>(st->text.size()); ++i)
-      if (st->text[i].c == kField) out.push_back(st->text[i].obj);
-    return out;
-  };
-  auto fields = NewCollection(ctx, "Fields", [ctx, ids] {
-    std::vector<com::Object> out;
-    for (auto id : ids()) out.push_back(NewFieldObject(ctx, id));
-    return out;
-  });
+  auto fields = NewCollection(ctx, "Fields", ObjectsIn(ctx, story, whole ? 0 : start, whole ? -1 : end, kField, NewFieldObject));
   fields->Method("Update", [c, story, start, end, whole](com::Args&) -> com::Variant {
     UpdateFieldsIn(*c, story, whole ? 0 : start, whole ? c->Length(story) : end);
     return com::Variant::Long(0);

@@ -16,12 +16,25 @@ enum Unit : int {
 };
 
 using Items = std::function<std::vector<com::Object>()>;
+// A collection that makes only the item asked for: its count, and its item at a 0-based place.
+struct IndexedItems {
+  std::function<long()> count;
+  std::function<com::Object(long)> item;
+};
 
 // A collection: Count, Item(index) (5941 out of range; a text index goes to byName), default
 // member Item, For Each over a snapshot of the items.
 std::shared_ptr<WordObject> NewCollection(const std::shared_ptr<DocContext>& ctx, std::string typeName,
                                           Items items,
                                           std::function<com::Object(const std::string&)> byName = {});
+std::shared_ptr<WordObject> NewCollection(const std::shared_ptr<DocContext>& ctx, std::string typeName,
+                                          IndexedItems items,
+                                          std::function<com::Object(const std::string&)> byName = {});
+
+// The fields or inline pictures (kind kField, kPicture) of a story at [start, end) as they are at each
+// call (end -1: to the story's end), each item made by make from its object id.
+IndexedItems ObjectsIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end,
+                       char32_t kind, com::Object (*make)(const std::shared_ptr<DocContext>&, std::uint32_t));
 
 // Range and Selection: one class, the selection with its movements.
 class RangeObject : public WordObject {
@@ -57,6 +70,13 @@ std::shared_ptr<RangeObject> MakeRange(const std::shared_ptr<DocContext>& ctx, s
                                        long start, long end);
 RangeObject* AsRange(const com::Object& o);
 
+// Units of [a, b) of a story as a run of the story's index (characters without one).
+struct UnitRun {
+  std::shared_ptr<const Content::UnitSpans> all;
+  std::size_t first = 0, count = 0;
+  std::pair<long, long> operator[](std::size_t i) const;
+};
+UnitRun UnitRunOf(const Content& c, std::uint32_t story, long a, long b, int unit);
 // Units of [a, b) of a story (paragraphs, words, sentences, characters touching it) and the
 // unit around a span (Expand).
 std::vector<std::pair<long, long>> UnitsOf(const Content& c, std::uint32_t story, long a, long b, int unit);

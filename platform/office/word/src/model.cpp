@@ -131,12 +131,14 @@ Content::Edit::Edit(Content& c) : c_(c) { ++c_.depth_; }
 Content::Edit::~Edit() {
   if (--c_.depth_ == 0 && c_.touched_) {
     c_.touched_ = false;
+    c_.DropIndex();
     c_.Changed();
   }
 }
 
 void Content::Touch() {
   constexpr std::size_t kMaxUndo = 200;
+  DropIndex();
   if (depth_ > 0 && touched_) return;
   undo_.push_back(s_);
   if (undo_.size() > kMaxUndo) undo_.erase(undo_.begin());
@@ -149,6 +151,7 @@ void Content::Changed() {
 }
 
 bool Content::Undo(int times) {
+  DropIndex();
   bool all = true;
   for (int i = 0; i < times; ++i) {
     if (undo_.empty()) {
@@ -225,6 +228,7 @@ void Content::Shrink(std::uint32_t story, long a, long b) {
 
 // --- stories ----------------------------------------------------------------------------------
 Story& Content::story(std::uint32_t id) {
+  DropIndex();
   auto it = s_.stories.find(id);
   if (it == s_.stories.end()) Raise(err::NotAvailable);
   return it->second;

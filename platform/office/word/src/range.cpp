@@ -7,58 +7,6 @@
 
 namespace office::word {
 
-namespace {
-
-bool IsWordChar(char32_t c) {
-  return c == '\'' || c == '_' || (c < 128 ? std::isalnum(static_cast<int>(c)) != 0 : c > 0xBF && c < 0xF0000);
-}
-
-// Words of [a, b) where a is a paragraph start: Word's words (a run of letters, or one other mark,
-// with the blanks after it).
-void WordsOf(const Story& st, long a, long b, std::vector<std::pair<long, long>>& out) {
-  long i = a;
-  while (i < b) {
-    long j = i;
-    char32_t c = st.text[i].c;
-    if (st.text[i].IsParagraphEnd()) {
-      out.emplace_back(i, i + 1);
-      i = i + 1;
-      continue;
-    }
-    if (IsWordChar(c)) {
-      while (j < b && IsWordChar(st.text[j].c)) ++j;
-    } else {
-      ++j;
-    }
-    while (j < b && (st.text[j].c == ' ' || st.text[j].c == 0xA0)) ++j;
-    out.emplace_back(i, j);
-    i = j;
-  }
-}
-
-void SentencesOf(const Story& st, long a, long b, std::vector<std::pair<long, long>>& out) {
-  long i = a;
-  while (i < b) {
-    long j = i;
-    while (j < b) {
-      char32_t c = st.text[j].c;
-      if (st.text[j].IsParagraphEnd()) {
-        ++j;
-        break;
-      }
-      ++j;
-      if ((c == '.' || c == '!' || c == '?') && j < b && st.text[j].c == ' ') {
-        while (j < b && st.text[j].c == ' ') ++j;
-        break;
-      }
-    }
-    out.emplace_back(i, j);
-    i = j;
-  }
-}
-
-}  // namespace
-
 RangeObject* AsRange(const com::Object& o) {
   return dynamic_cast<RangeObject*>(o.get());
 }
@@ -102,32 +50,36 @@ com::Object RangeObject::FindObject() {
   return find_;
 }
 
-std::vector<std::pair<long, long>> UnitsOf(const Content& c, std::uint32_t story, long a, long b, int unit) {
-  std::vector<std::pair<long, long>> out;
+UnitRun UnitRunOf(const Content& c, std::uint32_t story, long a, long b, int unit) {
+  UnitRun run;
   const Story* st = c.findStory(story);
-  if (!st) return out;
+  if (!st) return run;
   b = std::max(b, a + 1);
   b = std::min(b, static_cast<long>(st->text.size()));
   if (unit == kCharacter) {
-    for (long i = a; i < b; ++i) out.emplace_back(i, i + 1);
-    return out;
+    run.first = static_cast<std::size_t>(std::max(a, 0L));
+    run.count = static_cast<std::size_t>(std::max(b - a, 0L));
+    return run;
   }
-  long pa = c.ParagraphStart(story, a);
-  long pb = c.ParagraphEnd(story, b - 1) + 1;
-  std::vector<std::pair<long, long>> all;
-  if (unit == kParagraph) {
-    for (long i = pa; i < pb;) {
-      long e = c.ParagraphEnd(story, i) + 1;
-      if (st->text[e - 1].c != kRowMark) all.emplace_back(i, e);
-      i = e;
-    }
-  } else if (unit == kWord) {
-    WordsOf(*st, pa, pb, all);
-  } else if (unit == kSentence) {
-    SentencesOf(*st, pa, pb, all);
-  }
-  for (auto& u : all)
-    if (u.second > a && u.first < b) out.push_back(u);
+  run.all = c.UnitIndex(story, unit);
+  // The units are in order and apart: those touching [a, b) are one run.
+  auto from = std::partition_point(run.all->begin(), run.all->end(), [a](const auto& u) { return u.second <= a; });
+  auto to = std::partition_point(from, run.all->end(), [b](const auto& u) { return u.first < b; });
+  run.first = static_cast<std::size_t>(from - run.all->begin());
+  run.count = static_cast<std::size_t>(to - from);
+  return run;
+}
+
+std::pair<long, long> UnitRun::operator[](std::size_t i) const {
+  if (!all) return {static_cast<long>(first + i), static_cast<long>(first + i + 1)};
+  return (*all)[first + i];
+}
+
+std::vector<std::pair<long, long>> UnitsOf(const Content& c, std::uint32_t story, long a, long b, int unit) {
+  UnitRun run = UnitRunOf(c, story, a, b, unit);
+  std::vector<std::pair<long, long>> out;
+  out.reserve(run.count);
+  for (std::size_t i = 0; i < run.count; ++i) out.push_back(run[i]);
   return out;
 }
 
@@ -369,31 +321,23 @@ void RangeObject::addCommon() {
   AddProperty("Duplicate", [self](com::Args&) {
     return com::Variant(NewRange(self->ctx(), self->story(), self->start(), self->end()));
   });
+  // The units as the range touches them now; each item is made when asked for.
   auto unitCollection = [self](int unit, const char* name) {
     return [self, unit, name](com::Args&) {
       auto ctx = self->ctx();
       std::uint32_t story = self->story();
-      auto units = self->Units(unit);
-      return com::Variant(NewCollection(ctx, name, [ctx, story, units] {
-        std::vector<com::Object> out;
-        for (auto& u : units) out.push_back(NewRange(ctx, story, u.first, u.second));
-        return out;
-      }));
+      UnitRun run = UnitRunOf(self->content(), story, self->start(), self->end(), unit);
+      return com::Variant(NewCollection(ctx, name, IndexedItems{[run] { return static_cast<long>(run.count); },
+                                                                [ctx, story, run](long i) {
+                                                                  auto u = run[static_cast<std::size_t>(i)];
+                                                                  return NewRange(ctx, story, u.first, u.second);
+                                                                }}));
     };
   };
   AddProperty("Characters", unitCollection(kCharacter, "Characters"));
   AddProperty("Words", unitCollection(kWord, "Words"));
   AddProperty("Sentences", unitCollection(kSentence, "Sentences"));
-  AddProperty("Paragraphs", [self](com::Args&) {
-    auto ctx = self->ctx();
-    std::uint32_t story = self->story();
-    auto units = self->Units(kParagraph);
-    return com::Variant(NewCollection(ctx, "Paragraphs", [ctx, story, units] {
-      std::vector<com::Object> out;
-      for (auto& u : units) out.push_back(NewRange(ctx, story, u.first, u.second));
-      return out;
-    }));
-  });
+  AddProperty("Paragraphs", unitCollection(kParagraph, "Paragraphs"));
   AddProperty("ListParagraphs", [self](com::Args&) {
     auto ctx = self->ctx();
     std::uint32_t story = self->story();

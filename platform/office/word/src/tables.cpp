@@ -301,12 +301,31 @@ com::Object NewTableObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t
 com::Object TablesIn(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, long start, long end) {
   Content* c = ctx->content.get();
   bool whole = start == 0 && end >= c->Length(story);
-  auto tables = NewCollection(ctx, "Tables", [ctx, c, story, start, end, whole] {
-    std::vector<com::Object> out;
-    for (const TableView& t : c->Tables(story))
-      if (whole || (t.end > start && t.start < std::max(end, start + 1))) out.push_back(NewTableObject(ctx, story, t.id));
-    return out;
-  });
+  // The tables touching [start, end) now: one run of the story's tables, which are in order and apart.
+  struct Run {
+    std::shared_ptr<const std::vector<TableView>> all;
+    std::size_t first = 0, count = 0;
+  };
+  const Content* view = c;
+  auto run = [view, story, start, end, whole] {
+    Run r;
+    r.all = view->TableIndex(story);
+    if (whole) {
+      r.count = r.all->size();
+      return r;
+    }
+    long e = std::max(end, start + 1);
+    auto from = std::partition_point(r.all->begin(), r.all->end(), [start](const TableView& t) { return t.end <= start; });
+    auto to = std::partition_point(from, r.all->end(), [e](const TableView& t) { return t.start < e; });
+    r.first = static_cast<std::size_t>(from - r.all->begin());
+    r.count = static_cast<std::size_t>(to - from);
+    return r;
+  };
+  auto tables = NewCollection(ctx, "Tables", IndexedItems{[run] { return static_cast<long>(run().count); },
+                                                          [ctx, story, run](long i) {
+                                                            Run r = run();
+                                                            return NewTableObject(ctx, story, (*r.all)[r.first + static_cast<std::size_t>(i)].id);
+                                                          }});
   tables->Method("Add", [ctx, c](com::Args& a) -> com::Variant {
     RangeObject* r = AsRange(a[0].ToObject());
     if (!r) Raise(com::err::TypeMismatch);

@@ -213,7 +213,11 @@ struct TableView {
 class Content {
  public:
   Content();
-  State& state() { return s_; }
+  // The state to change: the collections' index is dropped (see UnitIndex).
+  State& state() {
+    DropIndex();
+    return s_;
+  }
   const State& state() const { return s_; }
 
   // Called after every change of content, style, field, variable, revision switch or protection
@@ -244,7 +248,7 @@ class Content {
   void Untrack(const std::shared_ptr<Span>& s);
 
   // --- stories
-  Story& story(std::uint32_t id);
+  Story& story(std::uint32_t id);  // to change: drops the index, as state()
   const Story* findStory(std::uint32_t id) const;
   std::uint32_t AddStory(int type, std::uint32_t owner);
   long Length(std::uint32_t story) const;
@@ -334,6 +338,22 @@ class Content {
   const std::string* Variable(std::string_view name) const;
   void SetVariable(std::string_view name, std::string value);  // "" removes it
 
+  // --- the collections' index, made at its first use and dropped at every change (Touch, Undo, the
+  // end of an Edit that changed something, and every non-const state() or story()); what a caller
+  // took stays as it was. A Story& held from before the index was asked for must be taken again
+  // before it is changed.
+  using UnitSpans = std::vector<std::pair<long, long>>;
+  // A story's paragraphs (not those a row mark ends), words or sentences (wdParagraph, wdWord,
+  // wdSentence) as [start, end) pairs in order.
+  std::shared_ptr<const UnitSpans> UnitIndex(std::uint32_t story, int unit) const;
+  // A story's tables, as Tables(story) gives them.
+  std::shared_ptr<const std::vector<TableView>> TableIndex(std::uint32_t story) const;
+  // Positions and object ids of a story's fields (kField) or inline pictures (kPicture), in order.
+  using ObjectSpots = std::vector<std::pair<long, std::uint32_t>>;
+  std::shared_ptr<const ObjectSpots> ObjectIndex(std::uint32_t story, char32_t kind) const;
+  // The bookmarks' names in the collection's order (by name, ignoring case).
+  std::shared_ptr<const std::vector<std::string>> BookmarkOrder() const;
+
   std::uint32_t NewId() { return s_.nextId++; }
   // Empty primary header and footer stories of a section where it has none (every section has them).
   void AddPrimaryHeaders(int section);
@@ -344,7 +364,15 @@ class Content {
   void DropShapes(const std::function<bool(const Shape&)>& goes);
   void SettleRevisions(Rev drop);
   void Changed();
+  void DropIndex() const {
+    if (!index_.empty()) index_.clear();
+    bookmarkOrder_.reset();
+  }
+  struct StoryIndex;
+  StoryIndex& IndexOf(const Story& st, std::uint32_t id) const;
   State s_;
+  mutable std::map<std::uint32_t, std::shared_ptr<StoryIndex>> index_;
+  mutable std::shared_ptr<const std::vector<std::string>> bookmarkOrder_;
   std::vector<State> undo_;
   int depth_ = 0;
   bool touched_ = false;
