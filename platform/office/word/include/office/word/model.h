@@ -278,6 +278,9 @@ class Content {
   // Removes [start, end) wholly (tables, rows), no checks. Floating shapes whose anchor paragraph
   // lies wholly inside go with it.
   void Erase(std::uint32_t story, long start, long end);
+  // Removes whole rows or tables as Erase does; under tracked changes marks them deleted instead
+  // (what this call inserted itself goes at once).
+  void EraseRows(std::uint32_t story, long start, long end);
   // Removes a story (a note's, a text box's, a header's) with the shapes anchored in it.
   void DropStory(std::uint32_t story);
   void SetCharFormat(std::uint32_t story, long start, long end,
