@@ -65,9 +65,8 @@ __attribute__((section(".kitra_rsrc.TYPELIB"), used)) const char kKZMMenuTypeLib
     "} MenuItemStruct;\n";
 
 com::TypeLibInfo KZMMenuTypeLib(const std::string& libraryPath) {
-  com::TypeLibInfo t;
+  com::TypeLibInfo t;  // version 1.0
   t.libid = kKZMMenuLibId;
-  t.version = "1.0";
   t.name = "KZMMENU";
   t.path = libraryPath;
   return t;

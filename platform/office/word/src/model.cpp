@@ -186,29 +186,7 @@ void Content::Untrack(const std::shared_ptr<Span>& s) {
                spans_.end());
 }
 
-void Content::Shift(std::uint32_t story, long at, long n) {
-  auto move = [&](long& x, bool isEnd) {
-    if (x > at || (isEnd && x == at && false)) x += n;
-  };
-  for (auto& w : spans_)
-    if (auto sp = w.lock(); sp && sp->story == story) {
-      move(sp->start, false);
-      move(sp->end, true);
-    }
-  for (Bookmark& b : s_.bookmarks)
-    if (b.story == story) {
-      move(b.start, false);
-      move(b.end, true);
-    }
-  for (Shape& sh : s_.shapes)
-    if (sh.anchorStory == story) move(sh.anchor, false);
-}
-
-void Content::Shrink(std::uint32_t story, long a, long b) {
-  auto map = [&](long& x) {
-    if (x >= b) x -= (b - a);
-    else if (x > a) x = a;
-  };
+void Content::MovePositions(std::uint32_t story, const std::function<void(long&)>& map) {
   for (auto& w : spans_)
     if (auto sp = w.lock(); sp && sp->story == story) {
       map(sp->start);
@@ -221,6 +199,19 @@ void Content::Shrink(std::uint32_t story, long a, long b) {
     }
   for (Shape& sh : s_.shapes)
     if (sh.anchorStory == story) map(sh.anchor);
+}
+
+void Content::Shift(std::uint32_t story, long at, long n) {
+  MovePositions(story, [&](long& x) {
+    if (x > at) x += n;
+  });
+}
+
+void Content::Shrink(std::uint32_t story, long a, long b) {
+  MovePositions(story, [&](long& x) {
+    if (x >= b) x -= (b - a);
+    else if (x > a) x = a;
+  });
 }
 
 // --- stories ----------------------------------------------------------------------------------
@@ -434,22 +425,10 @@ void Content::ReplaceElements(std::uint32_t id, long a, long b, std::vector<Elem
   long n = static_cast<long>(els.size());
   st.text.insert(st.text.begin() + a, els.begin(), els.end());
   // Positions up to the start stay; those inside go to the end of the new elements.
-  auto map = [&](long& x) {
+  MovePositions(id, [&](long& x) {
     if (x >= b) x += n - (b - a);
     else if (x > a) x = a + n;
-  };
-  for (auto& w : spans_)
-    if (auto sp = w.lock(); sp && sp->story == id) {
-      map(sp->start);
-      map(sp->end);
-    }
-  for (Bookmark& bm : s_.bookmarks)
-    if (bm.story == id) {
-      map(bm.start);
-      map(bm.end);
-    }
-  for (Shape& sh : s_.shapes)
-    if (sh.anchorStory == id) map(sh.anchor);
+  });
 }
 
 void Content::ReplaceRanges(std::uint32_t id, const std::vector<Replacement>& reps) {
@@ -483,18 +462,7 @@ void Content::ReplaceRanges(std::uint32_t id, const std::vector<Replacement>& re
     if (x < r.end) x = newStart[k] + (x == r.start ? 0 : static_cast<long>(r.els.size()));
     else x = newStart[k] + static_cast<long>(r.els.size()) + (x - r.end);
   };
-  for (auto& w : spans_)
-    if (auto sp = w.lock(); sp && sp->story == id) {
-      map(sp->start);
-      map(sp->end);
-    }
-  for (Bookmark& b : s_.bookmarks)
-    if (b.story == id) {
-      map(b.start);
-      map(b.end);
-    }
-  for (Shape& sh : s_.shapes)
-    if (sh.anchorStory == id) map(sh.anchor);
+  MovePositions(id, map);
 }
 
 long Content::Delete(std::uint32_t id, long a, long b) {

@@ -342,6 +342,8 @@ class Content {
   void AddPrimaryHeaders(int section);
 
  private:
+  // Applies a change of positions to the live spans, bookmarks and shape anchors of a story.
+  void MovePositions(std::uint32_t story, const std::function<void(long&)>& map);
   void Shift(std::uint32_t story, long at, long count);
   void Shrink(std::uint32_t story, long start, long end);
   void DropShapes(const std::function<bool(const Shape&)>& goes);
