@@ -128,7 +128,7 @@ case "${1:-}" in
   bench)
     install_missing
     build default
-    for b in platform/win/win_registry_bench platform/win/win_ini_bench app/app_tree_bench app/app_disclosure_search_bench app/app_document_creation_bench common/bench/common_csv_bench \
+    for b in platform/win/win_registry_bench platform/win/win_ini_bench platform/win/win_locks_bench app/app_tree_bench app/app_disclosure_search_bench app/app_document_creation_bench common/bench/common_csv_bench \
              common/bench/common_copy_bench platform/com/com_bench platform/office/frame/office_frame_bench \
              platform/office/word/office_word_bench platform/office/word/office_word_collections_bench \
              platform/office/excel/office_excel_bench \

@@ -86,7 +86,8 @@ void clsMenuManager::DeclareMembers() {
   AddMethod("ConfigureHOLCMenu", [this](Args& a) {
     ConfigureHOLCMenu(a.Bool(0), a.Bool(1), a.Bool(2), a.Bool(3));
     return Variant();
-  }, {"bEnabled As Boolean", "bProtectedSheet As Boolean", "bLinked As Boolean", "bHaveZolkEngInfo As Boolean"});
+  }, {"bEnabled As Boolean", "Optional bProtectedSheet As Boolean = False", "Optional bLinked As Boolean = False",
+      "Optional bHaveZolkEngInfo As Variant = False"});
   AddProperty("clsHOLCMenuHandler", {}, {}, [this](Args&, const Variant& v) { SetclsHOLCMenuHandler(v.ToObject()); });
   AddProperty("objAppInstance", {}, {}, [this](Args&, const Variant& v) { SetobjAppInstance(v.ToObject()); });
   AddProperty("sCommandBarName", {}, [this](Args&, const Variant& v) { SetsCommandBarName(v.ToString()); });
@@ -105,7 +106,7 @@ void clsMenuManager::DeclareMembers() {
   AddMethod("ConfigureHOLCInfo", [this](Args& a) {
     ConfigureHOLCInfo(a.String(0), a.String(1), a.String(2));
     return Variant();
-  }, {"sName As String", "sVersion As String", "sRights As String"});
+  }, {"Optional sProductName As String", "Optional sVersion As String", "Optional sCopyright As String"});
   AddMethod("removeMenus", [this](Args&) { removeMenus(); return Variant(); });
   AddMethod("InitializeDocument", [this](Args& a) {
     InitializeDocument(a.Obj(0), a.Obj(1), a.Bool(2));

@@ -7,7 +7,10 @@
 
 #include "menu/clsMenuEventsHandler.h"
 #include "menu/clsMenuManager.h"
+#include "menu/KZMMenuTypeLib.h"
+#include "menu/eMenuItems.h"
 #include "menu_world.h"
+#include "testing/error_of.h"
 #include "ui/forms.h"
 #include "win/registry.h"
 
@@ -163,6 +166,65 @@ TEST_F(Detection, BuilderConfiguration) {
   EXPECT_FALSE(manager->m_bHaveZolkEngInfo);
   manager->ConfigureHOLCInfo("", "", "");
   EXPECT_EQ(manager->m_sHolcProductName, "");
+}
+
+// Late bound, as the builder calls them: the optional arguments left out count as False or empty.
+// (bEnabled True goes on to the active workbook of an Excel host, which this Word world lacks.)
+TEST_F(Detection, BuilderConfigurationLateBoundWithArgumentsLeftOut) {
+  com::Object m(manager);
+  const struct {
+    const char* what;
+    std::vector<com::Arg> args;
+    long err;
+    bool enabled, sheet, linked, info;
+  } menus[] = {
+      {"bEnabled alone", {false}, 0, false, false, false, false},
+      {"all four", {false, true, true, "True"}, 0, false, true, true, true},
+      {"named", {false, com::Named("bLinked", true)}, 0, false, false, true, false},
+      {"none", {}, 449, false, false, true, false},  // unchanged
+      {"engagement info not a Boolean", {false, true, false, "maybe"}, 13, false, false, true, false},
+  };
+  for (const auto& c : menus) {
+    EXPECT_EQ(testing_support::ErrorOf([&] { com::Invoke(m, "ConfigureHOLCMenu", com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, c.args); }), c.err)
+        << c.what;
+    EXPECT_EQ(manager->m_bHolcEnabled, c.enabled) << c.what;
+    EXPECT_EQ(manager->m_bProtectedSheet, c.sheet) << c.what;
+    EXPECT_EQ(manager->m_bHolcLinked, c.linked) << c.what;
+    EXPECT_EQ(manager->m_bHaveZolkEngInfo, c.info) << c.what;
+  }
+  m.Call("ConfigureHOLCInfo", "Builder", "2.0", "(c) Builder");
+  m.Call("ConfigureHOLCInfo");
+  EXPECT_EQ(manager->m_sHolcProductName, "");
+  EXPECT_EQ(manager->m_sHolcProductVersion, "");
+  m.Call("ConfigureHOLCInfo", com::Named("sCopyright", "(c) Builder"));
+  EXPECT_EQ(manager->m_sHolcProductName, "");
+  EXPECT_EQ(manager->m_sHolcProductRights, "(c) Builder");
+}
+
+}  // namespace
+
+namespace {
+
+// The type library's text publishes every menu item with its value, and the record's fields in order.
+TEST(KZMMenuTypeLibrary, PublishesTheMenuItemsAndTheEntryRecord) {
+  const std::string text = kKZMMenuTypeLibText;
+  const struct {
+    const char* member;
+    int value;
+  } items[] = {{"YrbxCreateNewWb", YrbxCreateNewWb}, {"HolcConnect", HolcConnect}, {"CommonTickmarks", CommonTickmarks},
+               {"VraxSignOff", VraxSignOff},        {"BaseMenuItem", BaseMenuItem}, {"SecYrbAbout", SecYrbAbout}};
+  for (const auto& i : items)
+    EXPECT_NE(text.find(std::string("  ") + i.member + " = " + std::to_string(i.value)), std::string::npos) << i.member;
+  EXPECT_NE(text.find(std::string("SecYrbAbout = ") + std::to_string(kMenuItemCount - 1) + "\n}"), std::string::npos);
+  std::size_t at = text.find("typedef struct MenuItemStruct");
+  ASSERT_NE(at, std::string::npos);
+  for (const char* field : {"short nItem;", "VARIANT_BOOL bSeparator;", "VARIANT_BOOL bEnabled;", "VARIANT_BOOL bVisible;",
+                            "long nButtonState;", "short nParent;", "BSTR sShortcut;"}) {
+    std::size_t next = text.find(field, at);
+    EXPECT_NE(next, std::string::npos) << field;
+    at = next == std::string::npos ? at : next;
+  }
+  EXPECT_EQ(KZMMenuTypeLib("C:\\x\\KZMMenu.dll").name, "KZMMENU");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
+#include "win/sysinfo.h"
 
 namespace {
 
@@ -119,6 +120,19 @@ TEST_F(MenuHosts, BothAddInsAreRegisteredForLoadingAtStartWithTheirNames) {
     EXPECT_EQ(c.friendlyName, name);
     EXPECT_EQ(c.description, description);
     EXPECT_EQ(3u, load);
+  }
+  // The type library KZMMENU, held by the add-in's file and named by both classes.
+  const std::string library = std::string(kAddIns) + "\\KZMMenu.dll";
+  const std::string libKey = "TypeLib\\{5ADC34DE-4430-4BF8-A859-BEE596BABF6D}\\1.0";
+  std::string value;
+  EXPECT_TRUE(win::RegReadString(win::HKEY_CLASSES_ROOT, libKey, "", &value));
+  EXPECT_EQ("KZMMENU", value);
+  EXPECT_TRUE(win::RegReadString(win::HKEY_CLASSES_ROOT, libKey + "\\0\\win32", "", &value));
+  EXPECT_EQ(win::GetLongPathName(library), win::GetLongPathName(value));
+  EXPECT_TRUE(win::ImageHasResourceType(library, "TYPELIB"));
+  for (const char* clsid : {"{7A3C2E10-5B1D-4C60-9E21-0000000F6101}", "{7A3C2E10-5B1D-4C60-9E21-0000000F6102}"}) {
+    EXPECT_TRUE(win::RegReadString(win::HKEY_CLASSES_ROOT, std::string("CLSID\\") + clsid + "\\TypeLib", "", &value));
+    EXPECT_EQ("{5ADC34DE-4430-4BF8-A859-BEE596BABF6D}", value) << clsid;
   }
   for (Host host : {Host::Word, Host::Excel}) {
     com::Object app = com::CreateObject(office::Describe(host).progId);

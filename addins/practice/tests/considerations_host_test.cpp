@@ -84,7 +84,8 @@ TEST_F(PracticalConsiderations, AWordAuditProgramKeepsWhatWasLeftThroughAFreshHo
   // the "AP_" ones are removed by then
   EXPECT_EQ(5941, testing_support::ErrorOf([&] { connect.Call("RemovePCs"); }));
   EXPECT_TRUE(app.Get("ScreenUpdating").ToBool());
-  EXPECT_EQ(rows, table.Get("Rows").ToObject().Get("Count").ToLong());  // the considerations' row went
+  // the considerations' row is marked deleted, a tracked change, until accepted
+  EXPECT_EQ(rows + 1, table.Get("Rows").ToObject().Get("Count").ToLong());
 
   // the changes so far were tracked: accepting them makes the removal final
   ui::automation::ScriptDialog("frmCompare",
@@ -92,6 +93,7 @@ TEST_F(PracticalConsiderations, AWordAuditProgramKeepsWhatWasLeftThroughAFreshHo
   connect.Call("ReviewChanges");
   EXPECT_EQ("true", Property(doc, "KZM_Template_Accepted"));
   EXPECT_EQ(0, doc.Get("Revisions").ToObject().Get("Count").ToLong());
+  EXPECT_EQ(rows, table.Get("Rows").ToObject().Get("Count").ToLong());
   EXPECT_FALSE(connect.Call("CxHasPCs").ToBool());
   std::string text = Text(doc);
   EXPECT_EQ(std::string::npos, text.find("Practical Considerations"));

@@ -68,6 +68,17 @@ class PracticeHosts : public HostMachine {
     app.Call("Quit");
     ASSERT_TRUE(WaitForHostCount(Host::Word, 0));
   }
+  // The template AP100.dot and the engagement's field data file.
+  void MakeEngagement(const std::string& fieldData) {
+    MakeWordTemplate("C:\\Templates\\AP100.dot");
+    m.prefix().writeHostFile(m.prefix().host("C:\\Clients\\Acme\\KzmFieldData.xml"), fieldData);
+  }
+  // A new audit program from AP100.dot, saved in the engagement's folder.
+  static com::Object NewAuditProgram(const com::Object& app) {
+    com::Object doc = app.Get("Documents").ToObject().Call("Add", "C:\\Templates\\AP100.dot").ToObject();
+    doc.Call("SaveAs", "C:\\Clients\\Acme\\2004\\Audit.doc", 0);
+    return doc;
+  }
   std::string shellLog;
 };
 
@@ -204,18 +215,66 @@ TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone)
   app.Call("Quit");
 }
 
+// A letter template lacking one variable: the set-up stops there (the variables after it and the
+// field update are skipped), the error reaches NewDocument, and screen updating is on again.
+TEST_F(PracticeHosts, ALetterMissingAVariableStopsItsSetUpThereWithTheErrorInNewDocument) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object tpl = app.Get("Documents").ToObject().Call("Add").ToObject();
+  AddProperties(tpl, {{"KZM_Product_Code", "TOVN"}, {"KZM_Template_Version", "2004"}});
+  com::Object vars = tpl.Get("Variables").ToObject();
+  for (const char* name : {"firm", "clientname", "address", "city2", "contact2", "title2", "progname", "ltrdate"})
+    vars.Call("Add", name, "Saved value");  // "consult2", the seventh, is missing
+  tpl.Get("Fields").ToObject().Call("Add", app.Get("Selection").ToObject().Get("Range"), 64, "clientname");
+  tpl.Get("Fields").ToObject().Call("Update");
+  tpl.Call("SaveAs", "C:\\Templates\\EL.dot", 1);
+  tpl.Call("Close");
+  com::Object doc = app.Get("Documents").ToObject().Call("Add", "C:\\Templates\\EL.dot").ToObject();
+  vars = doc.Get("Variables").ToObject();
+  const struct {
+    const char* name;
+    const char* value;
+  } cases[] = {{"firm", "  "}, {"title2", "  "}, {"progname", "Saved value"}, {"ltrdate", "Saved value"}};
+  for (const auto& c : cases) EXPECT_EQ(c.value, vars.Call("Item", c.name).ToObject().Get("Value").ToString()) << c.name;
+  EXPECT_EQ(testing_support::ErrorOf([&] { vars.Call("Item", "consult2").ToObject().Get("Value"); }), 5825);  // not made either
+  EXPECT_EQ("Saved value",
+            doc.Get("Fields").ToObject().Call("Item", 1).ToObject().Get("Result").ToObject().Get("Text").ToString());
+  EXPECT_TRUE(app.Get("ScreenUpdating").ToBool());
+  auto errors = office::ReadAddInErrors(Host::Word);
+  ASSERT_EQ(1u, errors.size()) << testing::PrintToString(AddInErrors(Host::Word));
+  EXPECT_NE(std::string::npos, errors[0].where.find("NewDocument")) << errors[0].where;
+  EXPECT_EQ(5825, errors[0].number);
+  doc.Call("Close", 0);
+  app.Call("Quit");
+}
+
+// Before printing, the field-data refresh writes the client's name into the macro button's code; the
+// printed page shows it.
+TEST_F(PracticeHosts, ThePrintedPageShowsTheClientNameTheRefreshBeforePrintingWrote) {
+  MakeEngagement("<root><ClientName>Printed Client Co</ClientName></root>");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = NewAuditProgram(app);
+  std::size_t before = office::word::ReadPrintedPages().size();
+  doc.Call("PrintOut");
+  std::string code = doc.Get("Fields").ToObject().Call("Item", 1).ToObject().Get("Code").ToObject().Get("Text").ToString();
+  EXPECT_NE(std::string::npos, code.find("KZM_GetClientName Printed Client Co")) << code;
+  std::vector<office::word::PrintedPage> pages = office::word::ReadPrintedPages();
+  ASSERT_EQ(before + 1, pages.size());
+  EXPECT_NE(std::string::npos, pages.back().text.find("Client: Printed Client Co")) << pages.back().text;
+  EXPECT_EQ(std::string::npos, pages.back().text.find("[Client Name]")) << pages.back().text;
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+}
+
 TEST_F(PracticeHosts, TheProfileOfAWordDocumentIsAskedInTheHostAndFillsItsFieldsAndTheFile) {
-  MakeWordTemplate("C:\\Templates\\AP100.dot");
-  m.prefix().writeHostFile(m.prefix().host("C:\\Clients\\Acme\\KzmFieldData.xml"),
-                           "<root><ClientName>Old Name</ClientName><BalanceSheetDate/><Keep>k</Keep></root>");
+  MakeEngagement("<root><ClientName>Old Name</ClientName><BalanceSheetDate/><Keep>k</Keep></root>");
   ui::automation::ScriptDialogs(true);
   ui::automation::ScriptDialog("frmClientProfile", ui::automation::DialogScript()
                                                        .SetText("txtClientName", "Acme Holdings")
                                                        .Press("cmdOK"));
   com::Object app = com::CreateObject("Word.Application");
   com::Object connect = app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
-  com::Object doc = app.Get("Documents").ToObject().Call("Add", "C:\\Templates\\AP100.dot").ToObject();
-  doc.Call("SaveAs", "C:\\Clients\\Acme\\2004\\Audit.doc", 0);
+  com::Object doc = NewAuditProgram(app);
   connect.Call("ProfileData");
   auto dialogs = ui::automation::ReadDialogTranscript();
   ASSERT_EQ(1u, dialogs.size());

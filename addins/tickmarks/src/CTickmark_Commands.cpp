@@ -75,6 +75,7 @@ void CTickmark::ShowDefineTickmarks() {
     options.LoadOptions();
     m_Toolbar->AddToolbarButtons(options.GetShowUndefined());
   } catch (const vb::Error& e) {
+    frmDefineTickmarks::UnloadInstance();
     ReportTickmarkError("creating the Define Tickmarks dialog", e);
   }
 }
@@ -119,6 +120,7 @@ void CTickmark::ShowInsertLegend() {
       form.SetWordContext(m_WordApp.object(), m_Document.object());
     form.Show(ui::vbModal);
   } catch (const vb::Error& e) {
+    frmInsertLegend::UnloadInstance();
     if (e.number() == 1004)
       basBranding::BrandedMsgBox(M3, win::vbInformation);
     else

@@ -34,6 +34,13 @@ frmDefineTickmarks& frmDefineTickmarks::Instance() {
   return *form;
 }
 
+void frmDefineTickmarks::UnloadInstance() {
+  if (frmDefineTickmarks* form = Current()) {
+    form->Unload();
+    form->unloaded_ = true;
+  }
+}
+
 frmDefineTickmarks::frmDefineTickmarks() : ui::Form("frmDefineTickmarks", "Define Tickmarks") {
   SetClientSize(8205 / 15, 7125 / 15);
   AddControlArray(ui::ControlKind::PictureBox, "picTickmark", 0).Move(120, 180, 240, 240);

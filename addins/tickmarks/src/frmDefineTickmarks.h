@@ -12,6 +12,8 @@ class frmDefineTickmarks : public ui::Form {
   frmDefineTickmarks();
   // A new form for each use (the last one once it was unloaded).
   static frmDefineTickmarks& Instance();
+  // Unloads the instance a failed preparation left loaded, so that the next one starts afresh.
+  static void UnloadInstance();
 
   void SetExcelContext(const com::Object& app, const com::Object& workbook, const com::Object& worksheet);
   void SetWordContext(const com::Object& app, const com::Object& document);

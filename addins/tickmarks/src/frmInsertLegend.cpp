@@ -91,6 +91,13 @@ frmInsertLegend& frmInsertLegend::Instance() {
   return *form;
 }
 
+void frmInsertLegend::UnloadInstance() {
+  if (frmInsertLegend* form = Current()) {
+    form->Unload();
+    form->unloaded_ = true;
+  }
+}
+
 frmInsertLegend::frmInsertLegend() : ui::Form("frmInsertLegend", "Insert Legend") {
   SetClientSize(8205 / 15, 7125 / 15);
   AddControlArray(ui::ControlKind::PictureBox, "picTickmark", 0).Move(120, 250, 240, 240);

@@ -14,6 +14,8 @@ class frmInsertLegend : public ui::Form {
  public:
   frmInsertLegend();
   static frmInsertLegend& Instance();
+  // Unloads the instance a failed preparation left loaded, so that the next one starts afresh.
+  static void UnloadInstance();
 
   void SetExcelContext(const com::Object& app, const com::Object& workbook, const com::Object& worksheet);
   void SetWordContext(const com::Object& app, const com::Object& document);

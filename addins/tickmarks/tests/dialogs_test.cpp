@@ -109,3 +109,42 @@ TEST_F(Dialogs, DefineWritesTheChangedCaptionsWhateverTheirFileNamesHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog that cannot be made (a missing picture) reports it and is left unloaded: once the picture
+// is back, the next click shows the dialog.
+TEST_F(Dialogs, ADialogThatFailedToLoadOpensOnTheNextClick) {
+  const struct {
+    const char* caption;
+    const char* form;
+    const char* report;
+  } cases[] = {
+      {"Define Tickmarks", "frmDefineTickmarks", "There was an error creating the Define Tickmarks dialog."},
+      {"Insert Legend", "frmInsertLegend", "There was an error creating the Insert Legend dialog."},
+  };
+  com::Object excel = App(Host::Excel);
+  excel.Get("Workbooks").ToObject().Call("Add");
+  Toolbar(excel, kExcelProgId).Let("Visible", true);
+  const std::string picture = ImagesFolder() + "Tickmark8.gif", saved = Read(picture);
+  ASSERT_FALSE(saved.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    ASSERT_TRUE(win::DeleteFile(picture));
+    std::size_t boxes = m.Transcript().size();
+    ASSERT_TRUE(Click(excel, c.caption));
+    auto transcript = m.Transcript();
+    ASSERT_EQ(boxes + 1, transcript.size());
+    EXPECT_NE(std::string::npos, transcript.back().text.find(c.report)) << transcript.back().text;
+    Write(picture, saved);
+    std::size_t answered = ui::automation::ReadDialogTranscript().size();
+    ui::automation::ScriptDialog(c.form, DialogScript().Press("cmdCancel"));
+    ASSERT_TRUE(Click(excel, c.caption));
+    auto dialogs = ui::automation::ReadDialogTranscript();
+    ASSERT_EQ(answered + 1, dialogs.size());
+    EXPECT_EQ(std::string(c.form) + " answered", dialogs.back().name + " " + dialogs.back().outcome);
+    EXPECT_EQ(boxes + 1, m.Transcript().size()) << m.Transcript().back().text;  // no "Object already loaded"
+  }
+}
+
+}  // namespace

@@ -124,6 +124,13 @@ TEST_F(Placement, WordPlacesFloatingTickmarksAtTheSelectionAndInsertsTheLegendTa
   EXPECT_NE(std::string::npos, table.Call("Cell", 2, 2).ToObject().Get("Range").ToObject().Get("Text").ToString().find("Agreed to Trial Balance"));
   EXPECT_TRUE(doc.Get("Bookmarks").ToObject().Call("Exists", "KZMTickLgnd_").ToBool());
   EXPECT_EQ(8u, Prefixed(Names(doc), "KZMTickLgnd_"));
+  // the title is the merged first row's cell, the bookmark at its start, which is the table's
+  com::Object title = table.Call("Cell", 1, 1).ToObject().Get("Range").ToObject();
+  EXPECT_EQ("Tickmark Legend\r\a", title.Get("Text").ToString());
+  EXPECT_EQ(1, table.Get("Rows").ToObject().Call("Item", 1).ToObject().Get("Cells").ToObject().Get("Count").ToLong());
+  com::Object mark = doc.Get("Bookmarks").ToObject().Call("Item", "KZMTickLgnd_").ToObject().Get("Range").ToObject();
+  EXPECT_EQ(title.Get("Start").ToLong(), mark.Get("Start").ToLong());
+  EXPECT_EQ(table.Get("Range").ToObject().Get("Start").ToLong(), mark.Get("Start").ToLong());
   // a new legend replaces the table and the pictures floating in it
   ui::automation::ScriptDialog("frmInsertLegend", DialogScript().Press("cmdOK"));
   ASSERT_TRUE(Click(word, "Insert Legend"));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,32 +46,62 @@ struct FdState {
   int lockFd = -1;      // the descriptor whose open file description carries this handle's locks
   int companion = -1;   // own descriptor when the handle's is not open for reading and writing
   std::uint64_t fileBit = 0;  // the file's place in the map of files ever locked
+  uid_t owner = 0;            // the file's owner, whose map holds the bit
   bool regular = false;
+  bool local = false;         // on a file system of this machine alone
   std::vector<Range> ranges;
 };
 
-// Files that some process of this user has ever locked a byte range of: one bit per file (by device
-// and inode, hashed) in shared memory. A read or write of a file whose bit is clear needs no probe of
-// other processes' locks: a process sets the bit before it takes its first lock. Null when the map
-// cannot be had (then every transfer probes).
+// Files that some process has ever locked a byte range of: one bit per file (by device and inode,
+// hashed) in shared memory, one map per account that owns files. A process sets the bit in the map
+// of the file's owner before it takes its first lock. The map is trusted only where every process
+// that can open the file also sees it: a file on a local file system that no account but its owner
+// can open (root, which can open any file, marks the owner's map as well). Every other file is
+// probed on every transfer: another account's process, or a process on another machine sharing the
+// folder, marks no map of this machine's owner.
 constexpr std::size_t kEverLockedBytes = 1 << 16;
 
-std::atomic<unsigned char>* EverLockedMap() {
-  static std::atomic<unsigned char>* map = []() -> std::atomic<unsigned char>* {
-    std::string name = "/kitra-locked-files-" + std::to_string(getuid());
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+std::atomic<unsigned char>* OpenEverLockedMap(uid_t owner) {
+  std::string name = "/kitra-locked-files-" + std::to_string(owner);
+  const bool root = geteuid() == 0;
+  if (!root && owner != geteuid()) {
+    // Another account's map: only to mark it, when its owner let this account write it.
+    int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return nullptr;
+    void* p = mmap(nullptr, kEverLockedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     struct stat st {};
-    if (fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(kEverLockedBytes) &&
-                                ftruncate(fd, static_cast<off_t>(kEverLockedBytes)) != 0)) {
-      close(fd);
+    bool whole = fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(kEverLockedBytes);
+    close(fd);
+    if (p == MAP_FAILED) return nullptr;
+    if (!whole) {
+      munmap(p, kEverLockedBytes);
       return nullptr;
     }
-    void* p = mmap(nullptr, kEverLockedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return static_cast<std::atomic<unsigned char>*>(p);
+  }
+  int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0;
+  // Root makes the map its owner's; a map some other account made is not trusted.
+  if (ok && root && st.st_uid != owner) ok = fchown(fd, owner, static_cast<gid_t>(-1)) == 0 && fstat(fd, &st) == 0;
+  ok = ok && st.st_uid == owner && (st.st_mode & 022) == 0;
+  if (ok && st.st_size < static_cast<off_t>(kEverLockedBytes)) ok = ftruncate(fd, static_cast<off_t>(kEverLockedBytes)) == 0;
+  if (!ok) {
     close(fd);
-    return p == MAP_FAILED ? nullptr : static_cast<std::atomic<unsigned char>*>(p);
-  }();
-  return map;
+    return nullptr;
+  }
+  void* p = mmap(nullptr, kEverLockedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  return p == MAP_FAILED ? nullptr : static_cast<std::atomic<unsigned char>*>(p);
+}
+
+// The map of an owner's files (held g_mutex); null when it cannot be had.
+std::atomic<unsigned char>* EverLockedMap(uid_t owner) {
+  static std::map<uid_t, std::atomic<unsigned char>*> maps;
+  auto it = maps.find(owner);
+  if (it == maps.end()) it = maps.emplace(owner, OpenEverLockedMap(owner)).first;
+  return it->second;
 }
 
 std::uint64_t FileBit(const struct stat& st) {
@@ -81,15 +112,39 @@ std::uint64_t FileBit(const struct stat& st) {
   return h % (kEverLockedBytes * 8);
 }
 
+// File systems whose locks and files no other machine shares.
+bool LocalFileSystem(int fd) {
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<std::uint64_t>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x794C7630:  // overlay
+    case 0xF2F52010:  // f2fs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Only its owner (and root) can open the file: no access for group or others, which with access
+// control lists also means no named user or group has any (their mask is the group bits).
+bool OwnerOnly(const struct stat& st) { return (st.st_mode & 077) == 0; }
+
 void MarkEverLocked(const FdState& st) {
-  if (auto* map = EverLockedMap())
+  if (auto* map = EverLockedMap(st.owner))
     map[st.fileBit / 8].fetch_or(static_cast<unsigned char>(1u << (st.fileBit % 8)), std::memory_order_seq_cst);
 }
 
 // False only when no process can hold a lock on the file.
-bool MayBeLocked(const FdState& st) {
-  auto* map = EverLockedMap();
-  if (!map || !st.regular) return true;
+bool MayBeLocked(int fd, const FdState& st) {
+  if (!st.regular || !st.local) return true;
+  struct stat now {};
+  if (fstat(fd, &now) != 0 || !OwnerOnly(now) || now.st_uid != st.owner) return true;
+  auto* map = EverLockedMap(st.owner);
+  if (!map) return true;
   return (map[st.fileBit / 8].load(std::memory_order_seq_cst) >> (st.fileBit % 8)) & 1u;
 }
 
@@ -156,7 +211,11 @@ FdState& StateFor(int fd) {
   struct stat info;
   bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   st.regular = regular;
-  if (regular) st.fileBit = FileBit(info);
+  if (regular) {
+    st.fileBit = FileBit(info);
+    st.owner = info.st_uid;
+    st.local = LocalFileSystem(fd);
+  }
   if (!regular || (flags >= 0 && (flags & O_ACCMODE) == O_RDWR)) {  // devices and pipes: their own
     st.lockFd = fd;
   } else {
@@ -305,7 +364,7 @@ DWORD CheckTransfer(int fd, QWORD length, bool write, WriteClaim* claim) {
   auto it = g_states.find(fd);
   // A file never locked needs neither test nor claim (the first lock of a file can race a write
   // that began before it).
-  if (it != g_states.end() && !MayBeLocked(it->second)) return 0;
+  if (it != g_states.end() && !MayBeLocked(fd, it->second)) return 0;
   off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos < 0) return 0;
   std::int64_t start, len;

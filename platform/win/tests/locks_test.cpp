@@ -5,6 +5,12 @@
 #include <thread>
 
 #include "child_process.h"
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 #include "win/locks.h"
@@ -26,6 +32,21 @@ const bool kServes = childproc::ServeIfChild("locks", [](const childproc::Args& 
   }
   if (a[0] == "lock") return LockFile(std::stoll(a[1]), std::stoul(a[2]), 0, std::stoul(a[3]), 0) ? "ok" : "E" + std::to_string(GetLastError());
   if (a[0] == "close") return CloseHandle(std::stoll(a[1])) ? "ok" : "E";
+  if (a[0] == "write" || a[0] == "read") {
+    char buf[64] = {};
+    DWORD done = 0;
+    HANDLE h = std::stoll(a[1]);
+    SetFilePointer(h, std::stoll(a[2]), FILE_BEGIN);
+    DWORD n = static_cast<DWORD>(std::stoul(a[3]));
+    bool ok = a[0] == "write" ? WriteFile(h, buf, n, &done) : ReadFile(h, buf, n, &done);
+    return std::to_string(ok ? 0 : GetLastError());
+  }
+  // Runs as another account from here on.
+  if (a[0] == "become") {
+    uid_t uid = static_cast<uid_t>(std::stoul(a[1]));
+    gid_t gid = static_cast<gid_t>(std::stoul(a[2]));
+    return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 ? "ok" : "E" + std::to_string(errno);
+  }
   return "?";
 });
 
@@ -194,4 +215,95 @@ TEST_F(LocksTest, AWriteUnderWayNeverLandsAfterTheLockHoldersOwnWrite) {
   EXPECT_EQ(lost, 0) << "a refused write overwrote the lock holder's data";
   CloseHandle(holder);
   CloseHandle(other);
+}
+
+namespace {
+
+// A second account of this machine for a test run as root: made with useradd when missing. Empty
+// with the reason when there cannot be one.
+std::string SecondAccount(uid_t* uid, gid_t* gid) {
+  if (geteuid() != 0) return "the test does not run as root, so it cannot run a process as another account";
+  const char* name = "kitrapeer";
+  if (!getpwnam(name)) {
+    pid_t pid = 0;
+    char useradd[] = "useradd", sys[] = "--system", noHome[] = "--no-create-home";
+    char* argv[] = {useradd, sys, noHome, const_cast<char*>(name), nullptr};
+    int status = 0;
+    if (posix_spawnp(&pid, "useradd", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid)
+      return "useradd cannot be run";
+  }
+  struct passwd* pw = getpwnam(name);
+  if (!pw) return "useradd did not make the account kitrapeer";
+  *uid = pw->pw_uid;
+  *gid = pw->pw_gid;
+  return "";
+}
+
+}  // namespace
+
+// Locks hold between processes of two accounts on a file in a folder both can open, whichever of
+// them locks, also on a file that only one account can open, which root locks.
+TEST_F(LocksTest, LocksHoldBetweenProcessesOfTwoAccounts) {
+  uid_t peer = 0;
+  gid_t peerGroup = 0;
+  std::string why = SecondAccount(&peer, &peerGroup);
+  if (!why.empty()) GTEST_SKIP() << why;
+  namespace fs = std::filesystem;
+  // The other account reaches the prefix's drive C: and a folder that both share.
+  const fs::path top = fs::path(prefix.dir()).lexically_normal();
+  for (fs::path p = fs::path(prefix.host("C:\\")).lexically_normal(); p != p.root_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0) continue;
+    if (p.string().size() >= top.string().size()) {
+      ASSERT_EQ(chmod(p.c_str(), st.st_mode | 0711), 0) << p;
+    } else if ((st.st_mode & 01) == 0) {
+      GTEST_SKIP() << p << " is closed to other accounts";
+    }
+  }
+  ASSERT_TRUE(CreateDirectory("C:\\Shared"));
+  ASSERT_EQ(chmod(prefix.host("C:\\Shared").c_str(), 0777), 0);
+  const struct {
+    const char* what;
+    bool peerOwns;    // the file belongs to the other account (else to root)
+    mode_t mode;
+    bool rootLocks;   // root locks and the other account writes, or the other way round
+  } cases[] = {
+      {"shared file, root locks", false, 0666, true},
+      {"shared file, the other account locks", false, 0666, false},
+      {"the other account's own file, root locks", true, 0600, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A new file each time: no process has locked it yet.
+    const std::string file = "C:\\Shared\\ledger" + std::to_string(++n) + ".dat";
+    ASSERT_TRUE(WriteFileBytes(file, std::string(1024, 'x')));
+    const std::string host = prefix.host(file);
+    ASSERT_EQ(chmod(host.c_str(), c.mode), 0);
+    if (c.peerOwns) {
+      ASSERT_EQ(chown(host.c_str(), peer, peerGroup), 0);
+    }
+    childproc::Child other("locks");
+    ASSERT_EQ(other.Call({"become", std::to_string(peer), std::to_string(peerGroup)}), "ok");
+    std::string h = other.Call({"open", file, std::to_string(kRW), std::to_string(kShareAll)});
+    ASSERT_NE(h[0], 'E') << h;
+    HANDLE mine = CreateFile(file, kRW, kShareAll, OPEN_EXISTING);
+    ASSERT_NE(mine, INVALID_HANDLE_VALUE);
+    if (c.rootLocks) {
+      ASSERT_TRUE(LockFile(mine, 0, 0, 10, 0));
+      EXPECT_EQ(other.Call({"write", h, "0", "10"}), "33");
+      EXPECT_EQ(other.Call({"read", h, "5", "1"}), "33");
+      EXPECT_EQ(other.Call({"write", h, "10", "5"}), "0");
+    } else {
+      ASSERT_EQ(other.Call({"lock", h, "0", "10"}), "ok");
+      EXPECT_EQ(WriteAt(mine, 0, 10), DWORD(ERROR_LOCK_VIOLATION));
+      EXPECT_EQ(ReadAt(mine, 5, 1), DWORD(ERROR_LOCK_VIOLATION));
+      EXPECT_EQ(WriteAt(mine, 10, 5), 0u);
+    }
+    CloseHandle(mine);
+    EXPECT_EQ(other.Call({"close", h}), "ok");
+    std::string data;
+    ASSERT_TRUE(ReadFileBytes(file, &data));
+    EXPECT_EQ(data.substr(0, 10), std::string(10, 'x'));  // the locked bytes were not overwritten
+  }
 }

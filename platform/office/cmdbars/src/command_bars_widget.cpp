@@ -70,6 +70,7 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
   if (v.type == msoControlPopup) {
     auto* menu = new QMenu(Text(v.caption), owner);
     menu->setObjectName(Text(v.caption));
+    menu->setEnabled(v.enabled);  // the menu bar shows the menu's own action
     for (const ControlView& child : v.children) {
       if (child.beginGroup && !menu->isEmpty()) menu->addSeparator();
       menu->addAction(makeAction(child, menu));

@@ -90,6 +90,14 @@ TEST(CommandBarsWidgetTest, DrawsTheVisibleBarsAndClicksThroughThem) {
   ASSERT_TRUE(kzm && kzm->menu());
   emit kzm->menu()->aboutToShow();
   EXPECT_EQ(macros, std::vector<std::string>{"KZM_MainMenuOnClick"});
+  // a disabled popup of the menu bar is drawn disabled, and enabled again
+  for (bool enabled : {false, true}) {
+    popup.Let("Enabled", enabled);
+    ui::DoEvents();
+    QAction* shown = Find(w.menuBar()->actions(), "&KZM");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->isEnabled(), enabled);
+  }
 
   // a hidden bar is not drawn
   bars.UserSetVisible("Formatting", false);

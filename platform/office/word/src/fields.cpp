@@ -128,6 +128,8 @@ com::Object NewFieldObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t
               if ((code ? field().code : field().result) == s) return;
               c->Touch();
               (code ? field().code : field().result) = s;
+              // A macro button shows the display text of its code at once.
+              if (code && FieldType(s) == wdFieldMacroButton) field().result = c->FieldResult(field());
             });
     t->SetDefaultMember("Text");
     return com::Object(t);
@@ -215,7 +217,10 @@ com::Object VariableObject(const std::shared_ptr<DocContext>& ctx, const std::st
             if (!v) Raise(err::NoSuchVariable);
             return com::Variant(*v);
           },
-          [c, name](com::Args&, const com::Variant& v) { c->SetVariable(name, v.ToString()); });
+          [c, name](com::Args&, const com::Variant& v) {
+            if (!c->Variable(name)) Raise(err::NoSuchVariable);
+            c->SetVariable(name, v.ToString());
+          });
   o->SetDefaultMember("Value");
   o->Prop("Index", [c, name](com::Args&) {
     auto& vars = c->state().variables;

@@ -189,29 +189,7 @@ void Content::Untrack(const std::shared_ptr<Span>& s) {
                spans_.end());
 }
 
-void Content::Shift(std::uint32_t story, long at, long n) {
-  auto move = [&](long& x, bool isEnd) {
-    if (x > at || (isEnd && x == at && false)) x += n;
-  };
-  for (auto& w : spans_)
-    if (auto sp = w.lock(); sp && sp->story == story) {
-      move(sp->start, false);
-      move(sp->end, true);
-    }
-  for (Bookmark& b : s_.bookmarks)
-    if (b.story == story) {
-      move(b.start, false);
-      move(b.end, true);
-    }
-  for (Shape& sh : s_.shapes)
-    if (sh.anchorStory == story) move(sh.anchor, false);
-}
-
-void Content::Shrink(std::uint32_t story, long a, long b) {
-  auto map = [&](long& x) {
-    if (x >= b) x -= (b - a);
-    else if (x > a) x = a;
-  };
+void Content::MovePositions(std::uint32_t story, const std::function<void(long&)>& map) {
   for (auto& w : spans_)
     if (auto sp = w.lock(); sp && sp->story == story) {
       map(sp->start);
@@ -224,6 +202,19 @@ void Content::Shrink(std::uint32_t story, long a, long b) {
     }
   for (Shape& sh : s_.shapes)
     if (sh.anchorStory == story) map(sh.anchor);
+}
+
+void Content::Shift(std::uint32_t story, long at, long n) {
+  MovePositions(story, [&](long& x) {
+    if (x > at) x += n;
+  });
+}
+
+void Content::Shrink(std::uint32_t story, long a, long b) {
+  MovePositions(story, [&](long& x) {
+    if (x >= b) x -= (b - a);
+    else if (x > a) x = a;
+  });
 }
 
 // --- stories ----------------------------------------------------------------------------------
@@ -380,7 +371,32 @@ void Content::Erase(std::uint32_t id, long a, long b) {
   }
   st.text.erase(st.text.begin() + a, st.text.begin() + b);
   for (std::uint32_t s : noteStories) DropStory(s);
+  // A bookmark wholly inside goes with the text; one that is an insertion point at an edge stays.
+  auto& marks = s_.bookmarks;
+  marks.erase(std::remove_if(marks.begin(), marks.end(),
+                             [&](const Bookmark& bm) {
+                               return bm.story == id && bm.start >= a && bm.end <= b &&
+                                      (bm.start < bm.end || (bm.start > a && bm.start < b));
+                             }),
+              marks.end());
   Shrink(id, a, b);
+}
+
+void Content::EraseRows(std::uint32_t id, long a, long b) {
+  Story& st = story(id);
+  a = std::clamp(a, 0L, static_cast<long>(st.text.size()));
+  b = std::clamp(b, a, static_cast<long>(st.text.size()));
+  bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
+  bool ownInsertion = std::all_of(st.text.begin() + a, st.text.begin() + b,
+                                  [](const Element& e) { return e.rev == kInserted; });
+  if (!track || ownInsertion) {
+    Erase(id, a, b);
+    return;
+  }
+  if (std::all_of(st.text.begin() + a, st.text.begin() + b, [](const Element& e) { return e.rev == kDeleted; }))
+    return;
+  Touch();
+  for (long i = a; i < b; ++i) story(id).text[i].rev = kDeleted;
 }
 
 void Content::DropShapes(const std::function<bool(const Shape&)>& goes) {
@@ -410,10 +426,13 @@ void Content::ReplaceElements(std::uint32_t id, long a, long b, std::vector<Elem
   b = std::clamp(b, a, static_cast<long>(st.text.size()));
   Touch();
   st.text.erase(st.text.begin() + a, st.text.begin() + b);
-  Shrink(id, a, b);
   long n = static_cast<long>(els.size());
   st.text.insert(st.text.begin() + a, els.begin(), els.end());
-  Shift(id, a - 1, n);
+  // Positions up to the start stay; those inside go to the end of the new elements.
+  MovePositions(id, [&](long& x) {
+    if (x >= b) x += n - (b - a);
+    else if (x > a) x = a + n;
+  });
 }
 
 void Content::ReplaceRanges(std::uint32_t id, const std::vector<Replacement>& reps) {
@@ -447,18 +466,7 @@ void Content::ReplaceRanges(std::uint32_t id, const std::vector<Replacement>& re
     if (x < r.end) x = newStart[k] + (x == r.start ? 0 : static_cast<long>(r.els.size()));
     else x = newStart[k] + static_cast<long>(r.els.size()) + (x - r.end);
   };
-  for (auto& w : spans_)
-    if (auto sp = w.lock(); sp && sp->story == id) {
-      map(sp->start);
-      map(sp->end);
-    }
-  for (Bookmark& b : s_.bookmarks)
-    if (b.story == id) {
-      map(b.start);
-      map(b.end);
-    }
-  for (Shape& sh : s_.shapes)
-    if (sh.anchorStory == id) map(sh.anchor);
+  MovePositions(id, map);
 }
 
 long Content::Delete(std::uint32_t id, long a, long b) {
@@ -469,14 +477,17 @@ long Content::Delete(std::uint32_t id, long a, long b) {
   if (a == b) return 0;
   CheckWritable(id, a);
   if (b > a + 1) CheckWritable(id, b - 1);
-  long removed = 0;
+  long removed = 0, markedRows = 0;
   // Whole tables inside the range go with their marks.
   for (const TableView& t : Tables(id)) {
     long ts = t.start - removed, te = t.end - removed;
     if (ts >= a && te <= b && te > ts) {
-      Erase(id, ts, te);
-      removed += te - ts;
-      b -= te - ts;
+      long before = Length(id);
+      EraseRows(id, ts, te);
+      long gone = before - Length(id);
+      if (gone == 0) markedRows += te - ts;
+      removed += gone;
+      b -= gone;
     }
   }
   Story& st = story(id);
@@ -493,6 +504,7 @@ long Content::Delete(std::uint32_t id, long a, long b) {
   std::uint32_t restylePara = 0, restyleFmt = 0;
   for (long i = a; i < b; ++i) {
     const Element& e = st.text[i];
+    if (track && e.rev == kDeleted) continue;  // deleted already
     if (e.c == kCellMark || e.c == kRowMark) {
       paraEmptied = true;  // the next cell starts afresh
       paraStart = i + 1;
@@ -527,7 +539,7 @@ long Content::Delete(std::uint32_t id, long a, long b) {
     gone[static_cast<std::size_t>(i - a)] = true;
   }
   bool any = std::find(gone.begin(), gone.end(), true) != gone.end();
-  if (!any && !lastRestyle) return removed;
+  if (!any && !lastRestyle) return removed + markedRows;
   Touch();
   if (lastRestyle) {
     st.text[n - 1].para = restylePara;
@@ -550,7 +562,7 @@ long Content::Delete(std::uint32_t id, long a, long b) {
     removed += i + 1 - j;
     i = j;
   }
-  return removed + marked + (lastRestyle ? 1 : 0);
+  return removed + markedRows + marked + (lastRestyle ? 1 : 0);
 }
 
 void Content::SetCharFormat(std::uint32_t id, long a, long b, const std::function<void(CharFormat&)>& change) {

@@ -424,6 +424,10 @@ void RangeObject::addCommon() {
   Method("InsertBreak", [self](com::Args& a) -> com::Variant {
     Content& c = self->content();
     int type = a.IsMissing(0) ? 7 : a.Long(0);
+    bool section = type >= wdSectionBreakNextPage && type <= wdSectionBreakOddPage;
+    if (!section && type != wdLineBreak && type != wdPageBreak && type != wdColumnBreak) Raise(err::BadParameter);
+    if (section && (self->story() != kMainStory || c.TableAt(self->story(), self->start())))
+      Raise(err::CommandFailed);
     long s = self->start();
     c.Delete(self->story(), s, self->end());
     Element e;
@@ -434,7 +438,7 @@ void RangeObject::addCommon() {
     switch (type) {
       case wdLineBreak: e.c = kLineBreak; break;
       case wdPageBreak: case wdColumnBreak: e.c = kPageBreak; break;
-      case 0: case wdSectionBreakNextPage: case wdSectionBreakContinuous: case wdSectionBreakEvenPage:
+      case wdSectionBreakNextPage: case wdSectionBreakContinuous: case wdSectionBreakEvenPage:
       case wdSectionBreakOddPage: {
         if (self->story() != kMainStory || e.table) Raise(err::CommandFailed);
         e.c = kSectionBreak;

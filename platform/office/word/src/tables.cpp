@@ -160,7 +160,7 @@ com::Object NewRowObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t s
   o->Method("Delete", [c, view, story, row](com::Args&) -> com::Variant {
     TableView t = view();
     c->CheckWritable(story, t.rows[row].start);
-    c->Erase(story, t.rows[row].start, t.rows[row].end);
+    c->EraseRows(story, t.rows[row].start, t.rows[row].end);
     return {};
   });
   o->Method("Select", [ctx, view, story, row](com::Args&) -> com::Variant {
@@ -198,7 +198,7 @@ com::Object RowsOf(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, 
     TableView t = ViewOf(*c, story, table);
     int l = whole ? static_cast<int>(t.rows.size()) - 1 : last;
     c->CheckWritable(story, t.rows[first].start);
-    c->Erase(story, t.rows[first].start, t.rows[l].end);
+    c->EraseRows(story, t.rows[first].start, t.rows[l].end);
     return {};
   });
   return com::Object(rows);
@@ -278,7 +278,7 @@ com::Object NewTableObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t
   o->Method("Delete", [c, story, table](com::Args&) -> com::Variant {
     TableView t = ViewOf(*c, story, table);
     c->CheckWritable(story, t.start);
-    c->Erase(story, t.start, t.end);
+    c->EraseRows(story, t.start, t.end);
     return {};
   });
   o->Prop("AllowAutoFit", [c, table](com::Args&) { return Bool(c->state().tables[table].allowAutoFit); },
@@ -356,12 +356,13 @@ com::Object CellsIn(const std::shared_ptr<DocContext>& ctx, RangeObject* r) {
       if (ce > s && cl.start < e) picked.emplace_back(static_cast<int>(row), static_cast<int>(k));
     }
   std::uint32_t table = t->id;
+  bool selection = r->isSelection();
   auto cells = NewCollection(ctx, "Cells", [ctx, story, table, picked] {
     std::vector<com::Object> out;
     for (auto [row, k] : picked) out.push_back(NewCellObject(ctx, story, table, row, k));
     return out;
   });
-  cells->Method("Merge", [c, story, table, picked](com::Args&) -> com::Variant {
+  cells->Method("Merge", [ctx, c, story, table, picked, selection](com::Args&) -> com::Variant {
     if (picked.size() < 2) return {};
     int row = picked.front().first;
     for (auto& p : picked)
@@ -390,7 +391,11 @@ com::Object CellsIn(const std::shared_ptr<DocContext>& ctx, RangeObject* r) {
     c->Touch();
     for (auto [r0, k] : picked)
       if (k != picked.front().second) c->state().cells.erase(st.text[t.rows[row].cells[k].end - 1].obj);
+    long size = static_cast<long>(merged.size());
     c->ReplaceElements(story, from, to, std::move(merged));
+    // The selection is left over the merged cell.
+    if (selection)
+      if (auto sel = AsRange(ctx->ActiveSelection())) sel->Set(story, from, from + size);
     return {};
   }, {"Optional MergeTo"});
   return com::Object(cells);

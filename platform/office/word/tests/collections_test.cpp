@@ -115,19 +115,23 @@ TEST(WordFields, CodesResultsAndUpdate) {
 TEST(WordVariables, ValueEmptyRemovesAndMissingRaises) {
   WordDoc d;
   com::Object vars = d.doc.Get("Variables").ToObject();
+  // A missing variable raises on reading and on assignment (which adds nothing); Add makes one.
   struct Step {
     const char* name;
     const char* value;  // nullptr: read
+    bool add;
     long err;
     long count;
   } steps[] = {
-      {"A", nullptr, 5825, 0}, {"A", "1", 0, 1}, {"a", nullptr, 0, 1}, {"B", "2", 0, 2},
-      {"A", "", 0, 1},          {"A", nullptr, 5825, 1}, {"Never", "", 0, 1},
+      {"A", nullptr, false, 5825, 0}, {"A", "1", false, 5825, 0}, {"A", "1", true, 0, 1},
+      {"a", nullptr, false, 0, 1},    {"a", "3", false, 0, 1},    {"B", "2", true, 0, 2},
+      {"A", "", false, 0, 1},         {"A", nullptr, false, 5825, 1}, {"Never", "", false, 5825, 1},
   };
   for (const Step& s : steps) {
     com::Object v = vars.Call("Item", s.name).ToObject();
     long err = ErrorOf([&] {
-      if (s.value) v.Let("Value", s.value);
+      if (s.add) vars.Call("Add", s.name, s.value);
+      else if (s.value) v.Let("Value", s.value);
       else v.Get("Value");
     });
     EXPECT_EQ(err, s.err) << s.name;

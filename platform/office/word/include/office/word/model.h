@@ -282,6 +282,9 @@ class Content {
   // Removes [start, end) wholly (tables, rows), no checks. Floating shapes whose anchor paragraph
   // lies wholly inside go with it.
   void Erase(std::uint32_t story, long start, long end);
+  // Removes whole rows or tables as Erase does; under tracked changes marks them deleted instead
+  // (what this call inserted itself goes at once).
+  void EraseRows(std::uint32_t story, long start, long end);
   // Removes a story (a note's, a text box's, a header's) with the shapes anchored in it.
   void DropStory(std::uint32_t story);
   void SetCharFormat(std::uint32_t story, long start, long end,
@@ -359,6 +362,8 @@ class Content {
   void AddPrimaryHeaders(int section);
 
  private:
+  // Applies a change of positions to the live spans, bookmarks and shape anchors of a story.
+  void MovePositions(std::uint32_t story, const std::function<void(long&)>& map);
   void Shift(std::uint32_t story, long at, long count);
   void Shrink(std::uint32_t story, long start, long end);
   void DropShapes(const std::function<bool(const Shape&)>& goes);
