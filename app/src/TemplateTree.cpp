@@ -241,6 +241,9 @@ void TemplateTree::Form_Load() {
   before.Let("AutoSize", true);
   ui::Control& link = (*this)["linkContactUs"];
   link.Let("AutoSize", true);
+  // Drawn as a link: blue and underlined.
+  link.Let("ForeColor", static_cast<std::int32_t>(0xFF0000));
+  link.Let("FontUnderline", true);
   link.Move(before.Get("Left").ToLong() + before.Get("Width").ToLong(), link.Get("Top").ToLong(), -1, -1);
   ui::OnFormResize(*this, [this] { Form_Resize(); });
   ui::OnFormKeyDown(*this, [this](int& keyCode, int& shift) { Form_KeyDown(keyCode, shift); });

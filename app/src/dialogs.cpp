@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/KZMTreeSelector.h"
+#include "app/TreeSupport.h"
 #include "app/basKZMKitra.h"
 #include "app/clsMousePointer.h"
 #include "app/forms.h"
@@ -45,6 +46,7 @@ frmSplash::frmSplash() : ui::Form("frmSplash", "KZM's Kitra") {
 }
 
 void frmSplash::Form_Load() {
+  ui::SetBorderStyle(*this, ui::vbBSNone);
   ::MousePointer().SetPointer(ui::vbHourglass);
   (*this)["lblVersion"].SetCaption(basKZMKitra::sGetAppVersion());
   basBranding::BrandForm(*this);
@@ -142,6 +144,11 @@ void Run(ui::TreeControl& tree) {
         ui::TreeNode& node = tree.Node(i);
         if (vb::InStr(vb::LCase(node.Text()), wanted) == 0) continue;
         node.SetSelected(true);
+        // The description pane follows the template found.
+        try {
+          TreeSupport::ShowNodeDescription(node);
+        } catch (const vb::Error&) {
+        }
         search->bFindPressed = false;
         (*search)["Text1"].SetText(text);
         search->Show(ui::vbModal);

@@ -79,24 +79,24 @@ std::string ProductInfoHost() {
 frmAllProducts::frmAllProducts() : ui::Form("frmAllProducts", "KZM's Kitra Offerings") {
   SetScaleMode(ui::vbPixels);
   SetFont("Tahoma", 8);
-  SetClientSize(962, 562);
-  ssTreeKZMKitra.Move(8, 8, 300, 440);
+  SetClientSize(962, 562);  // the client area of the outer size set at load; the bottom row ends 8 above it
+  ssTreeKZMKitra.Move(8, 8, 300, 496);
   ssTreeKZMKitra.SetMultiSelect(false);
   ui::Control& web = AddControl(ui::ControlKind::WebBrowser, "webKZMKitra");
-  web.Move(316, 8, 638, 440);
+  web.Move(316, 8, 638, 496);
   ui::Control& connect = AddControl(ui::ControlKind::CheckBox, "chkConnectToWeb", kNotConnected);
-  connect.Move(8, 456, 420, 20);
+  connect.Move(8, 512, 420, 20);
   ui::Control& use = AddControl(ui::ControlKind::CheckBox, "chkUseBrowser", "Connect to the web using my browser");
-  use.Move(8, 478, 420, 20);
+  use.Move(8, 534, 420, 20);
   use.SetEnabled(false);
   ui::Control& search = AddControl(ui::ControlKind::CommandButton, "cmdSearch", "&Search");
-  search.Move(440, 462, 100, 28);
+  search.Move(440, 519, 100, 28);
   search.Let("ToolTipText", std::string("Click here to view and/or search for documents in a library"));
   ui::Control& ok = AddControl(ui::ControlKind::CommandButton, "cmdOK", "OK");
-  ok.Move(764, 462, 90, 28);
+  ok.Move(764, 519, 90, 28);
   ok.Let("Default", true);
   ui::Control& help = AddControl(ui::ControlKind::CommandButton, "cmdHelp", "&Help");
-  help.Move(864, 462, 90, 28);
+  help.Move(864, 519, 90, 28);
   int tab = 0;
   for (ui::Control* c : {&connect, &use, &search, &ok, &help}) c->Let("TabIndex", ++tab);
 

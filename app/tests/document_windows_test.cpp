@@ -130,15 +130,28 @@ TEST_F(DocumentWindows, OkAcceptsAnExistingFolderAndRefusesTheTemporaryOnesInAny
   }
 }
 
+// A drive that is not there, or a text that is no Windows path (a second drive letter, characters
+// Windows refuses in names): the box, and nothing made in drive_c or below the host working folder.
 TEST_F(DocumentWindows, CreateFolderReportsAFolderThatCannotBeMade) {
+  const std::string documents = SpecialFolderCode::GetSpecialFolder(win::CSIDL_PERSONAL);
   frmSaveFolderDialog dialog;
   dialog.Show();
   FormDriver f(dialog);
-  f.SetText("txtDocumentFolder", "Q:\\No\\Such\\Drive");
-  f.Press("cmdCreate");
-  EXPECT_EQ((std::vector<std::string>{"The document folder below could not be created:\r\n\r\nQ:\\No\\Such\\Drive"}),
-            Boxes());
-  EXPECT_FALSE(dialog.bOK);
+  for (const std::string& typed : {std::string("Q:\\No\\Such\\Drive"), documents + "\\Acme CorpC:",
+                                   "XC:" + documents.substr(2), documents + "\\D:\\Acme Corp",
+                                   documents + "\\Acme|Corp", documents + "\\Acme?\\Corp"}) {
+    SCOPED_TRACE(typed);
+    win::ClearMsgBoxTranscript();
+    f.SetText("txtDocumentFolder", typed);
+    f.Press("cmdCreate");
+    EXPECT_EQ((std::vector<std::string>{"The document folder below could not be created:\r\n\r\n" + typed}), Boxes());
+    EXPECT_EQ(" The document folder could not be created. Please select or type another folder.",
+              dialog.sbProgress.Panel(1).Text());
+    EXPECT_FALSE(dialog.bOK);
+  }
+  EXPECT_FALSE(fs::exists(fs::current_path() / "XC:"));
+  for (const auto& e : fs::directory_iterator(prefix.host(documents)))
+    EXPECT_EQ(std::string::npos, e.path().filename().string().find("Acme")) << e.path();
 }
 
 TEST_F(DocumentWindows, TheProgressRunHappensOnceEvenWhenItMadeNothing) {

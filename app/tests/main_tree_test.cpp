@@ -7,6 +7,7 @@
 
 #include "support/app_fixture.h"
 #include "support/sample_install.h"
+#include "ui/automation.h"
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/registry.h"
@@ -127,6 +128,25 @@ TEST_F(MainTree, ANodeClickOnTheActiveWindowShowsTheDescription) {
   w.TreeView1.UserClick(w.TreeView1.Node(1));
   EXPECT_EQ("", w["lblDesc"].Caption());
   EXPECT_FALSE(w.tbMain.Tools("ID_New").Enabled());
+}
+
+TEST_F(MainTree, TheTreeSearchShowsTheDescriptionOfEachTemplateItFinds) {
+  TemplateTree& w = basKZMKitra::GetMainWindow();
+  w.Show();
+  ASSERT_TRUE(PumpUntil([&] { return w.Activated(); }));
+  std::string shownAtMatch;
+  ui::automation::WhenShown("frmTreeSearch", [](ui::automation::FormDriver& f) {
+    f.SetText("Text1", "cash audit program");
+    f.Press("cmdFind");
+  });
+  ui::automation::WhenShown("frmTreeSearch", [&](ui::automation::FormDriver& f) {
+    shownAtMatch = w["lblDesc"].Caption();
+    f.Press("cmdClose");
+  });
+  w.SearchTree();
+  EXPECT_EQ("Audit program for cash && cash equivalents.", shownAtMatch);
+  EXPECT_TRUE(w.tbMain.Tools("ID_New").Enabled()) << "the found document can be made";
+  ui::automation::ClearScripts();
 }
 
 TEST_F(MainTree, TheReportCommandWritesAndOpensThePage) {

@@ -2,6 +2,7 @@
 // bringing it to the front, the dialog-only requests and the close-if-hidden step, and the faults
 // around a hidden window, a pending close and requests during the splash.
 #include <QElapsedTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "app/KZMTreeSelector.h"
@@ -86,6 +87,8 @@ TEST_F(TreeObject, TheSplashLoadsTheTreeFirstAndGoesAtAClickOnItsPicture) {
     EXPECT_FALSE(main->Visible());
     EXPECT_EQ("KZM's Kitra", splash.Caption());
     EXPECT_EQ("Version 1.0.0.1", splash.Caption("lblVersion"));
+    ASSERT_NE(nullptr, SplashWindow());
+    EXPECT_TRUE(SplashWindow()->widget()->windowFlags() & Qt::FramelessWindowHint) << "no title bar, no frame";
     checked = true;
     // the click comes once the splash is up, however long the loading took
     After(1, [] { ui::automation::FormDriver::Find("frmSplash").Press("picSplash"); });

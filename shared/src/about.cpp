@@ -55,7 +55,11 @@ frmAbout::frmAbout(Variant variant, MainApplicationHooks hooks)
   ui::Control& frame = AddControl(ui::ControlKind::Frame, "fraCredits", " Licenses");
   frame.Move(186, 40, 322, 200);
   AddControl(ui::ControlKind::TextBox, "txtLicenses", {}, &frame).Move(8, 20, 306, 172);
-  (*this)["txtLicenses"].Let("Locked", true);
+  ui::Control& licenses = (*this)["txtLicenses"];
+  licenses.Let("Locked", true);
+  // The product lines and the warning wrap in the box and scroll.
+  licenses.Let("MultiLine", true);
+  licenses.Let("ScrollBars", ui::vbVertical);
   AddControl(ui::ControlKind::CommandButton, "cmdQuickTour", "&Quick-Tour").Move(12, 290, 110, 28);
   AddControl(ui::ControlKind::CommandButton, "cmdHelp", "&Help").Move(134, 290, 110, 28);
   AddControl(ui::ControlKind::CommandButton, "cmdSupport", "&Support").Move(256, 290, 110, 28);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <regex>
 
 #include "shared_fixture.h"
@@ -206,6 +208,22 @@ TEST_F(About, MainApplicationVariantUsesItsProgram) {
   EXPECT_TRUE(Boxes().empty());
   d.Press("cmdOk");
   EXPECT_EQ(restored, 1);
+}
+
+TEST_F(About, TheLicenceTextWrapsInItsBox) {
+  Write(AddIns() + "Images\\xmlCaptions.xml",
+        "<Captions><AboutDialog><Warning>Warning: this computer program is protected by copyright law and "
+        "international treaties. Unauthorized reproduction or distribution of this program, or any portion of it, "
+        "may result in severe civil and criminal penalties.</Warning></AboutDialog></Captions>");
+  xmlCaptionLoaderManager::xmlCaptionLoader();
+  frmAbout about(frmAbout::Variant::MainApplication);
+  Open(about);
+  QApplication::processEvents();
+  auto* box = qobject_cast<QPlainTextEdit*>(about["txtLicenses"].widget());
+  ASSERT_NE(box, nullptr) << "a box of several lines";
+  EXPECT_GT(box->document()->lineCount(), 2) << "the warning wraps at the box's width";
+  EXPECT_TRUE(box->isReadOnly());
+  EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(About, MainApplicationVariantWithoutCaptionsHasNoWarning) {

@@ -210,28 +210,7 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
       w = b;
       break;
     }
-    case ControlKind::TextBox:
-      if (c.multiLine_) {
-        auto* t = new QPlainTextEdit(parent);
-        QObject::connect(t, &QPlainTextEdit::textChanged, t, [&c, t] {
-        CallbackScope scope;
-          if (c.syncing_) return;
-          c.text_ = t->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdString();
-          c.changed();
-        });
-        w = t;
-      } else {
-        auto* t = new QLineEdit(parent);
-        QObject::connect(t, &QLineEdit::textEdited, t, [&c, t](const QString& s) {
-        CallbackScope scope;
-          (void)t;
-          if (c.syncing_) return;
-          c.text_ = s.toStdString();
-          c.changed();
-        });
-        w = t;
-      }
-      break;
+    case ControlKind::TextBox: w = CreateTextBox(c, parent); break;
     case ControlKind::Frame: w = new QGroupBox(parent); break;
     case ControlKind::PictureBox:
     case ControlKind::Image: {
@@ -301,7 +280,11 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
   ApplyGeometry(c);
 }
 
-void ControlAccess::DropWidget(Control& c) { c.widget_ = nullptr; }
+void ControlAccess::DropWidget(Control& c) {
+  // A widget left to a later deletion no longer speaks for the control.
+  if (c.widget_) c.widget_->blockSignals(true);
+  c.widget_ = nullptr;
+}
 
 QString MnemonicShown(const QString& caption) {
   QString out;
@@ -430,8 +413,9 @@ std::vector<std::string> Control::PropertyNames() const {
   for (const char* p :
        {"Name", "Caption", "Text", "Value", "Enabled", "Visible", "Tag", "Picture", "Left", "Top", "Width", "Height",
         "ToolTipText", "ListIndex", "ListCount", "MultiLine", "Locked", "Default", "Cancel", "Index", "TabIndex",
-        "TabStop", "FontName", "FontSize", "FontBold", "ForeColor", "BackColor", "Alignment", "WordWrap", "UseMnemonic",
-        "AutoSize", "ScrollBars", "MaxLength", "SelStart", "SelLength", "SelText"})
+        "TabStop", "FontName", "FontSize", "FontBold", "FontUnderline", "ForeColor", "BackColor", "Alignment",
+        "WordWrap", "UseMnemonic", "AutoSize", "ScrollBars", "MaxLength", "PasswordChar", "SelStart", "SelLength",
+        "SelText"})
     if (HasProperty(p)) out.push_back(p);
   if (x_->behavior)
     for (const std::string& p : x_->behavior->Names()) out.push_back(p);

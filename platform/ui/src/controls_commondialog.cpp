@@ -307,7 +307,7 @@ void FileDialogForm::Accept() {
     return;
   }
   std::string path = Resolve(folder_, typed);
-  if (path.empty()) {
+  if (path.empty() || win::MapPath(path).error == win::ERROR_INVALID_NAME) {
     win::MsgBox(typed + "\r\nThe file name is not valid.", win::vbOKOnly | win::vbExclamation, form_.Caption());
     return;
   }

@@ -37,14 +37,9 @@ class ControlEvents : public QObject {
       ControlAccess::FocusArrived(*control_);
       return false;
     }
-    if (e->type() != QEvent::KeyPress) return false;
-    auto* ke = static_cast<QKeyEvent*>(e);
-    QString text = ke->text();
-    if (text.size() != 1 || !Editable(control_->Kind())) return false;
-    // The character goes through KeyPress and is put in by the control's own typing.
+    if (e->type() != QEvent::KeyPress || !Editable(control_->Kind())) return false;
     CallbackScope scope;
-    control_->TypeText(text.toStdString());
-    return true;
+    return ControlAccess::EditKey(*control_, static_cast<QKeyEvent*>(e));
   }
 
  private:
@@ -89,21 +84,7 @@ void Control::TypeText(std::string_view typed) {
   QString chars = Q(std::string(typed));
   for (QChar ch : chars) {
     int code = ch.unicode();
-    int keyCode = ch.isLetter() ? ch.toUpper().unicode() : code;
-    int shift = ch.isUpper() ? 1 : 0;
-    if (x_->keyDown) {
-      auto h = x_->keyDown;
-      h(keyCode, shift);
-    }
-    int keyAscii = code;
-    if (x_->keyPress) {
-      auto h = x_->keyPress;
-      h(keyAscii);
-    }
-    if (x_->arrayKeyPress) {
-      auto h = x_->arrayKeyPress;
-      h(index_, keyAscii);
-    }
+    int keyAscii = ControlAccess::PressKey(*this, ch.isLetter() ? ch.toUpper().unicode() : code, ch.isUpper() ? 1 : 0, code);
     if (keyAscii == 0 || !Editable(kind_) || (kind_ == ControlKind::TextBox && locked_)) continue;
     QString text = Q(text_);
     long start = std::min<long>(x_->selStart, text.size());
@@ -129,6 +110,22 @@ void Control::TypeText(std::string_view typed) {
     sync();
     changed();
   }
+}
+
+int ControlAccess::PressKey(Control& c, int keyCode, int shift, int keyAscii) {
+  if (c.x_->keyDown) {
+    auto h = c.x_->keyDown;
+    h(keyCode, shift);
+  }
+  if (c.x_->keyPress) {
+    auto h = c.x_->keyPress;
+    h(keyAscii);
+  }
+  if (c.x_->arrayKeyPress) {
+    auto h = c.x_->arrayKeyPress;
+    h(c.index_, keyAscii);
+  }
+  return keyAscii;
 }
 
 // Form focus -------------------------------------------------------------------------------------

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/hosted.h"
 
 class QFont;
+class QKeyEvent;
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -98,6 +101,7 @@ struct ControlExtra {
   std::string fontName;  // empty: the form's font
   double fontSize = 0;
   int fontBold = -1;  // -1: the form's
+  int fontUnderline = -1;
   long foreColor = -1;  // -1: the default look
   long backColor = -1;
   int alignment = 0;
@@ -108,6 +112,7 @@ struct ControlExtra {
   long selStart = 0;
   long selLength = 0;
   long maxLength = 0;
+  std::string passwordChar;  // text boxes: "" shows the text
   bool design = true;  // false for array members made by Load
   std::function<void()> gotFocus, lostFocus;
   std::function<void(int&)> keyPress;
@@ -116,7 +121,32 @@ struct ControlExtra {
   std::function<void(int, int&)> arrayKeyPress;
 };
 
+// The bought controls' stand-ins and their base (hosted.cpp).
+struct HostedAccess {
+  // Lives exactly as long as the control: the context of every Qt connection, timer and queued
+  // call that reaches the control, so that none outlives it (a view may be destroyed later than its
+  // control, while a modal loop runs).
+  static QObject* Life(const HostedControl& control);
+  static bool Docked(const HostedControl& control, const Form& form);
+  static int Thickness(const HostedControl& control, bool horizontal);
+  static QWidget* Widget(const HostedControl& control);
+  // Lays out the docked controls of a form in the order they were attached; returns the free area.
+  static ClientRect Layout(Form& form, bool apply);
+};
+
+enum EditAction { EditCopy, EditCut, EditPaste, EditDelete, EditSelectAll };
+
 struct ControlAccess {
+  // Text boxes (controls_textbox.cpp): the widget, its keys, the edit commands over the machine's
+  // clipboard, and the selection kept in step both ways.
+  static QWidget* CreateTextBox(Control& control, QWidget* parent);
+  // True when the key was taken (the widget does not see it).
+  static bool EditKey(Control& control, QKeyEvent* event);
+  static void EditCommand(Control& control, EditAction action);
+  static void FollowSelection(Control& control);
+  static void SyncEditSelection(Control& control);
+  // Runs KeyDown and KeyPress of one key; the KeyAscii the handlers leave (0 swallows it).
+  static int PressKey(Control& control, int keyCode, int shift, int keyAscii);
   // Focus and key events of the control's widget reach the control.
   static void InstallEvents(Control& control);
   static void FocusArrived(Control& control);

@@ -107,7 +107,7 @@ QWidget* ListBar::CreateView(QWidget* parent) {
   list->setWordWrap(false);
   list->setTextElideMode(Qt::ElideNone);
   list->setSpacing(0);
-  QObject::connect(list, &QListWidget::itemClicked, list, [this, list](QListWidgetItem* item) {
+  QObject::connect(list, &QListWidget::itemClicked, HostedAccess::Life(*this), [this, list](QListWidgetItem* item) {
     if (syncing()) return;
     CallbackScope scope;
     int row = list->row(item);

@@ -64,12 +64,13 @@ bool Control::extraHas(const std::string& p) const {
   if (p == "index") return true;
   if (p == "tabindex") return kind_ != ControlKind::Image;
   if (p == "tabstop") return kind_ != ControlKind::Image && kind_ != ControlKind::Label && kind_ != ControlKind::Frame;
-  if (p == "fontname" || p == "fontsize" || p == "fontbold" || p == "forecolor" || p == "backcolor")
+  if (p == "fontname" || p == "fontsize" || p == "fontbold" || p == "fontunderline" || p == "forecolor" ||
+      p == "backcolor")
     return kind_ != ControlKind::Image;
   if (p == "alignment") return HasAlignment(kind_);
   if (p == "wordwrap" || p == "usemnemonic") return kind_ == ControlKind::Label;
   if (p == "autosize") return kind_ == ControlKind::Label || kind_ == ControlKind::PictureBox;
-  if (p == "scrollbars" || p == "maxlength") return kind_ == ControlKind::TextBox;
+  if (p == "scrollbars" || p == "maxlength" || p == "passwordchar") return kind_ == ControlKind::TextBox;
   if (p == "selstart" || p == "sellength" || p == "seltext") return HasSelection(kind_);
   return false;
 }
@@ -90,6 +91,8 @@ bool Control::extraGet(const std::string& p, com::Variant& out) const {
     out = x.fontSize > 0 ? x.fontSize : widget_ ? widget_->font().pointSizeF() : 8.0;
   } else if (p == "fontbold") {
     out = x.fontBold >= 0 ? x.fontBold != 0 : widget_ && widget_->font().bold();
+  } else if (p == "fontunderline") {
+    out = x.fontUnderline >= 0 ? x.fontUnderline != 0 : widget_ && widget_->font().underline();
   } else if (p == "forecolor") {
     out = static_cast<std::int32_t>(x.foreColor < 0 ? 0x80000012L : x.foreColor);
   } else if (p == "backcolor") {
@@ -106,6 +109,8 @@ bool Control::extraGet(const std::string& p, com::Variant& out) const {
     out = static_cast<std::int16_t>(x.scrollBars);
   } else if (p == "maxlength") {
     out = static_cast<std::int32_t>(x.maxLength);
+  } else if (p == "passwordchar") {
+    out = x.passwordChar;
   } else if (p == "selstart") {
     out = static_cast<std::int32_t>(std::min<long>(x.selStart, text.size()));
   } else if (p == "sellength") {
@@ -161,6 +166,8 @@ bool Control::extraLet(const std::string& p, const com::Variant& value) {
     x.fontSize = size;
   } else if (p == "fontbold") {
     x.fontBold = value.ToBool() ? 1 : 0;
+  } else if (p == "fontunderline") {
+    x.fontUnderline = value.ToBool() ? 1 : 0;
   } else if (p == "forecolor" || p == "backcolor") {
     long c = value.ToLong();
     if (!IsSystemColor(c) && c > 0xFFFFFF) Invalid();
@@ -180,6 +187,9 @@ bool Control::extraLet(const std::string& p, const com::Variant& value) {
     long v = value.ToLong();
     if (v < 0) Invalid();
     x.maxLength = v;
+  } else if (p == "passwordchar") {
+    QString v = Q(value.ToString());
+    x.passwordChar = v.left(1).toStdString();  // one character, as VB keeps
   } else if (p == "selstart") {
     long v = value.ToLong();
     if (v < 0) Invalid();
@@ -212,11 +222,12 @@ bool Control::extraLet(const std::string& p, const com::Variant& value) {
 void Control::syncExtra() {
   if (!widget_) return;
   const ControlExtra& x = *x_;
-  if (!x.fontName.empty() || x.fontSize > 0 || x.fontBold >= 0) {
+  if (!x.fontName.empty() || x.fontSize > 0 || x.fontBold >= 0 || x.fontUnderline >= 0) {
     QFont f = widget_->parentWidget() ? widget_->parentWidget()->font() : widget_->font();
     if (!x.fontName.empty()) f.setFamily(Q(x.fontName));
     if (x.fontSize > 0) f.setPointSizeF(x.fontSize);
     if (x.fontBold >= 0) f.setBold(x.fontBold != 0);
+    if (x.fontUnderline >= 0) f.setUnderline(x.fontUnderline != 0);
     widget_->setFont(f);
   }
   if (x.foreColor >= 0 || x.backColor >= 0) {
@@ -242,22 +253,20 @@ void Control::syncExtra() {
   } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
     e->setAlignment(h | Qt::AlignVCenter);
     e->setMaxLength(x.maxLength > 0 ? static_cast<int>(x.maxLength) : 32767);
-    int start = static_cast<int>(std::min<long>(x.selStart, e->text().size()));
-    if (x.selLength > 0)
-      e->setSelection(start, static_cast<int>(x.selLength));
-    else
-      e->setCursorPosition(start);
+    e->setEchoMode(x.passwordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);
+    e->setStyleSheet(x.passwordChar.empty() ? QString()
+                                            : QStringLiteral("lineedit-password-character: %1")
+                                                  .arg(Q(x.passwordChar).at(0).unicode()));
+    ControlAccess::SyncEditSelection(*this);
   } else if (auto* t = qobject_cast<QPlainTextEdit*>(widget_)) {
     t->setHorizontalScrollBarPolicy(x.scrollBars & vbHorizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    t->setVerticalScrollBarPolicy(x.scrollBars & vbVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    t->setVerticalScrollBarPolicy(x.scrollBars & vbVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     t->setLineWrapMode(x.scrollBars & vbHorizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     // Tab stops every 32 dialog units of its font, as in a Windows edit control.
     t->setTabStopDistance(8 * DialogBaseUnitX(t->font()));
-    QTextCursor cur = t->textCursor();
-    int len = t->toPlainText().size();
-    cur.setPosition(static_cast<int>(std::min<long>(x.selStart, len)));
-    cur.setPosition(static_cast<int>(std::min<long>(x.selStart + x.selLength, len)), QTextCursor::KeepAnchor);
-    t->setTextCursor(cur);
+    ControlAccess::SyncEditSelection(*this);
+  } else if (kind_ == ControlKind::ComboBox) {
+    ControlAccess::SyncEditSelection(*this);
   } else if (auto* b = qobject_cast<QCheckBox*>(widget_)) {
     b->setLayoutDirection(x.alignment == vbRightJustify ? Qt::RightToLeft : Qt::LeftToRight);
   } else if (auto* r = qobject_cast<QRadioButton*>(widget_)) {

@@ -22,12 +22,12 @@ class StatusView : public QFrame {
  public:
   explicit StatusView(QWidget* parent) : QFrame(parent) {
     auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(2, 2, 2, 2);
+    l->setContentsMargins(2, 2, 2, 0);  // the panels reach the bottom edge
     l->setSpacing(2);
-    clock_.setInterval(1000);
-    clock_.start();
+    clock_->setInterval(1000);
+    clock_->start();
   }
-  QTimer clock_;
+  QTimer* clock_ = new QTimer(this);
 };
 
 }  // namespace
@@ -105,7 +105,7 @@ void StatusBarControl::ClearPanels() {
 
 QWidget* StatusBarControl::CreateView(QWidget* parent) {
   auto* v = new StatusView(parent);
-  QObject::connect(&v->clock_, &QTimer::timeout, v, [this] {
+  QObject::connect(v->clock_, &QTimer::timeout, HostedAccess::Life(*this), [this] {
     CallbackScope scope;
     for (const auto& p : panels_)
       if (p->style_ != sbrText) {

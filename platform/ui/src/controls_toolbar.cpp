@@ -218,7 +218,7 @@ void ToolBarControl::SyncView() {
   // Clicks run after the action's own signal has returned: the handler may rebuild this view.
   auto click = [this, guard](const std::string& id) {
     QMetaObject::invokeMethod(
-        guard.data(),
+        HostedAccess::Life(*this),
         [this, guard, id] {
           if (!guard) return;
           CallbackScope scope;
@@ -298,6 +298,9 @@ void ToolBarControl::SyncView() {
       view->layout()->addWidget(bar);
     }
   }
+  // The new bands count in the view's size at once: a child added to a shown widget stays hidden
+  // until it is shown, and a docked bar would otherwise shrink to nothing until the next resize.
+  for (QWidget* bar : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) bar->show();
   view->adjustSize();
   // a docked toolbar takes the height of its bands
   if (Align() != vbAlignNone) SetAlign(Align());

@@ -37,7 +37,8 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 
 class TreeWidgetView : public QTreeWidget {
  public:
-  TreeWidgetView(TreeControl* tree, QWidget* parent) : QTreeWidget(parent), tree_(tree) {
+  // The view's signals reach the tree through connections that end with it (its Life).
+  TreeWidgetView(TreeControl* tree, QObject* life, QWidget* parent) : QTreeWidget(parent), tree_(tree) {
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -45,9 +46,9 @@ class TreeWidgetView : public QTreeWidget {
     setDragDropMode(QAbstractItemView::DragOnly);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(true);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) { expandedChanged(i, true); });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) { expandedChanged(i, false); });
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* i, int) {
+    connect(this, &QTreeWidget::itemExpanded, life, [this](QTreeWidgetItem* i) { expandedChanged(i, true); });
+    connect(this, &QTreeWidget::itemCollapsed, life, [this](QTreeWidgetItem* i) { expandedChanged(i, false); });
+    connect(this, &QTreeWidget::itemChanged, life, [this](QTreeWidgetItem* i, int) {
       if (updating_ || TreeViewAccess::Syncing(*tree_)) return;
       if (TreeNode* n = NodeOf(i)) TreeViewAccess::SetTextQuietly(*n, i->text(0).toStdString());
     });
@@ -439,7 +440,7 @@ void TreeControl::UserFocus(bool gained) {
   if (!gained && onLostFocus) onLostFocus();
 }
 
-QWidget* TreeControl::CreateView(QWidget* parent) { return new TreeWidgetView(this, parent); }
+QWidget* TreeControl::CreateView(QWidget* parent) { return new TreeWidgetView(this, HostedAccess::Life(*this), parent); }
 
 void TreeControl::SyncView() {
   if (TreeWidgetView* v = ViewOf(*this)) v->Rebuild();

@@ -512,7 +512,12 @@ void Form::Refresh() {
 }
 
 void Form::Hide() {
-  if (d_->widget) d_->widget->hide();
+  if (d_->widget) {
+    // Shown again, the window comes back where it was (not where the window manager would put a
+    // new one).
+    if (d_->widget->isVisible()) d_->widget->move(d_->widget->pos());
+    d_->widget->hide();
+  }
   if (active_) activated(false);
   WakeModalLoops();
 }

@@ -251,6 +251,14 @@ void SetFormFont(Form& form, const std::string& family, double pointSize) { form
 
 void SetWordWrap(Control& label, bool on) { label.Let("WordWrap", on); }
 
+void SetBorderStyle(Form& form, int style) {
+  if (style < vbBSNone || style > 5) vb::Raise(380, form.Name(), "Invalid property value");
+  QWidget& w = WidgetOf(form);
+  bool shown = w.isVisible();
+  w.setWindowFlag(Qt::FramelessWindowHint, style == vbBSNone);
+  if (shown) w.show();
+}
+
 namespace {
 class ClickFilter : public QObject {
  public:

@@ -32,67 +32,66 @@ std::string Lower(std::string_view s) {
 
 struct HostedControl::View {
   QPointer<QWidget> widget;
+  std::unique_ptr<QObject> life = std::make_unique<QObject>();
 };
 
-struct HostedAccess {
-  static bool Docked(const HostedControl& c, const Form& f) {
-    return c.form_ == &f && c.align_ != vbAlignNone && c.visible_;
+QObject* HostedAccess::Life(const HostedControl& c) { return c.view_->life.get(); }
+bool HostedAccess::Docked(const HostedControl& c, const Form& f) {
+  return c.form_ == &f && c.align_ != vbAlignNone && c.visible_;
+}
+int HostedAccess::Thickness(const HostedControl& c, bool horizontal) {
+  if (horizontal) return c.height_ > 0 ? c.height_ : c.DefaultHeight();
+  return c.width_ > 0 ? c.width_ : c.DefaultWidth();
+}
+QWidget* HostedAccess::Widget(const HostedControl& c) { return c.view_->widget.data(); }
+ClientRect HostedAccess::Layout(Form& form, bool apply) {
+  ClientRect area;
+  if (QWidget* w = form.widget()) {
+    area.width = w->width();
+    area.height = w->height();
   }
-  static int Thickness(const HostedControl& c, bool horizontal) {
-    if (horizontal) return c.height_ > 0 ? c.height_ : c.DefaultHeight();
-    return c.width_ > 0 ? c.width_ : c.DefaultWidth();
-  }
-  static QWidget* Widget(const HostedControl& c) { return c.view_->widget.data(); }
-  // Lays out the docked controls of a form in the order they were attached; returns the free area.
-  static ClientRect Layout(Form& form, bool apply) {
-    ClientRect area;
-    if (QWidget* w = form.widget()) {
-      area.width = w->width();
-      area.height = w->height();
-    }
-    std::vector<HostedControl*> docked;
-    for (HostedControl* c : Live())
-      if (Docked(*c, form)) docked.push_back(c);
-    std::stable_sort(docked.begin(), docked.end(),
-                     [](const HostedControl* a, const HostedControl* b) { return a->attachOrder_ < b->attachOrder_; });
-    for (HostedControl* c : docked) {
-      QRect r;
-      switch (c->align_) {
-        case vbAlignTop: {
-          int h = Thickness(*c, true);
-          r = QRect(area.left, area.top, area.width, h);
-          area.top += h;
-          area.height -= h;
-          break;
-        }
-        case vbAlignBottom: {
-          int h = Thickness(*c, true);
-          r = QRect(area.left, area.top + area.height - h, area.width, h);
-          area.height -= h;
-          break;
-        }
-        case vbAlignLeft: {
-          int wd = Thickness(*c, false);
-          r = QRect(area.left, area.top, wd, area.height);
-          area.left += wd;
-          area.width -= wd;
-          break;
-        }
-        default: {
-          int wd = Thickness(*c, false);
-          r = QRect(area.left + area.width - wd, area.top, wd, area.height);
-          area.width -= wd;
-          break;
-        }
+  std::vector<HostedControl*> docked;
+  for (HostedControl* c : Live())
+    if (Docked(*c, form)) docked.push_back(c);
+  std::stable_sort(docked.begin(), docked.end(),
+                   [](const HostedControl* a, const HostedControl* b) { return a->attachOrder_ < b->attachOrder_; });
+  for (HostedControl* c : docked) {
+    QRect r;
+    switch (c->align_) {
+      case vbAlignTop: {
+        int h = Thickness(*c, true);
+        r = QRect(area.left, area.top, area.width, h);
+        area.top += h;
+        area.height -= h;
+        break;
       }
-      area.width = std::max(0, area.width);
-      area.height = std::max(0, area.height);
-      if (apply)
-        if (QWidget* v = Widget(*c)) v->setGeometry(r);
+      case vbAlignBottom: {
+        int h = Thickness(*c, true);
+        r = QRect(area.left, area.top + area.height - h, area.width, h);
+        area.height -= h;
+        break;
+      }
+      case vbAlignLeft: {
+        int wd = Thickness(*c, false);
+        r = QRect(area.left, area.top, wd, area.height);
+        area.left += wd;
+        area.width -= wd;
+        break;
+      }
+      default: {
+        int wd = Thickness(*c, false);
+        r = QRect(area.left + area.width - wd, area.top, wd, area.height);
+        area.width -= wd;
+        break;
+      }
     }
-    return area;
+    area.width = std::max(0, area.width);
+    area.height = std::max(0, area.height);
+    if (apply)
+      if (QWidget* v = Widget(*c)) v->setGeometry(r);
   }
-};
+  return area;
+}
 
 namespace {
 
@@ -111,6 +110,15 @@ class DockFilter : public QObject {
   Form* form_;
 };
 
+// Takes every event of a view whose control is gone, until its deferred deletion.
+class DeadView : public QObject {
+ public:
+  explicit DeadView(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override { return e->type() != QEvent::DeferredDelete; }
+};
+
 void EnsureDockFilter(Form& form) {
   QWidget* w = form.widget();
   if (!w || w->property("kitra.dock").toBool()) return;
@@ -126,13 +134,19 @@ HostedControl::HostedControl(std::string name) : name_(std::move(name)), view_(s
 
 HostedControl::~HostedControl() {
   Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
+  view_->life.reset();
   if (QWidget* w = view_->widget.data()) {
-    if (g_qtCallbackDepth > 0)
+    view_->widget = nullptr;
+    if (g_qtCallbackDepth > 0) {
+      new DeadView(w);
+      w->hide();
       w->deleteLater();
-    else
+    } else {
       delete w;
+    }
   }
 }
+
 
 void HostedControl::Attach(Form& form, Control* container) {
   if (!form.IsLoaded() || !form.widget()) vb::Raise(5, name_, "The form " + form.Name() + " is not loaded");

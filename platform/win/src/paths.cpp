@@ -46,6 +46,13 @@ std::string StripTrailingDotsBlanks(const std::string& c) {
   return c.substr(0, n);
 }
 
+// The characters Windows refuses in a file or folder name.
+bool IsValidName(const std::string& name) {
+  for (unsigned char ch : name)
+    if (ch < 0x20 || std::string_view("<>:\"|?*").find(static_cast<char>(ch)) != std::string_view::npos) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string PrefixDir() {
@@ -154,6 +161,14 @@ MappedPath MapPath(std::string_view path) {
   }
   bool trailing = full.size() > 3 && full.back() == '\\';
   std::vector<std::string> parts = Components(std::string_view(full).substr(3));
+  // A name Windows refuses (a second drive letter, a wildcard, a control character) reaches no
+  // host file.
+  for (const std::string& c : parts)
+    if (!IsValidName(c)) {
+      m.error = ERROR_INVALID_NAME;
+      SetLastError(m.error);
+      return m;
+    }
   // Names as given first: the path itself, or else the deepest folder of it, so that only the
   // names below that are looked up in their folders.
   std::vector<size_t> ends;  // where each component ends in the joined path

@@ -101,6 +101,32 @@ TEST(MapPath, NeverLeavesThePrefix) {
   }
 }
 
+// A text that is no Windows path (typed into a folder box) creates nothing, neither in drive_c nor
+// below the host working folder.
+TEST(MapPath, NamesWindowsRefusesReachNoHostFile) {
+  TempPrefix prefix;
+  fs::create_directories(prefix.dir() + "/cwd");
+  fs::path old = fs::current_path();
+  fs::current_path(prefix.dir() + "/cwd");
+  for (const char* p : {"C:\\users\\root\\Documents\\Acme CorpC:", "XC:\\users\\root\\Documents",
+                        "C:\\docs\\D:\\Acme", "C:\\a<b", "C:\\a>b", "C:\\a|b", "C:\\a\"b", "C:\\a?b",
+                        "C:\\a*b\\c", "C:\\tab\there", "Z:\\tmp\\x:y"}) {
+    SCOPED_TRACE(p);
+    win::MappedPath m = win::MapPath(p);
+    EXPECT_FALSE(m.ok) << m.host;
+    EXPECT_EQ(static_cast<win::DWORD>(win::ERROR_INVALID_NAME), m.error);
+    EXPECT_FALSE(win::CreateDirectory(p));
+    EXPECT_EQ(static_cast<win::DWORD>(win::ERROR_INVALID_NAME), win::GetLastError());
+  }
+  fs::current_path(old);
+  EXPECT_TRUE(fs::is_empty(prefix.dir() + "/cwd"));
+  EXPECT_FALSE(fs::exists(prefix.host("C:\\docs")));
+  for (const char* p : {"C:\\users\\Acme Corp", "C:\\a b\\c.d+e(f)&'g"}) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(win::MapPath(p).ok);
+  }
+}
+
 TEST(CurrentDirectory, RelativePathsFollowTheHostWorkingFolder) {
   TempPrefix prefix;
   fs::create_directories(prefix.host("C:\\work\\sub"));

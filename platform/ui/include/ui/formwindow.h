@@ -48,6 +48,14 @@ void OnFormKeyDown(Form& form, std::function<void(int& keyCode, int& shift)> han
 // A user's key press in the form, for tests: the preview handler and then the focused control.
 void SendFormKey(Form& form, int keyCode, int shift);
 
+// BorderStyle: vbBSNone is a window without title bar and frame (a splash); the others keep them.
+constexpr int vbBSNone = 0;
+constexpr int vbFixedSingle = 1;
+constexpr int vbSizable = 2;
+constexpr int vbFixedDialog = 3;
+// The form must be loaded (and is best not shown yet: a shown window is hidden by the change).
+void SetBorderStyle(Form& form, int style);
+
 // The font of the form's window and of every control on it (Form::SetFont).
 void SetFormFont(Form& form, const std::string& family, double pointSize);
 // A label's text wraps at its width (as VB labels do).

@@ -3,8 +3,8 @@
 // One folder is the Windows machine: KITRA_PREFIX, default $XDG_DATA_HOME/kitra (~/.local/share/kitra).
 // Drive C: is <prefix>/drive_c, drive Z: is the host root. "\" and "/" both separate; each component
 // is looked up case-insensitively when the exact name is missing; ".." never climbs above a drive root
-// (such a path is refused). A relative path is taken from the current folder, which is the host working
-// folder seen as a Windows path (C:\... inside drive_c, else Z:\...).
+// (refused), and a name with a character Windows refuses (< > : " | ? * control) is ERROR_INVALID_NAME.
+// A relative path starts at the current folder: the host working folder as C:\... (in drive_c) or Z:\....
 #pragma once
 #include <string>
 #include <string_view>
