@@ -6,8 +6,16 @@ function(kitra_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kitra_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test that starts LibreOffice (the peer of the office files) may take minutes on a loaded machine.
+  set(timeout 300)
+  foreach(f IN LISTS T_SOURCES)
+    file(READ "${f}" source)
+    if(source MATCHES "KITRA_REQUIRE_LIBREOFFICE")
+      set(timeout 900)
+    endif()
+  endforeach()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()
 
 # kitra_version(<target> [FILE_VERSION a.b.c.d] [DESCRIPTION text] [ORIGINAL_FILENAME name])
