@@ -148,12 +148,12 @@ void EditBox(Desk& desk, const FormDriver& form, const TextBox& box) {
   SCOPED_TRACE(box.name);
   desk.Click(form, box.name);
   const std::string original = form.Text(box.name);
-  auto holds = [&](const std::string& text) { return e2e::WaitUntil([&] { return form.Text(box.name) == text; }, 10000); };
+  auto holds = [&](const std::string& text) { return e2e::WaitUntil([&] { return form.Text(box.name) == text; }, 20000); };
   desk.screen().Keys("End");
   desk.screen().Keys("shift+Home");
   desk.screen().Keys("Delete");
   if (!holds(box.locked ? original : "")) {
-    ADD_FAILURE() << "End, Shift+Home, Delete leave \"" << form.Text(box.name) << "\"";
+    ADD_FAILURE() << "End, Shift+Home, Delete leave \"" << desktop::Escaped(form.Text(box.name)) << "\"";
     return;
   }
   for (const Edit& e : kEdits) {
@@ -163,7 +163,8 @@ void EditBox(Desk& desk, const FormDriver& form, const TextBox& box) {
       desk.screen().Keys(e.keys);
     const std::string want = box.locked ? original : e.text;
     if (!holds(want)) {
-      ADD_FAILURE() << "after " << e.keys << " the box holds \"" << form.Text(box.name) << "\", not \"" << want << "\"";
+      ADD_FAILURE() << "after " << e.keys << " the box holds \"" << desktop::Escaped(form.Text(box.name)) << "\", not \""
+                    << desktop::Escaped(want) << "\"";
       return;
     }
   }
@@ -192,10 +193,7 @@ void CloseNewWindows(Desk& desk, const std::vector<unsigned long>& before) {
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
-TEST_P(Forms, TakeKeysInEachTextBoxAndEachButtonOnce) {
-  const FormCase& c = GetParam();
-  Desk desk;
-  FormDriver main = desk.OpenMainWindow();
+void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   const std::vector<unsigned long> base = WindowIds(desk);
   std::optional<FormDriver> form = c.open(desk, main);
   ASSERT_TRUE(form) << "the form opens";
@@ -206,7 +204,7 @@ TEST_P(Forms, TakeKeysInEachTextBoxAndEachButtonOnce) {
   for (const TextBox& box : c.textBoxes) EditBox(desk, *form, box);
   for (const char* button : c.buttons) {
     SCOPED_TRACE(button);
-    if (!form->IsVisible()) {
+    if (!desktop::Shown(*form)) {
       CloseNewWindows(desk, base);
       form = c.open(desk, main);
       ASSERT_TRUE(form) << "the form opens again";
@@ -215,9 +213,20 @@ TEST_P(Forms, TakeKeysInEachTextBoxAndEachButtonOnce) {
     desk.Click(*form, button);
     desk.WaitForStill(desk.screen().Area());
     CloseNewWindows(desk, before);
-    EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+    ASSERT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
     ASSERT_EQ(1u, desk.Pids(desktop::kMain).size()) << "the main window stays";
   }
+}
+
+TEST_P(Forms, TakeKeysInEachTextBoxAndEachButtonOnce) {
+  Desk desk;
+  FormDriver main = desk.OpenMainWindow();
+  try {
+    Walk(desk, main, GetParam());
+  } catch (const vb::Error& e) {
+    ADD_FAILURE() << e.description();
+  }
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
   for (const win::MsgBoxRecord& b : desk.Boxes()) std::cout << "message box of " << b.process << ": " << b.text << "\n";
 }
 

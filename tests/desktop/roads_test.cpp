@@ -27,12 +27,17 @@ const std::string kTX110 = "{5A1E0017-0000-4000-8000-000000000017}";  // Tax Pro
 
 // A viewable window of a program of the prefix, waited for.
 std::optional<XWindow> WindowOf(Desk& desk, const std::string& program, int timeoutMs = 90000) {
-  return desk.screen().WaitForWindow(
+  std::optional<XWindow> w = desk.screen().WaitForWindow(
       [&](const XWindow& w) {
         std::vector<int> pids = desk.Pids(program);
         return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
       },
       timeoutMs);
+  if (!w) {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    desk.Save(desk.screen().Shot(), desktop::ShotName("no-window-" + test));
+  }
+  return w;
 }
 
 // The text pixels of the page (the white area) of a document window, once it is drawn; its picture
@@ -52,7 +57,7 @@ void TypeInto(Desk& desk, const FormDriver& form, const std::string& box, const 
   desk.screen().Keys("shift+Home");
   desk.screen().Type(text);
   EXPECT_TRUE(e2e::WaitUntil([&] { return form.Text(box) == text; }, 30000))
-      << box << " holds \"" << form.Text(box) << "\"";
+      << box << " holds \"" << desktop::Escaped(form.Text(box)) << "\"";
 }
 
 bool Enabled(const FormDriver& form, const std::string& control) {
@@ -243,7 +248,11 @@ class Roads : public ::testing::TestWithParam<Road> {};
 TEST_P(Roads, AreWalkedWithRealInput) {
   Desk desk;
   FormDriver main = desk.OpenMainWindow();
-  GetParam().walk(desk, main);
+  try {
+    GetParam().walk(desk, main);
+  } catch (const vb::Error& e) {
+    ADD_FAILURE() << e.description();
+  }
   for (const win::MsgBoxRecord& b : desk.Boxes()) std::cout << "message box of " << b.process << ": " << b.text << "\n";
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
   if (GetParam().mainStays) {

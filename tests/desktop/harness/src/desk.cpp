@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -29,6 +30,28 @@ std::optional<FormDriver> DriverOf(ui::HWND h) {
 
 }  // namespace
 
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+bool Shown(const FormDriver& form) {
+  try {
+    return form.IsVisible();
+  } catch (const vb::Error&) {
+    return false;  // its process has ended
+  }
+}
+
 std::string ShotName(const std::string& what) {
   std::string name = what;
   for (char& c : name)
@@ -36,7 +59,7 @@ std::string ShotName(const std::string& what) {
   return name;
 }
 
-Desk::Desk() : screen_(Screen::Get()) {
+Desk::Desk() : screen_(Screen::Get()), firstEnded_(EndedDescendants().size()) {
   if (!machine_.prefix().runSetup(true)) Fail("kitra-setup could not be run");
   // a person sees the real message boxes; the transcript still records each one
   unsetenv("KITRA_MSGBOX");
@@ -47,14 +70,25 @@ Desk::~Desk() {
   // whatever of the prefix still runs ends with the test
   std::error_code ec;
   const std::string dir = fs::canonical(machine_.dir(), ec).string();
+  std::vector<int> killed;
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     int pid = std::atoi(entry.path().filename().c_str());
     if (pid <= 0) continue;
     std::error_code linkError;
     std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
-    if (!linkError && exe.rfind(dir + "/", 0) == 0) kill(pid, SIGKILL);
+    if (!linkError && exe.rfind(dir + "/", 0) == 0 && kill(pid, SIGKILL) == 0) killed.push_back(pid);
   }
-  EndedDescendants();
+  // reaped here, so that the next test does not see them as crashes
+  for (int pid : killed) WaitForEnd(pid, 10000);
+}
+
+std::vector<std::string> Desk::Failures() const {
+  std::vector<std::string> out;
+  const std::vector<Ended>& ended = EndedDescendants();
+  for (std::size_t i = firstEnded_; i < ended.size(); ++i)
+    if (ended[i].status != 0)
+      out.push_back(ended[i].name + "[" + std::to_string(ended[i].pid) + "]: " + std::to_string(ended[i].status));
+  return out;
 }
 
 std::vector<int> Desk::Pids(const std::string& windowsPath) const { return e2e::PidsOf(Host(windowsPath)); }
@@ -109,7 +143,10 @@ Box Desk::Where(const FormDriver& form, const std::string& control, const std::s
       return false;
     }
   });
-  if (b.Empty()) Fail(control + " " + item + ": " + error);
+  if (b.Empty()) {
+    Save(screen_.Shot(), ShotName("not-shown-" + control + "-" + item));
+    Fail(control + " " + item + ": " + error);
+  }
   return b;
 }
 
@@ -120,6 +157,10 @@ void Desk::Click(const FormDriver& form, const std::string& control, const std::
 
 void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std::string& key,
                       const std::string& child) {
+  try {
+    if (!Box::Of(form.ScreenRect(tree, child)).Empty()) return;  // open already
+  } catch (const vb::Error&) {
+  }
   const Box node = Where(form, tree, key);
   screen_.Click({node.x - 10, node.y + node.h / 2});
   Where(form, tree, child);

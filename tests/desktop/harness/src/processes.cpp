@@ -71,11 +71,4 @@ std::optional<Ended> WaitForEnd(int pid, int timeoutMs) {
   }
 }
 
-std::vector<std::string> Failures() {
-  std::vector<std::string> out;
-  for (const Ended& e : EndedDescendants())
-    if (e.status != 0) out.push_back(e.name + "[" + std::to_string(e.pid) + "]: " + std::to_string(e.status));
-  return out;
-}
-
 }  // namespace desktop

@@ -62,15 +62,20 @@ class Desk {
 
   // The message boxes shown so far (every process of the prefix).
   std::vector<win::MsgBoxRecord> Boxes() const { return machine_.Transcript(); }
-  // Ends of the prefix's processes that were crashes or failures, and the main application gone
-  // while it should run.
-  std::vector<std::string> Failures() const { return desktop::Failures(); }
+  // The processes that ended with a crash or a failure since this machine was made, as
+  // "name[pid]: status" lines.
+  std::vector<std::string> Failures() const;
 
  private:
   Screen& screen_;
+  std::size_t firstEnded_;
   mutable e2e::Machine machine_;
 };
 
+// Whether a form is shown; false once its process has ended too.
+bool Shown(const FormDriver& form);
+// A text as a test shows it: control characters as \xNN.
+std::string Escaped(const std::string& text);
 // Unique names for the shots of parameterised tests: the test's name with "/" made "-".
 std::string ShotName(const std::string& what);
 

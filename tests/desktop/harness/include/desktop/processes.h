@@ -22,7 +22,5 @@ int Spawn(const std::string& program, const std::vector<std::string>& args);
 const std::vector<Ended>& EndedDescendants();
 // How a descendant ended, once it has (waits up to timeoutMs, serving the UI thread).
 std::optional<Ended> WaitForEnd(int pid, int timeoutMs = 60000);
-// The ended descendants that crashed or failed (status other than 0), as "name[pid]: status" lines.
-std::vector<std::string> Failures();
 
 }  // namespace desktop
