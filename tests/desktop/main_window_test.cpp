@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/desk.h"
+#include "vb/settings.h"
 
 namespace {
 
@@ -25,6 +26,24 @@ TEST(MainWindow, IsShownInsideTheScreenAndItsPictureIsTaken) {
   desk.Menu(main, "tbMain", "ID_mnuFile", "ID_Exit");
   EXPECT_TRUE(desk.WaitForFormGone(desktop::kMainCaption));
   EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kMain).empty(); }));
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures());
+}
+
+TEST(MainWindow, ItsSplashIsAPlainPictureWithoutTitleBar) {
+  Desk desk;
+  vb::SaveSetting("KZMKitra", "Settings", "DisplaySplash", "True");
+  const int launcher = desktop::Spawn(desk.Host(desktop::kArborix), {"/c:KZM"});
+  // the splash comes first, with the main window's caption
+  std::optional<desktop::XWindow> splash = desk.screen().WaitForTitle(desktop::kMainCaption);
+  ASSERT_TRUE(splash);
+  EXPECT_TRUE(splash->frame.Inside(desk.screen().Area()));
+  EXPECT_EQ(splash->client, splash->frame) << "no title bar, minimise or maximise buttons";
+  desk.Save(desk.screen().Shot(), "splash");
+  std::optional<desktop::Ended> end = desktop::WaitForEnd(launcher);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(0, end->status);
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const desktop::XWindow& w) { return w.id == splash->id; }))
+      << "the splash goes";
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures());
 }
 
