@@ -196,6 +196,7 @@ class Forms : public ::testing::TestWithParam<FormCase> {};
 void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   const std::vector<unsigned long> base = WindowIds(desk);
   std::optional<FormDriver> form = c.open(desk, main);
+  if (!form) desk.Save(desk.screen().Shot(), "not-opened-" + std::string(c.name));
   ASSERT_TRUE(form) << "the form opens";
   std::optional<XWindow> shown = desk.screen().WaitForTitle(form->Caption());
   ASSERT_TRUE(shown);
