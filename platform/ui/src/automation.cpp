@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ struct Ops {
   virtual void Tab(bool backwards) = 0;
   virtual void Type(std::string_view control, std::string_view text) = 0;
   virtual void UserAction(std::string_view control, std::string_view action, const std::vector<com::Variant>& args) = 0;
+  virtual Rect ScreenRect(std::string_view control, std::string_view item) = 0;
 };
 
 HostedControl& HostedOf(Form& f, std::string_view control) {
@@ -66,6 +68,30 @@ std::vector<std::string> NamesOf(Form& f) {
   std::vector<std::string> out;
   for (Control* c : f.Controls()) out.push_back(c->Name());
   return out;
+}
+
+Rect ScreenRectOf(Form& f, std::string_view control, std::string_view item) {
+  const std::string what = control.empty() ? f.Name() : std::string(control);
+  QWidget* w = nullptr;
+  if (control.empty()) {
+    w = f.widget();
+  } else if (HostedControl* h = HostedControl::Find(f, control)) {
+    if (!item.empty()) {
+      Rect r;
+      if (!h->ItemScreenRect(item, r)) vb::Raise(5, "FormDriver", "The item " + std::string(item) + " of " + what + " is not shown");
+      return r;
+    }
+    w = h->widget();
+  } else {
+    w = f[control].widget();
+  }
+  if (!w || !w->isVisible()) vb::Raise(5, "FormDriver", what + " is not shown");
+  QPoint g = w->mapToGlobal(QPoint(0, 0));
+  return {g.x(), g.y(), g.x() + w->width(), g.y() + w->height()};
+}
+
+com::Variant RectVariant(const Rect& r) {
+  return com::Variant::Array({com::Variant(r.left), com::Variant(r.top), com::Variant(r.right), com::Variant(r.bottom)});
 }
 
 struct LocalOps : Ops {
@@ -102,6 +128,7 @@ struct LocalOps : Ops {
   void UserAction(std::string_view control, std::string_view action, const std::vector<com::Variant>& args) override {
     HostedOf(F(), control).UserAction(action, args);
   }
+  Rect ScreenRect(std::string_view control, std::string_view item) override { return ScreenRectOf(F(), control, item); }
 };
 
 struct RemoteOps : Ops {
@@ -137,6 +164,12 @@ struct RemoteOps : Ops {
   }
   void UserAction(std::string_view control, std::string_view action, const std::vector<com::Variant>& args) override {
     object.Call("UserAction", H(), std::string(control), std::string(action), com::Variant::Array(args));
+  }
+  Rect ScreenRect(std::string_view control, std::string_view item) override {
+    com::Variant v = object.Call("ScreenRect", H(), std::string(control), std::string(item));
+    const auto& a = v.ArrayRef().data();
+    if (a.size() != 4) vb::Raise(5, "FormDriver", "No rectangle");
+    return {a[0].ToLong(), a[1].ToLong(), a[2].ToLong(), a[3].ToLong()};
   }
 };
 
@@ -218,6 +251,7 @@ class AutomationObject : public com::DispatchBase {
       });
       return com::Variant();
     });
+    AddMethod("ScreenRect", [](com::Args& a) { return RectVariant(ScreenRectOf(LoadedForm(a), a.String(1), a.String(2))); });
     AddMethod("FocusedControl", [](com::Args& a) { return com::Variant(SpecOf(LoadedForm(a).ActiveControl())); });
     AddMethod("Focus", [](com::Args& a) {
       LoadedForm(a)[a.String(1)].SetFocus();
@@ -296,6 +330,9 @@ void FormDriver::UserAction(std::string_view control, std::string_view action, s
   target_->ops->UserAction(control, action, args);
 }
 void FormDriver::Close() { target_->ops->Close(); }
+Rect FormDriver::ScreenRect(std::string_view control, std::string_view item) const {
+  return target_->ops->ScreenRect(control, item);
+}
 std::string FormDriver::FocusedControl() const { return target_->ops->FocusedControl(); }
 void FormDriver::Focus(std::string_view control) { target_->ops->Focus(control); }
 void FormDriver::Tab(bool backwards) { target_->ops->Tab(backwards); }

@@ -203,6 +203,35 @@ void ToolBarControl::UserClick(std::string_view id) {
   if (onToolClick) onToolClick(t);
 }
 
+bool ToolBarControl::ItemScreenRect(std::string_view item, Rect& out) const {
+  QWidget* view = widget();
+  if (!view || !view->isVisible()) return false;
+  const QString id = Q(std::string(item));
+  // an open menu first: a tool of the toolbar may be an item of a menu too
+  for (bool inMenu : {true, false})
+    for (QAction* a : view->findChildren<QAction*>()) {
+      if (a->objectName().compare(id, Qt::CaseInsensitive) != 0 || !a->isVisible()) continue;
+      for (QObject* o : a->associatedObjects()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isVisible() || (qobject_cast<QMenu*>(w) != nullptr) != inMenu) continue;
+        QRect r;
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+          r = bar->actionGeometry(a);
+        } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+          r = menu->actionGeometry(a);
+        } else if (auto* tools = qobject_cast<QToolBar*>(w)) {
+          QWidget* b = tools->widgetForAction(a);
+          if (b && b->isVisible()) r = b->geometry();
+        }
+        if (r.isEmpty()) continue;
+        QPoint g = w->mapToGlobal(r.topLeft());
+        out = {g.x(), g.y(), g.x() + r.width(), g.y() + r.height()};
+        return true;
+      }
+    }
+  return false;
+}
+
 int ToolBarControl::DefaultHeight() const {
   if (QWidget* w = widget()) return std::max(24, w->sizeHint().height());
   return 52;
@@ -232,6 +261,7 @@ void ToolBarControl::SyncView() {
   QPixmap side = sidePicture_ ? sidePicture_.impl()->pixmap : QPixmap();
   auto makeAction = [&](Tool& t, const std::string& caption, QObject* owner) {
     auto* a = new QAction(Q(caption), owner);
+    a->setObjectName(Q(t.id_));
     a->setToolTip(Q(t.toolTip_.empty() ? t.caption_ : t.toolTip_));
     a->setStatusTip(Q(t.description_));
     a->setCheckable(t.type_ == kToolStateButton);
@@ -246,6 +276,7 @@ void ToolBarControl::SyncView() {
                                                                                QWidget* owner, int depth) {
     auto* m = new SideMenu(Q(caption), owner, side);
     std::string id = t.id_;
+    m->menuAction()->setObjectName(Q(id));
     QObject::connect(m, &QMenu::aboutToShow, m, [click, id] { click(id); });
     for (long i = 1; i <= t.Count(); ++i) {
       if (t.IsSeparator(i)) {

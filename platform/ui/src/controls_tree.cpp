@@ -407,6 +407,20 @@ void TreeControl::UserAction(std::string_view action, const std::vector<com::Var
     UserDoubleClick(*node);
 }
 
+bool TreeControl::ItemScreenRect(std::string_view item, Rect& out) const {
+  TreeWidgetView* v = ViewOf(*this);
+  TreeNode* node = FindNode(item);
+  QTreeWidgetItem* it = v && node ? v->ItemOf(node) : nullptr;
+  if (!it || !v->isVisible() || it->isHidden()) return false;
+  for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+    if (!p->isExpanded()) return false;
+  QRect r = v->visualItemRect(it).intersected(v->viewport()->rect());
+  if (r.isEmpty()) return false;
+  QPoint g = v->viewport()->mapToGlobal(r.topLeft());
+  out = {g.x(), g.y(), g.x() + r.width(), g.y() + r.height()};
+  return true;
+}
+
 void TreeControl::UserDoubleClick(TreeNode& node) {
   if (onNodeDblClick) onNodeDblClick(node);
 }

@@ -175,6 +175,8 @@ void HostedControl::UserAction(std::string_view action, const std::vector<com::V
   vb::Raise(438, TypeName(), "The control " + name_ + " has no user action " + std::string(action));
 }
 
+bool HostedControl::ItemScreenRect(std::string_view, Rect&) const { return false; }
+
 HostedControl* HostedControl::Find(const Form& form, std::string_view name) {
   for (HostedControl* c : Live())
     if (c->form_ == &form && Lower(c->name_) == Lower(name)) return c;

@@ -68,6 +68,10 @@ class FormDriver {
   // UserAction). In another process it is checked at once and carried out after the call returns,
   // so a modal window it opens does not hold the caller.
   void UserAction(std::string_view control, std::string_view action, std::vector<com::Variant> args = {});
+  // Where the user sees a control ("" for the form itself) or one of a bought control's items (a
+  // node's key, a tool's ID, in a menu bar, a toolbar or an open menu) on the screen, in pixels, so
+  // that a test can send real input there. Raises 5 when it is not shown.
+  Rect ScreenRect(std::string_view control, std::string_view item = {}) const;
 
  private:
   FormDriver() = default;

@@ -16,6 +16,7 @@
 
 #include "com/variant.h"
 #include "ui/controls.h"
+#include "ui/windows.h"
 
 class QWidget;
 
@@ -73,6 +74,9 @@ class HostedControl {
   // A user's action named for automation, with its arguments (ui/automation.h). The base knows none
   // and raises 438; a control that offers actions says which in its header.
   virtual void UserAction(std::string_view action, const std::vector<com::Variant>& args);
+  // Where the user sees one of the control's items (a node's key, a tool's ID) on the screen, in
+  // pixels; false when the item is not shown now. The base knows no items.
+  virtual bool ItemScreenRect(std::string_view item, Rect& out) const;
   // The control of that name (any case) attached to the form; null when none.
   static HostedControl* Find(const Form& form, std::string_view name);
 

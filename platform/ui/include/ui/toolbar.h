@@ -141,6 +141,7 @@ class ToolBarControl : public HostedControl {
   void UserClick(std::string_view id);
   // Automation: "Click" (tool ID).
   void UserAction(std::string_view action, const std::vector<com::Variant>& args) override;
+  bool ItemScreenRect(std::string_view item, Rect& out) const override;
 
  protected:
   QWidget* CreateView(QWidget* parent) override;

@@ -132,6 +132,7 @@ class TreeControl : public HostedControl {
   void UserDoubleClick(TreeNode& node);
   // Automation: "Click" (node key[, ctrl]) and "DoubleClick" (node key); 35601 for a key of no node.
   void UserAction(std::string_view action, const std::vector<com::Variant>& args) override;
+  bool ItemScreenRect(std::string_view item, Rect& out) const override;
   // True when the action took place (it was not vetoed).
   bool UserEditLabel(TreeNode& node, const std::string& newText);
   bool UserDrag(TreeNode& node);

@@ -1,0 +1,237 @@
+// Every form of the suite on a real screen, opened the way a person opens it: each text box edited
+// with the keys of a Windows edit box (cursor keys, Home/End, Shift+keys, Delete, Backspace), each
+// button pressed once. What a button opens is closed again (Escape, else the window's close box); no
+// process of the suite may crash or fail meanwhile, and the main window stays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+
+#include "desktop/desk.h"
+#include "vb/error.h"
+
+namespace {
+
+using desktop::Box;
+using desktop::Desk;
+using desktop::FormDriver;
+using desktop::XWindow;
+
+const std::string kProduct = "{5A1E0014-0000-4000-8000-000000000014}";
+const std::string kFolder = "{5A1E0015-0000-4000-8000-000000000015}";
+const std::string kTX100 = "{5A1E0016-0000-4000-8000-000000000016}";
+const std::string kTX110 = "{5A1E0017-0000-4000-8000-000000000017}";
+
+// Opens the form from the main window; the form's driver.
+using Opener = std::function<std::optional<FormDriver>(Desk&, FormDriver& main)>;
+
+std::optional<FormDriver> FromMenu(Desk& desk, FormDriver& main, const char* menu, const char* item,
+                                   const std::string& caption, bool prefix = false) {
+  desk.Menu(main, "tbMain", menu, item);
+  return desk.WaitForForm(caption, 60000, prefix);
+}
+
+std::optional<FormDriver> FolderDialog(Desk& desk, FormDriver& main) {
+  desk.ExpandNode(main, "TreeView1", kProduct, kFolder);
+  desk.ExpandNode(main, "TreeView1", kFolder, kTX100);
+  desk.Click(main, "TreeView1", kTX100);
+  desk.Click(main, "TreeView1", kTX110, "ctrl");
+  desk.Click(main, "tbMain", "ID_New");
+  return desk.WaitForForm("Documents - Select a Folder to Store Documents");
+}
+
+std::optional<FormDriver> EngagementForm(Desk& desk, FormDriver& main) {
+  std::optional<FormDriver> folders = FolderDialog(desk, main);
+  if (!folders) return std::nullopt;
+  desk.Click(*folders, "fldrDocumentFolder");
+  desk.Click(*folders, "cmdOK");
+  return desk.WaitForForm("Documents - Engagement Folder and Information (Share Data)");
+}
+
+std::optional<FormDriver> ProgressWindow(Desk& desk, FormDriver& main) {
+  std::optional<FormDriver> profile = EngagementForm(desk, main);
+  if (!profile) return std::nullopt;
+  desk.Click(*profile, "txtClientName");
+  desk.screen().Type("Acme Corp");
+  desk.Click(*profile, "cmdOK");
+  std::optional<FormDriver> progress = desk.WaitForForm("Documents - Finished");
+  // its buttons work once the documents are made
+  if (progress && !e2e::WaitUntil([&] { return progress->Get("cmdFinished", "Enabled").ToBool(); }, 180000))
+    return std::nullopt;
+  return progress;
+}
+
+std::optional<FormDriver> SupportReport(Desk& desk, FormDriver& main) {
+  std::optional<FormDriver> about = FromMenu(desk, main, "ID_mnuHelp", "ID_About", "About KZM's Kitra");
+  if (!about) return std::nullopt;
+  desk.Click(*about, "cmdSupport");
+  return desk.WaitForForm("System Information by KZM", 60000, true);
+}
+
+std::optional<FormDriver> LinkOpener(Desk& desk, FormDriver& main) {
+  std::optional<FormDriver> options = FromMenu(desk, main, "ID_mnuTools", "ID_Options", "KZM's Kitra Options");
+  if (!options) return std::nullopt;
+  desk.Click(*options, "cmdSetLocation");
+  return desk.WaitForForm("Set Location of Reference Materials");
+}
+
+// A text box and what the edit keys leave in it: "" for a box that takes them, else its text
+// unchanged (a locked box).
+struct TextBox {
+  const char* name;
+  bool locked = false;
+};
+
+struct FormCase {
+  const char* name;
+  Opener open;
+  std::vector<TextBox> textBoxes;
+  std::vector<const char*> buttons;
+};
+
+const FormCase kForms[] = {
+    {"LocateTemplate",
+     [](Desk& d, FormDriver& m) {
+       d.Click(m, "tbMain", "ID_SearchTree");
+       return d.WaitForForm("Locate Template");
+     },
+     {{"Text1"}},
+     {"cmdFind", "cmdClose"}},
+    {"DisclosureSearch",
+     [](Desk& d, FormDriver& m) {
+       d.Click(m, "tbMain", "ID_SearchDisclosureLibrary");
+       return d.WaitForForm("Search KZM's Disclosure Library");
+     },
+     {{"Keyword"}},
+     {"SearchHelpButton", "SearchButton", "CancelSearchButton"}},
+    {"Options",
+     [](Desk& d, FormDriver& m) { return FromMenu(d, m, "ID_mnuTools", "ID_Options", "KZM's Kitra Options"); },
+     {},
+     {"cmdSetLocation", "cmdHelp", "cmdOK", "cmdCancel"}},
+    {"About",
+     [](Desk& d, FormDriver& m) { return FromMenu(d, m, "ID_mnuHelp", "ID_About", "About KZM's Kitra"); },
+     {{"txtLicenses", true}},
+     {"cmdQuickTour", "cmdHelp", "cmdSupport", "cmdOk"}},
+    {"AllOfferings",
+     [](Desk& d, FormDriver& m) {
+       return FromMenu(d, m, "ID_mnuView", "ID_AllKitraOfferings", "KZM's Kitra Offerings");
+     },
+     {},
+     {"cmdSearch", "cmdHelp", "cmdOK"}},
+    {"FolderDialog", FolderDialog, {{"txtDocumentFolder"}}, {"cmdCreate", "cmdHelp", "cmdCancel", "cmdOK"}},
+    {"EngagementForm",
+     EngagementForm,
+     {{"txtEngagementFolder"}, {"txtClientName"}},
+     {"cmdHelp", "cmdCancel", "cmdOK"}},
+    {"ProgressWindow", ProgressWindow, {}, {"cmdHelp", "cmdOpen", "cmdFinished"}},
+    {"SupportReport", SupportReport, {}, {"cmdReport", "cmdClose"}},
+    {"LinkOpener", LinkOpener, {}, {"cmdCancel", "cmdOK"}},
+};
+
+void PrintTo(const FormCase& f, std::ostream* os) { *os << f.name; }
+
+// The edit keys, each with the text it leaves in an editable box that was emptied first.
+struct Edit {
+  const char* keys;  // a key combination, or text to type when typed is set
+  bool typed;
+  const char* text;
+};
+const Edit kEdits[] = {
+    {"abcd", true, "abcd"},     {"Home", false, "abcd"},    {"X", true, "Xabcd"},      {"End", false, "Xabcd"},
+    {"Y", true, "XabcdY"},      {"Left", false, "XabcdY"},  {"Left", false, "XabcdY"}, {"shift+Left", false, "XabcdY"},
+    {"Delete", false, "XabdY"}, {"BackSpace", false, "XadY"}, {"Z", true, "XaZdY"},    {"Right", false, "XaZdY"},
+    {"shift+Home", false, "XaZdY"}, {"Q", true, "QY"},
+};
+
+void EditBox(Desk& desk, const FormDriver& form, const TextBox& box) {
+  SCOPED_TRACE(box.name);
+  desk.Click(form, box.name);
+  const std::string original = form.Text(box.name);
+  auto holds = [&](const std::string& text) { return e2e::WaitUntil([&] { return form.Text(box.name) == text; }, 20000); };
+  desk.screen().Keys("End");
+  desk.screen().Keys("shift+Home");
+  desk.screen().Keys("Delete");
+  if (!holds(box.locked ? original : "")) {
+    ADD_FAILURE() << "End, Shift+Home, Delete leave \"" << desktop::Escaped(form.Text(box.name)) << "\"";
+    return;
+  }
+  for (const Edit& e : kEdits) {
+    if (e.typed)
+      desk.screen().Type(e.keys);
+    else
+      desk.screen().Keys(e.keys);
+    const std::string want = box.locked ? original : e.text;
+    if (!holds(want)) {
+      ADD_FAILURE() << "after " << e.keys << " the box holds \"" << desktop::Escaped(form.Text(box.name)) << "\", not \""
+                    << desktop::Escaped(want) << "\"";
+      return;
+    }
+  }
+}
+
+std::vector<unsigned long> WindowIds(Desk& desk) {
+  std::vector<unsigned long> ids;
+  for (const XWindow& w : desk.screen().Windows())
+    if (w.viewable) ids.push_back(w.id);
+  return ids;
+}
+
+// Closes the windows shown since `before`, newest first: Escape, else the window manager's close.
+void CloseNewWindows(Desk& desk, const std::vector<unsigned long>& before) {
+  for (int round = 0; round < 6; ++round) {
+    std::optional<XWindow> extra;
+    for (const XWindow& w : desk.screen().Windows())
+      if (w.viewable && std::find(before.begin(), before.end(), w.id) == before.end()) extra = w;
+    if (!extra) return;
+    std::cout << "closing \"" << extra->title << "\"\n";
+    desk.screen().Click({extra->frame.x + extra->frame.w / 2, extra->frame.y + 4});
+    desk.screen().Keys(round % 2 == 0 ? "Escape" : "alt+F4");
+    desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == extra->id; }, 15000);
+  }
+}
+
+class Forms : public ::testing::TestWithParam<FormCase> {};
+
+void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
+  const std::vector<unsigned long> base = WindowIds(desk);
+  std::optional<FormDriver> form = c.open(desk, main);
+  if (!form) desk.Save(desk.screen().Shot(), "not-opened-" + std::string(c.name));
+  ASSERT_TRUE(form) << "the form opens";
+  std::optional<XWindow> shown = desk.screen().WaitForTitle(form->Caption());
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->frame.Inside(desk.screen().Area())) << desktop::ToString(shown->frame);
+  desk.Save(desk.WaitForStill(shown->frame), "form-" + std::string(c.name));
+  for (const TextBox& box : c.textBoxes) EditBox(desk, *form, box);
+  for (const char* button : c.buttons) {
+    SCOPED_TRACE(button);
+    if (!desktop::Shown(*form)) {
+      CloseNewWindows(desk, base);
+      form = c.open(desk, main);
+      ASSERT_TRUE(form) << "the form opens again";
+    }
+    const std::vector<unsigned long> before = WindowIds(desk);
+    desk.Click(*form, button);
+    desk.WaitForStill(desk.screen().Area());
+    CloseNewWindows(desk, before);
+    ASSERT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+    ASSERT_EQ(1u, desk.Pids(desktop::kMain).size()) << "the main window stays";
+  }
+}
+
+TEST_P(Forms, TakeKeysInEachTextBoxAndEachButtonOnce) {
+  Desk desk;
+  FormDriver main = desk.OpenMainWindow();
+  try {
+    Walk(desk, main, GetParam());
+  } catch (const vb::Error& e) {
+    ADD_FAILURE() << e.description();
+  }
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+  for (const win::MsgBoxRecord& b : desk.Boxes()) std::cout << "message box of " << b.process << ": " << b.text << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, Forms, ::testing::ValuesIn(kForms),
+                         [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

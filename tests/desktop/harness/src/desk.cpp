@@ -1,0 +1,201 @@
+#include "desktop/desk.h"
+
+#include <signal.h>
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "shared/basKitraActiveXManager.h"
+#include "ui/windows.h"
+#include "vb/error.h"
+#include "vb/settings.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+std::optional<FormDriver> DriverOf(ui::HWND h) {
+  try {
+    return FormDriver::ForWindow(h);
+  } catch (const vb::Error&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+bool Shown(const FormDriver& form) {
+  try {
+    return form.IsVisible();
+  } catch (const vb::Error&) {
+    return false;  // its process has ended
+  }
+}
+
+std::string ShotName(const std::string& what) {
+  std::string name = what;
+  for (char& c : name)
+    if (c == '/' || c == ' ') c = '-';
+  return name;
+}
+
+Desk::Desk() : screen_(Screen::Get()), firstEnded_(EndedDescendants().size()) {
+  if (!machine_.prefix().runSetup(true)) Fail("kitra-setup could not be run");
+  // a person sees the real message boxes; the transcript still records each one
+  unsetenv("KITRA_MSGBOX");
+  vb::SaveSetting("KZMKitra", "Settings", "DisplaySplash", "False");
+}
+
+Desk::~Desk() {
+  // whatever of the prefix still runs ends with the test
+  std::error_code ec;
+  const std::string dir = fs::canonical(machine_.dir(), ec).string();
+  std::vector<int> killed;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    int pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::error_code linkError;
+    std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+    if (!linkError && exe.rfind(dir + "/", 0) == 0 && kill(pid, SIGKILL) == 0) killed.push_back(pid);
+  }
+  // reaped here, so that the next test does not see them as crashes
+  for (int pid : killed) WaitForEnd(pid, 10000);
+}
+
+std::vector<std::string> Desk::Failures() const {
+  std::vector<std::string> out;
+  const std::vector<Ended>& ended = EndedDescendants();
+  for (std::size_t i = firstEnded_; i < ended.size(); ++i)
+    if (ended[i].status != 0)
+      out.push_back(ended[i].name + "[" + std::to_string(ended[i].pid) + "]: " + std::to_string(ended[i].status));
+  return out;
+}
+
+std::vector<int> Desk::Pids(const std::string& windowsPath) const { return e2e::PidsOf(Host(windowsPath)); }
+
+FormDriver Desk::OpenMainWindow() {
+  int launcher = Spawn(Host(kArborix), {"/c:KZM"});
+  std::optional<Ended> end = WaitForEnd(launcher);
+  if (!end || end->status != 0) Fail("the launcher did not end well");
+  if (!screen_.WaitForTitle(kMainCaption)) Fail("no main window on the screen");
+  std::optional<FormDriver> driver;
+  e2e::WaitUntil([&] {
+    ui::HWND h = ui::FindWindow(std::string_view(basKitraActiveXManager::MainWindowClassName), kMainCaption);
+    if (h && ui::IsWindowVisible(h)) driver = DriverOf(h);
+    return driver.has_value();
+  });
+  if (!driver) Fail("the main window cannot be driven");
+  return *driver;
+}
+
+std::optional<FormDriver> Desk::WaitForForm(const std::string& caption, int timeoutMs, bool prefix) {
+  auto matches = [&](const std::string& title) { return prefix ? title.rfind(caption, 0) == 0 : title == caption; };
+  std::optional<FormDriver> driver;
+  std::string title;
+  e2e::WaitUntil(
+      [&] {
+        for (const ui::WindowInfo& w : ui::EnumWindows())
+          if (w.visible && matches(w.caption) && (driver = DriverOf(w.hwnd))) {
+            title = w.caption;
+            return true;
+          }
+        return false;
+      },
+      timeoutMs);
+  // mapped on the screen too, not only published
+  if (driver && !screen_.WaitForTitle(title, timeoutMs)) return std::nullopt;
+  return driver;
+}
+
+bool Desk::WaitForFormGone(const std::string& caption, int timeoutMs) {
+  return screen_.WaitForNoWindow([&](const XWindow& w) { return w.title == caption; }, timeoutMs);
+}
+
+Box Desk::Where(const FormDriver& form, const std::string& control, const std::string& item) {
+  Box b;
+  std::string error;
+  e2e::WaitUntil([&] {
+    try {
+      b = Box::Of(form.ScreenRect(control, item));
+      return !b.Empty();
+    } catch (const vb::Error& e) {
+      error = e.description();
+      return false;
+    }
+  });
+  if (b.Empty()) {
+    Save(screen_.Shot(), ShotName("not-shown-" + control + "-" + item));
+    Fail(control + " " + item + ": " + error);
+  }
+  return b;
+}
+
+void Desk::Click(const FormDriver& form, const std::string& control, const std::string& item,
+                 const std::string& modifiers, int count) {
+  screen_.Click(Where(form, control, item).Center(), 1, modifiers, count);
+}
+
+void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std::string& key,
+                      const std::string& child) {
+  try {
+    if (!Box::Of(form.ScreenRect(tree, child)).Empty()) return;  // open already
+  } catch (const vb::Error&) {
+  }
+  const Box node = Where(form, tree, key);
+  screen_.Click({node.x - 10, node.y + node.h / 2});
+  Where(form, tree, child);
+}
+
+void Desk::Menu(const FormDriver& form, const std::string& toolbar, const std::string& menuId,
+                const std::string& itemId) {
+  Click(form, toolbar, menuId);
+  Click(form, toolbar, itemId);
+}
+
+QImage Desk::WaitForStill(const Box& area, int timeoutMs) {
+  // two looks a moment apart, so that a repaint on its way is seen
+  QImage last = screen_.Shot(area);
+  QElapsedTimer since;
+  since.start();
+  e2e::WaitUntil(
+      [&] {
+        if (since.elapsed() < 150) return false;
+        QImage now = screen_.Shot(area);
+        bool same = SamePixels(now, last);
+        last = now;
+        since.restart();
+        return same;
+      },
+      timeoutMs);
+  return last;
+}
+
+std::string Desk::Save(const QImage& image, const std::string& name) const {
+  fs::path dir = fs::path(KITRA_BUILD_DIR) / "tests" / "desktop" / "shots";
+  fs::create_directories(dir);
+  std::string path = (dir / (name + ".png")).string();
+  image.save(QString::fromStdString(path));
+  return path;
+}
+
+}  // namespace desktop

@@ -1,0 +1,266 @@
+// The README's roads, walked on a real screen with real keys and clicks: one template, several
+// templates through the folder dialog, the engagement form and the progress window, the Word and
+// Excel tools, both searches, Options, About, Help and Exit. Each road ends with no process of the
+// suite crashed or failed and the main window still there (Exit: gone, with no host left).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+#include "desktop/desk.h"
+#include "vb/error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using desktop::Box;
+using desktop::Desk;
+using desktop::FormDriver;
+using desktop::XWindow;
+
+const std::string kProduct = "{5A1E0014-0000-4000-8000-000000000014}";  // KZM's Tax Workpapers
+const std::string kFolder = "{5A1E0015-0000-4000-8000-000000000015}";   // Individual
+const std::string kTX100 = "{5A1E0016-0000-4000-8000-000000000016}";  // Tax Organizer Letter (Word)
+const std::string kTX110 = "{5A1E0017-0000-4000-8000-000000000017}";  // Tax Projection (Excel)
+
+// A viewable window of a program of the prefix, waited for.
+std::optional<XWindow> WindowOf(Desk& desk, const std::string& program, int timeoutMs = 90000) {
+  std::optional<XWindow> w = desk.screen().WaitForWindow(
+      [&](const XWindow& w) {
+        std::vector<int> pids = desk.Pids(program);
+        return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
+      },
+      timeoutMs);
+  if (!w) {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    desk.Save(desk.screen().Shot(), desktop::ShotName("no-window-" + test));
+  }
+  return w;
+}
+
+// The text pixels of the page (the white area) of a document window, once it is drawn; its picture
+// is kept under the name given.
+int PageText(Desk& desk, const XWindow& w, const std::string& shot) {
+  QImage image = desk.WaitForStill(w.client);
+  desk.Save(image, desktop::ShotName(shot));
+  Box page = desktop::WhiteArea(image);
+  return page.Empty() ? 0 : desktop::DarkPixels(image, page);
+}
+
+// Replaces a text box's text the way a person does: click into it, select all of it with the keys
+// and type over it; waits until the box holds the text.
+void TypeInto(Desk& desk, const FormDriver& form, const std::string& box, const std::string& text) {
+  desk.Click(form, box);
+  desk.screen().Keys("End");
+  desk.screen().Keys("shift+Home");
+  desk.screen().Type(text);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return form.Text(box) == text; }, 30000))
+      << box << " holds \"" << desktop::Escaped(form.Text(box)) << "\"";
+}
+
+bool Enabled(const FormDriver& form, const std::string& control) {
+  try {
+    return form.Get(control, "Enabled").ToBool();
+  } catch (const vb::Error&) {
+    return false;
+  }
+}
+
+void PickTemplates(Desk& desk, const FormDriver& main, const std::vector<std::string>& keys) {
+  desk.ExpandNode(main, "TreeView1", kProduct, kFolder);
+  desk.ExpandNode(main, "TreeView1", kFolder, kTX100);
+  for (std::size_t i = 0; i < keys.size(); ++i) desk.Click(main, "TreeView1", keys[i], i == 0 ? "" : "ctrl");
+  desk.Click(main, "tbMain", "ID_New");
+}
+
+void OneTemplate(Desk& desk, FormDriver& main) {
+  PickTemplates(desk, main, {kTX100});
+  std::optional<XWindow> word = WindowOf(desk, desktop::kWord);
+  ASSERT_TRUE(word) << "Word shows the new document";
+  EXPECT_TRUE(word->frame.Inside(desk.screen().Area()));
+  EXPECT_GT(PageText(desk, *word, "one-template-word"), 500) << "the letter's text is on its page";
+}
+
+void SeveralTemplates(Desk& desk, FormDriver& main) {
+  PickTemplates(desk, main, {kTX100, kTX110});
+  std::optional<FormDriver> folders = desk.WaitForForm("Documents - Select a Folder to Store Documents");
+  ASSERT_TRUE(folders);
+  const std::string folder = "C:\\users\\Public\\Documents\\Acme Corp";
+  TypeInto(desk, *folders, "txtDocumentFolder", folder);
+  desk.Click(*folders, "cmdCreate");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return fs::is_directory(desk.Host(folder)); })) << "Create Folder made it";
+  // its message box, answered with Enter
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !desk.Boxes().empty(); }));
+  EXPECT_EQ("The document folder has been created.", desk.Boxes().back().text);
+  desk.screen().Keys("Return");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.Boxes().back().answer == win::vbOK; }));
+  desk.Click(*folders, "cmdOK");
+  std::optional<FormDriver> profile = desk.WaitForForm("Documents - Engagement Folder and Information (Share Data)");
+  ASSERT_TRUE(profile) << "the engagement form";
+  TypeInto(desk, *profile, "txtClientName", "Acme Corp");
+  desk.Click(*profile, "cmdOK");
+  std::optional<FormDriver> progress = desk.WaitForForm("Documents - Finished");
+  ASSERT_TRUE(progress) << "the progress window";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return Enabled(*progress, "cmdOpen"); }, 180000)) << "the documents are made";
+  EXPECT_TRUE(fs::exists(desk.Host(folder + "\\TX100.DOC")));
+  EXPECT_TRUE(fs::exists(desk.Host(folder + "\\TX110.XLS")));
+  QImage list = desk.WaitForStill(desk.Where(*progress, "TGenFileList"));
+  EXPECT_GT(desktop::DarkPixels(list, {0, 0, list.width(), list.height()}), 100) << "the files made are listed";
+  desk.Click(*progress, "cmdOpen");
+  std::optional<XWindow> word = WindowOf(desk, desktop::kWord);
+  std::optional<XWindow> excel = WindowOf(desk, desktop::kExcel);
+  ASSERT_TRUE(word && excel) << "Open shows them in Word and Excel";
+  EXPECT_GT(PageText(desk, *word, "several-templates-word"), 500);
+  EXPECT_GT(PageText(desk, *excel, "several-templates-excel"), 200);
+}
+
+void WordTool(Desk& desk, FormDriver& main) {
+  desk.Click(main, "tbMain", "ID_Word");
+  std::optional<XWindow> word = WindowOf(desk, desktop::kWord);
+  ASSERT_TRUE(word) << "a blank document in Word";
+  EXPECT_TRUE(word->frame.Inside(desk.screen().Area()));
+  QImage image = desk.WaitForStill(word->client);
+  desk.Save(image, "word-tool");
+  EXPECT_FALSE(desktop::WhiteArea(image).Empty()) << "a page";
+}
+
+void ExcelTool(Desk& desk, FormDriver& main) {
+  desk.Click(main, "tbMain", "ID_Excel");
+  std::optional<XWindow> excel = WindowOf(desk, desktop::kExcel);
+  ASSERT_TRUE(excel) << "a blank workbook in Excel";
+  EXPECT_TRUE(excel->frame.Inside(desk.screen().Area()));
+  QImage image = desk.WaitForStill(excel->client);
+  desk.Save(image, "excel-tool");
+  Box grid = desktop::WhiteArea(image);
+  ASSERT_FALSE(grid.Empty()) << "a grid";
+  // the grid's lines: gray pixels across the white area
+  int lines = 0;
+  for (int x = grid.x; x < grid.Right(); ++x) {
+    QRgb p = image.pixel(x, grid.y + grid.h / 2);
+    if (qGray(p) < 235) ++lines;
+  }
+  EXPECT_GT(lines, 5) << "the grid's column lines are drawn";
+}
+
+void TreeSearch(Desk& desk, FormDriver& main) {
+  desk.Click(main, "tbMain", "ID_SearchTree");
+  std::optional<FormDriver> search = desk.WaitForForm("Locate Template");
+  ASSERT_TRUE(search);
+  TypeInto(desk, *search, "Text1", "Projection");
+  const Box description = desk.Where(main, "lblDesc");
+  desk.Click(*search, "cmdFind");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return main.Caption("lblDesc").find("projection") != std::string::npos; }))
+      << "the description follows the template found: " << main.Caption("lblDesc");
+  EXPECT_GT(desktop::DarkPixels(desk.WaitForStill(description), {0, 0, description.w, description.h}), 50);
+  desk.Click(*search, "cmdClose");
+  EXPECT_TRUE(desk.WaitForFormGone("Locate Template"));
+}
+
+void DisclosureSearch(Desk& desk, FormDriver& main) {
+  desk.Click(main, "tbMain", "ID_SearchDisclosureLibrary");
+  std::optional<FormDriver> search = desk.WaitForForm("Search KZM's Disclosure Library");
+  ASSERT_TRUE(search);
+  TypeInto(desk, *search, "Keyword", "lease");
+  desk.Click(*search, "SearchButton");
+  std::optional<XWindow> word = WindowOf(desk, desktop::kWord, 180000);
+  ASSERT_TRUE(word) << "the combined document in Word";
+  EXPECT_GT(PageText(desk, *word, "disclosure-search-word"), 500) << "the disclosures found are on its page";
+}
+
+void Options(Desk& desk, FormDriver& main) {
+  desk.Menu(main, "tbMain", "ID_mnuTools", "ID_Options");
+  std::optional<FormDriver> options = desk.WaitForForm("KZM's Kitra Options");
+  ASSERT_TRUE(options);
+  desk.Click(*options, "chkDisplaySplash");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return options->Get("chkDisplaySplash", "Value").ToLong() == 1; }));
+  desk.Click(*options, "cmdOK");
+  EXPECT_TRUE(desk.WaitForFormGone("KZM's Kitra Options"));
+}
+
+void About(Desk& desk, FormDriver& main) {
+  desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_About");
+  std::optional<FormDriver> about = desk.WaitForForm("About KZM's Kitra");
+  ASSERT_TRUE(about);
+  QImage image = desk.WaitForStill(desk.Where(*about, ""));
+  desk.Save(image, "about");
+  EXPECT_GE(desktop::TextLines(desk.screen().Shot(desk.Where(*about, "txtLicenses"))), 3)
+      << "the licence text is wrapped in its box";
+  desk.Click(*about, "cmdOk");
+  EXPECT_TRUE(desk.WaitForFormGone("About KZM's Kitra"));
+}
+
+void Help(Desk& desk, FormDriver& main) {
+  std::vector<unsigned long> before;
+  for (const XWindow& w : desk.screen().Windows()) before.push_back(w.id);
+  desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp");
+  std::optional<XWindow> help = desk.screen().WaitForWindow(
+      [&](const XWindow& w) { return std::find(before.begin(), before.end(), w.id) == before.end(); });
+  ASSERT_TRUE(help) << "a help window opens";
+  EXPECT_TRUE(help->frame.Inside(desk.screen().Area()));
+  EXPECT_GT(PageText(desk, *help, "help"), 200) << "it shows a topic";
+  EXPECT_TRUE(desk.Boxes().empty()) << "no message instead: " << desk.Boxes().front().text;
+}
+
+void Exit(Desk& desk, FormDriver& main) {
+  // a host the main window started for the user, and one it keeps for itself
+  desk.Click(main, "tbMain", "ID_Word");
+  ASSERT_TRUE(WindowOf(desk, desktop::kWord));
+  desk.Menu(main, "tbMain", "ID_mnuFile", "ID_Exit");
+  EXPECT_TRUE(desk.WaitForFormGone(desktop::kMainCaption));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kMain).empty(); }));
+  // a host still running has a window of the user's; none runs on without one
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    for (const std::string& host : {desktop::kWord, desktop::kExcel})
+      for (int pid : desk.Pids(host)) {
+        bool shown = false;
+        for (const XWindow& w : desk.screen().Windows()) shown = shown || (w.pid == pid && w.viewable);
+        if (!shown) return false;
+      }
+    return true;
+  })) << "no host left without a window after File > Exit";
+}
+
+struct Road {
+  const char* name;
+  std::function<void(Desk&, FormDriver&)> walk;
+  bool mainStays = true;
+};
+
+const Road kRoads[] = {
+    {"OneTemplate", OneTemplate},
+    {"SeveralTemplates", SeveralTemplates},
+    {"WordTool", WordTool},
+    {"ExcelTool", ExcelTool},
+    {"TreeSearch", TreeSearch},
+    {"DisclosureSearch", DisclosureSearch},
+    {"Options", Options},
+    {"About", About},
+    {"Help", Help},
+    {"Exit", Exit, false},
+};
+
+void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
+
+class Roads : public ::testing::TestWithParam<Road> {};
+
+TEST_P(Roads, AreWalkedWithRealInput) {
+  Desk desk;
+  FormDriver main = desk.OpenMainWindow();
+  try {
+    GetParam().walk(desk, main);
+  } catch (const vb::Error& e) {
+    ADD_FAILURE() << e.description();
+  }
+  for (const win::MsgBoxRecord& b : desk.Boxes()) std::cout << "message box of " << b.process << ": " << b.text << "\n";
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+  if (GetParam().mainStays) {
+    EXPECT_EQ(1u, desk.Pids(desktop::kMain).size()) << "the main window stays";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, Roads, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& i) { return std::string(i.param.name); });
+
+}  // namespace
