@@ -172,6 +172,8 @@ BOOL SetFileAttributes(std::string_view path, DWORD attributes) {
     mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
   else
     mode |= S_IWUSR;
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(host.c_str(), GENERIC_WRITE, true)) return Fail(e);
   if (chmod(host.c_str(), mode) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
@@ -284,6 +286,8 @@ BOOL DeleteFile(std::string_view path) {
   struct stat st;
   if (!HostStat(path, &host, &st)) return FALSE;
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(host.c_str(), DELETE, false)) return Fail(e);
   if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
@@ -303,6 +307,8 @@ BOOL CopyFile(std::string_view source, std::string_view target, BOOL failIfExist
   } else if (!ParentExists(FullPathName(target))) {
     return Fail(ERROR_PATH_NOT_FOUND);
   }
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(tm.host.c_str(), GENERIC_WRITE, true)) return Fail(e);
   int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail(ErrorFromErrno(errno));
   int out = open(tm.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -342,6 +348,8 @@ BOOL MoveFile(std::string_view source, std::string_view target) {
   } else if (!ParentExists(FullPathName(target))) {
     return Fail(ERROR_PATH_NOT_FOUND);
   }
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(src.c_str(), DELETE, false)) return Fail(e);
   if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
   if (errno != EXDEV) return Fail(ErrorFromErrno(errno));
   if (S_ISDIR(sst.st_mode)) return Fail(ERROR_NOT_SUPPORTED);
