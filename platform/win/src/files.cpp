@@ -568,18 +568,26 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD di
   }
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   bool truncate = (flags & O_TRUNC) != 0;  // share modes are tested before the file is emptied
-  int fd = open(host.c_str(), flags & ~O_TRUNC, mode);
-  if (fd < 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return INVALID_HANDLE_VALUE;
-  }
-  // Share modes and byte-range locks: locks.cpp.
-  if (DWORD shareError = filelocks::OnOpen(fd, access, shareMode)) {
-    close(fd);
-    SetLastError(shareError);
-    return INVALID_HANDLE_VALUE;
-  }
+  int fd = -1;
   struct stat opened;
+  for (int attempt = 0;; ++attempt) {
+    fd = open(host.c_str(), flags & ~O_TRUNC, mode);
+    if (fd < 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return INVALID_HANDLE_VALUE;
+    }
+    // Share modes and byte-range locks: locks.cpp.
+    if (DWORD shareError = filelocks::OnOpen(fd, access, shareMode)) {
+      close(fd);
+      SetLastError(shareError);
+      return INVALID_HANDLE_VALUE;
+    }
+    // A file replaced between the open and its share test (a save renaming a new file over it) is
+    // not the file of the path any more: open the one that is.
+    if (attempt >= 8 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 0) break;
+    filelocks::OnClose(fd);
+    close(fd);
+  }
   if (truncate && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ftruncate(fd, 0) != 0) {
     DWORD e = ErrorFromErrno(errno);
     filelocks::OnClose(fd);
