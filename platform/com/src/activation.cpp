@@ -152,22 +152,24 @@ Served AskForInstance(Runtime& rt, const std::string& busName, const std::string
 
 // A server already serving the class (multiple-use) is asked first. Otherwise this client starts a
 // server of its own and asks it under the name of that start: a single-use server serves only the
-// client that started it, so simultaneous creations never take each other's server.
+// client that started it, so simultaneous creations never take each other's server, and a server
+// ending meanwhile does not spend an attempt of a creation that does not need it.
 Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& commandLine) {
   if (!rt.ensureBus()) RaiseError(err::CantCreateObject);
   static unsigned starts = 0;
   const std::string hex = ClsidHex(clsid);
   const std::string name = rt.scoped("C" + hex);
   Object o;
-  if (rt.nameHasOwner(name) && AskForInstance(rt, name, hex, &o) == Served::Object) return o;
   std::string me;
   for (char c : rt.unique) me += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   for (int attempt = 0; attempt < 8; ++attempt) {
+    if (rt.nameHasOwner(name) && AskForInstance(rt, name, hex, &o) == Served::Object) return o;
     const std::string token = me + "_" + std::to_string(++starts);
     const std::string own = name + ".A" + token;
     Started started = StartServer(rt, commandLine, own, token);
-    if (started == Started::Failed) RaiseError(err::CantCreateObject);
-    if (started != Started::Registered) continue;  // ended before it served: start another
+    if (started == Started::Failed && !rt.nameHasOwner(name)) RaiseError(err::CantCreateObject);
+    // ended before it served (a multiple-use server that another start beat): look again
+    if (started != Started::Registered) continue;
     switch (AskForInstance(rt, own, hex, &o)) {
       case Served::Object: return o;
       case Served::Raised: RaiseError(err::CantCreateObject);
@@ -303,11 +305,18 @@ long RegisterClassObject(const ClassInfo& info) {
   co.hex = ClsidHex(clsid);
   const std::string name = rt.scoped("C" + co.hex);
   // Started for one creation: its client waits on the name of its token. A single-use class is
-  // then served to that client alone; a multiple-use one also to everyone else when its name is free.
+  // served to that client alone; a multiple-use one under the class's name as well (one process
+  // serves all: a server that another start beat ends, and its client finds the winner).
   if (!rt.activationToken.empty()) {
+    if (info.instancing != Instancing::SingleUse) {
+      if (!rt.requestName(name, false)) return 0;
+      co.busName = name;
+    }
     co.privateName = name + ".A" + rt.activationToken;
-    if (!rt.requestName(co.privateName, false)) return 0;
-    if (info.instancing != Instancing::SingleUse && rt.requestName(name, false)) co.busName = name;
+    if (!rt.requestName(co.privateName, false)) {
+      rt.releaseClassNames(co);
+      return 0;
+    }
   } else {
     co.busName = name;
     if (!rt.requestName(co.busName, false)) return 0;

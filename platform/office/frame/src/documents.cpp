@@ -1,7 +1,9 @@
 #include "office/documents.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <utility>
 
 #include "office/addins.h"
@@ -45,6 +47,18 @@ bool TakeFile(const std::string& windowsPath, win::HANDLE* held) {
     if (e != static_cast<win::DWORD>(win::ERROR_ACCESS_DENIED)) return true;
   }
   return true;
+}
+
+// Gives the memory that freed documents leave in the allocator back to the system, once the event
+// loop runs again (after the document and its file are gone).
+void TrimSoon() {
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  QTimer::singleShot(0, [] {
+    pending = false;
+    malloc_trim(0);
+  });
 }
 
 // Closes a handle unless it was handed on.
@@ -109,7 +123,10 @@ Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::st
   addMembers();
 }
 
-Document::~Document() { release(); }
+Document::~Document() {
+  release();
+  TrimSoon();
+}
 
 void Document::RefreshWindow() {
   if (view_) view_->Refresh();
@@ -416,7 +433,13 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
   // Taken before it is read, so that what is read is what is held.
   HeldFile held;
   const bool elsewhere = !readOnly && !TakeFile(path, &held.h);
-  auto file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
+  std::unique_ptr<DocumentFile> file;
+  try {
+    file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
+  } catch (...) {
+    TrimSoon();  // a refused file keeps nothing
+    throw;
+  }
   auto doc = adopt(std::move(file), FileOf(path), path, readOnly || elsewhere);
   doc->hold_ = held.take();
   if (elsewhere) {

@@ -8,8 +8,8 @@
 // access it asks for is denied by the share mode of a handle already open on the file, or when its
 // own share mode denies the access of such a handle. DeleteFile and MoveFile of a file that a handle
 // holds without FILE_SHARE_DELETE, and CopyFile onto and SetFileAttributes of a file that a handle
-// holds without FILE_SHARE_WRITE, fail with ERROR_SHARING_VIOLATION. The share state is kept as locks on a reserved
-// range far beyond any real data (from 2^62), so it is seen by every process.
+// holds without FILE_SHARE_WRITE, fail with ERROR_SHARING_VIOLATION. The share state is kept as
+// locks on a reserved range far beyond any real data (from 2^62), so it is seen by every process.
 #pragma once
 #include <cstdint>
 
