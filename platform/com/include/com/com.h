@@ -3,9 +3,7 @@
 // CreateObject looks the class up in HKEY_CLASSES_ROOT. An InprocServer32 class is created by the
 // library's class-object entry point in this process. A LocalServer32 class is created by the
 // process that serves its class object on the session bus; when none does, the registered program
-// is started with "/Embedding" for this creation and its registration awaited: the started process
-// serves this client first, so that simultaneous creations of a single-use class each get a process
-// of their own. Every failure raises 429.
+// is started with "/Embedding" and its registration awaited. Every failure raises 429.
 #pragma once
 #include <string>
 #include <string_view>
