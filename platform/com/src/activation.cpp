@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTimer>
 #include <cctype>
@@ -59,9 +60,10 @@ int StartTimeoutMs() {
 
 enum class Started { Registered, EndedWithoutRegistering, Failed };
 
-// Starts the registered program of a class with "/Embedding" and waits, serving calls, until
-// the class object's name has an owner, the program has ended, or the start time-out passed.
-Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName) {
+// Starts the registered program of a class with "/Embedding" for one creation (its token in the
+// environment) and waits, serving calls, until the program serves the class under busName (the
+// class's name for that token), the program has ended, or the start time-out passed.
+Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName, const std::string& token) {
   std::vector<std::string> args;
   std::string program = win::ParseCommandLine(commandLine, &args);
   win::MappedPath mp = win::MapPath(program);
@@ -71,7 +73,13 @@ Started StartServer(Runtime& rt, const std::string& commandLine, const std::stri
   qargs << QStringLiteral("/Embedding");
   qint64 pid = 0;
   if (std::getenv("KITRA_COM_DEBUG")) std::fprintf(stderr, "com: starting %s for %s\n", mp.host.c_str(), busName.c_str());
-  if (!QProcess::startDetached(QString::fromStdString(mp.host), qargs, QString(), &pid)) return Started::Failed;
+  QProcess process;
+  process.setProgram(QString::fromStdString(mp.host));
+  process.setArguments(qargs);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(detail::kActivationTokenVariable), QString::fromStdString(token));
+  process.setProcessEnvironment(env);
+  if (!process.startDetached(&pid)) return Started::Failed;
 
   QEventLoop loop;
   const bool watching = rt.bus.watchName(busName);
@@ -121,33 +129,52 @@ Object CreateInproc(Runtime& rt, const std::string& clsid, const std::string& pa
   return o;
 }
 
+// The outcome of one CreateInstance call: the object, or why there is none.
+enum class Served { Object, NotServed, Raised };
+
+Served AskForInstance(Runtime& rt, const std::string& busName, const std::string& hex, Object* out) {
+  bool transport = false;
+  Message reply = rt.call(busName, "/com/class/" + hex, "CreateInstance", {}, &transport);
+  if (transport) return Served::NotServed;  // the server ended or revoked on the way
+  wire::Reader r(reply.bytes());
+  std::uint8_t status = r.u8();
+  if (status == 2) return Served::NotServed;
+  if (status == 1) {
+    std::int32_t number = r.i32();
+    std::string source = r.str(), description = r.str(), helpFile = r.str();
+    std::int32_t context = r.i32();
+    throw vb::Error(number, source, description, helpFile, context);
+  }
+  // the reply names the serving process: read the object as coming from it
+  *out = rt.readObject(r, busName);
+  return out->IsNothing() ? Served::Raised : Served::Object;
+}
+
+// A server already serving the class (multiple-use) is asked first. Otherwise this client starts a
+// server of its own and asks it under the name of that start: a single-use server serves only the
+// client that started it, so simultaneous creations never take each other's server, and a server
+// ending meanwhile does not spend an attempt of a creation that does not need it.
 Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& commandLine) {
   if (!rt.ensureBus()) RaiseError(err::CantCreateObject);
+  static unsigned starts = 0;
   const std::string hex = ClsidHex(clsid);
   const std::string name = rt.scoped("C" + hex);
+  Object o;
+  std::string me;
+  for (char c : rt.unique) me += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   for (int attempt = 0; attempt < 8; ++attempt) {
-    if (!rt.nameHasOwner(name)) {
-      Started started = StartServer(rt, commandLine, name);
-      if (started == Started::Failed && !rt.nameHasOwner(name)) RaiseError(err::CantCreateObject);
-      // Ended without registering: another start won, perhaps of a server that has ended since.
-      if (started != Started::Registered) continue;
+    if (rt.nameHasOwner(name) && AskForInstance(rt, name, hex, &o) == Served::Object) return o;
+    const std::string token = me + "_" + std::to_string(++starts);
+    const std::string own = name + ".A" + token;
+    Started started = StartServer(rt, commandLine, own, token);
+    if (started == Started::Failed && !rt.nameHasOwner(name)) RaiseError(err::CantCreateObject);
+    // ended before it served (a multiple-use server that another start beat): look again
+    if (started != Started::Registered) continue;
+    switch (AskForInstance(rt, own, hex, &o)) {
+      case Served::Object: return o;
+      case Served::Raised: RaiseError(err::CantCreateObject);
+      case Served::NotServed: break;
     }
-    bool transport = false;
-    Message reply = rt.call(name, "/com/class/" + hex, "CreateInstance", {}, &transport);
-    if (transport) continue;  // the server ended or revoked on the way: look again
-    wire::Reader r(reply.bytes());
-    std::uint8_t status = r.u8();
-    if (status == 2) continue;
-    if (status == 1) {
-      std::int32_t number = r.i32();
-      std::string source = r.str(), description = r.str(), helpFile = r.str();
-      std::int32_t context = r.i32();
-      throw vb::Error(number, source, description, helpFile, context);
-    }
-    // the reply names the serving process: read the object as coming from it
-    Object o = rt.readObject(r, name);
-    if (o.IsNothing()) RaiseError(err::CantCreateObject);
-    return o;
   }
   RaiseError(err::CantCreateObject);
 }
@@ -276,8 +303,24 @@ long RegisterClassObject(const ClassInfo& info) {
   detail::ClassObject co;
   co.info = info;
   co.hex = ClsidHex(clsid);
-  co.busName = rt.scoped("C" + co.hex);
-  if (!rt.requestName(co.busName, false)) return 0;
+  const std::string name = rt.scoped("C" + co.hex);
+  // Started for one creation: its client waits on the name of its token. A single-use class is
+  // served to that client alone; a multiple-use one under the class's name as well (one process
+  // serves all: a server that another start beat ends, and its client finds the winner).
+  if (!rt.activationToken.empty()) {
+    if (info.instancing != Instancing::SingleUse) {
+      if (!rt.requestName(name, false)) return 0;
+      co.busName = name;
+    }
+    co.privateName = name + ".A" + rt.activationToken;
+    if (!rt.requestName(co.privateName, false)) {
+      rt.releaseClassNames(co);
+      return 0;
+    }
+  } else {
+    co.busName = name;
+    if (!rt.requestName(co.busName, false)) return 0;
+  }
   long cookie = rt.nextCookie++;
   rt.classObjects[cookie] = std::move(co);
   return cookie;
@@ -287,7 +330,7 @@ void RevokeClassObject(long cookie) {
   Runtime& rt = Rt();
   auto it = rt.classObjects.find(cookie);
   if (it == rt.classObjects.end()) return;
-  if (!it->second.revoked) rt.releaseName(it->second.busName);
+  if (!it->second.revoked) rt.releaseClassNames(it->second);
   rt.classObjects.erase(it);
 }
 

@@ -70,7 +70,21 @@ vb::Error ReadError(wire::Reader& r) {
 [[noreturn]] static void ThrowError(wire::Reader& r) { throw ReadError(r); }
 
 // Runtime -------------------------------------------------------------------------------------
-Runtime::Runtime() = default;
+Runtime::Runtime() {
+  // the token is this process's own: programs it starts do not inherit it
+  if (const char* t = std::getenv(kActivationTokenVariable)) activationToken = t;
+  ::unsetenv(kActivationTokenVariable);
+}
+
+void Runtime::requestClassNames(const ClassObject& c) {
+  if (!c.busName.empty()) requestName(c.busName, false);
+  if (!c.privateName.empty()) requestName(c.privateName, false);
+}
+
+void Runtime::releaseClassNames(const ClassObject& c) {
+  if (!c.busName.empty()) releaseName(c.busName);
+  if (!c.privateName.empty()) releaseName(c.privateName);
+}
 
 Runtime& Rt() {
   static Runtime* cached = nullptr;
@@ -369,11 +383,11 @@ void Runtime::tryEnd() {
   }
   // no new creations from here on; serve what is already on its way
   for (auto& [cookie, c] : classObjects)
-    if (!c.revoked) releaseName(c.busName);
+    if (!c.revoked) releaseClassNames(c);
   DoEvents();
   if (externalRefs() > 0 || keptAlive() || depth > 0) {
     for (auto& [cookie, c] : classObjects)
-      if (!c.revoked) requestName(c.busName, false);
+      if (!c.revoked) requestClassNames(c);
     return;
   }
   if (topLoop) topLoop->exit(0);

@@ -50,9 +50,14 @@ struct Export {
   std::map<std::string, long> clients;  // unique bus name -> references held
 };
 
+// The environment variable by which a client hands the server program it starts the token of that
+// creation: the server serves it under the class's name with ".A<token>" appended.
+constexpr const char* kActivationTokenVariable = "KITRA_COM_ACTIVATION";
+
 struct ClassObject {
   ClassInfo info;
-  std::string busName;
+  std::string busName;      // the class's name; empty for a single-use server started for one client
+  std::string privateName;  // the name the client that started this process waits on, or empty
   std::string hex;
   bool revoked = false;
 };
@@ -123,6 +128,11 @@ class Runtime {
   bool keptAlive() const;
   bool startedForCom = false, everServed = false, endPending = false, endScheduled = false;
   QEventLoop* topLoop = nullptr;
+  // Given by the client that started this process for one creation (see activation.cpp).
+  std::string activationToken;
+  // The names of a class object (taken or given back together).
+  void requestClassNames(const ClassObject& c);
+  void releaseClassNames(const ClassObject& c);
 };
 
 Runtime& Rt();

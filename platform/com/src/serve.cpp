@@ -165,7 +165,7 @@ void Runtime::serve(const Message& message) {
       std::function<Object()> create = co->info.create;
       if (co->info.instancing == Instancing::SingleUse) {
         co->revoked = true;
-        releaseName(co->busName);
+        releaseClassNames(*co);
       }
       try {
         Object o = create ? create() : Object();

@@ -172,6 +172,8 @@ BOOL SetFileAttributes(std::string_view path, DWORD attributes) {
     mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
   else
     mode |= S_IWUSR;
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(host.c_str(), GENERIC_WRITE, true)) return Fail(e);
   if (chmod(host.c_str(), mode) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
@@ -284,6 +286,8 @@ BOOL DeleteFile(std::string_view path) {
   struct stat st;
   if (!HostStat(path, &host, &st)) return FALSE;
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(host.c_str(), DELETE, false)) return Fail(e);
   if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
@@ -303,6 +307,8 @@ BOOL CopyFile(std::string_view source, std::string_view target, BOOL failIfExist
   } else if (!ParentExists(FullPathName(target))) {
     return Fail(ERROR_PATH_NOT_FOUND);
   }
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(tm.host.c_str(), GENERIC_WRITE, true)) return Fail(e);
   int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail(ErrorFromErrno(errno));
   int out = open(tm.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -342,6 +348,8 @@ BOOL MoveFile(std::string_view source, std::string_view target) {
   } else if (!ParentExists(FullPathName(target))) {
     return Fail(ERROR_PATH_NOT_FOUND);
   }
+  filelocks::PathGuard guard;
+  if (DWORD e = guard.Take(src.c_str(), DELETE, false)) return Fail(e);
   if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
   if (errno != EXDEV) return Fail(ErrorFromErrno(errno));
   if (S_ISDIR(sst.st_mode)) return Fail(ERROR_NOT_SUPPORTED);
@@ -560,18 +568,26 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD di
   }
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   bool truncate = (flags & O_TRUNC) != 0;  // share modes are tested before the file is emptied
-  int fd = open(host.c_str(), flags & ~O_TRUNC, mode);
-  if (fd < 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return INVALID_HANDLE_VALUE;
-  }
-  // Share modes and byte-range locks: locks.cpp.
-  if (DWORD shareError = filelocks::OnOpen(fd, access, shareMode)) {
-    close(fd);
-    SetLastError(shareError);
-    return INVALID_HANDLE_VALUE;
-  }
+  int fd = -1;
   struct stat opened;
+  for (int attempt = 0;; ++attempt) {
+    fd = open(host.c_str(), flags & ~O_TRUNC, mode);
+    if (fd < 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return INVALID_HANDLE_VALUE;
+    }
+    // Share modes and byte-range locks: locks.cpp.
+    if (DWORD shareError = filelocks::OnOpen(fd, access, shareMode)) {
+      close(fd);
+      SetLastError(shareError);
+      return INVALID_HANDLE_VALUE;
+    }
+    // A file replaced between the open and its share test (a save renaming a new file over it) is
+    // not the file of the path any more: open the one that is.
+    if (attempt >= 8 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 0) break;
+    filelocks::OnClose(fd);
+    close(fd);
+  }
   if (truncate && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ftruncate(fd, 0) != 0) {
     DWORD e = ErrorFromErrno(errno);
     filelocks::OnClose(fd);

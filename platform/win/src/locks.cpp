@@ -26,6 +26,7 @@ constexpr std::int64_t kHasWrite = kShareBase + 1;
 constexpr std::int64_t kDenyRead = kShareBase + 2;
 constexpr std::int64_t kDenyWrite = kShareBase + 3;
 constexpr std::int64_t kOpenMutex = kShareBase + 4;
+constexpr std::int64_t kDenyDelete = kShareBase + 5;
 // Writes under way claim a shadow of their range (read locks from kWriteShadow on), so that a new
 // lock waits until a write that checked the range before the lock was taken has landed.
 constexpr std::int64_t kWriteShadow = kShareBase + (std::int64_t{1} << 40);
@@ -329,6 +330,7 @@ DWORD OnOpen(int fd, DWORD access, DWORD shareMode) {
   bool write = (access & (GENERIC_WRITE | kGenericAll | kFileWriteData | kFileAppendData)) != 0;
   bool denyRead = (shareMode & FILE_SHARE_READ) == 0;
   bool denyWrite = (shareMode & FILE_SHARE_WRITE) == 0;
+  bool denyDelete = (shareMode & FILE_SHARE_DELETE) == 0;
 
   std::lock_guard<std::mutex> guard(g_mutex);
   auto old = g_states.find(fd);  // a reused descriptor number starts afresh
@@ -349,6 +351,7 @@ DWORD OnOpen(int fd, DWORD access, DWORD shareMode) {
     if (write) SetLock(lfd, F_RDLCK, kHasWrite, 1, false);
     if (denyRead) SetLock(lfd, F_RDLCK, kDenyRead, 1, false);
     if (denyWrite) SetLock(lfd, F_RDLCK, kDenyWrite, 1, false);
+    if (denyDelete) SetLock(lfd, F_RDLCK, kDenyDelete, 1, false);
   }
   if (serialised) SetLock(lfd, F_UNLCK, kOpenMutex, 1, false);
   if (result != 0) {
@@ -394,6 +397,30 @@ DWORD CheckTransfer(int fd, QWORD length, bool write, WriteClaim* claim) {
 void WriteClaim::Release() {
   if (fd >= 0) SetLock(fd, F_UNLCK, start, length, false);
   fd = -1;
+}
+
+DWORD PathGuard::Take(const char* hostPath, DWORD access, bool followLink) {
+  Release();
+  fd_ = open(hostPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+  if (fd_ < 0) fd_ = open(hostPath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+  if (fd_ < 0) return 0;  // a link itself, or nothing to guard: the operation reports its own error
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Release();
+    return 0;
+  }
+  mutex_ = SetLock(fd_, F_WRLCK, kOpenMutex, 1, true) == 0;
+  const bool denied = ((access & DELETE) && Conflicts(fd_, F_WRLCK, kDenyDelete, 1)) ||
+                      ((access & GENERIC_WRITE) && Conflicts(fd_, F_WRLCK, kDenyWrite, 1));
+  return denied ? ERROR_SHARING_VIOLATION : 0;
+}
+
+void PathGuard::Release() {
+  if (fd_ < 0) return;
+  if (mutex_) SetLock(fd_, F_UNLCK, kOpenMutex, 1, false);
+  close(fd_);
+  fd_ = -1;
+  mutex_ = false;
 }
 
 void OnClose(int fd) {

@@ -26,7 +26,7 @@ int LettersToColumn(const std::string& s) {
   int c = 0;
   for (char ch : s) {
     c = c * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
-    if (c > kColumns) return 0;
+    if (c > GridColumns()) return 0;
   }
   return c;
 }
@@ -382,8 +382,8 @@ class Parser {
     std::size_t d = q;
     while (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) ++q;
     if (q > d) {
-      long r = q - d > 6 ? kRows + 1 : std::atol(s_.substr(d, q - d).c_str());
-      if (r < 1 || r > kRows) {
+      long r = q - d > 6 ? GridRows() + 1 : std::atol(s_.substr(d, q - d).c_str());
+      if (r < 1 || r > GridRows()) {
         q = start;
         return false;
       }
@@ -426,8 +426,8 @@ class Parser {
   }
   bool R1C1End(std::size_t& q, RefEnd& e, bool& hasCol, bool& hasRow) {
     std::size_t start = q;
-    bool okR = R1C1Part(q, 'R', row_, kRows, e.row, e.rowAbs, hasRow);
-    bool okC = okR && R1C1Part(q, 'C', col_, kColumns, e.col, e.colAbs, hasCol);
+    bool okR = R1C1Part(q, 'R', row_, GridRows(), e.row, e.rowAbs, hasRow);
+    bool okC = okR && R1C1Part(q, 'C', col_, GridColumns(), e.col, e.colAbs, hasCol);
     if (!okR || !okC || (!hasRow && !hasCol)) {
       q = start;
       return false;
@@ -671,8 +671,8 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
 
 Rect Ref::rect() const {
   Rect r{a.row, a.col, b.row, b.col};
-  if (wholeRows) r.c1 = 1, r.c2 = kColumns;
-  if (wholeCols) r.r1 = 1, r.r2 = kRows;
+  if (wholeRows) r.c1 = 1, r.c2 = GridColumns();
+  if (wholeCols) r.r1 = 1, r.r2 = GridRows();
   return r;
 }
 
@@ -708,8 +708,8 @@ std::string ColumnLetters(int col) {
 
 std::string FormatRect(const Rect& r, bool rowAbs, bool colAbs, bool r1c1, int baseRow, int baseCol) {
   Notation n = r1c1 ? Notation::R1C1 : Notation::A1;
-  bool rows = r.c1 == 1 && r.c2 == kColumns;
-  bool cols = r.r1 == 1 && r.r2 == kRows && !rows;
+  bool rows = r.c1 == 1 && r.c2 == GridColumns();
+  bool cols = r.r1 == 1 && r.r2 == GridRows() && !rows;
   RefEnd a{r.r1, r.c1, rowAbs, colAbs}, b{r.r2, r.c2, rowAbs, colAbs};
   std::string first = RenderEnd(a, rows, cols, n, baseRow, baseCol);
   if (!rows && !cols && r.r1 == r.r2 && r.c1 == r.c2) return first;
@@ -796,7 +796,7 @@ bool FormulaAreas(const Formula& f, const Book& book, const Sheet* own, std::vec
 }
 
 void ShiftRows(Formula& f, int formulaSheet, int sheetId, int r1, int r2) {
-  ShiftCells(f, formulaSheet, sheetId, Rect{r1, 1, r2, kColumns}, true);
+  ShiftCells(f, formulaSheet, sheetId, Rect{r1, 1, r2, GridColumns()}, true);
 }
 
 void ShiftCells(Formula& f, int formulaSheet, int sheetId, const Rect& area, bool up) {
@@ -804,7 +804,7 @@ void ShiftCells(Formula& f, int formulaSheet, int sheetId, const Rect& area, boo
 }
 
 bool CutRect(Rect& x, const Rect& area, bool up) {
-  if (x.c1 == 1 && x.c2 == kColumns && x.r1 == 1 && x.r2 == kRows) return true;
+  if (x.c1 == 1 && x.c2 == GridColumns() && x.r1 == 1 && x.r2 == GridRows()) return true;
   if (up ? (x.c1 < area.c1 || x.c2 > area.c2) : (x.r1 < area.r1 || x.r2 > area.r2)) return true;
   return up ? CutSpan(x.r1, x.r2, area.r1, area.r2) : CutSpan(x.c1, x.c2, area.c1, area.c2);
 }

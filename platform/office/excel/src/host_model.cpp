@@ -3,6 +3,7 @@
 #include "office/excel/host_model.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include "com/com.h"
 #include "office/application.h"
@@ -244,6 +245,7 @@ office::HostExtension HostExtension() {
     return model;
   };
   e.extendApplication = [](Application& app) {
+    SetGridForVersion(std::atof(HostVersion(Host::Excel).c_str()));
     Application* a = &app;
     AddApplicationMembers(app, [a]() -> std::shared_ptr<BookObjects> {
       auto doc = a->documents().active();

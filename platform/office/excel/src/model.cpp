@@ -11,6 +11,20 @@
 
 namespace office::excel {
 
+namespace {
+int g_gridRows = 65536;
+int g_gridColumns = 256;
+}  // namespace
+
+int GridRows() { return g_gridRows; }
+int GridColumns() { return g_gridColumns; }
+
+void SetGridForVersion(double version) {
+  const bool big = version >= 12;
+  g_gridRows = big ? 1048576 : 65536;
+  g_gridColumns = big ? 16384 : 256;
+}
+
 Sheet::Sheet(Book* book, int id, std::string name, Kind kind)
     : book_(book), id_(id), name_(std::move(name)), kind_(kind) {}
 
@@ -189,8 +203,8 @@ std::map<int, T> ShiftMap(const std::map<int, T>& m, int from, int to) {
 }
 }  // namespace
 
-void Sheet::deleteRows(int r1, int r2) { deleteCells(Rect{r1, 1, r2, kColumns}, true); }
-void Sheet::deleteColumns(int c1, int c2) { deleteCells(Rect{1, c1, kRows, c2}, false); }
+void Sheet::deleteRows(int r1, int r2) { deleteCells(Rect{r1, 1, r2, GridColumns()}, true); }
+void Sheet::deleteColumns(int c1, int c2) { deleteCells(Rect{1, c1, GridRows(), c2}, false); }
 
 void Sheet::deleteCells(const Rect& area, bool up) {
   const int n = up ? area.rows() : area.cols();
@@ -209,11 +223,11 @@ void Sheet::deleteCells(const Rect& area, bool up) {
     moved.emplace(up ? Key(along, col) : Key(r, along), std::move(c));
   }
   cells_ = std::move(moved);
-  if (up && area.c1 == 1 && area.c2 == kColumns) {
+  if (up && area.c1 == 1 && area.c2 == GridColumns()) {
     rowHeights_ = ShiftMap(rowHeights_, area.r1, area.r2);
     hidden_ = ShiftMap(hidden_, area.r1, area.r2);
   }
-  if (!up && area.r1 == 1 && area.r2 == kRows) {
+  if (!up && area.r1 == 1 && area.r2 == GridRows()) {
     colChars_ = ShiftMap(colChars_, area.c1, area.c2);
     hiddenCols_ = ShiftMap(hiddenCols_, area.c1, area.c2);
   }

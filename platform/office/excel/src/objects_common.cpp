@@ -66,7 +66,7 @@ Variant Uniform(const Sheet& s, const std::vector<Rect>& rects, const std::funct
   Variant v;
   ForCells(s, rects, [&](int r, int c) {
     if (mixed) return;
-    Variant x = r ? get(r, c) : get(kRows, kColumns);  // a cell never written stands for the absent ones
+    Variant x = r ? get(r, c) : get(GridRows(), GridColumns());  // a cell never written stands for the absent ones
     if (first) {
       v = x;
       first = false;
@@ -86,7 +86,7 @@ void CheckContents(const Sheet& s, const std::vector<Rect>& rects) {
   bool locked = false;
   ForCells(s, rects, [&](int r, int c) {
     if (locked) return;
-    Format f = r ? s.effective(r, c) : s.effective(kRows, kColumns);
+    Format f = r ? s.effective(r, c) : s.effective(GridRows(), GridColumns());
     if (f.locked.value_or(true)) locked = true;
   });
   if (locked) {

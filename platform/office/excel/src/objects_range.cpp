@@ -18,15 +18,15 @@ int ColumnArg(const Variant& v) {
     for (char ch : v.StringRef()) {
       if (!std::isalpha(static_cast<unsigned char>(ch))) Raise1004();
       c = c * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
-      if (c > kColumns) Raise1004();
+      if (c > GridColumns()) Raise1004();
     }
     return c;
   }
   return v.ToLong();
 }
 
-bool Entire(const Rect& r) { return r.c1 == 1 && r.c2 == kColumns; }
-bool EntireColumns(const Rect& r) { return r.r1 == 1 && r.r2 == office::excel::kRows; }
+bool Entire(const Rect& r) { return r.c1 == 1 && r.c2 == GridColumns(); }
+bool EntireColumns(const Rect& r) { return r.r1 == 1 && r.r2 == office::excel::GridRows(); }
 
 std::string Upper(const std::string& s) { return win::UpperCaseName(s); }
 
@@ -113,12 +113,12 @@ class RangeObject : public com::DispatchBase {
     }, {}, {}, {"Optional Index"});
     AddProperty("EntireRow", [this](Args&) {
       std::vector<Rect> out;
-      for (Rect r : rects()) out.push_back(Rect{r.r1, 1, r.r2, kColumns});
+      for (Rect r : rects()) out.push_back(Rect{r.r1, 1, r.r2, GridColumns()});
       return Derived(out, kCells);
     });
     AddProperty("EntireColumn", [this](Args&) {
       std::vector<Rect> out;
-      for (Rect r : rects()) out.push_back(Rect{1, r.c1, office::excel::kRows, r.c2});
+      for (Rect r : rects()) out.push_back(Rect{1, r.c1, office::excel::GridRows(), r.c2});
       return Derived(out, kCells);
     });
     AddProperty("Hidden", [this](Args&) { return HiddenGet(); }, [this](Args&, const Variant& v) { HiddenLet(v.ToBool()); });
@@ -432,7 +432,7 @@ class RangeObject : public com::DispatchBase {
     std::vector<Rect> out;
     for (Rect r : rects()) {
       r.r1 += dr, r.r2 += dr, r.c1 += dc, r.c2 += dc;
-      if (r.r1 < 1 || r.c1 < 1 || r.r2 > office::excel::kRows || r.c2 > kColumns) {
+      if (r.r1 < 1 || r.c1 < 1 || r.r2 > office::excel::GridRows() || r.c2 > GridColumns()) {
         Raise1004("Application-defined or object-defined error");
       }
       out.push_back(r);
@@ -444,7 +444,7 @@ class RangeObject : public com::DispatchBase {
     Rect f = first();
     long rows = a.IsMissing(0) ? f.rows() : a[0].ToLong();
     long cols = a.IsMissing(1) ? f.cols() : a[1].ToLong();
-    if (rows < 1 || cols < 1 || f.r1 + rows - 1 > office::excel::kRows || f.c1 + cols - 1 > kColumns) Raise1004();
+    if (rows < 1 || cols < 1 || f.r1 + rows - 1 > office::excel::GridRows() || f.c1 + cols - 1 > GridColumns()) Raise1004();
     return Derived({Rect{f.r1, f.c1, static_cast<int>(f.r1 + rows - 1), static_cast<int>(f.c1 + cols - 1)}}, kCells);
   }
 
@@ -454,13 +454,13 @@ class RangeObject : public com::DispatchBase {
     if (mode_ == kRows && a.IsMissing(1)) {
       long i = a[0].ToLong();
       r = f.r1 + i - 1;
-      if (i < 1 || r > office::excel::kRows) Raise1004();
+      if (i < 1 || r > office::excel::GridRows()) Raise1004();
       return Derived({Rect{static_cast<int>(r), f.c1, static_cast<int>(r), f.c2}}, kCells);
     }
     if (mode_ == kCols && a.IsMissing(1)) {
       long i = ColumnArg(a[0]);
       c = f.c1 + i - 1;
-      if (i < 1 || c > kColumns) Raise1004();
+      if (i < 1 || c > GridColumns()) Raise1004();
       return Derived({Rect{f.r1, static_cast<int>(c), f.r2, static_cast<int>(c)}}, kCells);
     }
     if (a.IsMissing(1)) {
@@ -472,7 +472,7 @@ class RangeObject : public com::DispatchBase {
       r = f.r1 + a[0].ToLong() - 1;
       c = f.c1 + ColumnArg(a[1]) - 1;
     }
-    if (r < 1 || c < 1 || r > office::excel::kRows || c > kColumns) Raise1004();
+    if (r < 1 || c < 1 || r > office::excel::GridRows() || c > GridColumns()) Raise1004();
     return Derived({Rect{static_cast<int>(r), static_cast<int>(c), static_cast<int>(r), static_cast<int>(c)}}, kCells);
   }
 

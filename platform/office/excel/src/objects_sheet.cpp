@@ -217,7 +217,7 @@ void AddWorksheetMembers(com::DispatchBase& o, const std::shared_ptr<BookObjects
   o.AddProperty("Type", [](Args&) { return Variant(xlWorksheet); });
   o.AddProperty("Cells", [b, id](Args& a) {
     Sheet& s = SheetOf(*b, id);
-    Variant all(NewRange(b, &s, s.track({Rect{1, 1, kRows, kColumns}})));
+    Variant all(NewRange(b, &s, s.track({Rect{1, 1, GridRows(), GridColumns()}})));
     if (a.IsMissing(0)) return all;
     std::vector<com::Arg> args{com::Arg(a[0])};
     if (!a.IsMissing(1)) args.emplace_back(a[1]);
@@ -229,7 +229,7 @@ void AddWorksheetMembers(com::DispatchBase& o, const std::shared_ptr<BookObjects
     std::string w = which;
     o.AddProperty(which, [b, id, w](Args& a) {
       Sheet& s = SheetOf(*b, id);
-      Variant all(NewRange(b, &s, s.track({Rect{1, 1, kRows, kColumns}}), w == "Rows" ? 1 : 2));
+      Variant all(NewRange(b, &s, s.track({Rect{1, 1, GridRows(), GridColumns()}}), w == "Rows" ? 1 : 2));
       if (a.IsMissing(0)) return all;
       return com::Invoke(all.ToObject(), "Item", com::DISPATCH_PROPERTYGET, {com::Arg(a[0])});
     }, {}, {}, {"Optional Index"});

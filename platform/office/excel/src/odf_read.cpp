@@ -79,6 +79,25 @@ long Count(xmlNodePtr n, const char* name, long limit) {
   return std::clamp(c, 1L, limit);
 }
 
+constexpr long kRepeatLimit = 1L << 30;
+
+// A cell with a value, a formula or text (an empty one may stand past the grid).
+bool CellHasContent(xmlNodePtr c) {
+  if (Get(c, kNsOffice, "value-type") || Get(c, kNsTable, "formula")) return true;
+  for (xmlNodePtr k = c->children; k; k = k->next)
+    if (k->type == XML_ELEMENT_NODE) return true;
+  return false;
+}
+
+bool RowHasContent(xmlNodePtr r) {
+  for (xmlNodePtr c = r->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && CellHasContent(c)) return true;
+  return false;
+}
+
+// A file holding cells past the grid of this version: refused, not opened in part.
+[[noreturn]] void NotLoadedCompletely() { throw vb::Error(1004, "Microsoft Excel", "File not loaded completely."); }
+
 Format ReadFormat(xmlNodePtr style) {
   Format f;
   if (xmlNodePtr cell = First(style, kNsStyle, "table-cell-properties")) {
@@ -326,10 +345,10 @@ class Reader {
     auto columns = [&](auto& self, xmlNodePtr parent) -> void {
       for (xmlNodePtr c = parent->children; c; c = c->next) {
         if (Is(c, kNsTable, "table-column")) {
-          long n = Count(c, "number-columns-repeated", kColumns);
+          long n = Count(c, "number-columns-repeated", GridColumns());
           auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
           bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
-          for (long i = 0; i < n && col <= kColumns; ++i, ++col) {
+          for (long i = 0; i < n && col <= GridColumns(); ++i, ++col) {
             if (it != colChars_.end()) s->setColumnChars(col, std::clamp(it->second, 0.0, 255.0));
             if (hidden) s->setColumnHidden(col, true);
           }
@@ -342,9 +361,13 @@ class Reader {
     columns(columns, t);
     int row = 1;
     auto rows = [&](auto& self, xmlNodePtr parent) -> void {
-      for (xmlNodePtr r = parent->children; r && row <= kRows; r = r->next) {
+      for (xmlNodePtr r = parent->children; r; r = r->next) {
         if (Is(r, kNsTable, "table-row")) {
-          long n = Count(r, "number-rows-repeated", kRows - row + 1);
+          // rows past the grid may only be empty (the fill of another program's file)
+          long n = Count(r, "number-rows-repeated", kRepeatLimit);
+          if (row + n - 1 > GridRows() && RowHasContent(r)) NotLoadedCompletely();
+          if (row > GridRows()) continue;
+          n = std::min<long>(n, GridRows() - row + 1);
           Row(r, s, row, static_cast<int>(n));
           row += static_cast<int>(n);
         } else if (Is(r, kNsTable, "table-row-group") || Is(r, kNsTable, "table-rows") ||
@@ -377,10 +400,13 @@ class Reader {
       if (hidden) s->setRowHidden(row + i, true);
     }
     int col = 1;
-    for (xmlNodePtr c = r->children; c && col <= kColumns; c = c->next) {
+    for (xmlNodePtr c = r->children; c; c = c->next) {
       bool covered = Is(c, kNsTable, "covered-table-cell");
       if (!covered && !Is(c, kNsTable, "table-cell")) continue;
-      long k = Count(c, "number-columns-repeated", kColumns - col + 1);
+      long k = Count(c, "number-columns-repeated", kRepeatLimit);
+      if (col + k - 1 > GridColumns() && CellHasContent(c)) NotLoadedCompletely();
+      if (col > GridColumns()) continue;
+      k = std::min<long>(k, GridColumns() - col + 1);
       if (!covered) Cells(c, s, row, n, col, static_cast<int>(k));
       col += static_cast<int>(k);
     }
@@ -427,8 +453,8 @@ class Reader {
     long rs = std::strtol(GetOr(c, kNsTable, "number-rows-spanned", "1").c_str(), nullptr, 10);
     long cs = std::strtol(GetOr(c, kNsTable, "number-columns-spanned", "1").c_str(), nullptr, 10);
     if (rs > 1 || cs > 1) {
-      Rect m{row, col, static_cast<int>(std::min<long>(kRows, row + std::max(1L, rs) - 1)),
-             static_cast<int>(std::min<long>(kColumns, col + std::max(1L, cs) - 1))};
+      Rect m{row, col, static_cast<int>(std::min<long>(GridRows(), row + std::max(1L, rs) - 1)),
+             static_cast<int>(std::min<long>(GridColumns(), col + std::max(1L, cs) - 1))};
       s->merge(m);
     }
     if (cell.empty()) return;

@@ -1,10 +1,10 @@
 #include "office/documents.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <malloc.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <QTimer>
+#include <utility>
 
 #include "office/addins.h"
 #include "office/application.h"
@@ -30,16 +30,45 @@ bool IsWord(const Application& app) { return app.kind() == Host::Word; }
   throw vb::Error(1004, "Microsoft Excel", description);
 }
 
-// An exclusive advisory lock on a file: the descriptor holding it, -1 when the file is missing,
-// or -2 when another process holds it.
-int LockFile(const std::string& windowsPath) {
-  int fd = open(win::HostPath(windowsPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-  int e = errno;
-  close(fd);
-  return e == EWOULDBLOCK ? -2 : -1;
+// Takes a file for editing: open for reading and writing, shared for reading only, so that another
+// host's take fails (it gets a read-only copy) and the platform's file operations refuse to move,
+// delete or overwrite the file. A file that may not be written is taken for reading, with the same
+// sharing. False when another handle holds the file; *held stays invalid when the file is missing.
+bool TakeFile(const std::string& windowsPath, win::HANDLE* held) {
+  *held = win::INVALID_HANDLE_VALUE;
+  for (win::DWORD access : {win::GENERIC_READ | win::GENERIC_WRITE, win::GENERIC_READ}) {
+    win::HANDLE h = win::CreateFile(windowsPath, access, win::FILE_SHARE_READ, win::OPEN_EXISTING);
+    if (h != win::INVALID_HANDLE_VALUE) {
+      *held = h;
+      return true;
+    }
+    win::DWORD e = win::GetLastError();
+    if (e == static_cast<win::DWORD>(win::ERROR_SHARING_VIOLATION)) return false;
+    if (e != static_cast<win::DWORD>(win::ERROR_ACCESS_DENIED)) return true;
+  }
+  return true;
 }
+
+// Gives the memory that freed documents leave in the allocator back to the system, once the event
+// loop runs again (after the document and its file are gone).
+void TrimSoon() {
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  QTimer::singleShot(0, [] {
+    pending = false;
+    malloc_trim(0);
+  });
+}
+
+// Closes a handle unless it was handed on.
+struct HeldFile {
+  win::HANDLE h = win::INVALID_HANDLE_VALUE;
+  ~HeldFile() {
+    if (h != win::INVALID_HANDLE_VALUE) win::CloseHandle(h);
+  }
+  win::HANDLE take() { return std::exchange(h, win::INVALID_HANDLE_VALUE); }
+};
 
 }  // namespace
 
@@ -94,24 +123,18 @@ Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::st
   addMembers();
 }
 
-Document::~Document() { release(); }
+Document::~Document() {
+  release();
+  TrimSoon();
+}
 
 void Document::RefreshWindow() {
   if (view_) view_->Refresh();
 }
 
-bool Document::hold() {
-  release();
-  if (path_.empty()) return true;
-  int fd = LockFile(path_);
-  if (fd == -2) return false;
-  lockFd_ = fd;
-  return true;
-}
-
 void Document::release() {
-  if (lockFd_ >= 0) close(lockFd_);
-  lockFd_ = -1;
+  if (hold_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(hold_);
+  hold_ = win::INVALID_HANDLE_VALUE;
 }
 
 com::RaiseResult Document::RaiseEventArgs(std::string_view event, std::vector<com::Arg> args) {
@@ -216,26 +239,24 @@ bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
   if (!word) RaiseEvent("BeforeSave", com::ByRef(ui), com::ByRef(cancel));
   app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", Me(), com::ByRef(ui), com::ByRef(cancel));
   if (cancel || closed_) return false;
-  const bool samePath = SameText(path, path_) && lockFd_ >= 0;
-  if (!samePath) {
-    int fd = LockFile(path);
-    if (fd == -2) {
-      RaiseHost(*app_, 5356,
-                word ? "Word cannot save this file because it is already open elsewhere.\r(" + path + ")"
-                     : "Cannot access '" + FileOf(path) + "'.");
-    }
-    if (fd >= 0) close(fd);
+  // The file stays held from before the new one replaces it: another save's target is taken first.
+  HeldFile target;
+  if (!(SameText(path, path_) && hold_ != win::INVALID_HANDLE_VALUE) && !TakeFile(path, &target.h)) {
+    RaiseHost(*app_, 5356,
+              word ? "Word cannot save this file because it is already open elsewhere.\r(" + path + ")"
+                   : "Cannot access '" + FileOf(path) + "'.");
   }
   if (model_) model_->Store(*file_);
   file_->meta().StampSave({});
   if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
-  file_->Save(path);
+  win::HANDLE fresh = file_->SaveHeld(path);
+  release();
+  hold_ = fresh;
   path_ = path;
   name_ = FileOf(path);
   saved_ = true;
   readOnly_ = false;
   heldElsewhere_ = false;
-  hold();  // the saved file is a new one: take it again
   RefreshWindow();
   return true;
 }
@@ -409,10 +430,19 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
       Activate(d);
       return d;
     }
-  auto file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
-  auto doc = adopt(std::move(file), FileOf(path), path, readOnly);
-  if (!readOnly && !doc->hold()) {
-    doc->readOnly_ = true;
+  // Taken before it is read, so that what is read is what is held.
+  HeldFile held;
+  const bool elsewhere = !readOnly && !TakeFile(path, &held.h);
+  std::unique_ptr<DocumentFile> file;
+  try {
+    file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
+  } catch (...) {
+    TrimSoon();  // a refused file keeps nothing
+    throw;
+  }
+  auto doc = adopt(std::move(file), FileOf(path), path, readOnly || elsewhere);
+  doc->hold_ = held.take();
+  if (elsewhere) {
     doc->heldElsewhere_ = true;
     doc->RefreshWindow();
   }

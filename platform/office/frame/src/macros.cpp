@@ -6,6 +6,8 @@
 #include <libxml/tree.h>
 
 #include "com/dispatch.h"
+#include "office/document_file.h"
+#include "office/xml_bounds.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
@@ -60,8 +62,12 @@ bool LoadMacroFile(const std::string& windowsPath, MacroFile* out, std::string* 
   std::size_t dot = out->name.rfind('.');
   out->title = dot == std::string::npos ? out->name : out->name.substr(0, dot);
   std::string data;
-  if (!win::ReadFileBytes(windowsPath, &data)) {
+  if (win::GetFileSize(windowsPath) > kMaxFileBytes || !win::ReadFileBytes(windowsPath, &data)) {
     *error = "cannot read " + windowsPath;
+    return false;
+  }
+  if (!odfxml::WithinBounds(data)) {
+    *error = out->name + " is not a macro file";
     return false;
   }
   xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, "UTF-8",

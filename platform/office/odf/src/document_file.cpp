@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "odf_xml.h"
+#include "office/xml_bounds.h"
 #include "vb/datetime.h"
 
 namespace office {
@@ -179,6 +180,7 @@ std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host h
     throw FileError(host, FileProblem::TooLarge, name);
   }
   if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw FileError(host, FileProblem::Package, name);
+  if (!odfxml::WithinBounds(bytes)) throw FileError(host, FileProblem::NotXml, name);
 
   InitLibrary();
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));

@@ -1,14 +1,18 @@
 // Reading and writing document files on Windows paths, and the hosts' file errors.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <random>
+#include <vector>
 
 #include "office/document_file.h"
 #include "win/files.h"
+#include "win/locks.h"
 #include "win/paths.h"
 
 namespace office {
@@ -20,6 +24,7 @@ long NumberFor(Host host, FileProblem problem) {
   switch (problem) {
     case FileProblem::NotFound: return err::WordFileNotFound;
     case FileProblem::WriteFailed: return err::WordCannotSave;
+    case FileProblem::DiskFull: return err::WordDiskFull;
     default: return err::WordFileCorrupt;
   }
 }
@@ -38,6 +43,8 @@ std::string WordText(FileProblem problem, std::string_view path) {
     case FileProblem::WrongHost: return "The file is a spreadsheet, not a Word document.\r(" + p + ")";
     case FileProblem::WriteFailed:
       return "Word cannot complete the save due to a file permission error.\r(" + p + ")";
+    case FileProblem::DiskFull:
+      return "The disk is full. Free some space on this drive, or save the document on another disk.\r(" + p + ")";
   }
   return {};
 }
@@ -56,6 +63,8 @@ std::string ExcelText(FileProblem problem, std::string_view path) {
       return "'" + p + "' is a packaged OpenDocument file; only single-file workbooks can be opened.";
     case FileProblem::WrongHost: return "'" + p + "' is a text document, not a workbook.";
     case FileProblem::WriteFailed: return "Microsoft Excel cannot access the file '" + p + "'.";
+    case FileProblem::DiskFull:
+      return "The disk is full. Free some space on this drive, or save the workbook on another disk. ('" + p + "')";
   }
   return {};
 }
@@ -64,6 +73,21 @@ std::string Dirname(const std::string& host) {
   std::size_t cut = host.find_last_of('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : host.substr(0, cut);
+}
+
+// The file a path names once its symbolic links are followed (the path itself when it is none); ""
+// when the links loop.
+std::string ResolveLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
+    std::string to(buf.data(), static_cast<std::size_t>(n));
+    path = !to.empty() && to[0] == '/' ? to : Dirname(path) + "/" + to;
+  }
+  return {};
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -78,36 +102,86 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Writes data to host path target through a temporary file in its folder and a rename.
-bool ReplaceAtomically(const std::string& target, std::string_view data) {
+constexpr std::string_view kTempPrefix = ".~kz";
+
+// Removes the temporary files that saves of processes that ended left in a folder: named
+// .~kz<pid>-....tmp, their process gone and no handle holding them.
+void SweepDeadTemps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() < 4 || name.substr(name.size() - 4) != ".tmp")
+      continue;
+    std::size_t i = kTempPrefix.size();
+    long pid = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30) pid = pid * 10 + (name[i++] - '0');
+    if (i == kTempPrefix.size() || i >= name.size() || name[i] != '-' || pid <= 0) continue;
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::string path = dir + "/" + std::string(name);
+    win::filelocks::PathGuard guard;
+    if (guard.Take(path.c_str(), win::DELETE, false) == 0) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+struct Written {
+  win::HANDLE hold = win::INVALID_HANDLE_VALUE;
+  int error = 0;  // errno of the failure
+};
+
+// Writes data to host path target through a temporary file in its folder and a rename. The new file
+// is open (read and write, shared for reading) from before the rename on: the caller gets that
+// handle. A link is followed: its target gets the new file.
+Written ReplaceAtomically(const std::string& linkOrTarget, std::string_view data) {
   static std::atomic<unsigned> counter{0};
+  Written out;
+  std::string target = ResolveLinks(linkOrTarget);
+  if (target.empty()) {
+    out.error = ELOOP;
+    return out;
+  }
   std::string dir = Dirname(target);
   struct stat st;
   bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) {
+    out.error = EISDIR;
+    return out;
+  }
+  SweepDeadTemps(dir);
   std::random_device rd;
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + "/.~kz" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+  win::HANDLE h = win::INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == win::INVALID_HANDLE_VALUE; ++attempt) {
+    temp = dir + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(rd() & 0xFFFFFFu) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    h = win::CreateFile(win::WindowsPathOf(temp), win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ,
+                        win::CREATE_NEW);
+    if (h == win::INVALID_HANDLE_VALUE && win::GetLastError() != static_cast<win::DWORD>(win::ERROR_FILE_EXISTS)) {
+      out.error = errno ? errno : EACCES;
+      return out;
+    }
   }
-  if (fd < 0) return false;
+  if (h == win::INVALID_HANDLE_VALUE) {
+    out.error = EEXIST;
+    return out;
+  }
+  const int fd = win::HostDescriptor(h);
   bool ok = WriteAll(fd, data) && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
+    out.error = errno;
     ::unlink(temp.c_str());
-    return false;
+    win::CloseHandle(h);
+    return out;
   }
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
-  return true;
+  out.hold = h;
+  return out;
 }
 
 }  // namespace
@@ -130,7 +204,9 @@ std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, H
   return Parse(bytes, host, windowsPath);
 }
 
-void DocumentFile::Save(std::string_view windowsPath) const {
+void DocumentFile::Save(std::string_view windowsPath) const { win::CloseHandle(SaveHeld(windowsPath)); }
+
+win::HANDLE DocumentFile::SaveHeld(std::string_view windowsPath) const {
   std::string data = Serialize();
   win::DWORD attributes = win::GetFileAttributes(windowsPath);
   // A read-only file or a folder is not replaced, as on Windows.
@@ -139,9 +215,12 @@ void DocumentFile::Save(std::string_view windowsPath) const {
     throw FileError(host(), FileProblem::WriteFailed, windowsPath);
   }
   win::MappedPath m = win::MapPath(windowsPath);
-  if (!m.ok || m.host.empty() || m.host.back() == '/' || !ReplaceAtomically(m.host, data)) {
-    throw FileError(host(), FileProblem::WriteFailed, windowsPath);
-  }
+  if (!m.ok || m.host.empty() || m.host.back() == '/') throw FileError(host(), FileProblem::WriteFailed, windowsPath);
+  Written w = ReplaceAtomically(m.host, data);
+  if (w.hold == win::INVALID_HANDLE_VALUE)
+    throw FileError(host(), w.error == ENOSPC || w.error == EDQUOT ? FileProblem::DiskFull : FileProblem::WriteFailed,
+                    windowsPath);
+  return w.hold;
 }
 
 }  // namespace office

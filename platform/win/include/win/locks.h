@@ -6,8 +6,10 @@
 // denies everybody writing it. ReadFile and WriteFile over a range that another handle has locked
 // fail with ERROR_LOCK_VIOLATION (33). CreateFile fails with ERROR_SHARING_VIOLATION (32) when the
 // access it asks for is denied by the share mode of a handle already open on the file, or when its
-// own share mode denies the access of such a handle. The share state is kept as locks on a reserved
-// range far beyond any real data (from 2^62), so it is seen by every process.
+// own share mode denies the access of such a handle. DeleteFile and MoveFile of a file that a handle
+// holds without FILE_SHARE_DELETE, and CopyFile onto and SetFileAttributes of a file that a handle
+// holds without FILE_SHARE_WRITE, fail with ERROR_SHARING_VIOLATION. The share state is kept as
+// locks on a reserved range far beyond any real data (from 2^62), so it is seen by every process.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +20,7 @@ namespace win {
 
 constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x1;
 constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
+constexpr DWORD DELETE = 0x00010000u;
 
 // Exclusive lock that fails at once (ERROR_LOCK_VIOLATION) when any part of the range is locked,
 // also by this handle. Ranges past the end of the file may be locked.
@@ -52,6 +55,25 @@ struct WriteClaim {
 DWORD CheckTransfer(int fd, QWORD length, bool write, WriteClaim* claim = nullptr);
 // Before the descriptor is closed: forgets its locks and share state.
 void OnClose(int fd);
+
+// A path operation's view of the handles open on a file: Take (with the host path) holds the file's
+// open guard, so that no handle opens on it until Release or the destructor, and returns
+// ERROR_SHARING_VIOLATION when a handle open on it denies the access (DELETE for a delete or a
+// rename, GENERIC_WRITE for a write of its data or attributes), else 0. followLink false guards the
+// link itself (nothing: a link holds no handles) when the path is a symbolic link.
+class PathGuard {
+ public:
+  PathGuard() = default;
+  PathGuard(const PathGuard&) = delete;
+  PathGuard& operator=(const PathGuard&) = delete;
+  ~PathGuard() { Release(); }
+  DWORD Take(const char* hostPath, DWORD access, bool followLink);
+  void Release();
+
+ private:
+  int fd_ = -1;
+  bool mutex_ = false;
+};
 
 }  // namespace filelocks
 }  // namespace win

@@ -8,8 +8,11 @@
 // marks the document changed with Document::SetSaved(false).
 //
 // Names: "Document1", "Book1", ... until saved; Path "" until saved; FullName the path or the name.
-// A host holds the file of each document it opened or saved for editing (an advisory lock on the
-// file, released at close or when the process ends). Another host opening a held file gets a
+// A host holds the file of each document it opened or saved for editing, from the open to the close
+// and through every save without a gap (a handle open for reading and writing, shared for reading
+// only, released at close or when the process ends; a save takes the new file before it replaces the
+// old one). Moving, deleting, copying onto or changing the attributes of a held file through the
+// platform fails with 32 (a sharing violation). Another host opening a held file gets a
 // read-only copy: ReadOnly True, the caption marked (Word "(Read-Only)", Excel "[Read-Only]"),
 // Save refused; ReadOnly:=True opens
 // without taking the file. SaveAs onto a file another host holds raises (Word 5356, Excel 1004).
@@ -153,11 +156,10 @@ class Document : public com::DispatchBase {
   std::unique_ptr<DocumentFile> file_;
   std::unique_ptr<DocumentModel> model_;
   std::string name_, path_;
-  // Takes the file of path_ for this host; false when another host holds it.
-  bool hold();
+  // Closes the handle that holds the file for this host.
   void release();
   bool saved_ = true, readOnly_ = false, closed_ = false, heldElsewhere_ = false;
-  int lockFd_ = -1;
+  win::HANDLE hold_ = win::INVALID_HANDLE_VALUE;
   std::shared_ptr<Window> window_;
   std::unique_ptr<DocumentView> view_;
   com::Object custom_, builtIn_;

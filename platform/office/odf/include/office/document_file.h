@@ -20,7 +20,8 @@
 //               document type declaration, foreign XML, a packaged (zip) document, a spreadsheet)
 //               or is larger than kMaxFileBytes;
 //         5487  the file cannot be written (the target is read-only, its folder is missing, the disk
-//               refused); the file on disk is left as it was.
+//               refused); the file on disk is left as it was;
+//         5155  the disk is full (the file on disk is left as it was).
 //   Excel 1004  for all of these, with Excel's texts.
 // A refused Load never changes the file.
 #pragma once
@@ -33,6 +34,7 @@
 #include "office/metadata.h"
 #include "office/host_kind.h"
 #include "vb/error.h"
+#include "win/files.h"
 
 namespace office {
 
@@ -78,6 +80,7 @@ enum class FileProblem {
   Foreign,      // XML that is not a flat OpenDocument document, or of an unknown mimetype
   WrongHost,    // a flat OpenDocument document of the other host (a spreadsheet opened in Word)
   WriteFailed,  // Save could not write the file
+  DiskFull,     // Save found the disk full; the file on disk is left as it was
 };
 
 class FileError : public vb::Error {
@@ -94,6 +97,7 @@ namespace err {
 constexpr long WordFileNotFound = 5174;
 constexpr long WordFileCorrupt = 5792;
 constexpr long WordCannotSave = 5487;
+constexpr long WordDiskFull = 5155;
 constexpr long ExcelFile = 1004;
 }  // namespace err
 
@@ -141,7 +145,13 @@ class DocumentFile {
 
   // Writes the whole file atomically: a temporary file beside the target, flushed, then renamed over
   // it, so the target is either the old file or the new one. Throws FileError (WriteFailed).
+  // A link is followed: its target gets the new file. Temporary files that saves of ended processes
+  // left in the folder are removed.
   void Save(std::string_view windowsPath) const;
+  // The same, returning a handle open on the new file (read and write access, shared for reading
+  // only) that was taken before the file replaced the old one: a host holding the document this way
+  // holds it without a gap. The caller closes it.
+  win::HANDLE SaveHeld(std::string_view windowsPath) const;
   // The file's bytes as Save writes them (UTF-8, the declaration first). Adds the metadata to the
   // tree for the time of the call: one thread at a time per file.
   std::string Serialize() const;

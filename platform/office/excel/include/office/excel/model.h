@@ -1,4 +1,4 @@
-// The Excel workbook model: sheets of a sparse 65,536 x 256 grid with values, formulas, cell styles
+// The Excel workbook model: sheets of a sparse grid (see GridRows) with values, formulas, cell styles
 // and formats, geometry in points, hidden rows, merged areas, defined names, protection, pictures,
 // and the selection of the workbook's window. The COM objects (objects.h) and the ODF reader and
 // writer (odf_spreadsheet.h) work on it; a host's Workbook owns one Book.
@@ -15,8 +15,11 @@
 
 namespace office::excel {
 
-constexpr int kRows = 65536;
-constexpr int kColumns = 256;
+// The grid of this process's workbooks: 65,536 rows by 256 columns in Excel before Version 12,
+// 1,048,576 by 16,384 from it. SetGridForVersion is called once, before any workbook is made.
+int GridRows();
+int GridColumns();
+void SetGridForVersion(double version);
 constexpr double kDefaultRowHeight = 12.75;  // points
 constexpr double kDefaultColumnWidth = 8.43;  // characters of the standard font
 
@@ -125,9 +128,9 @@ class Sheet {
   Cell& at(int r, int c);
   void erase(int r, int c);
   const std::map<long, Cell>& cells() const { return cells_; }
-  static long Key(int r, int c) { return static_cast<long>(r - 1) * kColumns + (c - 1); }
-  static int RowOf(long key) { return static_cast<int>(key / kColumns) + 1; }
-  static int ColOf(long key) { return static_cast<int>(key % kColumns) + 1; }
+  static long Key(int r, int c) { return static_cast<long>(r - 1) * GridColumns() + (c - 1); }
+  static int RowOf(long key) { return static_cast<int>(key / GridColumns()) + 1; }
+  static int ColOf(long key) { return static_cast<int>(key % GridColumns()) + 1; }
   // The effective format of a cell: its direct format over its style over Normal.
   Format effective(int r, int c) const;
   std::string styleOf(int r, int c) const;
