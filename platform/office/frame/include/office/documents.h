@@ -53,6 +53,8 @@
 #include "com/events.h"
 #include "office/document_file.h"
 
+class QWidget;
+
 namespace office {
 
 class Application;
@@ -79,6 +81,11 @@ class DocumentModel {
   // What the document's window shows; asked when the window is drawn, activated, saved, or when
   // the model calls Document::RefreshWindow. Nothing by default.
   virtual DocumentContent Content() { return {}; }
+  // The content widget of the document's window, drawn by the model itself, or nullptr for the
+  // frame's plain view of Content(). Made once, when the window is made; the window owns it.
+  virtual QWidget* CreateView(QWidget* /*parent*/) { return nullptr; }
+  // The window is to be drawn again (Document::RefreshWindow): a model's own view updates itself.
+  virtual void RefreshView(QWidget* /*view*/) {}
 };
 using DocumentModelFactory = std::function<std::unique_ptr<DocumentModel>(Document&)>;
 
