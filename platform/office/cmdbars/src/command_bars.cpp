@@ -196,6 +196,18 @@ std::vector<BarView> CommandBars::VisibleBars() const {
   return menus;
 }
 
+bool CommandBars::ViewOf(const std::string& name, BarView* out) const {
+  std::shared_ptr<detail::Bar> b = m_->findBar(name);
+  if (!b || b->deleted) return false;
+  out->name = b->name;
+  out->type = b->type;
+  out->position = b->position;
+  out->enabled = b->enabled;
+  out->controls.clear();
+  CollectViews(*m_, *b, {b->name}, &out->controls, 0);
+  return true;
+}
+
 void CommandBars::SetChangedListener(std::function<void()> listener) { m_->changedListener = std::move(listener); }
 
 int CommandBars::AddChangedListener(std::function<void()> listener) {

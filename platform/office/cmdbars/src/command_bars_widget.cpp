@@ -86,6 +86,20 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
   return a;
 }
 
+QMenu* CommandBarsWidget::ShowPopup(const std::string& name, const QPoint& globalPos) {
+  BarView bar;
+  if (!bars_.ViewOf(name, &bar) || !bar.enabled || bar.controls.empty()) return nullptr;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(Text(bar.name));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const ControlView& v : bar.controls) {
+    if (v.beginGroup && !menu->isEmpty()) menu->addSeparator();
+    menu->addAction(makeAction(v, menu));
+  }
+  menu->popup(globalPos);
+  return menu;
+}
+
 CommandBarsWidget::MenuItem CommandBarsWidget::makeMenuItem(const ControlView& v) {
   MenuItem item{v, makeAction(v, menuBar_), {}};
   item.owned.push_back(item.shown);

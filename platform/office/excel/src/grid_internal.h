@@ -1,5 +1,6 @@
 // Pieces shared by the files of the workbook window (grid_view.cpp, grid_paint.cpp).
 #pragma once
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <cmath>
@@ -21,6 +22,9 @@ inline QString Qt8(const std::string& s) { return QString::fromUtf8(s.data(), st
 
 inline std::string CellAddress(int row, int col) { return ColumnLetters(col) + std::to_string(row); }
 
+// The face, size and weight a cell's format gives.
+QFont CellFont(const Format& f);
+
 // The grid itself: its events go to the view.
 class GridCanvas : public QWidget {
  public:
@@ -30,6 +34,12 @@ class GridCanvas : public QWidget {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   GridView* view_;

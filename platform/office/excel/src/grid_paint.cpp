@@ -24,13 +24,6 @@ bool SymbolFace(const std::string& face) {
          f == "marlett";
 }
 
-QFont FontOf(const Format& f) {
-  QFont font(Qt8(f.fontName.value_or("Arial")));
-  font.setPixelSize(std::max(1, Px(f.fontSize.value_or(10))));
-  font.setBold(f.bold.value_or(false));
-  return font;
-}
-
 // The text drawn for a cell: symbol faces take their codes in the private-use range.
 QString ShownText(const Value& v, const Format& f) {
   QString text = Qt8(DisplayText(v));
@@ -65,6 +58,13 @@ Qt::Alignment Vertical(const Format& f) {
 bool Shown(const Cell* c) { return c && c->value.kind != Value::Empty; }
 
 }  // namespace
+
+QFont CellFont(const Format& f) {
+  QFont font(Qt8(f.fontName.value_or("Arial")));
+  font.setPixelSize(std::max(1, Px(f.fontSize.value_or(10))));
+  font.setBold(f.bold.value_or(false));
+  return font;
+}
 
 void GridView::paintGrid(QWidget* canvas) {
   QPainter p(canvas);
@@ -109,7 +109,7 @@ void GridView::paintGrid(QWidget* canvas) {
         if (box.isEmpty()) continue;
         const Format f = s->effective(row, col);
         const QString text = ShownText(cell.value, f);
-        const QFont font = FontOf(f);
+        const QFont font = CellFont(f);
         QFontMetrics fm(font);
         const Qt::Alignment h = Horizontal(cell.value, f);
         QString drawn = text;

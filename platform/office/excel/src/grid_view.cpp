@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
@@ -36,6 +37,24 @@ void GridCanvas::wheelEvent(QWheelEvent* e) {
   int steps = e->angleDelta().y() / 120;
   if (steps) view_->ScrollTo(view_->firstRow() - 3 * steps, view_->firstColumn());
   e->accept();
+}
+
+void GridCanvas::keyPressEvent(QKeyEvent* e) { view_->keyPress(e); }
+void GridCanvas::mousePressEvent(QMouseEvent* e) { view_->mousePress(e); }
+void GridCanvas::mouseMoveEvent(QMouseEvent* e) { view_->mouseMove(e); }
+void GridCanvas::mouseReleaseEvent(QMouseEvent* e) { view_->mouseRelease(e); }
+void GridCanvas::mouseDoubleClickEvent(QMouseEvent* e) { view_->mouseDoubleClick(e); }
+
+bool GridCanvas::event(QEvent* e) {
+  // Tab moves the active cell, not the focus
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+      view_->keyPress(k);
+      return true;
+    }
+  }
+  return QWidget::event(e);
 }
 
 GridView::GridView(office::Document& doc, std::shared_ptr<BookObjects> book, QWidget* parent)
@@ -163,7 +182,8 @@ void GridView::refreshFormulaBar() {
     return;
   }
   nameBox_->setText(Qt8(CellAddress(s->activeRow, s->activeCol)));
-  formulaBar_->setText(Qt8(detail::FormulaText(*s, s->activeRow, s->activeCol, Notation::A1)));
+  if (!editor_)  // else it shows what is being typed
+    formulaBar_->setText(Qt8(detail::FormulaText(*s, s->activeRow, s->activeCol, Notation::A1)));
 }
 
 // The visible rows and columns of the grid widget's size, hidden ones left out.

@@ -72,6 +72,7 @@ class WorkbookModel : public DocumentModel {
     Document* d = &doc_;
     book.changed = [d, this] {
       d->SetSaved(false);
+      if (view_) view_->ContentChanged();
       ShowChange();
     };
   }

@@ -132,6 +132,8 @@ class CommandBars {
 
   // The visible menu bar and toolbars as the widget draws them (menu bar first).
   std::vector<BarView> VisibleBars() const;
+  // One bar as drawn, a shortcut menu ("cell", "Text") too; false when there is no such bar.
+  bool ViewOf(const std::string& name, BarView* out) const;
   // Called after every change; one listener.
   void SetChangedListener(std::function<void()> listener);
   // Further listeners (each document window's widget redraws); the id removes one.
