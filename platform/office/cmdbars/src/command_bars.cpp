@@ -208,6 +208,13 @@ bool CommandBars::ViewOf(const std::string& name, BarView* out) const {
   return true;
 }
 
+std::vector<std::pair<std::string, bool>> CommandBars::Toolbars() const {
+  std::vector<std::pair<std::string, bool>> out;
+  for (const auto& b : m_->bars)
+    if (!b->deleted && b->type == msoBarTypeNormal) out.emplace_back(b->name, b->visible);
+  return out;
+}
+
 void CommandBars::SetChangedListener(std::function<void()> listener) { m_->changedListener = std::move(listener); }
 
 int CommandBars::AddChangedListener(std::function<void()> listener) {

@@ -75,6 +75,21 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
       menu->addAction(makeAction(child, menu));
     }
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, path] { run([&] { bars_.OpenPopup(path); }); });
+    if (v.id == kIdToolbarsMenu) {
+      // the toolbars, shown ones checked; a click shows or hides one as the user does
+      QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const auto& [name, visible] : bars_.Toolbars()) {
+          QAction* t = menu->addAction(Text(name));
+          t->setObjectName(Text(name));
+          t->setCheckable(true);
+          t->setChecked(visible);
+          QObject::connect(t, &QAction::triggered, this, [this, name = name](bool on) {
+            run([&] { bars_.UserSetVisible(name, on); });
+          });
+        }
+      });
+    }
     a->setMenu(menu);
   } else {
     if (v.state == msoButtonDown) {

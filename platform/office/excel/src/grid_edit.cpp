@@ -14,6 +14,7 @@
 #include "office/document_view.h"
 #include "office/documents.h"
 #include "office/excel/objects.h"
+#include "vb/clipboard.h"
 #include "vb/error.h"
 #include "win/msgbox.h"
 
@@ -85,18 +86,16 @@ int GridView::step(int from, int delta, bool rows) const {
   return at;
 }
 
-void GridView::chooseRect(const Rect& r, int row, int col) {
+void GridView::chooseRect(const Rect& r, int row, int col, int showRow, int showCol) {
   Sheet* s = sheet();
   if (!s || s->kind() != Sheet::Worksheet) return;
   book_->Select(s, {r}, row, col);
-  ShowCell(row, col);
+  ShowCell(showRow ? showRow : row, showCol ? showCol : col);
   Changed();
 }
 
 // The active cell moves to (row, col); with extend the range from the anchor to it is chosen.
 void GridView::choose(int row, int col, bool extend) {
-  Sheet* s = sheet();
-  if (!s) return;
   if (!extend) {
     anchorRow_ = row;
     anchorCol_ = col;
@@ -104,9 +103,7 @@ void GridView::choose(int row, int col, bool extend) {
     return;
   }
   Rect r{std::min(anchorRow_, row), std::min(anchorCol_, col), std::max(anchorRow_, row), std::max(anchorCol_, col)};
-  book_->Select(s, {r}, anchorRow_, anchorCol_);
-  ShowCell(row, col);
-  Changed();
+  chooseRect(r, anchorRow_, anchorCol_, row, col);
 }
 
 void GridView::move(int dRow, int dCol, bool extend) {
@@ -252,22 +249,18 @@ void GridView::cancelEdit() { endEdit(); }
 bool GridView::commitEdit() {
   Sheet* s = sheet();
   if (!editor_ || !s) return false;
-  const long key = Sheet::Key(editRow_, editCol_);
-  Undo u;
-  u.sheet = s->id();
-  const Cell* before = s->cell(editRow_, editCol_);
-  u.cells.emplace_back(key, before ? std::optional<Cell>(*before) : std::nullopt);
   const std::string text = editor_->text().toStdString();
+  keepForUndo({Rect{editRow_, editCol_, editRow_, editCol_}});
   writing_ = true;
   try {
     book_->Range(CellAddress(editRow_, editCol_), s).Let("Formula", text);
   } catch (const vb::Error&) {
     writing_ = false;
+    undo_.pop_back();
     Tell(kFormulaMessage);
     return false;
   }
   writing_ = false;
-  undo_.push_back(std::move(u));
   endEdit();
   return true;
 }
@@ -303,23 +296,106 @@ bool GridView::editorKey(QKeyEvent* e) {
 void GridView::clearContents() {
   Sheet* s = sheet();
   if (!s || !writable(s->selection)) return;
-  Undo u;
-  u.sheet = s->id();
-  for (const Rect& r : s->selection) {
-    const auto& cells = s->cells();
-    for (auto it = cells.lower_bound(Sheet::Key(r.r1, 1)); it != cells.end() && it->first <= Sheet::Key(r.r2, kColumns); ++it)
-      if (r.contains(Sheet::RowOf(it->first), Sheet::ColOf(it->first))) u.cells.emplace_back(it->first, it->second);
-  }
+  keepForUndo(s->selection);
   writing_ = true;
   try {
     target().Call("ClearContents");
   } catch (const vb::Error&) {
-    writing_ = false;
+    undo_.pop_back();
     Tell(kProtectedMessage);
-    return;
   }
   writing_ = false;
-  if (!u.cells.empty()) undo_.push_back(std::move(u));
+}
+
+void GridView::keepForUndo(const std::vector<Rect>& rects) {
+  Sheet* s = sheet();
+  Undo u;
+  u.sheet = s->id();
+  const auto& cells = s->cells();
+  for (const Rect& r : rects) {
+    // the cells written so far, and the others as none
+    for (int row = r.r1; row <= r.r2 && r.count() <= 4096; ++row)
+      for (int col = r.c1; col <= r.c2; ++col) {
+        auto it = cells.find(Sheet::Key(row, col));
+        u.cells.emplace_back(Sheet::Key(row, col), it == cells.end() ? std::nullopt : std::optional<Cell>(it->second));
+      }
+    if (r.count() > 4096)
+      for (auto it = cells.lower_bound(Sheet::Key(r.r1, 1)); it != cells.end() && it->first <= Sheet::Key(r.r2, kColumns); ++it)
+        if (r.contains(Sheet::RowOf(it->first), Sheet::ColOf(it->first))) u.cells.emplace_back(it->first, it->second);
+  }
+  undo_.push_back(std::move(u));
+}
+
+bool GridView::RunCommand(const std::string& action) {
+  Sheet* s = sheet();
+  if (!s || s->kind() != Sheet::Worksheet) return false;
+  if (action == "Undo") undo();
+  else if (action == "Copy") copy();
+  else if (action == "Cut") {
+    copy();
+    clearContents();
+  } else if (action == "Paste") paste();
+  else if (action == "ClearContents") clearContents();
+  else return false;
+  return true;
+}
+
+// The first area's values as shown, a row a line, tabs between cells.
+void GridView::copy() {
+  Sheet* s = sheet();
+  Rect r = s->selection.front();
+  Rect used = s->usedRange();
+  r.r2 = std::min(r.r2, std::max(r.r1, used.r2));
+  r.c2 = std::min(r.c2, std::max(r.c1, used.c2));
+  std::string text;
+  for (int row = r.r1; row <= r.r2; ++row) {
+    for (int col = r.c1; col <= r.c2; ++col) {
+      if (col > r.c1) text += "\t";
+      if (const Cell* c = s->cell(row, col)) text += DisplayText(c->value);
+    }
+    text += "\r\n";
+  }
+  vb::Clipboard().SetText(text);
+}
+
+// The clipboard's text into the cells from the active cell on, each entered as typed.
+void GridView::paste() {
+  Sheet* s = sheet();
+  std::vector<std::vector<std::string>> rows;
+  std::string text = vb::Clipboard().GetText();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> cells;
+    std::size_t a = 0;
+    for (std::size_t tab; (tab = line.find('\t', a)) != std::string::npos; a = tab + 1) cells.push_back(line.substr(a, tab - a));
+    cells.push_back(line.substr(a));
+    rows.push_back(std::move(cells));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (rows.empty()) return;
+  std::size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, r.size());
+  const int r1 = s->activeRow, c1 = s->activeCol;
+  Rect area{r1, c1, std::min(kRows, r1 + static_cast<int>(rows.size()) - 1), std::min(kColumns, c1 + static_cast<int>(width) - 1)};
+  if (!writable({area})) return;
+  keepForUndo({area});
+  writing_ = true;
+  try {
+    for (int i = 0; i < area.rows(); ++i)
+      for (int j = 0; j < area.cols(); ++j) {
+        const auto& line = rows[static_cast<std::size_t>(i)];
+        std::string v = static_cast<std::size_t>(j) < line.size() ? line[static_cast<std::size_t>(j)] : std::string();
+        book_->Range(CellAddress(r1 + i, c1 + j), s).Let("Formula", v);
+      }
+  } catch (const vb::Error&) {
+    Tell(kFormulaMessage);
+  }
+  writing_ = false;
+  chooseRect(area, r1, c1);
 }
 
 // Ctrl+Z: the cells the last entry or clearing replaced come back as they were.
@@ -328,7 +404,7 @@ void GridView::undo() {
   Undo u = std::move(undo_.back());
   undo_.pop_back();
   Sheet* s = book_->book().sheetById(u.sheet);
-  if (!s) return;
+  if (!s || u.cells.empty()) return;
   writing_ = true;
   for (auto& [key, cell] : u.cells) {
     int r = Sheet::RowOf(key), c = Sheet::ColOf(key);

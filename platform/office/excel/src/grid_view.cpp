@@ -195,23 +195,19 @@ void GridView::layoutBands() const {
   rows_.clear();
   Sheet* s = sheet();
   if (!s || s->kind() != Sheet::Worksheet) return;
-  double base = s->left(firstCol_), edge = base;
-  for (int c = firstCol_; c <= kColumns; ++c) {
-    int x = kHeaderWidth + Px(edge - base);
-    if (x >= shownWidth_) break;
-    edge += s->columnWidth(c);
-    int w = kHeaderWidth + Px(edge - base) - x;
-    if (w > 0) cols_.push_back({c, x, w});
-  }
-  base = s->top(firstRow_);
-  edge = base;
-  for (int r = firstRow_; r <= kRows; ++r) {
-    int y = kHeaderHeight + Px(edge - base);
-    if (y >= shownHeight_) break;
-    edge += s->rowHeight(r);
-    int h = kHeaderHeight + Px(edge - base) - y;
-    if (h > 0) rows_.push_back({r, y, h});
-  }
+  // from `first` on until the extent is full; edges in points from the first one, rounded each
+  auto fill = [](std::vector<Band>& out, int first, int last, int header, int extent, auto size) {
+    double edge = 0;
+    for (int i = first; i <= last; ++i) {
+      int at = header + Px(edge);
+      if (at >= extent) break;
+      edge += size(i);
+      int n = header + Px(edge) - at;
+      if (n > 0) out.push_back({i, at, n});
+    }
+  };
+  fill(cols_, firstCol_, kColumns, kHeaderWidth, shownWidth_, [s](int c) { return s->columnWidth(c); });
+  fill(rows_, firstRow_, kRows, kHeaderHeight, shownHeight_, [s](int r) { return s->rowHeight(r); });
 }
 
 const GridView::Band* GridView::columnBand(int col) const {

@@ -84,6 +84,7 @@ class WorkbookModel : public DocumentModel {
     return view_;
   }
   void RefreshView(QWidget*) override { ShowChange(); }
+  bool RunCommand(const std::string& action) override { return view_ && view_->RunCommand(action); }
 
   const std::shared_ptr<BookObjects>& objects() const { return objects_; }
   // Edited in place inside another application's window (a test switch: KitraUserActions.EditInPlace).

@@ -77,6 +77,10 @@ class GridView : public QWidget {
   QLineEdit* cellEditor() const { return editor_; }
   // The model changed other than by the user in this window: Ctrl+Z has nothing to take back.
   void ContentChanged();
+  // The command bars' Edit commands on the selection: "Undo", "Cut", "Copy", "Paste",
+  // "ClearContents" (copies go to the clipboard as text, a row a line, tabs between cells); false
+  // for another command.
+  bool RunCommand(const std::string& action);
 
  private:
   friend class GridCanvas;
@@ -108,11 +112,16 @@ class GridView : public QWidget {
   void move(int dRow, int dCol, bool extend);
   void jump(int dRow, int dCol, bool extend);
   void choose(int row, int col, bool extend);
-  void chooseRect(const Rect& r, int row, int col);
+  // Selects r with the active cell (row, col) and scrolls to the shown cell (0: the active one).
+  void chooseRect(const Rect& r, int row, int col, int showRow = 0, int showCol = 0);
   void clearContents();
   void rightClick(const QPoint& pos, bool overHeader);
   bool writable(const std::vector<Rect>& rects);
   void undo();
+  void copy();
+  void paste();
+  // Remembers what the cells of rects hold now, for Ctrl+Z.
+  void keepForUndo(const std::vector<Rect>& rects);
   int step(int from, int delta, bool rows) const;
   com::Object target() const;
   std::shared_ptr<office::Document> document() const;
