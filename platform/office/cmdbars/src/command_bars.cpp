@@ -196,6 +196,25 @@ std::vector<BarView> CommandBars::VisibleBars() const {
   return menus;
 }
 
+bool CommandBars::ViewOf(const std::string& name, BarView* out) const {
+  std::shared_ptr<detail::Bar> b = m_->findBar(name);
+  if (!b || b->deleted) return false;
+  out->name = b->name;
+  out->type = b->type;
+  out->position = b->position;
+  out->enabled = b->enabled;
+  out->controls.clear();
+  CollectViews(*m_, *b, {b->name}, &out->controls, 0);
+  return true;
+}
+
+std::vector<std::pair<std::string, bool>> CommandBars::Toolbars() const {
+  std::vector<std::pair<std::string, bool>> out;
+  for (const auto& b : m_->bars)
+    if (!b->deleted && b->type == msoBarTypeNormal) out.emplace_back(b->name, b->visible);
+  return out;
+}
+
 void CommandBars::SetChangedListener(std::function<void()> listener) { m_->changedListener = std::move(listener); }
 
 int CommandBars::AddChangedListener(std::function<void()> listener) {

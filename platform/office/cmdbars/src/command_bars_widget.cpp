@@ -76,6 +76,21 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
       menu->addAction(makeAction(child, menu));
     }
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, path] { run([&] { bars_.OpenPopup(path); }); });
+    if (v.id == kIdToolbarsMenu) {
+      // the toolbars, shown ones checked; a click shows or hides one as the user does
+      QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const auto& [name, visible] : bars_.Toolbars()) {
+          QAction* t = menu->addAction(Text(name));
+          t->setObjectName(Text(name));
+          t->setCheckable(true);
+          t->setChecked(visible);
+          QObject::connect(t, &QAction::triggered, this, [this, name = name](bool on) {
+            run([&] { bars_.UserSetVisible(name, on); });
+          });
+        }
+      });
+    }
     a->setMenu(menu);
   } else {
     if (v.state == msoButtonDown) {
@@ -85,6 +100,20 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
     QObject::connect(a, &QAction::triggered, this, [this, path] { run([&] { bars_.Click(path); }); });
   }
   return a;
+}
+
+QMenu* CommandBarsWidget::ShowPopup(const std::string& name, const QPoint& globalPos) {
+  BarView bar;
+  if (!bars_.ViewOf(name, &bar) || !bar.enabled || bar.controls.empty()) return nullptr;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(Text(bar.name));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const ControlView& v : bar.controls) {
+    if (v.beginGroup && !menu->isEmpty()) menu->addSeparator();
+    menu->addAction(makeAction(v, menu));
+  }
+  menu->popup(globalPos);
+  return menu;
 }
 
 CommandBarsWidget::MenuItem CommandBarsWidget::makeMenuItem(const ControlView& v) {

@@ -2,6 +2,7 @@
 // model adds to the Workbook and the Application.
 #include "office/excel/host_model.h"
 
+#include <QPointer>
 #include <cctype>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "office/command_bars.h"
 #include "office/documents.h"
 #include "objects_internal.h"
+#include "office/excel/grid_view.h"
 #include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "office/host.h"
@@ -48,8 +50,10 @@ class WorkbookModel : public DocumentModel {
       shown_ = s->id();
       if (old && old != s) d->RaiseSheetEvent("SheetDeactivate", objects_->SheetObject(old));
       d->RaiseSheetEvent("SheetActivate", objects_->SheetObject(s));
+      ShowChange();
     };
     objects_->selectionChanged = [d, this](Sheet* s) {
+      ShowChange();
       if (s->kind() != Sheet::Worksheet) return;
       d->RaiseSheetEvent("SheetSelectionChange", objects_->SheetObject(s), objects_->Selection());
     };
@@ -67,10 +71,21 @@ class WorkbookModel : public DocumentModel {
     if (!book.active()) book.activeSheet = book.sheets.front()->id();
     shown_ = book.activeSheet;
     Document* d = &doc_;
-    book.changed = [d] { d->SetSaved(false); };
+    book.changed = [d, this] {
+      d->SetSaved(false);
+      if (view_) view_->ContentChanged();
+      ShowChange();
+    };
   }
 
   void Store(DocumentFile& file) override { WriteSpreadsheet(objects_->book(), file); }
+
+  QWidget* CreateView(QWidget* parent) override {
+    view_ = new GridView(doc_, objects_, parent);
+    return view_;
+  }
+  void RefreshView(QWidget*) override { ShowChange(); }
+  bool RunCommand(const std::string& action) override { return view_ && view_->RunCommand(action); }
 
   const std::shared_ptr<BookObjects>& objects() const { return objects_; }
   // Edited in place inside another application's window (a test switch: KitraUserActions.EditInPlace).
@@ -80,6 +95,10 @@ class WorkbookModel : public DocumentModel {
   Document& doc_;
   std::shared_ptr<BookObjects> objects_;
   int shown_ = 0;  // the sheet whose activation was last raised
+  QPointer<GridView> view_;  // the window's content, on a display
+  void ShowChange() {
+    if (view_) view_->Changed();
+  }
 };
 
 // Excel's own SaveAs and Close in place of the frame's generic ones.

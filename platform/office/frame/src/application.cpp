@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include "builtin_commands.h"
 #include "com/apartment.h"
 #include "office/addins.h"
 #include "office/com_addins.h"
@@ -58,6 +59,7 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
   hooks.sinkError = [this](const vb::Error& e) { RecordAddInError("event Click", e); };
   hooks.currentAddIn = [this] { return comAddIns_->CurrentAddIn(); };
   hooks.addInAction = [this](const std::string& progId) { comAddIns_->LoadOnDemand(progId); };
+  hooks.runBuiltIn = [this](const std::string& action, int, const com::Object&) { RunBuiltInCommand(*this, action); };
   commandBars_ = std::make_unique<CommandBars>(kind, hooks);
   userActions_ = std::make_shared<UserActions>(this);
   addCommonMembers();

@@ -45,7 +45,10 @@ DocumentView::DocumentView(Document& doc) : doc_(doc) {
   bars_ = new CommandBarsWidget(doc.app().commandBars(), this);
   bars_->SetErrorHandler([this](const vb::Error& e) { doc_.app().RecordAddInError("command bars", e); });
   layout->addWidget(bars_);
-  if (word) {
+  if (QWidget* own = doc.model() ? doc.model()->CreateView(this) : nullptr) {
+    content_ = own;
+    modelView_ = true;
+  } else if (word) {
     auto* text = new QPlainTextEdit(this);
     text->setReadOnly(true);
     text->setObjectName("Text");
@@ -66,6 +69,10 @@ DocumentView::~DocumentView() = default;
 
 void DocumentView::Refresh() {
   setWindowTitle(Text(doc_.window()->caption()));
+  if (modelView_) {
+    doc_.model()->RefreshView(content_);
+    return;
+  }
   DocumentContent c = doc_.model() ? doc_.model()->Content() : DocumentContent{};
   if (auto* text = qobject_cast<QPlainTextEdit*>(content_)) {
     if (text->toPlainText() != Text(c.text)) text->setPlainText(Text(c.text));

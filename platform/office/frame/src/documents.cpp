@@ -232,13 +232,16 @@ void Document::addMembers() {
   AddProperty("Parent", [this](com::Args&) { return com::Variant(app_->Me()); });
 }
 
-bool Document::saveTo(const std::string& path, bool saveAsUI, bool asTemplate) {
+bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
+                      const std::function<std::string()>& choose) {
   std::shared_ptr<Dispatch> keep = shared_from_this();
   const bool word = app_->kind() == Host::Word;
   bool ui = saveAsUI, cancel = false;
   if (!word) RaiseEvent("BeforeSave", com::ByRef(ui), com::ByRef(cancel));
   app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", Me(), com::ByRef(ui), com::ByRef(cancel));
   if (cancel || closed_) return false;
+  const std::string path = choose ? choose() : given;
+  if (path.empty()) return false;
   // The file stays held from before the new one replaces it: another save's target is taken first.
   HeldFile target;
   if (!(SameText(path, path_) && hold_ != win::INVALID_HANDLE_VALUE) && !TakeFile(path, &target.h)) {
@@ -274,6 +277,13 @@ bool Document::Save() {
 
 bool Document::SaveAs(const std::string& fileName, bool asTemplate) {
   return saveTo(win::FullPathName(fileName), false, asTemplate);
+}
+
+bool Document::SaveAsChosen(const std::function<std::string()>& choose) {
+  return saveTo({}, true, IsTemplate(file_->kind()), [&choose] {
+    std::string chosen = choose();
+    return chosen.empty() ? chosen : win::FullPathName(chosen);
+  });
 }
 
 bool Document::Close(int saveChanges) {

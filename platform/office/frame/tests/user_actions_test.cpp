@@ -123,4 +123,35 @@ TEST_F(UserActions, CellEditModeDisablesSortAndZoomAndADisabledBuiltInStaysDisab
   EXPECT_FALSE(cut.Get("Enabled").ToBool());
 }
 
+
+// The hosts' own File commands clicked on their menu bars run their built-in actions.
+TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
+  const struct {
+    Host host;
+    const char* collection;
+    const char* menuBar;
+  } cases[] = {{Host::Word, "Documents", "Menu Bar"}, {Host::Excel, "Workbooks", "Worksheet Menu Bar"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menuBar);
+    com::Object app = com::CreateObject(office::Describe(c.host).progId);
+    com::Object user = app.Get("KitraUserActions").ToObject();
+    com::Object docs = app.Get(c.collection).ToObject();
+    docs.Call("Add");
+    auto sink = Follow(app, c.host);
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Save").ToBool());
+    EXPECT_EQ(1, docs.Get("Count").ToLong());
+    EXPECT_TRUE(docs.Call("Item", 1).ToObject().Get("Saved").ToBool());
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Print...").ToBool());
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "New...").ToBool());
+    EXPECT_EQ(2, docs.Get("Count").ToLong());
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Close").ToBool());
+    EXPECT_EQ(1, docs.Get("Count").ToLong());
+    const char* save = c.host == Host::Word ? "DocumentBeforeSave" : "WorkbookBeforeSave";
+    const char* print = c.host == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint";
+    EXPECT_EQ(1, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }));
+    EXPECT_EQ(1, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(print, 0) == 0; }));
+    app.Call("Quit");
+  }
+}
+
 }  // namespace

@@ -42,6 +42,8 @@ namespace office {
 // Built-in control Ids the hosts' code relies on.
 constexpr int kIdSortAscending = 210;
 constexpr int kIdZoom = 1733;
+// View > Toolbars: the widget lists the toolbars in it, each shown or hidden by a click.
+constexpr int kIdToolbarsMenu = 30045;
 
 // The error of every use of a deleted bar or control.
 constexpr long kErrDeleted = -2147467259;
@@ -132,6 +134,10 @@ class CommandBars {
 
   // The visible menu bar and toolbars as the widget draws them (menu bar first).
   std::vector<BarView> VisibleBars() const;
+  // One bar as drawn, a shortcut menu ("cell", "Text") too; false when there is no such bar.
+  bool ViewOf(const std::string& name, BarView* out) const;
+  // The toolbars a user may show or hide (no menu bars, no shortcut menus), each with Visible.
+  std::vector<std::pair<std::string, bool>> Toolbars() const;
   // Called after every change; one listener.
   void SetChangedListener(std::function<void()> listener);
   // Further listeners (each document window's widget redraws); the id removes one.

@@ -13,6 +13,8 @@
 #include "office/command_bars.h"
 
 class QAction;
+class QMenu;
+class QPoint;
 class QMenuBar;
 class QShowEvent;
 class QToolBar;
@@ -27,6 +29,9 @@ class CommandBarsWidget : public QWidget {
 
   // Draws the bars again now (it also does so, queued, after every change).
   void Rebuild();
+  // Shows a shortcut menu ("cell", "Text"...) at a point of the screen; its items click their
+  // controls as the bars' items do. Null when there is no such bar or it shows nothing.
+  QMenu* ShowPopup(const std::string& name, const QPoint& globalPos);
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
 

@@ -36,6 +36,7 @@ class DocumentView : public QWidget {
   Document& doc_;
   CommandBarsWidget* bars_ = nullptr;
   QWidget* content_ = nullptr;
+  bool modelView_ = false;  // content_ is the model's own (DocumentModel::CreateView)
 };
 
 }  // namespace office

@@ -56,6 +56,8 @@
 #include "com/events.h"
 #include "office/document_file.h"
 
+class QWidget;
+
 namespace office {
 
 class Application;
@@ -82,6 +84,14 @@ class DocumentModel {
   // What the document's window shows; asked when the window is drawn, activated, saved, or when
   // the model calls Document::RefreshWindow. Nothing by default.
   virtual DocumentContent Content() { return {}; }
+  // The content widget of the document's window, drawn by the model itself, or nullptr for the
+  // frame's plain view of Content(). Made once, when the window is made; the window owns it.
+  virtual QWidget* CreateView(QWidget* /*parent*/) { return nullptr; }
+  // The window is to be drawn again (Document::RefreshWindow): a model's own view updates itself.
+  virtual void RefreshView(QWidget* /*view*/) {}
+  // A built-in command of the command bars that acts on the document's content ("Undo", "Cut",
+  // "Copy", "Paste"); false when the model has none of that name.
+  virtual bool RunCommand(const std::string& /*action*/) { return false; }
 };
 using DocumentModelFactory = std::function<std::unique_ptr<DocumentModel>(Document&)>;
 
@@ -121,6 +131,9 @@ class Document : public com::DispatchBase {
   // The host's actions (with their events); false when cancelled.
   bool Save();
   bool SaveAs(const std::string& fileName, bool asTemplate = false);
+  // File > Save As: the before-save events with SaveAsUI True, then choose gives the file (the Save
+  // As dialog; "" when cancelled), then the save.
+  bool SaveAsChosen(const std::function<std::string()>& choose);
   // saveChanges: 0 do not save, -1 save, -2 prompt (Word's values; Excel's Boolean maps to them).
   bool Close(int saveChanges);
   bool PrintOut();
@@ -150,7 +163,8 @@ class Document : public com::DispatchBase {
   // Activation and deactivation events (Excel's workbook and window pairs, Word's window ones).
   void raiseActivation(bool activate);
   friend class Documents;
-  bool saveTo(const std::string& path, bool saveAsUI, bool asTemplate);
+  // choose, when given, names the file after the before-save events ("" cancels).
+  bool saveTo(const std::string& path, bool saveAsUI, bool asTemplate, const std::function<std::string()>& choose = {});
   void addMembers();
   Application* app_;
   std::unique_ptr<DocumentFile> file_;

@@ -1,0 +1,145 @@
+// The built-in commands of the workbook window's menus and toolbars, chosen as a person chooses
+// them (the menu items of the window's own menu bar and the "cell" bar's items).
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "com/events.h"
+#include "event_sink.h"
+#include "office/command_bars_widget.h"
+#include "ui/automation.h"
+#include "win/files.h"
+#include "window_fixture.h"
+
+namespace {
+
+using namespace excel_window;
+using com::Variant;
+
+class ExcelCommands : public ExcelWindow {
+ public:
+  // The item of the window's menu bar under a menu: triggered as a person's click triggers it.
+  void Choose(const QString& menu, const QString& item) {
+    QMenuBar* bar = doc->view()->bars()->menuBar();
+    ASSERT_NE(nullptr, bar);
+    for (QAction* m : bar->actions())
+      if (m->text() == menu && m->menu()) {
+        emit m->menu()->aboutToShow();
+        for (QAction* a : m->menu()->actions())
+          if (a->text() == item) {
+            a->trigger();
+            Settle();
+            return;
+          }
+      }
+    FAIL() << "no menu item " << menu.toStdString() << " > " << item.toStdString();
+  }
+  void ClickCell(int row, int col, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::mouseClick(view->grid(), Qt::LeftButton, m, At(row, col).center());
+    Settle();
+  }
+};
+
+TEST_F(ExcelCommands, EditCopyPasteCutAndUndoActOnTheSelection) {
+  Cell("A1").Let("Value", "Cash");
+  Cell("B1").Let("Value", 120);
+  Cell("A2").Let("Formula", "=B1*2");
+  ClickCell(1, 1);
+  ClickCell(2, 2, Qt::ShiftModifier);
+  Choose("&Edit", "&Copy");
+  ClickCell(5, 3);
+  Choose("&Edit", "&Paste");
+  EXPECT_EQ("Cash", Cell("C5").Get("Value").ToString());
+  EXPECT_EQ(120, Cell("D5").Get("Value").ToLong());
+  EXPECT_EQ(240, Cell("C6").Get("Value").ToLong());  // the value as shown
+  EXPECT_EQ("$C$5:$D$6", App().Get("Selection").ToObject().Get("Address").ToString());
+  Choose("&Edit", "&Undo");
+  EXPECT_EQ("", Cell("C5").Get("Value").ToString());
+  EXPECT_EQ("", Cell("C6").Get("Value").ToString());
+
+  // the "cell" bar's Cut: copied, then cleared
+  ClickCell(1, 2);
+  EXPECT_TRUE(app->commandBars().Click({"cell", "Cut"}));
+  Settle();
+  EXPECT_EQ("", Cell("B1").Get("Value").ToString());
+  ClickCell(8, 1);
+  Choose("&Edit", "&Paste");
+  EXPECT_EQ(120, Cell("A8").Get("Value").ToLong());
+}
+
+TEST_F(ExcelCommands, FileSaveAsSaveAndPrintRunWithTheirEventsAndTheDialog) {
+  auto sink = Follow(App(), office::Host::Excel);
+  win::CreateDirectory("C:\\Work");
+  // Save As: the events first (SaveAsUI True, once), then the dialog, then the save
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) {
+    f.SetText("txtFileName", "C:\\Work\\Lead.xls");
+    f.Press("cmdOK");
+  });
+  Cell("A1").Let("Value", 1);
+  Choose("&File", "Save &As...");
+  EXPECT_EQ("Lead.xls", doc->name());
+  EXPECT_TRUE(doc->saved());
+  EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Lead.xls"));
+  EXPECT_EQ(1, std::count(sink->log.begin(), sink->log.end(), "WorkbookBeforeSave(Book1,True,False)"));
+  EXPECT_EQ(0, std::count(sink->log.begin(), sink->log.end(), "WorkbookBeforeSave(Book1,False,False)"));
+
+  // a dialog cancelled saves nothing
+  Cell("A1").Let("Value", 2);
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) { f.Press("cmdCancel"); });
+  Choose("&File", "Save &As...");
+  EXPECT_FALSE(doc->saved());
+  // Save writes the file it has
+  Choose("&File", "&Save");
+  EXPECT_TRUE(doc->saved());
+  EXPECT_EQ("WorkbookBeforeSave(Lead.xls,False,False)", sink->log.back());
+  Choose("&File", "&Print...");
+  EXPECT_EQ("WorkbookBeforePrint(Lead.xls,False)", sink->log.back());
+}
+
+TEST_F(ExcelCommands, AClickSinksCancelDefaultKeepsTheBuiltInActionFromRunning) {
+  // a click sink on Copy that cancels the built-in copy
+  Cell("A1").Let("Value", "first");
+  ClickCell(1, 1);
+  Choose("&Edit", "&Copy");
+  com::Object copy = App().Get("CommandBars").ToObject().Get("Item", "Edit").ToObject().Get("Controls").ToObject()
+                         .Get("Item", "Copy").ToObject();
+  com::WithEvents events;
+  events.On("Click", [](com::Args& a) { a[1] = true; });
+  events = copy;
+  Cell("A2").Let("Value", "second");
+  ClickCell(2, 1);
+  Choose("&Edit", "&Copy");
+  ClickCell(3, 1);
+  Choose("&Edit", "&Paste");
+  EXPECT_EQ("first", Cell("A3").Get("Value").ToString());
+}
+
+TEST_F(ExcelCommands, ViewToolbarsShowsAndHidesTheBars) {
+  com::Object formatting = App().Get("CommandBars").ToObject().Get("Item", "Formatting").ToObject();
+  ASSERT_TRUE(formatting.Get("Visible").ToBool());
+  QMenuBar* bar = doc->view()->bars()->menuBar();
+  QMenu* toolbars = nullptr;
+  for (QAction* m : bar->actions())
+    if (m->text() == "&View")
+      for (QAction* a : m->menu()->actions())
+        if (a->text() == "&Toolbars") toolbars = a->menu();
+  ASSERT_NE(nullptr, toolbars);
+  emit toolbars->aboutToShow();
+  QAction* item = nullptr;
+  for (QAction* a : toolbars->actions())
+    if (a->text() == "Formatting") item = a;
+  ASSERT_NE(nullptr, item);
+  EXPECT_TRUE(item->isChecked());
+  item->trigger();
+  Settle();
+  EXPECT_FALSE(formatting.Get("Visible").ToBool());
+  emit toolbars->aboutToShow();
+  for (QAction* a : toolbars->actions())
+    if (a->text() == "Formatting") {
+      EXPECT_FALSE(a->isChecked());
+    }
+}
+
+}  // namespace

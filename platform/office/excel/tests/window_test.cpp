@@ -1,0 +1,153 @@
+// The workbook window on the offscreen platform: what it draws, checked on its pixels (grid lines,
+// values in their cells, hidden rows and columns, pictures), and that it follows the model.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+
+#include "event_sink.h"
+#include "win/paths.h"
+#include "window_fixture.h"
+
+namespace {
+
+using namespace excel_window;
+
+TEST_F(ExcelWindow, AFreshWorkbookShowsTheGridWithHeadersAndTheActiveCell) {
+  QImage img = Shot();
+  QRect b2 = At(2, 2), c3 = At(3, 3);
+  ASSERT_FALSE(b2.isEmpty());
+  // the grid lines at a cell's right and bottom edge, white within
+  EXPECT_EQ(QColor(192, 192, 192).rgb(), img.pixel(b2.right(), b2.center().y()));
+  EXPECT_EQ(QColor(192, 192, 192).rgb(), img.pixel(b2.center().x(), b2.bottom()));
+  EXPECT_EQ(0, Dark(img, Inside(b2)));
+  // the default geometry: 64 by 17 pixels
+  EXPECT_EQ(QSize(64, 17), b2.size());
+  EXPECT_EQ(b2.topLeft() + QPoint(64, 17), c3.topLeft());
+  // column letters and row numbers in the headers
+  EXPECT_GT(Dark(img, QRect(b2.left() + 2, 2, b2.width() - 4, 13)), 0);
+  EXPECT_GT(Dark(img, QRect(2, b2.top() + 2, 36, b2.height() - 4)), 0);
+  // the active cell A1 has its black border, and the name box says where it is
+  QRect a1 = At(1, 1);
+  EXPECT_EQ(qRgb(0, 0, 0), img.pixel(a1.left() + 1, a1.center().y()));
+  EXPECT_EQ("A1", view->nameBox()->text().toStdString());
+  // the whole sheet is reachable
+  view->ScrollTo(65536, 256);
+  EXPECT_FALSE(At(65536, 256).isEmpty());
+  view->ScrollTo(70000, 300);
+  EXPECT_EQ(65536, view->firstRow());
+  EXPECT_EQ(256, view->firstColumn());
+}
+
+TEST_F(ExcelWindow, ValuesAreDrawnInTheirCellsAsDisplayedAndAligned) {
+  const struct {
+    const char* address;
+    com::Variant value;
+    int side;  // -1 left, 0 middle, 1 right of the cell
+  } cases[] = {{"B2", com::Variant("Fee"), -1},
+               {"B3", com::Variant(120), 1},
+               {"B4", com::Variant(true), 0},
+               {"B5", com::Variant("=1/0"), 0}};
+  for (const auto& c : cases) Cell(c.address).Let("Formula", c.value);
+  Cell("C6").Let("Value", 123456789012.0);  // wider than its cell: "#"s, not spilled into D6
+  QImage img = Shot();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].address);
+    QRect cell = At(2 + i, 2);
+    int centre = DarkCentre(img, Inside(cell));
+    ASSERT_GE(centre, 0);
+    int third = Inside(cell).width() / 3;
+    EXPECT_EQ(cases[i].side, centre < third ? -1 : centre > 2 * third ? 1 : 0) << centre;
+    EXPECT_EQ(0, Dark(img, Inside(At(2 + i, 3))));
+  }
+  EXPECT_GT(Dark(img, Inside(At(6, 3))), 0);
+  EXPECT_EQ(0, Dark(img, Inside(At(6, 4))));
+  // long text runs on over the empty cells to its right, but not over a filled one
+  Cell("B8").Let("Value", "A rather long caption of the lead sheet");
+  Cell("B9").Let("Value", "A rather long caption of the lead sheet");
+  Cell("C9").Let("Value", "x");
+  img = Shot();
+  EXPECT_GT(Dark(img, Inside(At(8, 3))), 0);
+  QRect c9 = Inside(At(9, 3));
+  EXPECT_EQ(0, Dark(img, QRect(c9.left() + 12, c9.top(), c9.width() - 12, c9.height())));
+}
+
+TEST_F(ExcelWindow, HiddenRowsAndColumnsAreLeftOutAndSizesFollowTheModel) {
+  Cell("B2").Let("Value", "hidden column");
+  Cell("A3").Let("Value", "hidden row");
+  Cell("C2").Let("Value", "shown");
+  com::Object sheet = App().Get("ActiveSheet").ToObject();
+  sheet.Get("Range", "B:B").ToObject().Get("EntireColumn").ToObject().Let("Hidden", true);
+  sheet.Get("Range", "A3").ToObject().Get("EntireRow").ToObject().Let("Hidden", true);
+  sheet.Get("Range", "D1").ToObject().Let("ColumnWidth", 20);
+  sheet.Get("Range", "A5").ToObject().Let("RowHeight", 30);
+  QImage img = Shot();
+  EXPECT_TRUE(At(2, 2).isEmpty());
+  EXPECT_TRUE(At(3, 1).isEmpty());
+  EXPECT_EQ(At(2, 1).right() + 1, At(2, 3).left());
+  EXPECT_EQ(At(2, 1).bottom() + 1, At(4, 1).top());
+  EXPECT_GT(Dark(img, Inside(At(2, 3))), 0);
+  EXPECT_EQ(0, Dark(img, Inside(At(4, 1))));  // nothing of row 3 drawn in its place
+  EXPECT_EQ(145, At(1, 4).width());            // 20 characters: 7 * 20 + 5 pixels
+  EXPECT_EQ(40, At(5, 1).height());            // 30 points
+}
+
+TEST_F(ExcelWindow, APictureIsDrawnWhereItLies) {
+  QImage red(12, 12, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  std::string file = win::HostPath("C:\\users\\Public\\Documents\\tick.png");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  ASSERT_TRUE(red.save(QString::fromStdString(file)));
+  com::Object sheet = App().Get("ActiveSheet").ToObject();
+  com::Object c3 = Cell("C3");
+  sheet.Get("Shapes").ToObject().Call("AddPicture", "C:\\users\\Public\\Documents\\tick.png", false, true,
+                                      c3.Get("Left"), c3.Get("Top"), 9, 9);
+  QImage img = Shot();
+  QRect at = At(3, 3);
+  EXPECT_EQ(qRgb(255, 0, 0), img.pixel(at.topLeft() + QPoint(5, 5)));
+  EXPECT_NE(qRgb(255, 0, 0), img.pixel(at.topLeft() + QPoint(20, 5)));
+  // scrolled, it moves with its cell
+  view->ScrollTo(2, 2);
+  img = Shot();
+  EXPECT_EQ(qRgb(255, 0, 0), img.pixel(At(3, 3).topLeft() + QPoint(5, 5)));
+}
+
+TEST_F(ExcelWindow, ChangesThroughAutomationReachTheWindowOnceTheEventsRan) {
+  QImage before = Shot();
+  ASSERT_EQ(0, Dark(before, Inside(At(4, 2))));
+  for (int i = 1; i <= 50; ++i) Cell("B4").Let("Value", i);  // one redraw for all of them
+  EXPECT_EQ("A1", view->nameBox()->text().toStdString());
+  Cell("D7").Call("Select");
+  QImage after = Shot();
+  EXPECT_GT(Dark(after, Inside(At(4, 2))), 0);
+  EXPECT_EQ("D7", view->nameBox()->text().toStdString());
+  EXPECT_EQ(qRgb(0, 0, 0), after.pixel(At(7, 4).left() + 1, At(7, 4).center().y()));
+  // a sheet renamed and one added through automation show in the tabs
+  App().Get("ActiveSheet").ToObject().Let("Name", "Lead");
+  doc->Me().Get("Worksheets").ToObject().Call("Add");
+  Settle();
+  QStringList names;
+  for (int i = 0; i < view->tabs()->count(); ++i) names << view->tabs()->tabText(i);
+  EXPECT_TRUE(names.contains("Lead")) << names.join(",").toStdString();
+  EXPECT_EQ(4, view->tabs()->count());
+}
+
+TEST_F(ExcelWindow, ClickingASheetTabActivatesItsSheet) {
+  auto sink = Follow(App(), office::Host::Excel);
+  doc->Me().Get("Worksheets", 2).ToObject().Get("Range", "A1").ToObject().Let("Value", "second sheet");
+  QTabBar* tabs = view->tabs();
+  ASSERT_EQ(3, tabs->count());
+  EXPECT_EQ(0, tabs->currentIndex());
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  Settle();
+  EXPECT_EQ("Sheet2", App().Get("ActiveSheet").ToObject().Get("Name").ToString());
+  EXPECT_EQ(1, tabs->currentIndex());
+  EXPECT_NE(sink->log.end(), std::find(sink->log.begin(), sink->log.end(), "SheetActivate(Sheet2)"));
+  EXPECT_GT(Dark(Shot(), Inside(At(1, 1))), 0);
+}
+
+}  // namespace

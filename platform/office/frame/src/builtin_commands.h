@@ -1,0 +1,14 @@
+// The built-in actions of the hosts' own command-bar controls (OnAction ""), by action name.
+#pragma once
+#include <string>
+
+namespace office {
+
+class Application;
+
+// Runs the built-in command (File > Save, Save As, Print, Close, New, Exit; Edit > Undo, Cut, Copy,
+// Paste through the active document's model) on the active document. A command the host does not
+// carry out does nothing.
+void RunBuiltInCommand(Application& app, const std::string& action);
+
+}  // namespace office
