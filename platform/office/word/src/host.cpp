@@ -4,6 +4,7 @@
 
 #include "office/application.h"
 #include "office/documents.h"
+#include "office/word/document_widget.h"
 #include "internal.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
@@ -51,6 +52,10 @@ void DocumentModel::Load(office::DocumentFile& file) {
 }
 
 void DocumentModel::Store(office::DocumentFile& file) { WriteDocument(*ctx_->content, file); }
+
+QWidget* DocumentModel::CreateView(QWidget* parent) { return new DocumentWidget(ctx_, window_, parent); }
+
+void DocumentModel::RefreshView(QWidget* view) { static_cast<DocumentWidget*>(view)->ScheduleRefresh(); }
 
 DocumentModel* ModelOf(office::Document& doc) { return dynamic_cast<DocumentModel*>(doc.model()); }
 
