@@ -196,6 +196,18 @@ std::vector<BarView> CommandBars::VisibleBars() const {
   return menus;
 }
 
+BarView CommandBars::ViewOf(const std::string& name) const {
+  BarView v;
+  std::shared_ptr<detail::Bar> b = m_->findBar(name);
+  if (!b || b->deleted) return v;
+  v.name = b->name;
+  v.type = b->type;
+  v.position = b->position;
+  v.enabled = b->enabled;
+  CollectViews(*m_, *b, {b->name}, &v.controls, 0);
+  return v;
+}
+
 void CommandBars::SetChangedListener(std::function<void()> listener) { m_->changedListener = std::move(listener); }
 
 int CommandBars::AddChangedListener(std::function<void()> listener) {

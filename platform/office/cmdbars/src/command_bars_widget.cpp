@@ -138,6 +138,21 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
   return t;
 }
 
+QMenu* CommandBarsWidget::ShowPopup(const std::string& bar, QPoint at) {
+  BarView view = bars_.ViewOf(bar);
+  if (view.controls.empty()) return nullptr;
+  auto* menu = new QMenu(Text(view.name), this);
+  menu->setObjectName(Text(view.name));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setEnabled(view.enabled);
+  for (const ControlView& v : view.controls) {
+    if (v.beginGroup && !menu->isEmpty()) menu->addSeparator();
+    menu->addAction(makeAction(v, menu));
+  }
+  menu->popup(at);
+  return menu;
+}
+
 // The menu bar: only the items whose view changed are made again.
 void CommandBarsWidget::drawMenuBar(const BarView* bar) {
   auto drop = [this](MenuItem& item) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal.h"
 #include "page_layout.h"
 
 namespace office::word {
@@ -33,9 +34,27 @@ void Chain(std::function<void()>& slot, const std::shared_ptr<bool>& alive, Docu
   };
 }
 
-void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph& p) {
+// The selection to draw: [start, end) of the main text; a caret when empty.
+struct Marked {
+  long start = -1, end = -1;
+  bool caret = false;  // drawn while the window has the focus
+  QColor highlight, highlightedText;
+};
+
+void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph& p, const Marked& m) {
   if (!p.shaped || p.hidden) return;
-  p.shaped->draw(&painter, QPointF(0, 0));
+  QList<QTextLayout::FormatRange> marked;
+  if (p.story == kMainStory && m.end > m.start && m.start <= p.end && m.end > p.start) {
+    const int a = p.IndexOf(std::max(m.start, p.start));
+    const int b = m.end > p.end ? static_cast<int>(p.text.size()) : p.IndexOf(m.end);
+    QTextCharFormat f;
+    f.setBackground(m.highlight);
+    f.setForeground(m.highlightedText);
+    if (b > a) marked.push_back({a, b - a, f});
+  }
+  p.shaped->draw(&painter, QPointF(0, 0), marked);
+  if (m.caret && p.story == kMainStory && m.start >= 0 && m.start == m.end && m.start >= p.start && m.start <= p.end)
+    p.shaped->drawCursor(&painter, QPointF(0, 0), p.IndexOf(m.start), 1);
   for (const Paragraph::InlinePicture& pic : p.pictures) {
     QTextLine line = p.shaped->lineForTextPosition(pic.at);
     if (!line.isValid()) continue;
@@ -48,9 +67,9 @@ void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph&
   }
 }
 
-void DrawBlock(QPainter& painter, const PageLayout& layout, const Block& b) {
+void DrawBlock(QPainter& painter, const PageLayout& layout, const Block& b, const Marked& m = {}) {
   if (b.paragraph) {
-    DrawParagraph(painter, layout, *b.paragraph);
+    DrawParagraph(painter, layout, *b.paragraph, m);
     return;
   }
   painter.save();
@@ -60,7 +79,7 @@ void DrawBlock(QPainter& painter, const PageLayout& layout, const Block& b) {
       if (c.shading >= 0) painter.fillRect(box, QColor(c.shading & 0xFF, (c.shading >> 8) & 0xFF, (c.shading >> 16) & 0xFF));
       painter.setPen(QPen(Qt::black, 1));
       painter.drawRect(box);
-      for (const auto& p : c.paragraphs) DrawParagraph(painter, layout, *p);
+      for (const auto& p : c.paragraphs) DrawParagraph(painter, layout, *p, m);
     }
   painter.restore();
 }
@@ -77,6 +96,8 @@ DocumentWidget::DocumentWidget(std::shared_ptr<DocContext> ctx, std::shared_ptr<
   setFrameShape(QFrame::NoFrame);
   viewport()->setAutoFillBackground(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(20);
   horizontalScrollBar()->setSingleStep(20);
   Chain(ctx_->content->onChanged, alive_, this);
@@ -178,14 +199,26 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
   }
   painter.save();
   painter.translate(left + kMargin, -scroll);
+  Marked marked;
+  marked.highlight = palette().color(QPalette::Highlight);
+  marked.highlightedText = palette().color(QPalette::HighlightedText);
+  if (RangeObject* sel = AsRange(window_->Selection()); sel && sel->story() == kMainStory && !selectedShape_) {
+    marked.start = sel->start();
+    marked.end = sel->end();
+    marked.caret = hasFocus();
+  }
   const auto& blocks = layout_->blocks();
   for (std::size_t i = layout_->BlockAt(scroll); i < blocks.size() && blocks[i].top < bottom; ++i)
-    DrawBlock(painter, *layout_, blocks[i]);
+    DrawBlock(painter, *layout_, blocks[i], marked);
   for (const PlacedShape& s : layout_->shapes()) {
     if (s.rect.bottom() < scroll || s.rect.top() > bottom) continue;
     const QImage& img = layout_->ShapeImage(s.id);
     if (img.isNull()) painter.drawRect(s.rect);
     else painter.drawImage(s.rect, img);
+    if (s.id == selectedShape_) {
+      painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+      painter.drawRect(s.rect.adjusted(-2, -2, 2, 2));
+    }
   }
   painter.restore();
 }

@@ -132,6 +132,8 @@ class CommandBars {
 
   // The visible menu bar and toolbars as the widget draws them (menu bar first).
   std::vector<BarView> VisibleBars() const;
+  // One bar by name (a shortcut menu such as "Text"), visible or not; empty name when there is none.
+  BarView ViewOf(const std::string& name) const;
   // Called after every change; one listener.
   void SetChangedListener(std::function<void()> listener);
   // Further listeners (each document window's widget redraws); the id removes one.

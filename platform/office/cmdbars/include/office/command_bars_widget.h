@@ -13,6 +13,7 @@
 #include "office/command_bars.h"
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class QShowEvent;
 class QToolBar;
@@ -29,6 +30,11 @@ class CommandBarsWidget : public QWidget {
   void Rebuild();
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
+
+  // Shows a shortcut menu bar ("Text", "Table Text", "Cell") at a screen point; choosing an item
+  // clicks it as the toolbars' items do. The menu shown (until it closes), or nullptr when the bar
+  // is missing or has no visible control.
+  QMenu* ShowPopup(const std::string& bar, QPoint at);
 
   QMenuBar* menuBar() const {
     flush();
