@@ -197,7 +197,6 @@ class Builder {
     flush();
     p->index.back() = static_cast<int>(p->text.size());
     p->key = h.h;
-    p->height = p->Estimate();
     return p;
   }
 
@@ -234,6 +233,9 @@ class Builder {
         pool.erase(it);
         break;
       }
+      b.ForEachParagraph([](Paragraph& p) {
+        if (!p.shaped) p.height = p.Estimate();
+      });
       out.push_back(std::move(b));
     }
     return out;

@@ -202,6 +202,38 @@ TEST(DocumentInput, TabMovesToTheNextCellAndTrackedAndProtectedDocumentsBehaveAs
   }
 }
 
+TEST(DocumentInput, AFloatingPictureIsSelectedByAClickAndDeletedByTheDeleteKey) {
+  Window win;
+  Content& c = win.d.content();
+  {
+    Content::Edit edit(c);
+    c.Touch();
+    Shape sh;
+    sh.id = 90;
+    sh.name = "kzmtickmark_1";
+    sh.width = sh.height = 12;
+    sh.left = 300;
+    sh.anchorStory = kMainStory;
+    sh.anchor = 17;
+    c.state().shapes.push_back(sh);
+  }
+  win.w->RefreshNow();
+  const QRect line = win.w->CaretRect(17);
+  const QPoint onPicture(win.w->CaretRect(0).x() + 400 + 8, line.top() + 8);  // 300 pt right, 12 pt square
+  QTest::mouseClick(win.w->viewport(), Qt::LeftButton, {}, onPicture);
+  EXPECT_EQ(90u, win.w->selectedShape());
+  win.Key(Qt::Key_Delete);
+  EXPECT_TRUE(c.state().shapes.empty());
+  EXPECT_EQ("alpha beta gamma\rsecond line\r\r", win.d.Text());  // the text stays
+  win.Key(Qt::Key_Z, kCtrl);
+  EXPECT_EQ(1u, c.state().shapes.size());
+  // a click on the text selects text again
+  QTest::mouseClick(win.w->viewport(), Qt::LeftButton, {}, onPicture);
+  win.Click(3);
+  EXPECT_EQ(0u, win.w->selectedShape());
+  EXPECT_EQ((std::pair<long, long>{3, 3}), win.Sel());
+}
+
 // The host's window: the user's selection raises WindowSelectionChange, a right-click
 // WindowBeforeRightClick and the "Text" or "Table Text" menu, Ctrl+S saves with DocumentBeforeSave,
 // and a refused edit shows Word's message.
