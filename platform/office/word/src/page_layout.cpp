@@ -77,10 +77,69 @@ class Fonts {
   std::unordered_map<std::uint64_t, Info> cache_;
 };
 
+void AddFont(Hash& h, const Font& f) {
+  h.Add(f.name.value_or("\x01"));
+  h.Add(f.size.value_or(-1));
+  h.Add(std::uint64_t{static_cast<std::uint64_t>(f.bold.value_or(2)) | static_cast<std::uint64_t>(f.italic.value_or(2)) << 2 |
+                      static_cast<std::uint64_t>(f.hidden.value_or(2)) << 4});
+  h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.color.value_or(kUndefined))));
+}
+
+// What the styles, formats and view settings mean together: a paragraph whose positions are the
+// same under the same epoch looks the same.
+std::size_t Epoch(const State& s, const ViewOptions& v) {
+  Hash h;
+  h.Add(std::uint64_t{static_cast<std::uint64_t>(v.showHiddenText) | static_cast<std::uint64_t>(v.showFieldCodes) << 1 |
+                      static_cast<std::uint64_t>(v.showRevisions) << 2});
+  for (const Style& st : s.styles) {
+    h.Add(st.name);
+    h.Add(st.base);
+    AddFont(h, st.font);
+  }
+  for (const CharFormat& f : s.formats) {
+    h.Add(f.charStyle);
+    AddFont(h, f.font);
+  }
+  for (const std::string& n : s.names) h.Add(n);
+  return h.h;
+}
+
 // Builds the blocks of one story.
 class Builder {
  public:
-  Builder(const Content& c, const ViewOptions& v, Fonts& fonts) : c_(c), s_(c.state()), view_(v), fonts_(fonts) {}
+  Builder(const Content& c, const ViewOptions& v, Fonts& fonts)
+      : c_(c), s_(c.state()), view_(v), fonts_(fonts), epoch_(Epoch(c.state(), v)) {}
+
+  // The positions of [start, end] as they are, with the results of their fields and the numbers of
+  // their note references (counted as MakeParagraph counts them).
+  std::size_t RawKey(const office::word::Story& st, long start, long end) {
+    Hash h;
+    h.Add(static_cast<std::uint64_t>(epoch_));
+    for (long pos = start; pos <= end; ++pos) {
+      const Element& e = st.text[static_cast<std::size_t>(pos)];
+      h.Add(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32);
+      h.Add(static_cast<std::uint64_t>(e.fmt) | static_cast<std::uint64_t>(e.para) << 32);
+      if (e.c == kField) {
+        auto it = s_.fields.find(e.obj);
+        if (it != s_.fields.end()) {
+          h.Add(it->second.result);
+          h.Add(it->second.code);
+        }
+      } else if (e.c == kPicture) {
+        h.Add(static_cast<std::uint64_t>(e.obj));
+        auto it = s_.pictures.find(e.obj);
+        if (it != s_.pictures.end()) {
+          h.Add(it->second.width);
+          h.Add(it->second.height);
+        }
+      } else if (e.c == kNoteRef) {
+        auto it = s_.notes.find(e.obj);
+        const int type = it != s_.notes.end() ? it->second.type : kFootnotes;
+        h.Add(static_cast<std::uint64_t>(++notes_[type]) << 8 | static_cast<std::uint64_t>(type));
+      }
+    }
+    return h.h;
+  }
 
   std::unique_ptr<Paragraph> MakeParagraph(std::uint32_t story, long start, long end, double x, double width) {
     const Story& st = s_.stories.at(story);
@@ -201,8 +260,11 @@ class Builder {
   }
 
   std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old) {
-    std::unordered_multimap<std::size_t, std::size_t> pool;
-    for (std::size_t i = 0; i < old.size(); ++i) pool.emplace(old[i].key, i);
+    std::unordered_multimap<std::size_t, std::size_t> pool, raws;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      pool.emplace(old[i].key, i);
+      if (old[i].paragraph && old[i].paragraph->shaped) raws.emplace(old[i].raw, i);
+    }
     std::vector<Block> out;
     const office::word::Story* st = c_.findStory(story);
     if (!st) return out;
@@ -220,15 +282,32 @@ class Builder {
         while (end < n - 1 && !st->text[static_cast<std::size_t>(end)].IsParagraphEnd()) ++end;
         b.start = pos;
         b.end = end + 1;
-        b.paragraph = MakeParagraph(story, pos, end, 0, kColumnWidth);
-        b.key = b.paragraph->key;
+        // an unchanged paragraph of the last layout is taken as it is, not built again
+        std::map<int, int> notesBefore = notes_;
+        b.raw = RawKey(*st, pos, end);
+        auto same = raws.equal_range(b.raw);
+        for (auto it = same.first; it != same.second; ++it) {
+          Block& o = old[it->second];
+          if (!o.paragraph || o.end - o.start != b.end - b.start) continue;
+          b.paragraph = std::move(o.paragraph);
+          b.paragraph->start = pos;
+          b.paragraph->end = end;
+          b.key = o.key;
+          raws.erase(it);
+          break;
+        }
+        if (!b.paragraph) {
+          notes_ = std::move(notesBefore);
+          b.paragraph = MakeParagraph(story, pos, end, 0, kColumnWidth);
+          b.key = b.paragraph->key;
+        }
         pos = end + 1;
       }
       // the same content shaped before: keep its shaping
       auto range = pool.equal_range(b.key);
-      for (auto it = range.first; it != range.second; ++it) {
+      for (auto it = range.first; it != range.second && !b.shaped(); ++it) {
         Block& o = old[it->second];
-        if (o.end - o.start != b.end - b.start || !o.shaped()) continue;
+        if ((!o.paragraph && o.rows.empty()) || o.end - o.start != b.end - b.start || !o.shaped()) continue;
         Adopt(o, b);
         pool.erase(it);
         break;
@@ -333,6 +412,7 @@ class Builder {
   const State& s_;
   ViewOptions view_;
   Fonts& fonts_;
+  std::size_t epoch_;
   std::map<int, int> notes_;  // note references numbered by type
 };
 

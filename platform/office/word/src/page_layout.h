@@ -84,6 +84,7 @@ struct Row {
 struct Block {
   long start = 0, end = 0;  // [start, end) of the story
   std::size_t key = 0;
+  std::size_t raw = 0;  // hash of a paragraph's positions and what their formats meant
   std::unique_ptr<Paragraph> paragraph;  // a paragraph block, or
   std::vector<Row> rows;                 // a table's rows
   double top = 0, bottom = 0;            // after placing
