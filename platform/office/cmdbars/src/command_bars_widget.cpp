@@ -1,5 +1,6 @@
 #include "office/command_bars_widget.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -11,6 +12,17 @@ namespace office {
 
 namespace {
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// Widths of the built-in boxes (Style, Font, Font Size, Zoom) as the hosts draw them.
+int ComboWidth(int id) {
+  switch (id) {
+    case 1732: return 110;
+    case 1728: return 140;
+    case 1731: return 44;
+    case 1733: return 56;
+    default: return 100;
+  }
+}
 }  // namespace
 
 CommandBarsWidget::CommandBarsWidget(CommandBars& bars, QWidget* parent)
@@ -133,6 +145,21 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
   t->setOrientation(bar.position == msoBarLeft || bar.position == msoBarRight ? Qt::Vertical : Qt::Horizontal);
   for (const ControlView& v : bar.controls) {
     if (v.beginGroup && !t->actions().isEmpty()) t->addSeparator();
+    if (v.type == msoControlComboBox) {
+      auto* box = new QComboBox(t);
+      box->setObjectName(Text(v.caption));
+      box->setEditable(true);
+      box->setEnabled(v.enabled);
+      box->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
+      box->setFixedWidth(ComboWidth(v.id));
+      std::vector<std::string> path = v.path;
+      QObject::connect(box, &QComboBox::activated, this, [this, path] { run([&] { bars_.Click(path); }); });
+      QAction* shown = t->addWidget(box);
+      shown->setText(Text(v.caption));
+      shown->setObjectName(Text(v.caption));
+      shown->setEnabled(v.enabled);
+      continue;
+    }
     QAction* a = makeAction(v, t);
     t->addAction(a);
     if (a->menu())

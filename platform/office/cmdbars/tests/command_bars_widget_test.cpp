@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -200,6 +201,24 @@ TEST(CommandBarsWidgetTest, RedrawsWhatChangedInOrderShownOrHidden) {
   hidden.show();
   EXPECT_EQ(Drawn(hidden), Expected(bars));
   EXPECT_FALSE(Names(hidden).contains("Formatting"));
+}
+
+// Word's Style, Font and Font Size boxes are drawn as combo boxes.
+TEST(CommandBarsWidgetTest, TheFormattingBoxesAreComboBoxes) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  CommandBars bars(Host::Word);
+  office::CommandBarsWidget w(bars);
+  QToolBar* formatting = nullptr;
+  for (QToolBar* t : w.toolBars())
+    if (t->objectName() == "Formatting") formatting = t;
+  ASSERT_NE(nullptr, formatting);
+  for (const char* name : {"&Style:", "&Font:", "Font Si&ze:"}) {
+    SCOPED_TRACE(name);
+    auto* box = formatting->findChild<QComboBox*>(name);
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(box->isEditable());
+  }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include "office/application.h"
+#include "office/command_bars_widget.h"
+#include "office/document_view.h"
 #include "office/documents.h"
+#include "office/word/document_widget.h"
 #include "internal.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
@@ -51,6 +54,40 @@ void DocumentModel::Load(office::DocumentFile& file) {
 }
 
 void DocumentModel::Store(office::DocumentFile& file) { WriteDocument(*ctx_->content, file); }
+
+QWidget* DocumentModel::CreateView(QWidget* parent) {
+  auto* w = new DocumentWidget(ctx_, window_, parent);
+  office::Document* doc = &doc_;
+  std::shared_ptr<WindowObject> window = window_;
+  DocumentWidget::Hooks hooks;
+  hooks.selectionChanged = [doc, window] {
+    doc->app().RaiseEvent("WindowSelectionChange", window->Selection());
+  };
+  hooks.rightClick = [doc, window](QPoint at) {
+    bool cancel = false;
+    com::Object sel = window->Selection();
+    doc->app().RaiseEvent("WindowBeforeRightClick", sel, com::ByRef(cancel));
+    if (cancel || doc->closed() || !doc->view()) return;
+    const bool inTable = sel.Call("Information", 12).ToBool();
+    doc->view()->bars()->ShowPopup(inTable ? "Table Text" : "Text", at);
+  };
+  hooks.save = [doc] {
+    try {
+      doc->Save();
+    } catch (const vb::Error& e) {
+      win::MsgBox(e.description(), win::vbExclamation, "Microsoft Word");
+    }
+  };
+  hooks.refused = [](const vb::Error& e) {
+    win::MsgBox(e.number() == err::ProtectedPart ? "This modification is not allowed because the selection is locked."
+                                                 : e.description(),
+                win::vbExclamation, "Microsoft Word");
+  };
+  w->SetHooks(std::move(hooks));
+  return w;
+}
+
+void DocumentModel::RefreshView(QWidget* view) { static_cast<DocumentWidget*>(view)->ScheduleRefresh(); }
 
 DocumentModel* ModelOf(office::Document& doc) { return dynamic_cast<DocumentModel*>(doc.model()); }
 

@@ -42,6 +42,7 @@ void RangeObject::Set(std::uint32_t story, long start, long end) {
   span_->story = story;
   span_->start = std::clamp(start, 0L, len);
   span_->end = std::clamp(end, span_->start, len);
+  if (selection_) ctx()->ViewChanged();
 }
 
 com::Object RangeObject::FindObject() {

@@ -30,15 +30,17 @@ namespace {
 // A View: of a pane, or the window's (its active pane's, plus SplitSpecial).
 com::Object NewView(const std::shared_ptr<DocContext>& ctx, WindowObject* window, PaneObject* fixed) {
   auto v = std::make_shared<WordObject>("View", ctx);
+  DocContext* cx = ctx.get();
   auto pane = [window, fixed]() -> PaneObject& {
     return fixed ? *fixed : *window->panes[window->activePane];
   };
   v->AddProperty("Type", [pane](com::Args&) { return com::Variant::Long(pane().view.type); },
-                 [pane](com::Args&, const com::Variant& x) {
+                 [pane, cx](com::Args&, const com::Variant& x) {
                    int t = x.ToLong();
                    if (t < 1 || t > 7) Raise(err::BadParameter);
                    pane().view.type = t;
                    if ((t == 1 || t == 2) && pane().view.seekView != 0) pane().Seek(0);
+                   cx->ViewChanged();
                  });
   struct Flag {
     const char* name;
@@ -49,7 +51,10 @@ com::Object NewView(const std::shared_ptr<DocContext>& ctx, WindowObject* window
                  Flag{"ShowRevisionsAndComments", &ViewState::showRevisionsAndComments}}) {
     auto m = f.m;
     v->AddProperty(f.name, [pane, m](com::Args&) { return Bool(pane().view.*m); },
-                   [pane, m](com::Args&, const com::Variant& x) { pane().view.*m = x.ToBool(); });
+                   [pane, m, cx](com::Args&, const com::Variant& x) {
+                     pane().view.*m = x.ToBool();
+                     cx->ViewChanged();
+                   });
   }
   v->AddProperty("SeekView", [pane](com::Args&) { return com::Variant::Long(pane().view.seekView); },
                  [pane](com::Args&, const com::Variant& x) { pane().Seek(x.ToLong()); });

@@ -21,6 +21,9 @@ class DocumentModel : public office::DocumentModel {
   DocumentModel(office::Document& doc, std::shared_ptr<AppOptions> options);
   void Load(office::DocumentFile& file) override;
   void Store(office::DocumentFile& file) override;
+  // The window's content: the document drawn in print layout (office/word/document_widget.h).
+  QWidget* CreateView(QWidget* parent) override;
+  void RefreshView(QWidget* view) override;
   const std::shared_ptr<DocContext>& ctx() const { return ctx_; }
   const std::shared_ptr<WindowObject>& window() const { return window_; }
 

@@ -43,6 +43,11 @@ struct DocContext : std::enable_shared_from_this<DocContext> {
   // Reads a document file (InsertFile); the default reads a flat ODF text through the serializer.
   // Raises 5174 when the file is missing.
   std::function<std::shared_ptr<Content>(const std::string& windowsPath)> readDocument;
+  // Called after a window's View setting or a selection changed (the window draws it again).
+  std::function<void()> onViewChanged;
+  void ViewChanged() const {
+    if (onViewChanged) onViewChanged();
+  }
 
   com::Object Document() const;
   // The selection of the active window; Nothing without a window.

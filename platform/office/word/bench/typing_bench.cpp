@@ -1,0 +1,108 @@
+// Typing 2,000 characters into a 400-paragraph document through key events on its window: each
+// keystroke's time from the key event to the window redrawn (the model's edit, the layout, the
+// paint), median and worst, against Qt laying out and drawing one such paragraph alone.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QTextLayout>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "office/word/document_widget.h"
+#include "office/word/objects.h"
+#include "testing/bench_ratio.h"
+#include "testing/temp_prefix.h"
+#include "ui/app.h"
+
+namespace {
+
+using namespace office::word;
+using testing_support::ThreadCpuNs;
+
+const char* const kParagraph =
+    "Obtain the bank reconciliations at year end and agree them to the general ledger and the confirmations.";
+
+void BM_QtParagraph(benchmark::State& state) {
+  ui::Application();
+  QImage image(900, 700, QImage::Format_RGB32);
+  QFont font("Times New Roman");
+  font.setPixelSize(16);
+  testing_support::Timed(state, "Qt paragraph", [] { return 0; }, [&](int) {
+    QTextLayout layout(QString::fromLatin1(kParagraph), font);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(624);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    layout.endLayout();
+    QPainter p(&image);
+    p.fillRect(image.rect(), Qt::white);
+    layout.draw(&p, QPointF(96, 112));
+  });
+}
+BENCHMARK(BM_QtParagraph)->Unit(benchmark::kMicrosecond);
+
+void BM_Keystroke(benchmark::State& state) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ctx = std::make_shared<DocContext>();
+    auto host = std::make_shared<com::DispatchBase>("Document");
+    AddDocumentMembers(*host, ctx);
+    ctx->document = host;
+    auto window = NewWindow(ctx);
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += kParagraph + std::string("\r");
+    window->Selection().Call("TypeText", text);
+    window->Selection().Call("HomeKey", 6);
+    DocumentWidget w(ctx, window);
+    w.resize(900, 700);
+    w.show();
+    QApplication::processEvents();
+    // into the middle of the document
+    const long middle = 200 * static_cast<long>(std::char_traits<char>::length(kParagraph) + 1);
+    window->Selection().Let("Start", middle);
+    window->Selection().Let("End", middle);
+    w.setFocus();
+    w.RefreshNow();
+    w.ScrollTo(window->Selection().Get("Start").ToLong());
+    w.viewport()->repaint();
+    std::vector<double> cpu, wall;
+    state.ResumeTiming();
+    const char keys[] = "the quick brown fox jumps over the lazy dog ";
+    for (int i = 0; i < 2000; ++i) {
+      const double t = ThreadCpuNs();
+      const auto start = std::chrono::steady_clock::now();
+      QTest::keyClick(&w, keys[i % (sizeof keys - 1)]);
+      w.viewport()->repaint();
+      wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      cpu.push_back((ThreadCpuNs() - t) / 1e6);
+    }
+    state.PauseTiming();
+    auto report = [](const char* what, std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      std::printf("keystroke redraw, %s: median %.2f ms, worst %.2f ms (of %zu)\n", what, v[v.size() / 2], v.back(),
+                  v.size());
+    };
+    report("thread CPU time", cpu);
+    report("wall time", wall);
+    double mean = 0;
+    for (double c : cpu) mean += c;
+    testing_support::BenchTimes()["keystroke (key event to redrawn window)"] = mean / cpu.size() * 1e6;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return testing_support::RunWithRatios(argc, argv, "Qt paragraph",
+                                        "Qt laying out and drawing one 104-character paragraph");
+}

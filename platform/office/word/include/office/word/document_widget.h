@@ -1,0 +1,104 @@
+// The content of a Word document's window: the document in print layout (pages of its page size,
+// headers and footers, tables drawn as tables, floating pictures at their anchors), as the window's
+// View settings show it (ShowHiddenText, ShowFieldCodes, ShowAll) and the document's ShowRevisions.
+//
+// The widget follows the model: every change of the content, of a View setting or of the selection
+// schedules one refresh (queued, so a burst of changes made through automation is drawn once).
+// Blocks are laid out as they come into sight, the rest in the background, so a long document
+// opens and scrolls at once.
+//
+// A person works in it: the mouse places the caret and selects (drag, double-click a word,
+// triple-click a paragraph, Shift+click extends; a click on a floating picture selects it), the
+// keys move and extend (arrows, Home/End, Ctrl+arrows, Ctrl+Home/End, Page Up/Down, Shift, Ctrl+A).
+// The selection is the window's Selection. Typing, Enter, Tab (next cell in a table), Backspace and
+// Delete are the Selection's own TypeText, TypeParagraph, MoveRight, TypeBackspace and Delete;
+// Ctrl+Z the document's Undo; Ctrl+C/X/V through the clipboard. What the host does beyond the
+// model (events, saving, menus, messages) comes through Hooks.
+#pragma once
+#include <QAbstractScrollArea>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "office/word/objects.h"
+#include "vb/error.h"
+
+namespace office::word {
+
+namespace layout {
+class PageLayout;
+struct Paragraph;
+}  // namespace layout
+
+class DocumentWidget : public QAbstractScrollArea {
+ public:
+  struct Hooks {
+    std::function<void()> selectionChanged;      // the user moved the selection
+    std::function<void(QPoint global)> rightClick;  // the shortcut menu at a screen point
+    std::function<void()> save;                  // Ctrl+S
+    std::function<void(const vb::Error&)> refused;  // the model refused an edit
+  };
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+  // The floating shape the user selected (0 when none).
+  std::uint32_t selectedShape() const { return selectedShape_; }
+
+  DocumentWidget(std::shared_ptr<DocContext> ctx, std::shared_ptr<WindowObject> window, QWidget* parent = nullptr);
+  ~DocumentWidget() override;
+
+  // A change to draw: refreshed once when the event loop runs.
+  void ScheduleRefresh();
+  // Lays out and draws now what a scheduled refresh would.
+  void RefreshNow();
+  bool refreshPending() const { return pending_; }
+
+  // Where a position of the main text is drawn, in viewport coordinates: the caret's box there
+  // (an empty rectangle when it is not laid out).
+  QRect CaretRect(long pos) const;
+  // The main-text position nearest to a point of the viewport.
+  long PositionAt(QPoint point) const;
+  // Scrolls so that the position is in sight.
+  void ScrollTo(long pos);
+  int pageCount() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  double pageLeft() const;
+  void updateScrollBars();
+  void shapeVisible();
+  void shapeInBackground();
+  // The user's selection from anchor to active end (main text); raises selectionChanged.
+  void select(long anchor, long active);
+  // The model's selection as anchor and active end (automation may have moved it).
+  void syncSelection();
+  // An edit through the model; a refusal goes to Hooks::refused.
+  void edit(const std::function<void()>& change);
+  long lineEdge(long pos, bool end) const;
+  long wordEdge(long pos, bool forward) const;
+  long storyLength() const;
+  bool onKey(QKeyEvent* event);
+  Hooks hooks_;
+  long anchor_ = 0, active_ = 0;
+  std::uint32_t selectedShape_ = 0;
+  bool dragging_ = false;
+  qint64 lastDoubleClick_ = -1;
+  std::shared_ptr<DocContext> ctx_;
+  std::shared_ptr<WindowObject> window_;
+  std::unique_ptr<layout::PageLayout> layout_;
+  std::shared_ptr<bool> alive_;
+  QTimer background_;
+  bool pending_ = false;
+};
+
+}  // namespace office::word

@@ -1,0 +1,279 @@
+// A person at the document window: the mouse and the keys, through the model's own editing.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "internal.h"
+#include "office/word/document_widget.h"
+#include "page_layout.h"
+#include "vb/clipboard.h"
+
+namespace office::word {
+
+using namespace layout;
+
+namespace {
+
+// The line of a paragraph holding a text index.
+QTextLine LineAt(const Paragraph& p, long pos) {
+  const int at = std::min(p.IndexOf(pos), static_cast<int>(p.text.size()) - 1);
+  return p.shaped->lineForTextPosition(std::max(at, 0));
+}
+
+}  // namespace
+
+long DocumentWidget::storyLength() const { return ctx_->content->Length(kMainStory); }
+
+void DocumentWidget::syncSelection() {
+  RangeObject* sel = AsRange(window_->Selection());
+  if (!sel || sel->story() != kMainStory) return;
+  const long s = sel->start(), e = sel->end();
+  if (std::min(anchor_, active_) == s && std::max(anchor_, active_) == e) return;
+  anchor_ = sel->startActive ? e : s;
+  active_ = sel->startActive ? s : e;
+}
+
+void DocumentWidget::select(long anchor, long active) {
+  const long n = storyLength();
+  anchor = std::clamp(anchor, 0L, n);
+  active = std::clamp(active, 0L, n);
+  RangeObject* sel = AsRange(window_->Selection());
+  if (!sel) return;
+  const bool same = sel->story() == kMainStory && sel->start() == std::min(anchor, active) &&
+                    sel->end() == std::max(anchor, active);
+  anchor_ = anchor;
+  active_ = active;
+  selectedShape_ = 0;
+  if (!same) {
+    sel->Set(kMainStory, std::min(anchor, active), std::max(anchor, active));
+    sel->startActive = active < anchor;
+  }
+  ScrollTo(active);
+  viewport()->update();
+  if (!same && hooks_.selectionChanged) hooks_.selectionChanged();
+}
+
+void DocumentWidget::edit(const std::function<void()>& change) {
+  try {
+    change();
+  } catch (const vb::Error& e) {
+    if (hooks_.refused) hooks_.refused(e);
+  }
+  // the model's selection after the edit is the user's
+  RangeObject* sel = AsRange(window_->Selection());
+  if (sel && sel->story() == kMainStory) {
+    anchor_ = sel->startActive ? sel->end() : sel->start();
+    active_ = sel->startActive ? sel->start() : sel->end();
+  }
+  RefreshNow();
+  ScrollTo(active_);
+}
+
+long DocumentWidget::lineEdge(long pos, bool end) const {
+  const Paragraph* p = layout_->ParagraphOf(pos);
+  if (!p || !p->shaped) return end ? (p ? p->end : pos) : (p ? p->start : pos);
+  QTextLine line = LineAt(*p, pos);
+  if (!line.isValid()) return pos;
+  if (!end) return std::max(p->start, p->PositionAt(line.textStart()));
+  const int last = line.textStart() + line.textLength();
+  if (last >= p->text.size()) return p->end;  // the paragraph's last line: before its mark
+  // before the space the line broke at
+  return std::max(p->start, p->PositionAt(last) - 1);
+}
+
+long DocumentWidget::wordEdge(long pos, bool forward) const {
+  const Content& c = *ctx_->content;
+  const long n = storyLength();
+  if (forward) {
+    if (pos >= n - 1) return n - 1;
+    auto [s, e] = ExpandSpan(c, kMainStory, pos, pos, kWord);
+    (void)s;
+    return std::min(std::max(e, pos + 1), n - 1);
+  }
+  if (pos <= 0) return 0;
+  auto [s, e] = ExpandSpan(c, kMainStory, pos - 1, pos - 1, kWord);
+  (void)e;
+  return std::min(s, pos - 1);
+}
+
+void DocumentWidget::keyPressEvent(QKeyEvent* event) {
+  if (!onKey(event)) QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool DocumentWidget::onKey(QKeyEvent* event) {
+  syncSelection();
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  com::Object sel = window_->Selection();
+  const long n = storyLength();
+  long s = std::min(anchor_, active_), e = std::max(anchor_, active_);
+  long to = active_;
+  auto move = [&](long target, bool collapse) {
+    if (!shift && collapse && s != e) target = to;
+    select(shift ? anchor_ : target, target);
+  };
+  auto atLine = [&](int dy) {
+    const QRect caret = CaretRect(active_);
+    if (caret.isEmpty()) return active_;
+    const int y = dy < 0 ? caret.top() - 2 : caret.bottom() + 3;
+    return PositionAt(QPoint(caret.x(), y));
+  };
+  switch (event->key()) {
+    case Qt::Key_Left:
+      to = s;
+      move(ctrl ? wordEdge(active_, false) : std::max(0L, active_ - 1), true);
+      return true;
+    case Qt::Key_Right:
+      to = e;
+      move(ctrl ? wordEdge(active_, true) : std::min(n, active_ + 1), true);
+      return true;
+    case Qt::Key_Up:
+      move(ctrl ? ctx_->content->ParagraphStart(kMainStory, std::max(0L, active_ - 1)) : atLine(-1), false);
+      return true;
+    case Qt::Key_Down:
+      move(ctrl ? std::min(n - 1, ctx_->content->ParagraphEnd(kMainStory, active_) + 1) : atLine(1), false);
+      return true;
+    case Qt::Key_Home: move(ctrl ? 0 : lineEdge(active_, false), false); return true;
+    case Qt::Key_End: move(ctrl ? n - 1 : lineEdge(active_, true), false); return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      const QRect caret = CaretRect(active_);
+      const int step = viewport()->height() * (event->key() == Qt::Key_PageUp ? -1 : 1);
+      verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+      move(caret.isEmpty() ? active_ : PositionAt(caret.center()), false);
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter: edit([&] { sel.Call("TypeParagraph"); }); return true;
+    case Qt::Key_Tab:
+      edit([&] {
+        if (sel.Call("Information", 12).ToBool()) sel.Call("MoveRight", 12, 1);
+        else sel.Call("TypeText", "\t");
+      });
+      return true;
+    case Qt::Key_Backspace: edit([&] { sel.Call("TypeBackspace"); }); return true;
+    case Qt::Key_Delete:
+      if (selectedShape_) {
+        const std::uint32_t id = selectedShape_;
+        selectedShape_ = 0;
+        edit([&] {
+          const auto& shapes = ctx_->content->state().shapes;
+          for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (shapes[i].id == id) {
+              ctx_->Document().Get("Shapes").ToObject().Call("Item", static_cast<int>(i + 1)).ToObject().Call("Delete");
+              break;
+            }
+        });
+        return true;
+      }
+      edit([&] { sel.Call("Delete"); });
+      return true;
+    default: break;
+  }
+  if (ctrl) {
+    switch (event->key()) {
+      case Qt::Key_A: select(0, n); return true;
+      case Qt::Key_Z: edit([&] { ctx_->Document().Call("Undo"); }); return true;
+      case Qt::Key_C:
+      case Qt::Key_X:
+        if (s == e) return true;
+        try {
+          vb::Clipboard().Clear();
+          vb::Clipboard().SetText(ctx_->content->Text(kMainStory, s, e));
+        } catch (const vb::Error& err) {
+          if (hooks_.refused) hooks_.refused(err);
+          return true;
+        }
+        if (event->key() == Qt::Key_X) edit([&] { sel.Call("Delete"); });
+        return true;
+      case Qt::Key_V:
+        edit([&] {
+          const std::string text = vb::Clipboard().GetText();
+          if (!text.empty()) sel.Call("TypeText", text);
+        });
+        return true;
+      case Qt::Key_S:
+        if (hooks_.save) hooks_.save();
+        return true;
+      default: return false;
+    }
+  }
+  const QString text = event->text();
+  if (!text.isEmpty() && text.at(0).isPrint()) {
+    const std::string utf8 = text.toStdString();
+    edit([&] { sel.Call("TypeText", utf8); });
+    return true;
+  }
+  return false;
+}
+
+void DocumentWidget::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  syncSelection();
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::RightButton) return;  // the context menu event follows
+  if (event->button() != Qt::LeftButton) return;
+  // a floating picture under the pointer
+  const double x = at.x() - pageLeft() - kMargin, y = at.y() + verticalScrollBar()->value();
+  for (auto it = layout_->shapes().rbegin(); it != layout_->shapes().rend(); ++it)
+    if (it->rect.contains(QPointF(x, y))) {
+      selectedShape_ = it->id;
+      viewport()->update();
+      return;
+    }
+  const long pos = PositionAt(at);
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (lastDoubleClick_ >= 0 && now - lastDoubleClick_ <= QApplication::doubleClickInterval()) {
+    // the third click: the paragraph (a cell's text in a table)
+    lastDoubleClick_ = -1;
+    const long ps = ctx_->content->ParagraphStart(kMainStory, pos);
+    const long pe = ctx_->content->ParagraphEnd(kMainStory, pos);
+    const bool mark = ctx_->content->story(kMainStory).text[static_cast<std::size_t>(pe)].c == kParaMark;
+    select(ps, mark ? pe + 1 : pe);
+    return;
+  }
+  dragging_ = true;
+  select((event->modifiers() & Qt::ShiftModifier) ? anchor_ : pos, pos);
+}
+
+void DocumentWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  select(anchor_, PositionAt(event->position().toPoint()));
+}
+
+void DocumentWidget::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+void DocumentWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const long pos = PositionAt(event->position().toPoint());
+  auto [s, e] = ExpandSpan(*ctx_->content, kMainStory, pos, pos, kWord);
+  lastDoubleClick_ = QDateTime::currentMSecsSinceEpoch();
+  dragging_ = false;
+  select(s, e);
+}
+
+void DocumentWidget::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();  // the caret
+}
+
+void DocumentWidget::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+void DocumentWidget::contextMenuEvent(QContextMenuEvent* event) {
+  syncSelection();
+  // a right-click outside the selection moves the caret there first, as Word does
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    const long pos = PositionAt(event->pos());
+    if (pos < std::min(anchor_, active_) || pos > std::max(anchor_, active_)) select(pos, pos);
+  }
+  if (hooks_.rightClick) hooks_.rightClick(event->globalPos());
+}
+
+}  // namespace office::word

@@ -1,0 +1,305 @@
+#include "office/word/document_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "internal.h"
+#include "page_layout.h"
+
+namespace office::word {
+
+using namespace layout;
+
+namespace {
+
+const QColor kDesk(128, 128, 128);
+
+bool ViewFlag(const com::Object& view, const char* name) {
+  try {
+    return view.Get(name).ToBool();
+  } catch (const vb::Error&) {
+    return false;
+  }
+}
+
+// Chains a notification after the one already there.
+void Chain(std::function<void()>& slot, const std::shared_ptr<bool>& alive, DocumentWidget* w) {
+  std::function<void()> before = std::move(slot);
+  slot = [before, weak = std::weak_ptr<bool>(alive), w] {
+    if (before) before();
+    if (!weak.expired()) w->ScheduleRefresh();
+  };
+}
+
+// The selection to draw: [start, end) of the main text; a caret when empty.
+struct Marked {
+  long start = -1, end = -1;
+  bool caret = false;  // drawn while the window has the focus
+  QColor highlight, highlightedText;
+};
+
+void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph& p, const Marked& m) {
+  if (!p.shaped || p.hidden) return;
+  QList<QTextLayout::FormatRange> marked;
+  if (p.story == kMainStory && m.end > m.start && m.start <= p.end && m.end > p.start) {
+    const int a = p.IndexOf(std::max(m.start, p.start));
+    const int b = m.end > p.end ? static_cast<int>(p.text.size()) : p.IndexOf(m.end);
+    QTextCharFormat f;
+    f.setBackground(m.highlight);
+    f.setForeground(m.highlightedText);
+    if (b > a) marked.push_back({a, b - a, f});
+  }
+  p.shaped->draw(&painter, QPointF(0, 0), marked);
+  if (m.caret && p.story == kMainStory && m.start >= 0 && m.start == m.end && m.start >= p.start && m.start <= p.end)
+    p.shaped->drawCursor(&painter, QPointF(0, 0), p.IndexOf(m.start), 1);
+  for (const Paragraph::InlinePicture& pic : p.pictures) {
+    QTextLine line = p.shaped->lineForTextPosition(pic.at);
+    if (!line.isValid()) continue;
+    const double x = p.x + line.cursorToX(pic.at);
+    const double y = line.y() + std::max(0.0, line.ascent() - pic.height);
+    const QImage& img = layout.PictureImage(pic.id);
+    QRectF box(x, y, pic.width, pic.height);
+    if (img.isNull()) painter.drawRect(box);
+    else painter.drawImage(box, img);
+  }
+}
+
+void DrawBlock(QPainter& painter, const PageLayout& layout, const Block& b, const Marked& m = {}) {
+  if (b.paragraph) {
+    DrawParagraph(painter, layout, *b.paragraph, m);
+    return;
+  }
+  painter.save();
+  for (const Row& r : b.rows)
+    for (const Cell& c : r.cells) {
+      QRectF box(c.left, r.top, c.right - c.left, r.height);
+      if (c.shading >= 0) painter.fillRect(box, QColor(c.shading & 0xFF, (c.shading >> 8) & 0xFF, (c.shading >> 16) & 0xFF));
+      painter.setPen(QPen(Qt::black, 1));
+      painter.drawRect(box);
+      for (const auto& p : c.paragraphs) DrawParagraph(painter, layout, *p, m);
+    }
+  painter.restore();
+}
+
+}  // namespace
+
+DocumentWidget::DocumentWidget(std::shared_ptr<DocContext> ctx, std::shared_ptr<WindowObject> window, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      ctx_(std::move(ctx)),
+      window_(std::move(window)),
+      layout_(std::make_unique<PageLayout>()),
+      alive_(std::make_shared<bool>(true)) {
+  setObjectName("Document");
+  setFrameShape(QFrame::NoFrame);
+  viewport()->setAutoFillBackground(false);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
+  verticalScrollBar()->setSingleStep(20);
+  horizontalScrollBar()->setSingleStep(20);
+  Chain(ctx_->content->onChanged, alive_, this);
+  Chain(ctx_->onViewChanged, alive_, this);
+  background_.setInterval(0);
+  connect(&background_, &QTimer::timeout, this, [this] { shapeInBackground(); });
+  RefreshNow();
+}
+
+DocumentWidget::~DocumentWidget() { alive_.reset(); }
+
+void DocumentWidget::ScheduleRefresh() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (pending_) RefreshNow();
+  });
+}
+
+void DocumentWidget::RefreshNow() {
+  pending_ = false;
+  com::Object view = window_->View();
+  ViewOptions opts;
+  const bool all = ViewFlag(view, "ShowAll");
+  opts.showHiddenText = all || ViewFlag(view, "ShowHiddenText");
+  opts.showFieldCodes = ViewFlag(view, "ShowFieldCodes");
+  opts.showRevisions = ctx_->content->state().showRevisions;
+  layout_->Update(*ctx_->content, opts);
+  shapeVisible();
+  updateScrollBars();
+  viewport()->update();
+  if (!background_.isActive()) background_.start();
+}
+
+void DocumentWidget::shapeVisible() {
+  const double top = verticalScrollBar()->value();
+  // shaping may move what follows; a few rounds settle it
+  for (int round = 0; round < 4 && layout_->ShapeRange(top, top + viewport()->height()); ++round) {
+  }
+}
+
+void DocumentWidget::shapeInBackground() {
+  if (!layout_->ShapeSome(64)) {
+    background_.stop();
+    return;
+  }
+  updateScrollBars();
+  viewport()->update();
+}
+
+double DocumentWidget::pageLeft() const {
+  const double room = viewport()->width() - kPageWidth;
+  return std::floor(std::max(kPageGap, room / 2)) - horizontalScrollBar()->value();
+}
+
+void DocumentWidget::updateScrollBars() {
+  const int h = static_cast<int>(std::ceil(layout_->height()));
+  verticalScrollBar()->setPageStep(viewport()->height());
+  verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
+  const int w = static_cast<int>(kPageWidth + 2 * kPageGap);
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setRange(0, std::max(0, w - viewport()->width()));
+}
+
+void DocumentWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  shapeVisible();
+  updateScrollBars();
+}
+
+void DocumentWidget::scrollContentsBy(int, int) {
+  shapeVisible();
+  updateScrollBars();
+  viewport()->update();
+}
+
+void DocumentWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), kDesk);
+  const double scroll = verticalScrollBar()->value();
+  const double bottom = scroll + viewport()->height();
+  const double left = pageLeft();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (int page = 0; page < layout_->pageCount(); ++page) {
+    const double top = PageTop(page);
+    if (top + kPageHeight < scroll) continue;
+    if (top > bottom) break;
+    QRectF sheet(left, top - scroll, kPageWidth, kPageHeight);
+    painter.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
+    painter.fillRect(sheet, Qt::white);
+    painter.save();
+    painter.translate(left + kMargin, top + kHeaderDistance - scroll);
+    for (const Block& b : layout_->header()) DrawBlock(painter, *layout_, b);
+    painter.restore();
+    painter.save();
+    painter.translate(left + kMargin, top + kPageHeight - kHeaderDistance - layout_->footerHeight() - scroll);
+    for (const Block& b : layout_->footer()) DrawBlock(painter, *layout_, b);
+    painter.restore();
+  }
+  painter.save();
+  painter.translate(left + kMargin, -scroll);
+  Marked marked;
+  marked.highlight = palette().color(QPalette::Highlight);
+  marked.highlightedText = palette().color(QPalette::HighlightedText);
+  if (RangeObject* sel = AsRange(window_->Selection()); sel && sel->story() == kMainStory && !selectedShape_) {
+    marked.start = sel->start();
+    marked.end = sel->end();
+    marked.caret = hasFocus();
+  }
+  const auto& blocks = layout_->blocks();
+  for (std::size_t i = layout_->BlockAt(scroll); i < blocks.size() && blocks[i].top < bottom; ++i)
+    DrawBlock(painter, *layout_, blocks[i], marked);
+  for (const PlacedShape& s : layout_->shapes()) {
+    if (s.rect.bottom() < scroll || s.rect.top() > bottom) continue;
+    const QImage& img = layout_->ShapeImage(s.id);
+    if (img.isNull()) painter.drawRect(s.rect);
+    else painter.drawImage(s.rect, img);
+    if (s.id == selectedShape_) {
+      painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+      painter.drawRect(s.rect.adjusted(-2, -2, 2, 2));
+    }
+  }
+  painter.restore();
+}
+
+QRect DocumentWidget::CaretRect(long pos) const {
+  const Paragraph* p = layout_->ParagraphOf(pos);
+  if (!p || !p->shaped) return {};
+  const int at = p->IndexOf(pos);
+  QTextLine line = p->shaped->lineForTextPosition(std::min(at, static_cast<int>(p->text.size()) - 1));
+  if (!line.isValid()) return {};
+  const double x = pageLeft() + kMargin + p->x + line.cursorToX(at);
+  const double y = line.y() - verticalScrollBar()->value();
+  return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1,
+               static_cast<int>(std::ceil(line.height())));
+}
+
+long DocumentWidget::PositionAt(QPoint point) const {
+  const double x = point.x() - pageLeft() - kMargin;
+  const double y = point.y() + verticalScrollBar()->value();
+  const auto& blocks = layout_->blocks();
+  if (blocks.empty()) return 0;
+  std::size_t i = std::min(layout_->BlockAt(y), blocks.size() - 1);
+  const Block& b = blocks[i];
+  const Paragraph* p = b.paragraph.get();
+  if (!p) {
+    const Row* row = &b.rows.back();
+    for (const Row& r : b.rows)
+      if (y < r.top + r.height) {
+        row = &r;
+        break;
+      }
+    const Cell* cell = &row->cells.back();
+    for (const Cell& c : row->cells)
+      if (x < c.right) {
+        cell = &c;
+        break;
+      }
+    p = cell->paragraphs.back().get();
+    for (const auto& cp : cell->paragraphs)
+      if (cp->shaped && cp->shaped->lineCount() > 0 &&
+          y < cp->shaped->lineAt(cp->shaped->lineCount() - 1).rect().bottom()) {
+        p = cp.get();
+        break;
+      }
+  }
+  if (!p->shaped || p->shaped->lineCount() == 0) return p->start;
+  QTextLine line = p->shaped->lineAt(p->shaped->lineCount() - 1);
+  for (int l = 0; l < p->shaped->lineCount(); ++l)
+    if (y < p->shaped->lineAt(l).rect().bottom()) {
+      line = p->shaped->lineAt(l);
+      break;
+    }
+  const int at = line.xToCursor(x - p->x);
+  return std::min(p->PositionAt(at), p->end);
+}
+
+void DocumentWidget::ScrollTo(long pos) {
+  // shaping what comes into sight may move the position: a few rounds settle it
+  for (int round = 0; round < 4; ++round) {
+    const Paragraph* p = layout_->ParagraphOf(pos);
+    if (!p) return;
+    if (layout_->ShapeRange(p->top, p->top + 1)) updateScrollBars();
+    p = layout_->ParagraphOf(pos);
+    double top = p->top, bottom = p->top + 20;
+    if (p->shaped) {
+      const int at = std::min(p->IndexOf(pos), static_cast<int>(p->text.size()) - 1);
+      QTextLine line = p->shaped->lineForTextPosition(at);
+      if (line.isValid()) {
+        top = line.y();
+        bottom = line.y() + line.height();
+      }
+    }
+    QScrollBar* v = verticalScrollBar();
+    if (top >= v->value() && bottom <= v->value() + viewport()->height()) return;
+    if (top < v->value()) v->setValue(static_cast<int>(top) - 8);
+    else v->setValue(static_cast<int>(bottom) - viewport()->height() + 8);
+    shapeVisible();
+    updateScrollBars();
+  }
+}
+
+int DocumentWidget::pageCount() const { return layout_->pageCount(); }
+
+}  // namespace office::word

@@ -1,0 +1,694 @@
+#include "page_layout.h"
+
+#include <QFontMetricsF>
+#include <QTextCharFormat>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace office::word::layout {
+
+double PageTop(int page) { return kPageGap + page * (kPageHeight + kPageGap); }
+double ContentTop(int page) { return PageTop(page) + kMargin; }
+double ContentBottom(int page) { return PageTop(page) + kPageHeight - kMargin; }
+
+namespace {
+
+constexpr double kCellPaddingY = 2;
+
+struct Hash {
+  std::size_t h = 1469598103934665603ull;
+  void Add(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (i * 8)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  }
+  void Add(std::string_view s) {
+    Add(s.size());
+    for (unsigned char c : s) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+  }
+  void Add(double d) { Add(static_cast<std::uint64_t>(std::llround(d * 64))); }
+};
+
+QColor WordColor(std::int32_t c) {
+  if (c < 0) return Qt::black;  // automatic
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// The resolved font of each (paragraph style, format) pair met, for one Update.
+class Fonts {
+ public:
+  struct Info {
+    QFont font;
+    QColor color;
+    bool hidden = false;
+    std::size_t hash = 0;
+  };
+  explicit Fonts(const Content& c) : c_(c) {}
+  const Info& Of(std::uint32_t story, long pos, const Element& e, std::uint32_t para) {
+    std::uint64_t key = (static_cast<std::uint64_t>(para) << 32) | e.fmt;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    Font f = c_.EffectiveFont(story, pos);
+    Info info;
+    const std::string name = f.name.value_or("Times New Roman");
+    info.font = QFont(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    const double size = f.size.value_or(10);
+    info.font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * kPxPerPt))));
+    info.font.setBold(f.bold.value_or(false));
+    info.font.setItalic(f.italic.value_or(false));
+    info.color = WordColor(f.color.value_or(kColorAutomatic));
+    info.hidden = f.hidden.value_or(false);
+    Hash h;
+    h.Add(name);
+    h.Add(size);
+    h.Add(static_cast<std::uint64_t>(info.font.bold() | info.font.italic() << 1 | info.hidden << 2));
+    h.Add(static_cast<std::uint64_t>(info.color.rgb()));
+    info.hash = h.h;
+    return cache_.emplace(key, std::move(info)).first->second;
+  }
+
+ private:
+  const Content& c_;
+  std::unordered_map<std::uint64_t, Info> cache_;
+};
+
+void AddFont(Hash& h, const Font& f) {
+  h.Add(f.name.value_or("\x01"));
+  h.Add(f.size.value_or(-1));
+  h.Add(std::uint64_t{static_cast<std::uint64_t>(f.bold.value_or(2)) | static_cast<std::uint64_t>(f.italic.value_or(2)) << 2 |
+                      static_cast<std::uint64_t>(f.hidden.value_or(2)) << 4});
+  h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.color.value_or(kUndefined))));
+}
+
+// What the styles, formats and view settings mean together: a paragraph whose positions are the
+// same under the same epoch looks the same.
+std::size_t Epoch(const State& s, const ViewOptions& v) {
+  Hash h;
+  h.Add(std::uint64_t{static_cast<std::uint64_t>(v.showHiddenText) | static_cast<std::uint64_t>(v.showFieldCodes) << 1 |
+                      static_cast<std::uint64_t>(v.showRevisions) << 2});
+  for (const Style& st : s.styles) {
+    h.Add(st.name);
+    h.Add(st.base);
+    AddFont(h, st.font);
+  }
+  for (const CharFormat& f : s.formats) {
+    h.Add(f.charStyle);
+    AddFont(h, f.font);
+  }
+  for (const std::string& n : s.names) h.Add(n);
+  return h.h;
+}
+
+// Builds the blocks of one story.
+class Builder {
+ public:
+  Builder(const Content& c, const ViewOptions& v, Fonts& fonts)
+      : c_(c), s_(c.state()), view_(v), fonts_(fonts), epoch_(Epoch(c.state(), v)) {}
+
+  // The positions of [start, end] as they are, with the results of their fields and the numbers of
+  // their note references (counted as MakeParagraph counts them).
+  std::size_t RawKey(const office::word::Story& st, long start, long end) {
+    Hash h;
+    h.Add(static_cast<std::uint64_t>(epoch_));
+    for (long pos = start; pos <= end; ++pos) {
+      const Element& e = st.text[static_cast<std::size_t>(pos)];
+      h.Add(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32);
+      h.Add(static_cast<std::uint64_t>(e.fmt) | static_cast<std::uint64_t>(e.para) << 32);
+      if (e.c == kField) {
+        auto it = s_.fields.find(e.obj);
+        if (it != s_.fields.end()) {
+          h.Add(it->second.result);
+          h.Add(it->second.code);
+        }
+      } else if (e.c == kPicture) {
+        h.Add(static_cast<std::uint64_t>(e.obj));
+        auto it = s_.pictures.find(e.obj);
+        if (it != s_.pictures.end()) {
+          h.Add(it->second.width);
+          h.Add(it->second.height);
+        }
+      } else if (e.c == kNoteRef) {
+        auto it = s_.notes.find(e.obj);
+        const int type = it != s_.notes.end() ? it->second.type : kFootnotes;
+        h.Add(static_cast<std::uint64_t>(++notes_[type]) << 8 | static_cast<std::uint64_t>(type));
+      }
+    }
+    return h.h;
+  }
+
+  std::unique_ptr<Paragraph> MakeParagraph(std::uint32_t story, long start, long end, double x, double width) {
+    const Story& st = s_.stories.at(story);
+    auto p = std::make_unique<Paragraph>();
+    p->story = story;
+    p->start = start;
+    p->end = end;
+    p->x = x;
+    p->width = width;
+    p->index.resize(static_cast<std::size_t>(end - start + 2));
+    const std::uint32_t para = st.text[static_cast<std::size_t>(end)].para;
+    Hash h;
+    h.Add(x);
+    h.Add(width);
+    h.Add(static_cast<std::uint64_t>(para));
+    const Fonts::Info* runFont = nullptr;
+    int runKind = -1, runStart = 0;
+    auto flush = [&] {
+      if (runFont && p->text.size() > runStart) {
+        QTextCharFormat f;
+        f.setFont(runFont->font);
+        f.setForeground(runKind == kInserted ? QColor(0, 0, 192) : runKind == kDeleted ? QColor(192, 0, 0) : runFont->color);
+        if (runKind == kInserted) f.setFontUnderline(true);
+        if (runKind == kDeleted) f.setFontStrikeOut(true);
+        if (runFont->hidden) f.setUnderlineStyle(QTextCharFormat::DotLine);
+        p->formats.push_back({runStart, static_cast<int>(p->text.size()) - runStart, f});
+      }
+      runStart = static_cast<int>(p->text.size());
+    };
+    bool allHidden = true;
+    for (long pos = start; pos <= end; ++pos) {
+      const Element& e = st.text[static_cast<std::size_t>(pos)];
+      p->index[static_cast<std::size_t>(pos - start)] = static_cast<int>(p->text.size());
+      const Fonts::Info& fi = fonts_.Of(story, pos, e, para);
+      const bool mark = pos == end;
+      const bool left = (fi.hidden && !view_.showHiddenText) || (e.rev == kDeleted && !view_.showRevisions);
+      allHidden = allHidden && left;
+      if (mark && allHidden && e.c == kParaMark) {
+        p->hidden = true;
+        h.Add(std::uint64_t{0xD1DE});
+      }
+      if (!mark && left) {
+        h.Add(std::uint64_t{0xFFFF});
+        continue;
+      }
+      if (&fi != runFont || e.rev != runKind) {
+        flush();
+        runFont = &fi;
+        runKind = e.rev;
+      }
+      h.Add(static_cast<std::uint64_t>(e.c) << 8 | e.rev);
+      h.Add(static_cast<std::uint64_t>(fi.hash));
+      switch (e.c) {
+        case kParaMark:
+        case kCellMark:
+        case kRowMark: p->text += QChar(' '); break;
+        case kPageBreak:
+        case kSectionBreak:
+          p->pageBreaks.push_back(static_cast<int>(p->text.size()));
+          p->text += QChar(QChar::LineSeparator);
+          break;
+        case kLineBreak: p->text += QChar(QChar::LineSeparator); break;
+        case kField: {
+          auto it = s_.fields.find(e.obj);
+          std::string shown;
+          if (it != s_.fields.end()) shown = view_.showFieldCodes ? "{" + it->second.code + "}" : it->second.result;
+          for (char& ch : shown)
+            if (ch == '\r' || ch == '\a') ch = ' ';
+          h.Add(shown);
+          p->text += QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
+          break;
+        }
+        case kPicture: {
+          flush();
+          const int at = static_cast<int>(p->text.size());
+          p->text += QChar(0xA0);
+          auto it = s_.pictures.find(e.obj);
+          double w = 12, hgt = 12;
+          if (it != s_.pictures.end()) {
+            w = it->second.width > 0 ? it->second.width * kPxPerPt : w;
+            hgt = it->second.height > 0 ? it->second.height * kPxPerPt : hgt;
+          }
+          h.Add(static_cast<std::uint64_t>(e.obj));
+          h.Add(w);
+          h.Add(hgt);
+          // the picture's box: a space as tall as the picture, widened to its width
+          QFont f = fi.font;
+          f.setPixelSize(std::max(1, static_cast<int>(std::lround(hgt / 1.15))));
+          f.setLetterSpacing(QFont::AbsoluteSpacing, w - QFontMetricsF(f).horizontalAdvance(QChar(0xA0)));
+          QTextCharFormat cf;
+          cf.setFont(f);
+          p->formats.push_back({at, 1, cf});
+          p->pictures.push_back({at, e.obj, w, hgt});
+          runStart = static_cast<int>(p->text.size());
+          break;
+        }
+        case kNoteRef: {
+          auto it = s_.notes.find(e.obj);
+          const int type = it != s_.notes.end() ? it->second.type : kFootnotes;
+          QString number = QString::number(++notes_[type]);
+          if (type == kEndnotes) number = Roman(notes_[type]);
+          if (type == kComments) number = QStringLiteral("[%1]").arg(notes_[type]);
+          h.Add(number.toStdString());
+          p->text += number;
+          break;
+        }
+        default:
+          if (e.c == '\t') p->text += QChar('\t');
+          else if (e.c < 32) p->text += QChar(' ');
+          else p->text += QString::fromUcs4(&e.c, 1);
+          break;
+      }
+    }
+    flush();
+    p->index.back() = static_cast<int>(p->text.size());
+    p->key = h.h;
+    return p;
+  }
+
+  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old) {
+    std::unordered_multimap<std::size_t, std::size_t> pool, raws;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      pool.emplace(old[i].key, i);
+      if (old[i].paragraph && old[i].paragraph->shaped) raws.emplace(old[i].raw, i);
+    }
+    std::vector<Block> out;
+    const office::word::Story* st = c_.findStory(story);
+    if (!st) return out;
+    const long n = static_cast<long>(st->text.size());
+    std::vector<TableView> tables = c_.Tables(story);
+    std::size_t ti = 0;
+    for (long pos = 0; pos < n;) {
+      while (ti < tables.size() && tables[ti].start < pos) ++ti;
+      Block b;
+      if (ti < tables.size() && tables[ti].start == pos && !tables[ti].rows.empty()) {
+        b = Table(story, tables[ti]);
+        pos = tables[ti].end;
+      } else {
+        long end = pos;
+        while (end < n - 1 && !st->text[static_cast<std::size_t>(end)].IsParagraphEnd()) ++end;
+        b.start = pos;
+        b.end = end + 1;
+        // an unchanged paragraph of the last layout is taken as it is, not built again
+        std::map<int, int> notesBefore = notes_;
+        b.raw = RawKey(*st, pos, end);
+        auto same = raws.equal_range(b.raw);
+        for (auto it = same.first; it != same.second; ++it) {
+          Block& o = old[it->second];
+          if (!o.paragraph || o.end - o.start != b.end - b.start) continue;
+          b.paragraph = std::move(o.paragraph);
+          b.paragraph->start = pos;
+          b.paragraph->end = end;
+          b.key = o.key;
+          raws.erase(it);
+          break;
+        }
+        if (!b.paragraph) {
+          notes_ = std::move(notesBefore);
+          b.paragraph = MakeParagraph(story, pos, end, 0, kColumnWidth);
+          b.key = b.paragraph->key;
+        }
+        pos = end + 1;
+      }
+      // the same content shaped before: keep its shaping
+      auto range = pool.equal_range(b.key);
+      for (auto it = range.first; it != range.second && !b.shaped(); ++it) {
+        Block& o = old[it->second];
+        if ((!o.paragraph && o.rows.empty()) || o.end - o.start != b.end - b.start || !o.shaped()) continue;
+        Adopt(o, b);
+        pool.erase(it);
+        break;
+      }
+      b.ForEachParagraph([](Paragraph& p) {
+        if (!p.shaped) p.height = p.Estimate();
+      });
+      out.push_back(std::move(b));
+    }
+    return out;
+  }
+
+ private:
+  static QString Roman(int n) {
+    static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                         {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                                                         {5, "v"},    {4, "iv"},   {1, "i"}};
+    QString out;
+    for (auto [v, s] : digits)
+      for (; n >= v; n -= v) out += QLatin1String(s);
+    return out;
+  }
+
+  // Moves the shaping of an equal block of the last layout into b (its positions are b's).
+  static void Adopt(Block& o, Block& b) {
+    std::vector<Paragraph*> from, to;
+    o.ForEachParagraph([&](Paragraph& p) { from.push_back(&p); });
+    b.ForEachParagraph([&](Paragraph& p) { to.push_back(&p); });
+    if (from.size() != to.size()) return;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      to[i]->shaped = std::move(from[i]->shaped);
+      to[i]->height = from[i]->height;
+    }
+  }
+
+  Block Table(std::uint32_t story, const TableView& t) {
+    const Story& st = s_.stories.at(story);
+    Block b;
+    b.start = t.start;
+    b.end = t.end;
+    Hash h;
+    h.Add(std::uint64_t{0x7AB1E});
+    // column edges: preferred widths in points or percent, the rest shared by the automatic ones
+    const int columns = std::max(1, t.ColumnCount());
+    std::vector<double> widths(static_cast<std::size_t>(columns), 0);
+    auto props = s_.tables.find(t.id);
+    double fixed = 0;
+    int automatic = 0;
+    for (int i = 0; i < columns; ++i) {
+      double w = 0;
+      if (props != s_.tables.end() && i < static_cast<int>(props->second.columns.size())) {
+        auto [value, type] = props->second.columns[static_cast<std::size_t>(i)];
+        if (type == 3) w = value * kPxPerPt;
+        if (type == 2) w = value * kColumnWidth / 100;
+      }
+      widths[static_cast<std::size_t>(i)] = w;
+      if (w > 0) fixed += w;
+      else ++automatic;
+    }
+    const double share = automatic ? std::max(24.0, (kColumnWidth - fixed) / automatic) : 0;
+    for (double& w : widths) {
+      if (w <= 0) w = share;
+      h.Add(w);
+    }
+    for (const TableView::Row& r : t.rows) {
+      Row row;
+      row.start = r.start;
+      row.end = r.end;
+      double x = 0;
+      for (std::size_t ci = 0; ci < r.cells.size(); ++ci) {
+        const TableView::Cell& tc = r.cells[ci];
+        Cell cell;
+        cell.start = tc.start;
+        cell.end = tc.end;
+        cell.left = x;
+        x += ci < widths.size() ? widths[ci] : share;
+        // a row with fewer cells: its last cell takes the rest of the table's width
+        if (ci + 1 == r.cells.size() && ci + 1 < widths.size())
+          for (std::size_t k = ci + 1; k < widths.size(); ++k) x += widths[k];
+        cell.right = x;
+        auto shade = s_.cells.find(tc.obj);
+        if (shade != s_.cells.end()) cell.shading = shade->second.shading;
+        h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.shading)));
+        const double inner = std::max(8.0, cell.right - cell.left - 2 * kCellPadding);
+        for (long pos = tc.start; pos < tc.end;) {
+          long end = pos;
+          while (end < tc.end - 1 && !st.text[static_cast<std::size_t>(end)].IsParagraphEnd()) ++end;
+          cell.paragraphs.push_back(MakeParagraph(story, pos, end, cell.left + kCellPadding, inner));
+          h.Add(static_cast<std::uint64_t>(cell.paragraphs.back()->key));
+          pos = end + 1;
+        }
+        row.cells.push_back(std::move(cell));
+      }
+      h.Add(std::uint64_t{0xE0F});
+      b.rows.push_back(std::move(row));
+    }
+    b.key = h.h;
+    return b;
+  }
+
+  const Content& c_;
+  const State& s_;
+  ViewOptions view_;
+  Fonts& fonts_;
+  std::size_t epoch_;
+  std::map<int, int> notes_;  // note references numbered by type
+};
+
+// Places the blocks of a story from `from` on: pages when paginate, else one run from y 0.
+class Placer {
+ public:
+  Placer(double y, int page, bool paginate) : y_(y), page_(page), paginate_(paginate) {}
+  double y() const { return y_; }
+  int page() const { return page_; }
+  void NewPage() {
+    ++page_;
+    y_ = ContentTop(page_);
+  }
+  // Room for h more: a new page unless it fits or the page is empty.
+  void Fit(double h) {
+    if (paginate_ && y_ + h > ContentBottom(page_) && y_ > ContentTop(page_) + 0.5) NewPage();
+  }
+  // Places a paragraph's lines (or its estimate) from y.
+  void Paragraph(layout::Paragraph& p, double y0) {
+    if (p.hidden) {
+      p.top = y_;
+      if (p.shaped)
+        for (int i = 0; i < p.shaped->lineCount(); ++i) p.shaped->lineAt(i).setPosition(QPointF(0, y_));
+      return;
+    }
+    if (!p.shaped) {
+      double rest = p.height;
+      Fit(std::min(rest, 20.0));
+      p.top = y_;
+      while (paginate_ && y_ + rest > ContentBottom(page_)) {
+        rest -= ContentBottom(page_) - y_;
+        NewPage();
+      }
+      y_ += rest;
+      return;
+    }
+    (void)y0;
+    std::size_t nextBreak = 0;
+    for (int i = 0; i < p.shaped->lineCount(); ++i) {
+      QTextLine line = p.shaped->lineAt(i);
+      bool broken = false;
+      while (nextBreak < p.pageBreaks.size() && p.pageBreaks[nextBreak] < line.textStart()) {
+        ++nextBreak;
+        broken = true;
+      }
+      if (broken && paginate_) NewPage();
+      Fit(line.height());
+      line.setPosition(QPointF(0, y_));
+      if (i == 0) p.top = y_;
+      y_ += line.height();
+    }
+  }
+  void Cells(Row& row) {
+    double h = 0;
+    for (Cell& c : row.cells) {
+      double ch = 2 * kCellPaddingY;
+      for (auto& p : c.paragraphs) ch += p->hidden ? 0 : p->height;
+      h = std::max(h, ch);
+    }
+    Fit(h);
+    row.top = y_;
+    row.height = h;
+    for (Cell& c : row.cells) {
+      double cy = y_ + kCellPaddingY;
+      for (auto& p : c.paragraphs) {
+        Placer inner(cy, page_, false);
+        inner.Paragraph(*p, cy);
+        cy = inner.y();
+      }
+    }
+    y_ += h;
+  }
+  void Block(layout::Block& b) {
+    if (b.paragraph) {
+      Paragraph(*b.paragraph, y_);
+      b.top = b.paragraph->top;
+      b.firstPage = PageOf(b.top);
+    } else {
+      b.top = -1;
+      for (Row& r : b.rows) {
+        Cells(r);
+        if (b.top < 0) {
+          b.top = r.top;
+          b.firstPage = page_;
+        }
+      }
+    }
+    b.bottom = y_;
+    b.lastPage = page_;
+  }
+  int PageOf(double y) const {
+    if (!paginate_) return 0;
+    int p = page_;
+    while (p > 0 && y < PageTop(p)) --p;
+    return p;
+  }
+
+ private:
+  double y_;
+  int page_;
+  bool paginate_;
+};
+
+void PlaceAll(std::vector<Block>& blocks, std::size_t from, bool paginate) {
+  double y = paginate ? ContentTop(0) : 0;
+  int page = 0;
+  if (from > 0 && from <= blocks.size()) {
+    y = blocks[from - 1].bottom;
+    page = blocks[from - 1].lastPage;
+  } else {
+    from = 0;
+  }
+  Placer placer(y, page, paginate);
+  for (std::size_t i = from; i < blocks.size(); ++i) placer.Block(blocks[i]);
+}
+
+}  // namespace
+
+void Paragraph::Shape() {
+  if (shaped) return;
+  QFont base;
+  if (!formats.isEmpty()) base = formats.back().format.font();
+  shaped = std::make_unique<QTextLayout>(text, base);
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  opt.setTabStopDistance(48);
+  shaped->setTextOption(opt);
+  shaped->setFormats(formats);
+  shaped->setCacheEnabled(true);
+  shaped->beginLayout();
+  double y = 0;
+  for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  shaped->endLayout();
+  shaped->setPosition(QPointF(x, 0));
+  height = y;
+}
+
+double Paragraph::Estimate() const {
+  const double lines = std::max(1.0, std::ceil(text.size() * 7.0 / std::max(width, 8.0)));
+  const double line = formats.isEmpty() ? 18 : QFontMetricsF(formats.back().format.font()).lineSpacing();
+  return lines * line;
+}
+
+long Paragraph::PositionAt(int textIndex) const {
+  for (std::size_t i = 0; i + 1 < index.size(); ++i)
+    if (index[i] >= textIndex) return start + static_cast<long>(i);
+  return end;
+}
+
+int Paragraph::IndexOf(long pos) const {
+  pos = std::clamp(pos, start, end + 1);
+  return index[static_cast<std::size_t>(pos - start)];
+}
+
+bool Block::shaped() const {
+  if (paragraph) return paragraph->shaped != nullptr;
+  for (const Row& r : rows)
+    for (const Cell& c : r.cells)
+      for (const auto& p : c.paragraphs)
+        if (!p->shaped) return false;
+  return true;
+}
+
+void Block::Shape() {
+  ForEachParagraph([](Paragraph& p) { p.Shape(); });
+}
+
+void PageLayout::Update(const Content& content, const ViewOptions& view) {
+  Fonts fonts(content);
+  Builder builder(content, view, fonts);
+  std::vector<Block> old;
+  if (view == view_) old = std::move(blocks_);
+  view_ = view;
+  blocks_ = builder.Blocks(kMainStory, old);
+  // headers and footers are few lines: shaped at once
+  auto side = [&](int type, std::vector<Block>& out) {
+    std::vector<Block> was = std::move(out);
+    out.clear();
+    const State& s = content.state();
+    if (s.sections.empty()) return;
+    auto it = s.sections[0].headersFooters.find(type);
+    if (it == s.sections[0].headersFooters.end()) return;
+    Builder b(content, view, fonts);
+    out = b.Blocks(it->second, was);
+    for (Block& blk : out) blk.Shape();
+    PlaceAll(out, 0, false);
+  };
+  side(kPrimaryHeader, header_);
+  side(kPrimaryFooter, footer_);
+  for (const auto& [id, pic] : content.state().pictures)
+    if (!pictures_.count(id)) pictures_[id] = QImage::fromData(reinterpret_cast<const uchar*>(pic.data.data()),
+                                                               static_cast<int>(pic.data.size()));
+  floating_.clear();
+  for (const Shape& sh : content.state().shapes) {
+    if (!sh.visible || sh.anchorStory != kMainStory) continue;
+    floating_.push_back(sh);
+    auto& img = shapeImages_[sh.id];
+    if (img.isNull() && !sh.picture.data.empty())
+      img = QImage::fromData(reinterpret_cast<const uchar*>(sh.picture.data.data()),
+                             static_cast<int>(sh.picture.data.size()));
+    floating_.back().picture.data.clear();
+  }
+  place(0);
+}
+
+void PageLayout::place(std::size_t from) {
+  PlaceAll(blocks_, from, true);
+  pages_ = blocks_.empty() ? 1 : blocks_.back().lastPage + 1;
+  placeShapes();
+}
+
+void PageLayout::placeShapes() {
+  shapes_.clear();
+  for (const Shape& sh : floating_) {
+    const Paragraph* p = ParagraphOf(sh.anchor);
+    const double top = p ? p->top : ContentTop(0);
+    const double left = p ? p->x : 0;
+    shapes_.push_back({sh.id, QRectF(left + sh.left * kPxPerPt, top + sh.top * kPxPerPt,
+                                     std::max(1.0, sh.width * kPxPerPt), std::max(1.0, sh.height * kPxPerPt))});
+  }
+}
+
+bool PageLayout::ShapeRange(double top, double bottom) {
+  bool moved = false;
+  for (std::size_t i = BlockAt(top); i < blocks_.size() && blocks_[i].top < bottom; ++i) {
+    if (blocks_[i].shaped()) continue;
+    blocks_[i].Shape();
+    place(i);
+    moved = true;
+  }
+  return moved;
+}
+
+bool PageLayout::ShapeSome(int count) {
+  std::size_t first = blocks_.size();
+  for (std::size_t i = 0; i < blocks_.size() && count > 0; ++i) {
+    if (blocks_[i].shaped()) continue;
+    blocks_[i].Shape();
+    first = std::min(first, i);
+    --count;
+  }
+  if (first == blocks_.size()) return false;
+  place(first);
+  return true;
+}
+
+std::size_t PageLayout::BlockAt(double y) const {
+  auto it = std::partition_point(blocks_.begin(), blocks_.end(), [y](const Block& b) { return b.bottom <= y; });
+  return static_cast<std::size_t>(it - blocks_.begin());
+}
+
+const QImage& PageLayout::PictureImage(std::uint32_t id) const {
+  static const QImage none;
+  auto it = pictures_.find(id);
+  return it == pictures_.end() ? none : it->second;
+}
+
+const QImage& PageLayout::ShapeImage(std::uint32_t id) const {
+  static const QImage none;
+  auto it = shapeImages_.find(id);
+  return it == shapeImages_.end() ? none : it->second;
+}
+
+const Paragraph* PageLayout::ParagraphOf(long pos) const {
+  auto it = std::partition_point(blocks_.begin(), blocks_.end(), [pos](const Block& b) { return b.end <= pos; });
+  if (it == blocks_.end()) return nullptr;
+  if (it->paragraph) return it->paragraph.get();
+  for (const Row& r : it->rows)
+    for (const Cell& c : r.cells)
+      for (const auto& p : c.paragraphs)
+        if (pos >= p->start && pos <= p->end) return p.get();
+  return nullptr;
+}
+
+}  // namespace office::word::layout

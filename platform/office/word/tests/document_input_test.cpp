@@ -1,0 +1,284 @@
+// A person at the document window: keys and mouse move the Selection, edits go through the model.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <functional>
+
+#include "com/events.h"
+#include "office/application.h"
+#include "office/command_bars_widget.h"
+#include "office/document_view.h"
+#include "office/documents.h"
+#include "office/word/document_widget.h"
+#include "office/word/host.h"
+#include "testing/temp_prefix.h"
+#include "ui/app.h"
+#include "vb/clipboard.h"
+#include "win/msgbox.h"
+#include "word_fixture.h"
+
+namespace office::word::testing {
+namespace {
+
+struct Window {
+  testing_support::TempPrefix prefix;  // the clipboard's
+  WordDoc d;
+  std::unique_ptr<DocumentWidget> w;
+  std::vector<long> refused;
+  int selectionChanges = 0;
+  explicit Window(const std::string& text = "alpha beta gamma\rsecond line\r") {
+    ui::Application();
+    d.Type(text);
+    d.sel.Call("HomeKey", 6);
+    w = std::make_unique<DocumentWidget>(d.ctx, d.window);
+    w->resize(900, 700);
+    DocumentWidget::Hooks hooks;
+    hooks.selectionChanged = [this] { ++selectionChanges; };
+    hooks.refused = [this](const vb::Error& e) { refused.push_back(e.number()); };
+    w->SetHooks(hooks);
+    w->RefreshNow();
+  }
+  std::pair<long, long> Sel() { return {d.sel.Get("Start").ToLong(), d.sel.Get("End").ToLong()}; }
+  QPoint At(long pos) { return w->CaretRect(pos).center() + QPoint(1, 0); }
+  void Click(long pos, Qt::KeyboardModifiers m = {}) { QTest::mouseClick(w->viewport(), Qt::LeftButton, m, At(pos)); }
+  void Key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(w.get(), k, m); }
+};
+
+using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+constexpr auto kShift = Qt::ShiftModifier;
+constexpr auto kCtrl = Qt::ControlModifier;
+
+TEST(DocumentInput, KeysMoveAndExtendTheSelection) {
+  // "alpha beta gamma" 0-16, its mark 16; "second line" 17-28, its mark 28; the last mark 29
+  const struct {
+    const char* name;
+    long from;
+    Keys keys;
+    long start, end;
+  } cases[] = {
+      {"right", 0, {{Qt::Key_Right, {}}}, 1, 1},
+      {"left at the start", 0, {{Qt::Key_Left, {}}}, 0, 0},
+      {"shift+right three times", 0, {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}}, 0, 3},
+      {"shift+left from 8", 8, {{Qt::Key_Left, kShift}, {Qt::Key_Left, kShift}}, 6, 8},
+      {"left collapses a selection to its start", 0, {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Left, {}}}, 0, 0},
+      {"right collapses it to its end", 0, {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Right, {}}}, 2, 2},
+      {"end of the line", 3, {{Qt::Key_End, {}}}, 16, 16},
+      {"home of the line", 20, {{Qt::Key_Home, {}}}, 17, 17},
+      {"shift+end", 6, {{Qt::Key_End, kShift}}, 6, 16},
+      {"ctrl+right: the next word", 0, {{Qt::Key_Right, kCtrl}}, 6, 6},
+      {"ctrl+left: the word's start", 8, {{Qt::Key_Left, kCtrl}}, 6, 6},
+      {"ctrl+shift+right", 0, {{Qt::Key_Right, kCtrl | kShift}, {Qt::Key_Right, kCtrl | kShift}}, 0, 11},
+      {"ctrl+end", 0, {{Qt::Key_End, kCtrl}}, 29, 29},
+      {"ctrl+home", 20, {{Qt::Key_Home, kCtrl}}, 0, 0},
+      {"down: the next line", 2, {{Qt::Key_Down, {}}}, 19, 19},
+      {"up: the line before", 19, {{Qt::Key_Up, {}}}, 2, 2},
+      {"ctrl+down: the next paragraph", 3, {{Qt::Key_Down, kCtrl}}, 17, 17},
+      {"ctrl+a", 5, {{Qt::Key_A, kCtrl}}, 0, 30},
+      {"page down: the end", 0, {{Qt::Key_PageDown, {}}}, 29, 29},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window win;
+    win.Click(c.from);
+    ASSERT_EQ((std::pair<long, long>{c.from, c.from}), win.Sel());
+    for (auto [k, m] : c.keys) win.Key(k, m);
+    EXPECT_EQ((std::pair<long, long>{c.start, c.end}), win.Sel());
+  }
+}
+
+TEST(DocumentInput, TheMouseSelectsAndEachNewSelectionIsTold) {
+  Window win;
+  win.Click(8);
+  EXPECT_EQ((std::pair<long, long>{8, 8}), win.Sel());
+  EXPECT_EQ(1, win.selectionChanges);
+  win.Click(8);  // the same place: no new selection
+  EXPECT_EQ(1, win.selectionChanges);
+  win.Click(13, kShift);
+  EXPECT_EQ((std::pair<long, long>{8, 13}), win.Sel());
+  // a drag
+  QTest::mousePress(win.w->viewport(), Qt::LeftButton, {}, win.At(18));
+  QMouseEvent move(QEvent::MouseMove, QPointF(win.At(24)), win.w->viewport()->mapToGlobal(QPointF(win.At(24))),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(win.w->viewport(), &move);
+  QTest::mouseRelease(win.w->viewport(), Qt::LeftButton, {}, win.At(24));
+  EXPECT_EQ((std::pair<long, long>{18, 24}), win.Sel());
+  // double-click: the word with its space; a third click: the paragraph with its mark
+  QTest::mouseDClick(win.w->viewport(), Qt::LeftButton, {}, win.At(8));
+  EXPECT_EQ((std::pair<long, long>{6, 11}), win.Sel());
+  QTest::mouseClick(win.w->viewport(), Qt::LeftButton, {}, win.At(8));
+  EXPECT_EQ((std::pair<long, long>{0, 17}), win.Sel());
+}
+
+TEST(DocumentInput, AClickInATableCellPutsTheSelectionInThatCell) {
+  Window win("Before\r");
+  win.d.AddTable(2, 3);
+  win.w->RefreshNow();
+  com::Object cell = win.d.doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", 2, 3).ToObject();
+  const long start = cell.Get("Range").ToObject().Get("Start").ToLong();
+  win.Click(start + 2);
+  EXPECT_TRUE(win.d.sel.Call("Information", 12).ToBool());
+  EXPECT_EQ(2, win.d.sel.Call("Information", 13).ToLong());
+  EXPECT_EQ(3, win.d.sel.Call("Information", 16).ToLong());
+  EXPECT_EQ(start + 2, win.Sel().first);
+}
+
+// Each case edits "alpha beta gamma\rsecond line" with the caret at `at`.
+TEST(DocumentInput, EditsGoThroughTheModel) {
+  const struct {
+    const char* name;
+    long at;
+    std::function<void(Window&)> act;
+    std::string text;
+  } cases[] = {
+      {"typing", 6, [](Window& w) { QTest::keyClicks(w.w.get(), "big "); }, "alpha big beta gamma\rsecond line\r\r"},
+      {"enter", 6, [](Window& w) { w.Key(Qt::Key_Return); }, "alpha \rbeta gamma\rsecond line\r\r"},
+      {"backspace", 6, [](Window& w) { w.Key(Qt::Key_Backspace); }, "alphabeta gamma\rsecond line\r\r"},
+      {"delete", 6, [](Window& w) { w.Key(Qt::Key_Delete); }, "alpha eta gamma\rsecond line\r\r"},
+      {"typing over a selection", 0,
+       [](Window& w) {
+         w.Key(Qt::Key_Right, kCtrl | kShift);
+         QTest::keyClicks(w.w.get(), "A ");
+       },
+       "A beta gamma\rsecond line\r\r"},
+      {"undo of typing", 6,
+       [](Window& w) {
+         QTest::keyClicks(w.w.get(), "x");
+         w.Key(Qt::Key_Z, kCtrl);
+       },
+       "alpha beta gamma\rsecond line\r\r"},
+      {"cut and paste", 0,
+       [](Window& w) {
+         w.Key(Qt::Key_Right, kCtrl | kShift);
+         w.Key(Qt::Key_X, kCtrl);
+         w.Key(Qt::Key_End);
+         w.Key(Qt::Key_V, kCtrl);
+       },
+       "beta gammaalpha \rsecond line\r\r"},
+      {"copy and paste", 0,
+       [](Window& w) {
+         w.Key(Qt::Key_Right, kCtrl | kShift);
+         w.Key(Qt::Key_C, kCtrl);
+         w.Key(Qt::Key_End, kCtrl);
+         w.Key(Qt::Key_V, kCtrl);
+       },
+       "alpha beta gamma\rsecond line\ralpha \r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window win;
+    win.Click(c.at);
+    c.act(win);
+    EXPECT_EQ(c.text, win.d.Text());
+    EXPECT_TRUE(win.refused.empty());
+  }
+}
+
+TEST(DocumentInput, TabMovesToTheNextCellAndTrackedAndProtectedDocumentsBehaveAsForAutomation) {
+  {
+    Window win("");
+    win.d.AddTable(1, 2);
+    win.w->RefreshNow();
+    win.Click(0);
+    win.Key(Qt::Key_Tab);
+    EXPECT_EQ(2, win.d.sel.Call("Information", 16).ToLong());
+  }
+  {
+    Window win;
+    win.d.doc.Let("TrackRevisions", true);
+    win.Click(6);
+    QTest::keyClicks(win.w.get(), "new ");
+    EXPECT_GT(win.d.doc.Get("Revisions").ToObject().Get("Count").ToLong(), 0);
+  }
+  {
+    Window win;
+    win.d.doc.Call("Protect", 2);  // form fields only: the text is locked
+    win.Click(6);
+    QTest::keyClicks(win.w.get(), "x");
+    win.Key(Qt::Key_Delete);
+    EXPECT_EQ("alpha beta gamma\rsecond line\r\r", win.d.Text());
+    EXPECT_EQ((std::vector<long>{5485, 5485}), win.refused);
+  }
+}
+
+TEST(DocumentInput, AFloatingPictureIsSelectedByAClickAndDeletedByTheDeleteKey) {
+  Window win;
+  Content& c = win.d.content();
+  {
+    Content::Edit edit(c);
+    c.Touch();
+    Shape sh;
+    sh.id = 90;
+    sh.name = "kzmtickmark_1";
+    sh.width = sh.height = 12;
+    sh.left = 300;
+    sh.anchorStory = kMainStory;
+    sh.anchor = 17;
+    c.state().shapes.push_back(sh);
+  }
+  win.w->RefreshNow();
+  const QRect line = win.w->CaretRect(17);
+  const QPoint onPicture(win.w->CaretRect(0).x() + 400 + 8, line.top() + 8);  // 300 pt right, 12 pt square
+  QTest::mouseClick(win.w->viewport(), Qt::LeftButton, {}, onPicture);
+  EXPECT_EQ(90u, win.w->selectedShape());
+  win.Key(Qt::Key_Delete);
+  EXPECT_TRUE(c.state().shapes.empty());
+  EXPECT_EQ("alpha beta gamma\rsecond line\r\r", win.d.Text());  // the text stays
+  win.Key(Qt::Key_Z, kCtrl);
+  EXPECT_EQ(1u, c.state().shapes.size());
+  // a click on the text selects text again
+  QTest::mouseClick(win.w->viewport(), Qt::LeftButton, {}, onPicture);
+  win.Click(3);
+  EXPECT_EQ(0u, win.w->selectedShape());
+  EXPECT_EQ((std::pair<long, long>{3, 3}), win.Sel());
+}
+
+// The host's window: the user's selection raises WindowSelectionChange, a right-click
+// WindowBeforeRightClick and the "Text" or "Table Text" menu, Ctrl+S saves with DocumentBeforeSave,
+// and a refused edit shows Word's message.
+TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  win::ScriptMsgBoxAnswer(win::vbOK);
+  auto app = std::make_shared<office::Application>(office::Host::Word);
+  office::HostExtension ext = HostExtension();
+  ext.extendApplication(*app);
+  app->documents().SetModelFactory(ext.createModel);
+  auto doc = app->documents().Add("");
+  auto* w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+  ASSERT_NE(nullptr, w);
+  doc->view()->resize(900, 800);
+  app->SetVisible(true);
+  std::vector<std::string> events;
+  com::WithEvents sink;
+  for (const char* name : {"WindowSelectionChange", "WindowBeforeRightClick", "DocumentBeforeSave"})
+    sink.On(name, [&events, name](com::Args&) { events.push_back(name); });
+  sink = app->Me();
+  com::Object sel = com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject();
+  sel.Call("TypeText", "Some text");
+  QApplication::processEvents();
+  EXPECT_TRUE(events.empty());  // automation raises none
+
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->CaretRect(2).center());
+  EXPECT_EQ((std::vector<std::string>{"WindowSelectionChange"}), events);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, w->CaretRect(2).center(), w->mapToGlobal(w->CaretRect(2).center()));
+  QApplication::sendEvent(w->viewport(), &menu);
+  EXPECT_EQ("WindowBeforeRightClick", events.back());
+  QMenu* shown = doc->view()->bars()->findChild<QMenu*>("Text");
+  ASSERT_NE(nullptr, shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_FALSE(shown->actions().isEmpty());
+  shown->close();
+
+  QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ("DocumentBeforeSave", events.back());
+  EXPECT_TRUE(doc->saved());
+  EXPECT_FALSE(doc->path().empty());
+  doc->Close(0);
+  app->SetVisible(false);
+  app->Shutdown();
+}
+
+}  // namespace
+}  // namespace office::word::testing

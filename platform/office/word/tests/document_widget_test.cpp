@@ -1,0 +1,324 @@
+// The document window's content drawn off screen: what a person sees of the text, its formatting,
+// tables, hidden text, pictures, headers and pages, and changes made through automation reaching it.
+#include "office/word/document_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <functional>
+
+#include "office/application.h"
+#include "office/document_view.h"
+#include "office/documents.h"
+#include "office/word/host.h"
+#include "testing/temp_prefix.h"
+#include "ui/app.h"
+#include "word_fixture.h"
+
+namespace office::word::testing {
+namespace {
+
+constexpr int kWidth = 900, kHeight = 700;
+// The text column's left edge and the first page's first line in the widget (the page centred in
+// the viewport, beside the vertical scroll bar).
+int kTextLeft = 0;
+constexpr int kTextTop = 16 + 96;
+
+struct Window {
+  WordDoc d;
+  std::unique_ptr<DocumentWidget> w;
+  Window() {
+    ui::Application();
+    w = std::make_unique<DocumentWidget>(d.ctx, d.window);
+    w->resize(kWidth, kHeight);
+  }
+  QImage Grab() {
+    w->RefreshNow();
+    QImage i = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    kTextLeft = std::max(16, (w->viewport()->width() - 816) / 2) + 96;
+    return i;
+  }
+};
+
+bool Dark(QRgb c) { return qGray(c) < 128; }
+bool Red(QRgb c) { return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80; }
+
+int Count(const QImage& img, QRect area, const std::function<bool(QRgb)>& is) {
+  int n = 0;
+  area = area.intersected(img.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += is(img.pixel(x, y));
+  return n;
+}
+
+QRect Band(int top, int height) { return QRect(kTextLeft - 4, top, 624 + 8, height); }
+
+// A PNG of one colour.
+std::string Png(QColor colour, int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+TEST(DocumentWidget, TheTextIsDrawnAsTheSameTextRenderedOffScreen) {
+  Window win;
+  win.d.Type("Hello world");
+  QImage shown = win.Grab();
+  // the same text in the document's font at the first line's place
+  com::Object font = win.d.doc.Get("Content").ToObject().Get("Font").ToObject();
+  QImage expected(shown.size(), QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  {
+    QPainter p(&expected);
+    QFont f(QString::fromStdString(font.Get("Name").ToString()));
+    f.setPixelSize(static_cast<int>(std::lround(font.Get("Size").ToDouble() * 4 / 3)));
+    QTextLayout l(QStringLiteral("Hello world "), f);
+    l.beginLayout();
+    QTextLine line = l.createLine();
+    line.setLineWidth(624);
+    line.setPosition(QPointF(0, 0));
+    l.endLayout();
+    l.draw(&p, QPointF(kTextLeft, kTextTop));
+  }
+  const QRect band = Band(kTextTop, 18);
+  const int ink = Count(shown, band, Dark);
+  EXPECT_GT(ink, 40);
+  EXPECT_EQ(Count(expected, band, Dark), ink);
+  EXPECT_EQ(shown.copy(band), expected.copy(band));
+}
+
+// Each case formats "Sample text" and says what the first line shows against the plain text.
+TEST(DocumentWidget, FontsShowTheirFaceSizeWeightAndColour) {
+  Window plain;
+  plain.d.Type("Sample text");
+  const QImage base = plain.Grab();
+  const int baseInk = Count(base, Band(kTextTop, 18), Dark);
+  const struct {
+    const char* name;
+    const char* member;
+    com::Variant value;
+    std::function<bool(const QImage&)> shows;
+  } cases[] = {
+      {"bold", "Bold", com::Variant(true), [&](const QImage& i) { return Count(i, Band(kTextTop, 18), Dark) > baseInk * 1.2; }},
+      {"colour", "Color", com::Variant::Long(255), [](const QImage& i) { return Count(i, Band(kTextTop, 18), Red) > 20; }},
+      {"size", "Size", com::Variant(24.0), [](const QImage& i) { return Count(i, Band(kTextTop + 18, 16), Dark) > 20; }},
+      {"face", "Name", com::Variant(std::string("DejaVu Sans Mono")),
+       [&](const QImage& i) { return i.copy(Band(kTextTop, 18)) != base.copy(Band(kTextTop, 18)); }},
+      {"italic", "Italic", com::Variant(true),
+       [&](const QImage& i) { return i.copy(Band(kTextTop, 18)) != base.copy(Band(kTextTop, 18)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window win;
+    win.d.Type("Sample text");
+    win.d.doc.Get("Content").ToObject().Get("Font").ToObject().Let(c.member, c.value);
+    EXPECT_TRUE(c.shows(win.Grab()));
+  }
+}
+
+// Text the window leaves out or replaces is drawn as the document without it would be.
+TEST(DocumentWidget, HiddenTextAndFieldsShowAsTheViewSays) {
+  const struct {
+    const char* name;
+    std::function<void(WordDoc&)> make;  // the document shown
+    std::function<void(WordDoc&)> same;  // a document that looks the same
+    bool equal;
+  } cases[] = {
+      {"hidden text, not shown",
+       [](WordDoc& d) {
+         d.Type("Visible secret");
+         d.Range(8, 14).Get("Font").ToObject().Let("Hidden", true);
+       },
+       [](WordDoc& d) { d.Type("Visible "); }, true},
+      {"hidden text, shown",
+       [](WordDoc& d) {
+         d.Type("Visible secret");
+         d.Range(8, 14).Get("Font").ToObject().Let("Hidden", true);
+         d.window->View().Let("ShowHiddenText", true);
+       },
+       [](WordDoc& d) { d.Type("Visible "); }, false},
+      {"a hidden paragraph",
+       [](WordDoc& d) {
+         d.Type("First\rSecret\rLast");
+         d.Range(6, 13).Get("Font").ToObject().Let("Hidden", true);
+       },
+       [](WordDoc& d) { d.Type("First\rLast"); }, true},
+      {"a field shows its result",
+       [](WordDoc& d) {
+         d.Type("Client: ");
+         d.content().InsertElements(kMainStory, 8, {Element{kField, 0, 0, 0, 77}});
+         d.content().state().fields[77] = Field{" DOCVARIABLE Client ", "Acme"};
+       },
+       [](WordDoc& d) { d.Type("Client: Acme"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window a, b;
+    c.make(a.d);
+    c.same(b.d);
+    const QRect page(kTextLeft - 4, kTextTop, 632, 60);
+    EXPECT_EQ(c.equal, a.Grab().copy(page) == b.Grab().copy(page));
+  }
+}
+
+TEST(DocumentWidget, ATableIsDrawnWithItsGridAndShading) {
+  Window win;
+  com::Object t = win.d.AddTable(2, 3);
+  t.Call("Cell", 2, 2).ToObject().Get("Shading").ToObject().Let("BackgroundPatternColor", com::Variant::Long(255));
+  QImage img = win.Grab();
+  const QRect first = win.w->CaretRect(0);
+  ASSERT_FALSE(first.isEmpty());
+  const int y = first.center().y();
+  // the column edges of three equal columns over the text width
+  for (int edge : {0, 208, 416, 624}) {
+    SCOPED_TRACE(edge);
+    EXPECT_GT(Count(img, QRect(kTextLeft + edge - 1, y - 2, 3, 5), Dark), 4);
+  }
+  // each cell's text sits in its cell
+  for (long pos : {0L, 5L, 10L}) EXPECT_GT(win.w->CaretRect(pos).x(), kTextLeft);
+  EXPECT_GT(win.w->CaretRect(10).x(), kTextLeft + 416);
+  // the second row's middle cell is red
+  EXPECT_GT(Count(img, QRect(kTextLeft + 210, y + 20, 200, 10), Red), 1000);
+}
+
+TEST(DocumentWidget, PicturesSitWhereTheyAreAnchored) {
+  Window win;
+  win.d.Type("One\rTwo\rThree with a box ");
+  Content& c = win.d.content();
+  {
+    Content::Edit edit(c);
+    c.Touch();
+    Shape sh;
+    sh.id = 90;
+    sh.width = sh.height = 12;
+    sh.left = 150;
+    sh.top = 3;
+    sh.anchorStory = kMainStory;
+    sh.anchor = 8;  // "Three ..."
+    sh.picture.data = Png(Qt::red, 16, 16);
+    c.state().shapes.push_back(sh);
+    c.state().pictures[91] = Picture{"box.png", Png(QColor(255, 0, 0), 12, 12), 9, 9};
+    c.InsertElements(kMainStory, c.Length(kMainStory) - 1, {Element{kPicture, 0, 0, 0, 91}});
+  }
+  QImage img = win.Grab();
+  const QRect anchor = win.w->CaretRect(8);
+  ASSERT_FALSE(anchor.isEmpty());
+  // floating: 150 pt right of the column, 3 pt below the anchor paragraph's top
+  const QRect floating(kTextLeft + 200, anchor.top() + 4, 16, 16);
+  EXPECT_GT(Count(img, floating.adjusted(1, 1, -1, -1), Red), 150);
+  // inline: on the anchor line after its text, nowhere on the lines above
+  const QRect end = win.w->CaretRect(c.Length(kMainStory) - 2);
+  EXPECT_GT(Count(img, QRect(end.x() - 2, anchor.top(), 20, anchor.height()), Red), 60);
+  EXPECT_EQ(0, Count(img, QRect(kTextLeft, kTextTop, 190, anchor.top() - kTextTop), Red));
+}
+
+TEST(DocumentWidget, HeaderFooterAndPagesOfALongDocument) {
+  Window win;
+  win.d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", 1)
+      .ToObject().Get("Range").ToObject().Let("Text", "Letterhead of the firm");
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "Paragraph " + std::to_string(i) + " of a long document\r";
+  win.d.Type(text);
+  QImage img = win.Grab();
+  EXPECT_GT(Count(img, QRect(kTextLeft, 16 + 48, 300, 40), Dark), 40);  // the header above the text
+  ASSERT_GT(win.w->pageCount(), 2);
+  const long last = win.d.content().Length(kMainStory) - 1;
+  win.w->ScrollTo(last);
+  img = win.w->grab().toImage();
+  const QRect caret = win.w->CaretRect(last);
+  ASSERT_TRUE(win.w->rect().contains(caret.center()));
+  // the last paragraph drawn where it is, the one before it above
+  EXPECT_GT(Count(img, QRect(kTextLeft, caret.top() - 18, 300, 18), Dark), 40);
+  EXPECT_EQ(win.d.content().ParagraphStart(kMainStory, last - 1),
+            win.w->PositionAt(QPoint(kTextLeft + 1, caret.top() - 9)));
+}
+
+TEST(DocumentWidget, ChangesThroughAutomationReachTheWindowOnce) {
+  Window win;
+  win.d.Type("First");
+  QImage before = win.Grab();
+  EXPECT_FALSE(win.w->refreshPending());
+  const int second = win.w->CaretRect(0).bottom() + 1;
+  for (int i = 0; i < 50; ++i) win.d.Type(i == 0 ? "\rSecond" : "");
+  EXPECT_TRUE(win.w->refreshPending());
+  QApplication::processEvents();
+  EXPECT_FALSE(win.w->refreshPending());
+  QImage after = win.w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(0, Count(before, Band(second, 14), Dark));
+  EXPECT_GT(Count(after, Band(second, 14), Dark), 30);
+  // a View setting too
+  win.d.Range(0, 5).Get("Font").ToObject().Let("Hidden", true);
+  QApplication::processEvents();
+  const int hidden = Count(win.w->grab().toImage(), Band(kTextTop, 16), Dark);
+  win.d.window->View().Let("ShowHiddenText", true);
+  EXPECT_TRUE(win.w->refreshPending());
+  QApplication::processEvents();
+  EXPECT_GT(Count(win.w->grab().toImage(), Band(kTextTop, 16), Dark), hidden + 30);
+}
+
+// The sample templates as they open: the letter's letterhead and body, the audit program's steps table.
+TEST(DocumentWidget, TheSampleTemplatesShowTheirText) {
+  const struct {
+    const char* file;
+    int lines;  // text lines with ink at least
+    bool table;
+  } cases[] = {{"YarbelTax/2007/TX100.dot", 12, false}, {"YarbelAudit/2007/AP200.dot", 12, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/sample/drive_c/Program Files/KZM/" + c.file);
+    std::stringstream xml;
+    xml << in.rdbuf();
+    Window win;
+    win.d.ctx->content = LoadFlatOdf(xml.str());
+    win.w = std::make_unique<DocumentWidget>(win.d.ctx, win.d.window);
+    win.w->resize(kWidth, kHeight);
+    QImage img = win.Grab();
+    int inked = 0;
+    for (int y = kTextTop; y < kHeight - 20; y += 4) inked += Count(img, Band(y, 4), Dark) > 8;
+    EXPECT_GE(inked, c.lines * 2);
+    EXPECT_GT(Count(img, Band(kTextTop, 16), Dark), 40);  // the first line: letterhead or title
+    // a table's grid: a long horizontal rule in the text column
+    int rules = 0;
+    for (int y = kTextTop; y < kHeight; ++y) rules += Count(img, QRect(kTextLeft, y, 600, 1), Dark) > 560;
+    EXPECT_EQ(c.table, rules > 2);
+  }
+}
+
+// The host's document window: its content is the model's drawing and follows automation.
+TEST(DocumentWidget, TheHostsWindowDrawsTheDocumentAndFollowsAutomation) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  auto app = std::make_shared<office::Application>(office::Host::Word);
+  office::HostExtension ext = HostExtension();
+  ext.extendApplication(*app);
+  app->documents().SetModelFactory(ext.createModel);
+  auto doc = app->documents().Add("");
+  ASSERT_NE(nullptr, doc->view());
+  auto* w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+  ASSERT_NE(nullptr, w);
+  doc->view()->resize(kWidth, kHeight + 100);
+  app->SetVisible(true);
+  com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject().Call("TypeText", "Typed through automation");
+  EXPECT_TRUE(w->refreshPending());
+  QApplication::processEvents();
+  const QRect line = w->CaretRect(0);
+  ASSERT_FALSE(line.isEmpty());
+  EXPECT_GT(Count(w->grab().toImage(), QRect(line.x(), line.y(), 300, line.height()), Dark), 60);
+  doc->Close(0);
+  app->SetVisible(false);
+  app->Shutdown();
+}
+
+}  // namespace
+}  // namespace office::word::testing
