@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test on a fresh Debian machine.
-#   tools/dev.sh run    install what is missing, build, install the suite into a sample prefix, open its tree
+#   tools/dev.sh run [--show]  install what is missing, build the suite (not the tests), install it into a
+#                       sample prefix (--show: list the installed files), open its tree and wait for its end
 #   tools/dev.sh test   install what is missing, build, run every test
 #   tools/dev.sh fuzz [SECONDS [TARGET...]]  build the fuzz targets with clang (build/fuzz), run each SECONDS (60)
 #   tools/dev.sh bench  install what is missing, build, run every benchmark (each prints its ratio to its floor)
 set -euo pipefail
-SELF="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libsqlite3-dev libxml2-dev libstorm-dev dbus libdbus-1-dev xvfb xauth fonts-wine
-          openbox libxtst-dev)
+          openbox libxtst-dev libchm-dev fp-utils-3.2.2)
 # Only for "test": LibreOffice, the peer that must open the hosts' files (headless), and pdftotext.
 TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils)
 # Only for "fuzz": clang with its libFuzzer and sanitizer runtimes.
@@ -82,39 +82,60 @@ run_fuzzers() {
   return $failed
 }
 
-# Opens the main window of the sample installation: on the display when there is one, otherwise under
-# Xvfb, writing a picture of the window to kitra.png.
+# Opens the main window of the sample installation and waits until the main program ends: on the
+# display when there is one, otherwise under Xvfb, writing a picture of the window to kitra.png.
+# Returns the main program's end status.
 open_tree() {
-  local prefix=$1
+  local prefix=$1 rc=0
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "Opening the main window (the command ends when KZM's Kitra ends)"
     if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-      "$SELF" open-tree "$prefix"
+      build/default/tools/open/kitra-open --prefix "$prefix" || rc=$?
     else
-      dbus-run-session -- "$SELF" open-tree "$prefix"
+      dbus-run-session -- build/default/tools/open/kitra-open --prefix "$prefix" || rc=$?
     fi
   else
+    echo "No display: drawing the main window under Xvfb"
     xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-      build/default/tools/screenshot/kitra-screenshot --prefix "$prefix" --out "$PWD/kitra.png"
-    echo "No display: the main window was drawn under Xvfb into $PWD/kitra.png"
+      build/default/tools/screenshot/kitra-screenshot --prefix "$prefix" --out "$PWD/kitra.png" || rc=$?
+    [ $rc -eq 0 ] && echo "The main window is in $PWD/kitra.png"
+  fi
+  if [ $rc -ne 0 ]; then
+    echo "KZM's Kitra ended abnormally (status $rc)" >&2
+  fi
+  return $rc
+}
+
+# Builds what the run command needs (the suite, its hosts and kitra-setup; no tests), the output in
+# build/default/run-build.log, shown when the build fails.
+build_for_run() {
+  local log=build/default/run-build.log
+  mkdir -p build/default
+  echo "Building KZM's Kitra (the first build takes several minutes; output in $log)"
+  if ! { cmake --preset default && cmake --build --preset default --target kitra-run -j "$(nproc)"; } >"$log" 2>&1; then
+    tail -40 "$log" >&2
+    echo "The build failed; the whole output is in $log" >&2
+    return 1
   fi
 }
 
 case "${1:-}" in
   run)
-    install_missing
-    build default
-    prefix=${KITRA_PREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/kitra}
-    build/default/tools/kitra-setup --prefix "$prefix" --sample --show
-    open_tree "$prefix"
-    ;;
-  open-tree)
-    # Internal: inside a session bus, start the desktop launcher and wait while the main window runs.
-    prefix=$2
-    KITRA_PREFIX="$prefix" "$prefix/drive_c/Program Files/Common Files/KZM/AddIns/Arborix.exe"
-    sleep 2
-    while ps -eo args= | grep -F -- "$prefix/drive_c/Program Files/KZM/Kitra/KZMKitra.exe" | grep -qv grep; do
-      sleep 1
+    show=()
+    for a in "${@:2}"; do
+      case "$a" in
+        --show) show=(--show) ;;
+        *) echo "usage: $0 run [--show]" >&2; exit 2 ;;
+      esac
     done
+    install_missing
+    build_for_run
+    prefix=${KITRA_PREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/kitra}
+    echo "Installing the suite and the sample installation into $prefix"
+    build/default/tools/kitra-setup --prefix "$prefix" --sample "${show[@]}"
+    rc=0
+    open_tree "$prefix" || rc=$?
+    exit $rc
     ;;
   test)
     install_missing "${TEST_PACKAGES[@]}"
@@ -140,7 +161,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    echo "usage: $0 run|test [preset]|bench|fuzz [SECONDS [TARGET...]]" >&2
+    echo "usage: $0 run [--show]|test [preset]|bench|fuzz [SECONDS [TARGET...]]" >&2
     exit 2
     ;;
 esac

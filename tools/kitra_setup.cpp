@@ -328,6 +328,14 @@ int main(int argc, char** argv) {
   if (sample) {
     fs::path files = fs::path(source) / "sample" / "drive_c";
     if (fs::exists(files)) CopyTree(files, win::DriveCDir());
+    // the help files of both brands, compiled by the build
+    for (const char* brand : {"Images", "ZMR"}) {
+      fs::path from = fs::path(build) / "sample" / "help" / brand / "YRBX_HELP.chm";
+      if (!fs::exists(from) || !CopyHost(from, std::string(kAddIns) + "\\" + brand, "YRBX_HELP.chm")) {
+        std::cerr << "kitra-setup: cannot install the help file " << from << "\n";
+        ++failures;
+      }
+    }
     std::error_code ec;
     fs::path reg = fs::path(source) / "sample" / "registry";
     std::vector<fs::path> regFiles;

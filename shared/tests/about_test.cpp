@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "shared_fixture.h"
@@ -237,7 +239,10 @@ TEST_F(About, MainApplicationVariantWithoutCaptionsHasNoWarning) {
 TEST_F(About, QuickTourAndHelpOfTheMenuAddInVariant) {
   WriteCaptions();
   Write("C:\\tour\\index.htm", "<html/>");
-  Write(AddIns() + "Images\\YRBX_HELP.chm", "ITSF");
+  {
+    std::ifstream in(testing_support::BuildPath("sample/help/Images/YRBX_HELP.chm"), std::ios::binary);
+    Write(AddIns() + "Images\\YRBX_HELP.chm", std::string(std::istreambuf_iterator<char>(in), {}));
+  }
   frmAbout about(frmAbout::Variant::MenuAddIn);
   FormDriver d = Open(about);
   d.Press("cmdQuickTour");

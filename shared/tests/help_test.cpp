@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "shared_fixture.h"
 #include "ui/htmlhelp.h"
 #include "ui/windows.h"
@@ -10,13 +13,25 @@ namespace {
 
 using namespace shared_test;
 
+// The sample's compiled help file of a brand folder ("Images", "ZMR").
+std::string SampleHelp(const std::string& folder) {
+  std::ifstream in(testing_support::BuildPath("sample/help/" + folder + "/YRBX_HELP.chm"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class Help : public SharedTest {
  protected:
   std::string ImagesHelp() { return std::string(kAddIns) + "\\Images\\YRBX_HELP.chm"; }
+  // Every box shown is the viewer's word on a file it cannot open.
+  void ExpectOnlyUnreadableFileBoxes(size_t count) {
+    auto boxes = Boxes();
+    EXPECT_EQ(boxes.size(), count);
+    for (const auto& box : boxes) EXPECT_EQ(box.text.rfind("Cannot open the file: mk:@MSITStore:", 0), 0u) << box.text;
+  }
 };
 
 TEST_F(Help, ContentsOfTheDefaultBrandOpenTheInstalledFile) {
-  Write(ImagesHelp(), "ITSF-kzm");
+  Write(ImagesHelp(), SampleHelp("Images"));
   basHTMLHelp::EnsureHelp(42);
   basHTMLHelp::EnsureHelp(99);  // the first owner stays
   ASSERT_NE(basHTMLHelp::CurrentHelp(), nullptr);
@@ -46,14 +61,14 @@ TEST_F(Help, ContentsOfTheDefaultBrandOpenTheInstalledFile) {
 }
 
 TEST_F(Help, SisterBrandGetsItsOwnCopyOnce) {
-  Write(std::string(kAddIns) + "\\ZMR\\YRBX_HELP.chm", "ITSF-zmr");
+  Write(std::string(kAddIns) + "\\ZMR\\YRBX_HELP.chm", SampleHelp("ZMR"));
   basBranding::SetCompanyID("ZMR");
   std::string copy = basBranding::GetAppDataPath() + "\\KZM\\ZMRYRBX_HELP.chm";
   ASSERT_FALSE(basBranding::GetAppDataPath().empty());
   EXPECT_FALSE(Exists(copy));
   clsHTMLHelp help;
   help.ShowContents();
-  EXPECT_EQ(Read(copy), "ITSF-zmr");
+  EXPECT_EQ(Read(copy), SampleHelp("ZMR"));
   Remove(copy);
   help.ShowContents();  // the same source is not copied again
   EXPECT_FALSE(Exists(copy));
@@ -62,11 +77,11 @@ TEST_F(Help, SisterBrandGetsItsOwnCopyOnce) {
   EXPECT_EQ(calls[0].file, copy);
   EXPECT_NE(calls[0].result, 0u);
   EXPECT_EQ(calls[1].file, copy);
-  EXPECT_EQ(calls[1].result, 0u);  // the viewer cannot open the missing copy; nothing is reported
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(calls[1].result, 0u);  // the viewer cannot open the missing copy and says so; the wrapper raises nothing
+  ExpectOnlyUnreadableFileBoxes(1);
 }
 
-TEST_F(Help, MissingHelpFileShowsNothingAndRaisesNothing) {
+TEST_F(Help, MissingHelpFileOpensNothingAndRaisesNothing) {
   clsHTMLHelp help;
   EXPECT_NO_THROW(help.ShowTopic());
   EXPECT_NO_THROW(help.ShowIndex());
@@ -76,7 +91,7 @@ TEST_F(Help, MissingHelpFileShowsNothingAndRaisesNothing) {
   EXPECT_EQ(help.HelpWindow(), 0u);
   basBranding::SetCompanyID("ZMR");
   EXPECT_NO_THROW(help.ShowContents());  // the copy of a missing file fails quietly
-  EXPECT_TRUE(Boxes().empty());
+  ExpectOnlyUnreadableFileBoxes(4);
 }
 
 TEST_F(Help, CompanyIDThatIsNoNameNeverBecomesPartOfThePath) {

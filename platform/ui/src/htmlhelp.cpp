@@ -1,16 +1,11 @@
-// The help viewer: a record of every call, and a help window of the calling process.
+// The help viewer call: a record of every call, and the help window of the calling process.
 #include "ui/htmlhelp.h"
-
-#include <QGuiApplication>
-#include <QTextBrowser>
-#include <QPointer>
 
 #include <unistd.h>
 
-#include <map>
 #include <sstream>
 
-#include "ui/app.h"
+#include "help_viewer.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
@@ -60,48 +55,19 @@ void Record(const HelpCall& call) {
   win::AppendFileBytes(win::WindowsPathOf(LogPath()), line.str());
 }
 
-struct HelpWindow {
-  QPointer<QTextBrowser> widget;
-  HWND hwnd = 0;
-};
-std::map<std::string, HelpWindow>& Windows() {
-  static std::map<std::string, HelpWindow> windows;
-  return windows;
-}
-
-std::string CommandText(unsigned command, std::uintptr_t data) {
-  switch (command) {
-    case HH_DISPLAY_TOPIC: return "Default topic";
-    case HH_DISPLAY_TOC: return "Contents";
-    case HH_DISPLAY_INDEX: return "Index";
-    case HH_HELP_CONTEXT: return "Topic of help context " + std::to_string(data);
-    default: return "Command " + std::to_string(command);
-  }
+// The system's viewer says this of a file it cannot read.
+void ReportUnreadable(const std::string& file) {
+  win::MsgBox("Cannot open the file: mk:@MSITStore:" + file + ".", win::vbOKOnly | win::vbExclamation, "HTML Help");
 }
 
 HWND Open(const std::string& file, unsigned command, std::uintptr_t data) {
   win::DWORD attributes = win::GetFileAttributes(file);
-  if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY)) return 0;
-  std::string full = win::GetLongPathName(file);  // the stored spelling
-  if (full.empty()) return 0;
-  Application();
-  std::string key = full;
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  HelpWindow& w = Windows()[key];
-  if (!w.widget) {
-    w.widget = new QTextBrowser();
-    w.widget->setAttribute(Qt::WA_DeleteOnClose);
-    std::string name = full.substr(full.find_last_of('\\') + 1);
-    w.widget->setWindowTitle(QString::fromStdString(name));
-    w.widget->resize(480, 360);
-    w.hwnd = PublishWidget(w.widget, "KitraHelp", 0);
-  }
-  QString html = "<h3>" + QString::fromStdString(full).toHtmlEscaped() + "</h3><p>" +
-                 QString::fromStdString(CommandText(command, data)).toHtmlEscaped() + "</p>";
-  w.widget->setHtml(html);
-  w.widget->show();
-  if (QGuiApplication::platformName() != "offscreen") w.widget->raise();
-  return w.hwnd;
+  std::string full;
+  if (attributes != win::INVALID_FILE_ATTRIBUTES && !(attributes & win::FILE_ATTRIBUTE_DIRECTORY))
+    full = win::GetLongPathName(file);  // the stored spelling
+  HWND window = full.empty() ? 0 : help::Show(full, win::HostPath(full), command, data);
+  if (!window) ReportUnreadable(file);
+  return window;
 }
 
 }  // namespace
@@ -115,9 +81,7 @@ HWND HtmlHelpA(HWND caller, const char* file, unsigned command, std::uintptr_t d
   call.caller = caller;
   try {
     if (command == HH_CLOSE_ALL) {
-      for (auto& [key, w] : Windows())
-        if (w.widget) w.widget->close();
-      Windows().clear();
+      help::CloseAll();
     } else if (command == HH_DISPLAY_TOPIC || command == HH_DISPLAY_TOC || command == HH_DISPLAY_INDEX ||
                command == HH_HELP_CONTEXT) {
       if (file && *file) call.result = Open(file, command, data);
@@ -159,10 +123,12 @@ std::vector<HelpCall> ReadHelpCalls() {
 void ClearHelpCalls() { win::DeleteFile(win::WindowsPathOf(LogPath())); }
 
 std::vector<HWND> OpenHelpWindows() {
-  std::vector<HWND> out;
-  for (auto& [key, w] : Windows())
-    if (w.widget) out.push_back(w.hwnd);
-  return out;
+  if (HWND h = help::Window()) return {h};
+  return {};
 }
+
+HelpView CurrentHelpView() { return help::CurrentView(); }
+bool FollowHelpLink(std::string_view text) { return help::FollowLink(text); }
+bool SelectHelpEntry(std::string_view pane, std::string_view name) { return help::SelectEntry(pane, name); }
 
 }  // namespace ui

@@ -1,24 +1,158 @@
-// The help viewer stand-in: every call recorded, a window per help file, missing files open nothing.
+// The help viewer: every call recorded; the sample's compiled help files shown in the process's one
+// help window, by topic, context number, contents and index; links followed; unreadable files reported.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/forms.h"
 #include "ui/htmlhelp.h"
 #include "ui/windows.h"
+#include "win/msgbox.h"
 
 namespace {
 
-TEST(HtmlHelp, CallsAreRecordedAndOpenOneWindowPerFile) {
+// The sample help files of both brands, copied into the prefix at C:\Help\<folder>.
+std::string InstallSampleHelp(const testing_support::TempPrefix& prefix, const std::string& folder) {
+  std::string windows = "C:\\Help\\" + folder + "\\YRBX_HELP.chm";
+  std::string host = prefix.host(windows);
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+  std::filesystem::copy_file(testing_support::BuildPath("sample/help/" + folder + "/YRBX_HELP.chm"), host,
+                             std::filesystem::copy_options::overwrite_existing);
+  return windows;
+}
+
+class HtmlHelpSample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Application();
+    kzm_ = InstallSampleHelp(prefix_, "Images");
+    zmr_ = InstallSampleHelp(prefix_, "ZMR");
+  }
+  void TearDown() override { ui::HtmlHelpA(0, nullptr, ui::HH_CLOSE_ALL, 0); }
+  testing_support::TempPrefix prefix_;
+  std::string kzm_, zmr_;
+};
+
+TEST_F(HtmlHelpSample, EachCommandShowsItsTopicAndPane) {
+  struct Case {
+    unsigned command;
+    std::uintptr_t data;
+    const char* topic;
+    const char* pane;
+    const char* heading;
+  } cases[] = {
+      {ui::HH_DISPLAY_TOPIC, 0, "welcome.htm", "Contents", "Welcome to KZM's Kitra"},
+      {ui::HH_DISPLAY_TOC, 0, "welcome.htm", "Contents", "Welcome to KZM's Kitra"},
+      {ui::HH_DISPLAY_INDEX, 0, "welcome.htm", "Index", "Welcome to KZM's Kitra"},
+      {ui::HH_HELP_CONTEXT, 1, "documents.htm", "Contents", "Creating engagement documents"},
+      {ui::HH_HELP_CONTEXT, 2, "search.htm", "Contents", "Finding templates and disclosures"},
+      {ui::HH_HELP_CONTEXT, 99, "welcome.htm", "Contents", "Welcome to KZM's Kitra"},  // mapped nowhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + "/" + std::to_string(c.data));
+    ui::HWND window = ui::HtmlHelpA(7, kzm_.c_str(), c.command, c.data);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(ui::IsWindowVisible(window));
+    EXPECT_EQ(ui::GetWindowText(window), "KZM's Kitra Help");
+    ui::HelpView view = ui::CurrentHelpView();
+    EXPECT_EQ(view.topic, c.topic);
+    EXPECT_EQ(view.pane, c.pane);
+    EXPECT_NE(view.pageText.find(c.heading), std::string::npos) << view.pageText;
+    ui::HtmlHelpA(0, nullptr, ui::HH_CLOSE_ALL, 0);
+    EXPECT_TRUE(ui::OpenHelpWindows().empty());
+  }
+}
+
+TEST_F(HtmlHelpSample, AnOpenWindowKeepsItsPageForThePanesAndMovesForATopic) {
+  ui::HWND first = ui::HtmlHelpA(0, kzm_.c_str(), ui::HH_HELP_CONTEXT, 1);
+  EXPECT_EQ(ui::HtmlHelpA(0, kzm_.c_str(), ui::HH_DISPLAY_INDEX, 0), first);
+  EXPECT_EQ(ui::CurrentHelpView().topic, "documents.htm");
+  EXPECT_EQ(ui::CurrentHelpView().pane, "Index");
+  EXPECT_EQ(ui::HtmlHelpA(0, kzm_.c_str(), ui::HH_DISPLAY_TOPIC, 0), first);
+  EXPECT_EQ(ui::CurrentHelpView().topic, "welcome.htm");
+  // another file is shown in the same window
+  EXPECT_EQ(ui::HtmlHelpA(0, zmr_.c_str(), ui::HH_DISPLAY_TOC, 0), first);
+  EXPECT_EQ(ui::GetWindowText(first), "ZM&R's Kitra Help");
+  EXPECT_EQ(ui::CurrentHelpView().file, zmr_);
+  EXPECT_NE(ui::CurrentHelpView().pageText.find("Welcome to ZM&R's Kitra"), std::string::npos);
+  EXPECT_EQ(ui::OpenHelpWindows(), std::vector<ui::HWND>{first});
+}
+
+TEST_F(HtmlHelpSample, ContentsAndIndexAreReadFromTheFile) {
+  ui::HtmlHelpA(0, zmr_.c_str(), ui::HH_DISPLAY_TOC, 0);
+  ui::HelpView view = ui::CurrentHelpView();
+  std::vector<std::tuple<std::string, std::string, int>> contents;
+  for (const ui::HelpEntry& e : view.contents) contents.emplace_back(e.name, e.local, e.depth);
+  EXPECT_EQ(contents, (std::vector<std::tuple<std::string, std::string, int>>{
+                          {"Welcome to ZM&R's Kitra", "welcome.htm", 0},
+                          {"Creating engagement documents", "documents.htm", 1},
+                          {"Finding templates and disclosures", "search.htm", 1},
+                          {"Setting the options", "options.htm", 1},
+                          {"Getting support", "support.htm", 0},
+                      }));
+  std::vector<std::string> keywords;
+  for (const ui::HelpEntry& e : view.index) keywords.push_back(e.name);
+  EXPECT_EQ(keywords, (std::vector<std::string>{"Create Folder", "disclosures", "document folder",
+                                                "engagement information", "Locate Template", "options",
+                                                "progress window", "support", "templates"}));
+}
+
+TEST_F(HtmlHelpSample, LinksAndEntriesOpenTheirTopics) {
+  ui::HtmlHelpA(0, kzm_.c_str(), ui::HH_DISPLAY_TOPIC, 0);
+  struct Step {
+    const char* pane;  // nullptr: a link of the page on show
+    const char* name;
+    const char* topic;
+    const char* text;
+  } steps[] = {
+      {nullptr, "Creating engagement documents", "documents.htm", "The document folder"},
+      {nullptr, "Welcome", "welcome.htm", "Getting started"},
+      {"Index", "progress window", "documents.htm", "Progress"},
+      {"Contents", "Setting the options", "options.htm", "Choose Options on the Tools menu"},
+      {"Index", "Locate Template", "search.htm", "Find Next"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    ASSERT_TRUE(s.pane ? ui::SelectHelpEntry(s.pane, s.name) : ui::FollowHelpLink(s.name));
+    ui::HelpView view = ui::CurrentHelpView();
+    EXPECT_EQ(view.topic, s.topic);
+    EXPECT_NE(view.pageText.find(s.text), std::string::npos) << view.pageText;
+  }
+  EXPECT_FALSE(ui::FollowHelpLink("No such link"));
+  EXPECT_FALSE(ui::SelectHelpEntry("Index", "no such keyword"));
+  EXPECT_EQ(ui::CurrentHelpView().topic, "search.htm");
+}
+
+TEST(HtmlHelp, AFileThatCannotBeReadIsReportedAndOpensNothing) {
   ui::Application();
   testing_support::TempPrefix prefix;
-  prefix.writeHostFile(prefix.host("C:\\Help\\YRBX_HELP.chm"), "ITSF");
-  ui::HWND toc = ui::HtmlHelpA(7, "c:\\help\\yrbx_help.chm", ui::HH_DISPLAY_TOC, 0);
+  prefix.writeHostFile(prefix.host("C:\\Help\\Empty.chm"), "ITSF");
+  std::filesystem::create_directories(prefix.host("C:\\Help\\Folder.chm"));
+  for (const char* file : {"C:\\Help\\missing.chm", "C:\\Help\\Empty.chm", "C:\\Help\\Folder.chm"}) {
+    SCOPED_TRACE(file);
+    win::ClearMsgBoxTranscript();
+    EXPECT_EQ(ui::HtmlHelpA(0, file, ui::HH_HELP_CONTEXT, 1), 0u);
+    EXPECT_TRUE(ui::OpenHelpWindows().empty());
+    std::vector<win::MsgBoxRecord> boxes = win::ReadMsgBoxTranscript();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "HTML Help");
+    EXPECT_EQ(boxes[0].text, std::string("Cannot open the file: mk:@MSITStore:") + file + ".");
+  }
+  // no file named: nothing to open and nothing said
+  win::ClearMsgBoxTranscript();
+  EXPECT_EQ(ui::HtmlHelpA(0, "", ui::HH_DISPLAY_TOPIC, 0), 0u);
+  EXPECT_TRUE(win::ReadMsgBoxTranscript().empty());
+}
+
+TEST_F(HtmlHelpSample, CallsAreRecorded) {
+  ui::ClearHelpCalls();
+  std::string lower = "c:\\help\\images\\yrbx_help.chm";
+  ui::HWND toc = ui::HtmlHelpA(7, lower.c_str(), ui::HH_DISPLAY_TOC, 0);
   ASSERT_NE(toc, 0u);
-  EXPECT_TRUE(ui::IsWindowVisible(toc));
-  EXPECT_EQ(ui::GetWindowText(toc), "YRBX_HELP.chm");
-  ui::HWND context = ui::HtmlHelpA(7, "C:\\Help\\YRBX_HELP.chm", ui::HH_HELP_CONTEXT, 1);
-  EXPECT_EQ(context, toc);  // the same file's window is reused
+  EXPECT_EQ(ui::CurrentHelpView().file, kzm_);  // the stored spelling
+  EXPECT_EQ(ui::HtmlHelpA(7, kzm_.c_str(), ui::HH_HELP_CONTEXT, 1), toc);
   EXPECT_EQ(ui::HtmlHelpA(0, "C:\\Help\\missing.chm", ui::HH_DISPLAY_INDEX, 0), 0u);
   EXPECT_EQ(ui::HtmlHelpA(0, "", ui::HH_DISPLAY_TOPIC, 0), 0u);
   EXPECT_EQ(ui::HtmlHelpA(0, nullptr, ui::HH_CLOSE_ALL, 0), 0u);
@@ -27,7 +161,7 @@ TEST(HtmlHelp, CallsAreRecordedAndOpenOneWindowPerFile) {
   std::vector<ui::HelpCall> calls = ui::ReadHelpCalls();
   ASSERT_EQ(calls.size(), 5u);
   EXPECT_EQ(calls[0].command, ui::HH_DISPLAY_TOC);
-  EXPECT_EQ(calls[0].file, "c:\\help\\yrbx_help.chm");
+  EXPECT_EQ(calls[0].file, lower);
   EXPECT_EQ(calls[0].caller, 7u);
   EXPECT_EQ(calls[0].result, toc);
   EXPECT_EQ(calls[1].command, ui::HH_HELP_CONTEXT);

@@ -84,6 +84,12 @@ void Application::SetVisible(bool on) {
   }
 }
 
+void Application::UserClosedDocument() {
+  if (!documents_->items().empty()) return;
+  SetVisible(false);
+  com::SetUserControl(false);
+}
+
 void Application::addCommonMembers() {
   const bool word = kind_ == Host::Word;
   AddProperty("Name", [this](com::Args&) { return com::Variant(host().name); });

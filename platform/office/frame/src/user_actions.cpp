@@ -46,7 +46,11 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
     if (cancel || d->closed()) return com::Variant(false);
     return com::Variant(d->SaveAs(a.String(1)));
   }, {"Document", "Path"});
-  AddMethod("Close", [doc](com::Args& a) { return com::Variant(doc(a)->Close(-2)); }, {"Document"});
+  AddMethod("Close", [this, doc](com::Args& a) {
+    bool closed = doc(a)->Close(-2);
+    if (closed) app_->UserClosedDocument();
+    return com::Variant(closed);
+  }, {"Document"});
   AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintOut()); }, {"Document"});
   auto target = [this](com::Args& a) {
     return a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)});

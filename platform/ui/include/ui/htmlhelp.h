@@ -1,9 +1,12 @@
 // The compiled-help viewer call (HtmlHelpA) with the commands the suite uses.
 //
 // Every call is recorded in <prefix>/help/calls.log, so that a test can see which help a user was
-// shown in any process. A call for a file that exists opens (or reuses) a help window of the calling
-// process, titled with the file's name and showing the requested part; a missing file opens nothing
-// and gives 0. The viewer never reports its failures.
+// shown in any process. A display call opens the calling process's one help window (or reuses it,
+// switching files when another is asked for): the file's pages beside its contents and index, titled
+// with the file's title. HH_DISPLAY_TOPIC shows the default topic, HH_HELP_CONTEXT the topic the
+// file maps the number to (the default topic when it maps none), HH_DISPLAY_TOC and HH_DISPLAY_INDEX
+// bring their pane to the front. A file that is missing or no compiled help file opens nothing,
+// gives 0 and says so in a message box, as the system's viewer does.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,5 +40,26 @@ void ClearHelpCalls();
 
 // The help windows this process has open (for tests): their handles.
 std::vector<HWND> OpenHelpWindows();
+
+// What the help window shows, for tests.
+struct HelpEntry {
+  std::string name;
+  std::string local;  // the topic, as the file writes it
+  int depth = 0;      // 0 for the outermost list
+};
+struct HelpView {
+  bool open = false;
+  std::string file;   // as the caller named it, in its stored spelling
+  std::string title;  // the window's
+  std::string topic;  // the page on show, its path inside the file ("topics/welcome.htm")
+  std::string pane;   // "Contents" or "Index"
+  std::string pageText;
+  std::vector<HelpEntry> contents, index;
+};
+HelpView CurrentHelpView();
+// As a click: the link of the page on show whose text is text; false when there is none.
+bool FollowHelpLink(std::string_view text);
+// As a double-click on an entry of pane ("Contents" or "Index") named name.
+bool SelectHelpEntry(std::string_view pane, std::string_view name);
 
 }  // namespace ui

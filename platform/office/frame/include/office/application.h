@@ -55,6 +55,9 @@ class Application : public com::DispatchBase {
   // The host's state as its members show it.
   bool visible() const { return visible_; }
   void SetVisible(bool on);
+  // After the user closed a document's window: a host left without documents hides and is no
+  // longer under user control, so it ends as soon as no client holds it.
+  void UserClosedDocument();
   bool alertsOn() const { return displayAlerts_ != wdAlertsNone; }
   bool eventsEnabled() const { return enableEvents_; }
   bool screenUpdating() const { return screenUpdating_; }
