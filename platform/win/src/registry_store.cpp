@@ -59,9 +59,6 @@ struct StoreError {
   int sqliteCode;
 };
 
-// A read answered from the cache alone met something not cached.
-struct NotCached {};
-
 // The WAL-index header: two copies of 48 bytes at the start of <store>-shm, rewritten by every
 // commit (the second copy, then the first); read first copy first, they differ while a commit writes.
 constexpr size_t kWalHeaderBytes = 48;
@@ -349,6 +346,9 @@ class Store {
   Cache cache;
   bool cacheOn = false;    // true inside a read
   bool cacheOnly = false;  // true in a read answered from the cache alone (no transaction)
+  // Set in a read answered from the cache alone at the first thing not cached: from then on the
+  // statements of that pass find nothing and nothing more is cached; its result is dropped.
+  bool missed = false;
 
  private:
   // The store's own connection keeps <store>-shm in place while it is open.
@@ -407,6 +407,7 @@ class Stmt {
  public:
   explicit Stmt(const char* sql) : st_(Statement(sql, &owned_)) {}
   ~Stmt() {
+    if (!st_) return;
     if (owned_) {
       sqlite3_finalize(st_);
     } else {
@@ -418,19 +419,20 @@ class Stmt {
   Stmt& operator=(const Stmt&) = delete;
 
   Stmt& Bind(int i, std::int64_t v) {
-    Check(sqlite3_bind_int64(st_, i, v));
+    if (st_) Check(sqlite3_bind_int64(st_, i, v));
     return *this;
   }
   Stmt& BindText(int i, std::string_view v) {
-    Check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    if (st_) Check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     return *this;
   }
   Stmt& BindBlob(int i, std::string_view v) {
-    Check(sqlite3_bind_blob(st_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    if (st_) Check(sqlite3_bind_blob(st_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     return *this;
   }
   // True when a row is ready.
   bool Step() {
+    if (!st_) return false;
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -450,7 +452,11 @@ class Stmt {
  private:
   static sqlite3_stmt* Statement(const char* sql, bool* owned) {
     Store& store = TheStore();
-    if (store.cacheOnly) throw NotCached{};
+    if (store.cacheOnly) {
+      store.missed = true;
+      store.cacheOn = false;
+      return nullptr;
+    }
     return store.Prepare(sql, owned);
   }
   static void Check(int rc) {
@@ -505,10 +511,10 @@ std::optional<std::int64_t> Find(std::int64_t rootId, const Path& p) {
     } else {
       auto next = Child(id, c);
       id = next ? *next : 0;
-      ids.emplace(prefix, id);
+      if (store.cacheOn) ids.emplace(prefix, id);
     }
     if (id == 0) {
-      ids.emplace(key, 0);
+      if (store.cacheOn) ids.emplace(key, 0);
       return std::nullopt;
     }
   }
@@ -680,11 +686,11 @@ LONG Run(bool write, const std::function<LONG()>& fn) {
     if (store.ReadWalHeader(&now) && now == store.cache.header) {
       // Nobody committed since the cache was checked: answered from it, unless it lacks something.
       store.cacheOn = store.cacheOnly = true;
+      store.missed = false;
       try {
         LONG rc = fn();
         store.cacheOn = store.cacheOnly = false;
-        return rc;
-      } catch (const NotCached&) {
+        if (!store.missed) return rc;
       } catch (const std::bad_alloc&) {
         store.cacheOn = store.cacheOnly = false;
         return ERROR_OUTOFMEMORY;

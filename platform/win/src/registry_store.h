@@ -33,7 +33,7 @@ bool IsKnownRoot(HKEY root);
 // IMMEDIATE when write, else a read snapshot. A non-zero result of fn rolls the transaction back
 // (a failed change changes nothing). Store failures give ERROR_CANTOPEN / ERROR_CANTREAD /
 // ERROR_CANTWRITE. Calls must not nest. A read's fn may run twice (the first run answered from
-// what is cached, given up at the first thing not cached): it must only set its results.
+// what is cached; when that lacks something, its result is dropped): it must only set its results.
 LONG Run(bool write, const std::function<LONG()>& fn);
 
 // The operations below are valid only inside Run. "root" is a predefined root; HKCR is the merged

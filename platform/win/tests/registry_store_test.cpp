@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,53 @@ TEST(RegistryStoreProcesses, AHeldLockEndsAWriteWithTheWriteError) {
   EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Lock", "v"), "after");
   unsetenv("KITRA_REGISTRY_WAIT_MS");
 }
+
+// A read that the cache answers only in part (the parent cached, the key itself not yet): the
+// answer is the store's, and asked again (now from the cache alone) it stays the same.
+struct PartlyCachedCase {
+  const char* name;
+  std::function<std::string()> read;
+  std::string expected;
+};
+
+void PrintTo(const PartlyCachedCase& c, std::ostream* os) { *os << c.name; }
+
+class RegistryPartlyCached : public ::testing::TestWithParam<PartlyCachedCase> {};
+
+TEST_P(RegistryPartlyCached, AnswersAsTheStoreAndKeepsAnsweringSo) {
+  testing_support::TempPrefix prefix(false);
+  ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Part\\A", "x", "1"), ERROR_SUCCESS);
+  ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Part\\B\\Deep", "y", "2"), ERROR_SUCCESS);
+  ASSERT_EQ(Read(HKEY_CURRENT_USER, "Software\\Part\\A", "x"), "1");
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(GetParam().read(), GetParam().expected) << "round " << round;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryPartlyCached,
+    ::testing::Values(
+        PartlyCachedCase{"value", [] { return Read(HKEY_CURRENT_USER, "Software\\Part\\B\\Deep", "y"); }, "2"},
+        PartlyCachedCase{"missing_value", [] { return Read(HKEY_CURRENT_USER, "Software\\Part\\A", "none"); },
+                         "<missing>"},
+        PartlyCachedCase{"key",
+                         [] { return std::string(RegKeyExists(HKEY_CURRENT_USER, "Software\\Part\\B") ? "yes" : "no"); },
+                         "yes"},
+        PartlyCachedCase{"sub_keys",
+                         [] {
+                           HKEY k = 0;
+                           if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Part\\B", 0, KEY_READ, &k) != ERROR_SUCCESS)
+                             return std::string("<no key>");
+                           auto names = EnumKeys(k);
+                           RegCloseKey(k);
+                           return names.size() == 1 ? names[0] : std::to_string(names.size()) + " names";
+                         },
+                         "Deep"},
+        PartlyCachedCase{"export",
+                         [] {
+                           std::string text = RegExportText(HKEY_CURRENT_USER, "Software\\Part\\B");
+                           return text.find("\"y\"=\"2\"") != std::string::npos ? std::string("has y") : text;
+                         },
+                         "has y"}),
+    [](const ::testing::TestParamInfo<PartlyCachedCase>& info) { return std::string(info.param.name); });
 
 struct NameCase {
   const char* stored;
