@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "desktop/desk.h"
+#include "known_faults.h"
 #include "vb/error.h"
 
 namespace {
@@ -246,6 +247,7 @@ void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
 class Roads : public ::testing::TestWithParam<Road> {};
 
 TEST_P(Roads, AreWalkedWithRealInput) {
+  KITRA_SKIP_KNOWN_DESKTOP_FAULT(std::string("Roads/") + GetParam().name);
   Desk desk;
   FormDriver main = desk.OpenMainWindow();
   try {

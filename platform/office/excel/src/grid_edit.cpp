@@ -75,7 +75,7 @@ void GridView::ContentChanged() {
 // The next row or column from `from` in a direction, hidden ones skipped; `from` at the edge.
 int GridView::step(int from, int delta, bool rows) const {
   Sheet* s = sheet();
-  const int last = rows ? kRows : kColumns;
+  const int last = rows ? GridRows() : GridColumns();
   int at = from;
   for (int n = std::abs(delta); n > 0; --n) {
     int next = at + (delta > 0 ? 1 : -1);
@@ -187,7 +187,7 @@ void GridView::keyPress(QKeyEvent* e) {
     return;
   }
   if (ctrl && e->key() == Qt::Key_A) {
-    chooseRect({1, 1, kRows, kColumns}, s->activeRow, s->activeCol);
+    chooseRect({1, 1, GridRows(), GridColumns()}, s->activeRow, s->activeCol);
     return;
   }
   const QString text = e->text();
@@ -320,7 +320,7 @@ void GridView::keepForUndo(const std::vector<Rect>& rects) {
         u.cells.emplace_back(Sheet::Key(row, col), it == cells.end() ? std::nullopt : std::optional<Cell>(it->second));
       }
     if (r.count() > 4096)
-      for (auto it = cells.lower_bound(Sheet::Key(r.r1, 1)); it != cells.end() && it->first <= Sheet::Key(r.r2, kColumns); ++it)
+      for (auto it = cells.lower_bound(Sheet::Key(r.r1, 1)); it != cells.end() && it->first <= Sheet::Key(r.r2, GridColumns()); ++it)
         if (r.contains(Sheet::RowOf(it->first), Sheet::ColOf(it->first))) u.cells.emplace_back(it->first, it->second);
   }
   undo_.push_back(std::move(u));
@@ -380,7 +380,7 @@ void GridView::paste() {
   std::size_t width = 0;
   for (const auto& r : rows) width = std::max(width, r.size());
   const int r1 = s->activeRow, c1 = s->activeCol;
-  Rect area{r1, c1, std::min(kRows, r1 + static_cast<int>(rows.size()) - 1), std::min(kColumns, c1 + static_cast<int>(width) - 1)};
+  Rect area{r1, c1, std::min(GridRows(), r1 + static_cast<int>(rows.size()) - 1), std::min(GridColumns(), c1 + static_cast<int>(width) - 1)};
   if (!writable({area})) return;
   keepForUndo({area});
   writing_ = true;
@@ -431,7 +431,7 @@ void GridView::mousePress(QMouseEvent* e) {
     QPoint inGrid(std::max(p.x(), kHeaderWidth), std::max(p.y(), kHeaderHeight));
     if (!CellAt(inGrid, &row, &col)) return;
     const bool columnHeader = p.y() < kHeaderHeight;
-    const Rect whole = columnHeader ? Rect{1, col, kRows, col} : Rect{row, 1, row, kColumns};
+    const Rect whole = columnHeader ? Rect{1, col, GridRows(), col} : Rect{row, 1, row, GridColumns()};
     bool inside = false;
     for (const Rect& r : s->selection) inside = inside || (r.r1 <= whole.r1 && r.r2 >= whole.r2 && r.c1 <= whole.c1 && r.c2 >= whole.c2);
     if (e->button() != Qt::RightButton || !inside)
@@ -440,7 +440,7 @@ void GridView::mousePress(QMouseEvent* e) {
     return;
   }
   if (overHeader) {
-    chooseRect({1, 1, kRows, kColumns}, s->activeRow, s->activeCol);
+    chooseRect({1, 1, GridRows(), GridColumns()}, s->activeRow, s->activeCol);
     return;
   }
   if (!CellAt(p, &row, &col)) return;
@@ -502,8 +502,8 @@ void GridView::rightClick(const QPoint& pos, bool overHeader) {
   if (cancel || !d->view()) return;
   const Rect& r = s->selection.front();
   const char* bar = "cell";
-  if (overHeader && r.r1 == 1 && r.r2 == kRows) bar = "Column";
-  else if (overHeader && r.c1 == 1 && r.c2 == kColumns) bar = "Row";
+  if (overHeader && r.r1 == 1 && r.r2 == GridRows()) bar = "Column";
+  else if (overHeader && r.c1 == 1 && r.c2 == GridColumns()) bar = "Row";
   d->view()->bars()->ShowPopup(bar, pos);
 }
 

@@ -83,7 +83,7 @@ GridView::GridView(office::Document& doc, std::shared_ptr<BookObjects> book, QWi
   grid->addWidget(canvas_, 1, 0);
   vbar_ = new QScrollBar(Qt::Vertical, this);
   vbar_->setObjectName("VerticalScrollBar");
-  vbar_->setRange(1, kRows);
+  vbar_->setRange(1, GridRows());
   grid->addWidget(vbar_, 1, 1);
 
   auto* bottom = new QHBoxLayout;
@@ -97,7 +97,7 @@ GridView::GridView(office::Document& doc, std::shared_ptr<BookObjects> book, QWi
   tabs_->setFocusPolicy(Qt::NoFocus);
   hbar_ = new QScrollBar(Qt::Horizontal, this);
   hbar_->setObjectName("HorizontalScrollBar");
-  hbar_->setRange(1, kColumns);
+  hbar_->setRange(1, GridColumns());
   bottom->addWidget(tabs_);
   bottom->addWidget(hbar_, 1);
   grid->addLayout(bottom, 2, 0, 1, 2);
@@ -206,8 +206,8 @@ void GridView::layoutBands() const {
       if (n > 0) out.push_back({i, at, n});
     }
   };
-  fill(cols_, firstCol_, kColumns, kHeaderWidth, shownWidth_, [s](int c) { return s->columnWidth(c); });
-  fill(rows_, firstRow_, kRows, kHeaderHeight, shownHeight_, [s](int r) { return s->rowHeight(r); });
+  fill(cols_, firstCol_, GridColumns(), kHeaderWidth, shownWidth_, [s](int c) { return s->columnWidth(c); });
+  fill(rows_, firstRow_, GridRows(), kHeaderHeight, shownHeight_, [s](int r) { return s->rowHeight(r); });
 }
 
 const GridView::Band* GridView::columnBand(int col) const {
@@ -259,8 +259,8 @@ bool GridView::CellAt(const QPoint& p, int* row, int* col) const {
 }
 
 void GridView::ScrollTo(int row, int col) {
-  row = std::clamp(row, 1, kRows);
-  col = std::clamp(col, 1, kColumns);
+  row = std::clamp(row, 1, GridRows());
+  col = std::clamp(col, 1, GridColumns());
   if (row == firstRow_ && col == firstCol_) return;
   firstRow_ = row;
   firstCol_ = col;
