@@ -11,7 +11,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include "host_machine.h"
@@ -295,9 +294,16 @@ TEST_F(Contention, AKillDuringASaveLeavesTheOldOrNewFileAndTheNextSaveSweepsTheT
   com::Object book = app.Get("Workbooks").ToObject().Call("Open", path).ToObject();
   ASSERT_EQ(1u, Pids(Host::Excel).size());
   const int pid = Pids(Host::Excel)[0];
-  std::thread killer([pid] {
-    std::mt19937 random(static_cast<unsigned>(pid));
-    usleep(20000 + random() % 200000);
+  // killed while a save is under way: once the host's own temporary file is there
+  const std::string own = ".~kz" + std::to_string(pid) + "-";
+  std::thread killer([this, pid, own] {
+    auto saving = [&] {
+      for (const std::string& t : Temporaries("C:\\Work"))
+        if (t.rfind(own, 0) == 0) return true;
+      return false;
+    };
+    // polled off the UI thread, up to a minute
+    for (int i = 0; i < 60000 && !saving(); ++i) usleep(1000);
     kill(pid, SIGKILL);
   });
   long error = 0;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -104,6 +106,20 @@ bool WriteAll(int fd, std::string_view data) {
 
 constexpr std::string_view kTempPrefix = ".~kz";
 
+// A process that has ended counts as gone though its parent has not reaped it yet (a zombie).
+bool ProcessRuns(pid_t pid) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return true;  // no /proc: kill's answer stands
+  char line[512];
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* close = read ? std::strrchr(line, ')') : nullptr;
+  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+}
+
 // Removes the temporary files that saves of processes that ended left in a folder: named
 // .~kz<pid>-....tmp, their process gone and no handle holding them.
 void SweepDeadTemps(const std::string& dir) {
@@ -117,7 +133,7 @@ void SweepDeadTemps(const std::string& dir) {
     long pid = 0;
     while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30) pid = pid * 10 + (name[i++] - '0');
     if (i == kTempPrefix.size() || i >= name.size() || name[i] != '-' || pid <= 0) continue;
-    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (pid == ::getpid() || ProcessRuns(static_cast<pid_t>(pid))) continue;
     std::string path = dir + "/" + std::string(name);
     win::filelocks::PathGuard guard;
     if (guard.Take(path.c_str(), win::DELETE, false) == 0) ::unlink(path.c_str());

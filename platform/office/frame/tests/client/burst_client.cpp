@@ -20,7 +20,11 @@ int main(int argc, char** argv) {
   const std::string folder = argc > 5 ? argv[4] : "";
   const int documents = argc > 5 ? std::atoi(argv[5]) : 0;
   com::Application();
-  while (access(go.c_str(), F_OK) != 0) usleep(1000);
+  // all clients start together, when the go file appears; none waits longer than two minutes
+  for (int waited = 0; access(go.c_str(), F_OK) != 0; ++waited) {
+    if (waited > 120000) return 3;
+    usleep(1000);
+  }
   try {
     com::Object app = com::CreateObject(progId);
     for (int i = 0; i < calls; ++i) app.Get("Name");
