@@ -136,6 +136,19 @@ bool LibreOffice::Convert(const std::vector<std::string>& inputs, const std::str
   return true;
 }
 
+bool LibreOffice::SaveAgain(const std::string& file, const std::string& flat, const std::string& out) {
+  fs::path work = fs::path(root_) / ("again-" + std::to_string(runs_ + 1));
+  std::error_code ec;
+  fs::create_directories(work / "in", ec);
+  fs::path in = work / "in" / (fs::path(file).stem().string() + "." + flat);
+  if (!fs::copy_file(file, in, fs::copy_options::overwrite_existing, ec)) {
+    output_ = "cannot copy " + file;
+    return false;
+  }
+  if (!Convert(in.string(), flat, (work / "out").string())) return false;
+  return fs::copy_file(OutputOf(in.string(), flat, (work / "out").string()), out, fs::copy_options::overwrite_existing, ec);
+}
+
 std::string PdfText(const std::string& pdf) {
   std::string tool = OnPath("pdftotext");
   if (tool.empty()) return {};

@@ -3,7 +3,6 @@
 // custom properties.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "host_machine.h"
 #include "office/host.h"
@@ -12,7 +11,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using office_test::HostMachine;
 using ExcelThroughLibreOffice = HostMachine;
 
@@ -42,13 +40,9 @@ TEST_F(ExcelThroughLibreOffice, AWorkbookSavedAgainByLibreOfficeOpensWithItsValu
   }
   ASSERT_TRUE(WaitForHostCount(office::Host::Excel, 0));
 
-  // LibreOffice goes by the extension: the flat file is handed over as what it is.
-  const std::string in = m.prefix().host("C:\\peer\\in\\Book.fods");
-  fs::create_directories(fs::path(in).parent_path());
-  fs::copy_file(m.prefix().host("C:\\peer\\Book.xls"), in);
   testing_support::LibreOffice lo(m.dir());
-  ASSERT_TRUE(lo.Convert(in, "fods", m.prefix().host("C:\\peer\\out"))) << lo.LastOutput();
-  fs::copy_file(m.prefix().host("C:\\peer\\out\\Book.fods"), m.prefix().host("C:\\peer\\Back.xls"));
+  ASSERT_TRUE(lo.SaveAgain(m.prefix().host("C:\\peer\\Book.xls"), "fods", m.prefix().host("C:\\peer\\Back.xls")))
+      << lo.LastOutput();
 
   com::Object app = com::CreateObject("Excel.Application");
   com::Object wb = app.Get("Workbooks").ToObject().Call("Open", "C:\\peer\\Back.xls").ToObject();

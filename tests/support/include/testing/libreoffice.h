@@ -39,6 +39,10 @@ class LibreOffice {
                int timeoutMs = 300000) {
     return Convert(std::vector<std::string>{input}, format, outDir, timeoutMs);
   }
+  // Has LibreOffice open host file `file` (a flat document whatever its extension) and save it again
+  // as flat ODF ("fodt" or "fods") into host file `out`. LibreOffice goes by the extension: the file
+  // is handed over under that extension.
+  bool SaveAgain(const std::string& file, const std::string& flat, const std::string& out);
   // What soffice printed in the last conversion (for a failure message).
   const std::string& LastOutput() const { return output_; }
 

@@ -5,7 +5,6 @@
 // namespace (the attached template's record, document-level settings of its own).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "com/com.h"
 #include "com/dispatch.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using office_test::HostMachine;
 using WordThroughLibreOffice = HostMachine;
 
@@ -52,13 +50,9 @@ TEST_F(WordThroughLibreOffice, ADocumentSavedAgainByLibreOfficeOpensWithItsTextT
   }
   ASSERT_TRUE(WaitForHostCount(office::Host::Word, 0));
 
-  // LibreOffice goes by the extension: the flat file is handed over as what it is.
-  const std::string in = m.prefix().host("C:\\peer\\in\\Letter.fodt");
-  fs::create_directories(fs::path(in).parent_path());
-  fs::copy_file(m.prefix().host("C:\\peer\\Letter.doc"), in);
   testing_support::LibreOffice lo(m.dir());
-  ASSERT_TRUE(lo.Convert(in, "fodt", m.prefix().host("C:\\peer\\out"))) << lo.LastOutput();
-  fs::copy_file(m.prefix().host("C:\\peer\\out\\Letter.fodt"), m.prefix().host("C:\\peer\\Back.doc"));
+  ASSERT_TRUE(lo.SaveAgain(m.prefix().host("C:\\peer\\Letter.doc"), "fodt", m.prefix().host("C:\\peer\\Back.doc")))
+      << lo.LastOutput();
 
   com::Object app = com::CreateObject("Word.Application");
   com::Object doc = app.Get("Documents").ToObject().Call("Open", "C:\\peer\\Back.doc").ToObject();
