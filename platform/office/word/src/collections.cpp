@@ -1,6 +1,7 @@
 // Bookmarks, notes and comments, pictures and shapes, revisions, sections.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "internal.h"
 #include "win/files.h"
@@ -336,7 +337,7 @@ com::Object NewInlineShapeObject(const std::shared_ptr<DocContext>& ctx, std::ui
   Content* c = ctx->content.get();
   auto o = std::make_shared<WordObject>("InlineShape", ctx);
   auto where = [c, pic](std::uint32_t* story, long* pos) {
-    for (auto& [sid, st] : c->state().stories)
+    for (const auto& [sid, st] : std::as_const(*c).state().stories)
       for (std::size_t i = 0; i < st.text.size(); ++i)
         if (st.text[i].c == kPicture && st.text[i].obj == pic) {
           *story = sid;
@@ -500,7 +501,8 @@ com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx) {
           Story& st = c->story(r.story);
           c->Touch();
           for (long i = std::min<long>(r.end, static_cast<long>(st.text.size())) - 1; i >= r.start; --i) {
-            bool remove = accept ? st.text[i].rev == kDeleted : st.text[i].rev == kInserted;
+            const Rev rev = std::as_const(st.text)[i].rev;
+            bool remove = accept ? rev == kDeleted : rev == kInserted;
             if (remove) c->Erase(r.story, i, i + 1);
             else st.text[i].rev = kNoRev;
           }

@@ -1,4 +1,6 @@
 // The Word members of a host's Document.
+#include <utility>
+
 #include "internal.h"
 #include "odf_names.h"
 
@@ -55,7 +57,7 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
   doc.AddProperty("Revisions", indexed([ctx](com::Args&) { return com::Variant(RevisionsCollection(ctx)); }), {}, {}, {"Optional Index"});
   doc.AddMethod("StoryRanges", [ctx, c](com::Args& a) -> com::Variant {
     int type = a.Long(0);
-    for (auto& [id, st] : c->state().stories)
+    for (const auto& [id, st] : std::as_const(*c).state().stories)
       if (st.type == type) return NewRange(ctx, id, 0, std::max(0L, c->Length(id) - 1));
     Raise(err::NoSuchMember);
   }, {"Index As Long"});
@@ -114,6 +116,10 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
   doc.AddMethod("Undo", [c](com::Args& a) {
     long times = a.IsMissing(0) ? 1 : a.Long(0);
     return Bool(c->Undo(static_cast<int>(times)));
+  }, {"Optional Times"});
+  doc.AddMethod("Redo", [c](com::Args& a) {
+    long times = a.IsMissing(0) ? 1 : a.Long(0);
+    return Bool(c->Redo(static_cast<int>(times)));
   }, {"Optional Times"});
   doc.AddMethod("UndoClear", [c](com::Args&) -> com::Variant {
     c->UndoClear();

@@ -178,6 +178,7 @@ bool DocumentWidget::onKey(QKeyEvent* event) {
     switch (event->key()) {
       case Qt::Key_A: select(0, n); return true;
       case Qt::Key_Z: edit([&] { ctx_->Document().Call("Undo"); }); return true;
+      case Qt::Key_Y: edit([&] { ctx_->Document().Call("Redo"); }); return true;
       case Qt::Key_C:
       case Qt::Key_X:
         if (s == e) return true;

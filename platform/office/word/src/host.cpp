@@ -89,6 +89,12 @@ QWidget* DocumentModel::CreateView(QWidget* parent) {
 
 void DocumentModel::RefreshView(QWidget* view) { static_cast<DocumentWidget*>(view)->ScheduleRefresh(); }
 
+bool DocumentModel::RunCommand(const std::string& action) {
+  if (action != "Undo" && action != "Redo") return false;
+  ctx_->Document().Call(action);
+  return true;
+}
+
 DocumentModel* ModelOf(office::Document& doc) { return dynamic_cast<DocumentModel*>(doc.model()); }
 
 void RecordPrintedPages(const std::string& document, const std::vector<std::string>& pages) {

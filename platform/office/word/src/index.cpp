@@ -7,8 +7,8 @@
 namespace office::word {
 
 struct Content::StoryIndex {
-  // What the index was made from: a story whose text moved or changed size is indexed again.
-  const Element* data = nullptr;
+  // What the index was made from: a story whose text changed is indexed again.
+  std::uint64_t stamp = 0;
   std::size_t size = 0;
   std::shared_ptr<const UnitSpans> paragraphs, words, sentences;
   std::shared_ptr<const std::vector<TableView>> tables;
@@ -101,9 +101,9 @@ std::shared_ptr<const T> Kept(std::shared_ptr<const T>& slot, Make make) {
 
 Content::StoryIndex& Content::IndexOf(const Story& st, std::uint32_t id) const {
   auto& slot = index_[id];
-  if (!slot || slot->data != st.text.data() || slot->size != st.text.size()) {
+  if (!slot || slot->stamp != st.text.stamp() || slot->size != st.text.size()) {
     slot = std::make_shared<StoryIndex>();
-    slot->data = st.text.data();
+    slot->stamp = st.text.stamp();
     slot->size = st.text.size();
   }
   return *slot;

@@ -1,6 +1,7 @@
-// The text model: stories, edits with live spans, undo records.
+// The text model: stories, edits with live spans.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "office/word/model.h"
 #include "vb/error.h"
@@ -124,54 +125,6 @@ void Content::AddPrimaryHeaders(int section) {
     s_.stories[id] = std::move(st);
     s_.sections[section].headersFooters[type] = id;
   }
-}
-
-// --- transactions -----------------------------------------------------------------------------
-Content::Edit::Edit(Content& c) : c_(c) { ++c_.depth_; }
-Content::Edit::~Edit() {
-  if (--c_.depth_ == 0 && c_.touched_) {
-    c_.touched_ = false;
-    c_.DropIndex();
-    c_.Changed();
-  }
-}
-
-void Content::Touch() {
-  constexpr std::size_t kMaxUndo = 200;
-  DropIndex();
-  if (depth_ > 0 && touched_) return;
-  undo_.push_back(s_);
-  if (undo_.size() > kMaxUndo) undo_.erase(undo_.begin());
-  if (depth_ > 0) touched_ = true;
-  else Changed();
-}
-
-void Content::Changed() {
-  if (onChanged) onChanged();
-}
-
-bool Content::Undo(int times) {
-  DropIndex();
-  bool all = true;
-  for (int i = 0; i < times; ++i) {
-    if (undo_.empty()) {
-      all = false;
-      break;
-    }
-    s_ = std::move(undo_.back());
-    undo_.pop_back();
-  }
-  // Spans keep their places where the story still has them.
-  for (auto& w : spans_) {
-    if (auto sp = w.lock()) {
-      if (!s_.stories.count(sp->story)) *sp = Span{};
-      long len = Length(sp->story);
-      sp->start = std::clamp(sp->start, 0L, len - 1);
-      sp->end = std::clamp(sp->end, sp->start, len);
-    }
-  }
-  if (times > 0) Changed();
-  return all;
 }
 
 // --- spans ------------------------------------------------------------------------------------
@@ -315,7 +268,7 @@ long Content::InsertElements(std::uint32_t id, long at, std::vector<Element> els
 }
 
 long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
-  Story& st = story(id);
+  const Story& st = story(id);
   at = std::clamp(at, 0L, static_cast<long>(st.text.size()) - 1);
   const Element& here = st.text[at];
   Element proto;
@@ -357,7 +310,7 @@ void Content::Erase(std::uint32_t id, long a, long b) {
   });
   std::vector<std::uint32_t> noteStories;
   for (long i = a; i < b; ++i) {
-    const Element& e = st.text[i];
+    const Element& e = std::as_const(st.text)[i];
     if (e.c == kField) s_.fields.erase(e.obj);
     if (e.c == kPicture) s_.pictures.erase(e.obj);
     if (e.c == kCellMark) s_.cells.erase(e.obj);
@@ -383,7 +336,7 @@ void Content::Erase(std::uint32_t id, long a, long b) {
 }
 
 void Content::EraseRows(std::uint32_t id, long a, long b) {
-  Story& st = story(id);
+  const Story& st = story(id);
   a = std::clamp(a, 0L, static_cast<long>(st.text.size()));
   b = std::clamp(b, a, static_cast<long>(st.text.size()));
   bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
@@ -439,24 +392,25 @@ void Content::ReplaceRanges(std::uint32_t id, const std::vector<Replacement>& re
   if (reps.empty()) return;
   Story& st = story(id);
   Touch();
-  std::vector<Element> out;
-  out.reserve(st.text.size());
   // New start of each replacement, for moving positions.
   std::vector<long> newStart(reps.size());
-  long from = 0;
+  long moved = 0;
   for (std::size_t k = 0; k < reps.size(); ++k) {
     const Replacement& r = reps[k];
-    out.insert(out.end(), st.text.begin() + from, st.text.begin() + r.start);
     for (long i = r.start; i < r.end; ++i) {
-      if (st.text[i].c == kField) s_.fields.erase(st.text[i].obj);
-      if (st.text[i].c == kPicture) s_.pictures.erase(st.text[i].obj);
+      const Element& e = std::as_const(st.text)[i];
+      if (e.c == kField) s_.fields.erase(e.obj);
+      if (e.c == kPicture) s_.pictures.erase(e.obj);
     }
-    newStart[k] = static_cast<long>(out.size());
-    out.insert(out.end(), r.els.begin(), r.els.end());
-    from = r.end;
+    newStart[k] = r.start + moved;
+    moved += static_cast<long>(r.els.size()) - (r.end - r.start);
   }
-  out.insert(out.end(), st.text.begin() + from, st.text.end());
-  st.text = std::move(out);
+  // from the last, so that the earlier ones stay where they are
+  for (std::size_t k = reps.size(); k-- > 0;) {
+    const Replacement& r = reps[k];
+    st.text.erase(st.text.begin() + r.start, st.text.begin() + r.end);
+    st.text.insert(st.text.begin() + r.start, r.els.begin(), r.els.end());
+  }
   auto map = [&](long& x) {
     // The last replacement starting at or before x.
     auto it = std::upper_bound(reps.begin(), reps.end(), x, [](long v, const Replacement& r) { return v < r.start; });
@@ -490,7 +444,7 @@ long Content::Delete(std::uint32_t id, long a, long b) {
       b -= gone;
     }
   }
-  Story& st = story(id);
+  const Story& st = story(id);
   n = static_cast<long>(st.text.size());
   bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
   long startPara = ParagraphStart(id, a);
@@ -542,15 +496,16 @@ long Content::Delete(std::uint32_t id, long a, long b) {
   if (!any && !lastRestyle) return removed + markedRows;
   Touch();
   if (lastRestyle) {
-    st.text[n - 1].para = restylePara;
-    st.text[n - 1].fmt = restyleFmt;
+    Element& last = story(id).text[n - 1];
+    last.para = restylePara;
+    last.fmt = restyleFmt;
   }
   long marked = 0;
   // Remove from the back so positions stay valid.
   for (long i = b - 1; i >= a; --i) {
     if (!gone[static_cast<std::size_t>(i - a)]) continue;
     if (track && st.text[i].rev != kInserted) {
-      st.text[i].rev = kDeleted;
+      story(id).text[i].rev = kDeleted;
       ++marked;
       continue;
     }
@@ -566,7 +521,7 @@ long Content::Delete(std::uint32_t id, long a, long b) {
 }
 
 void Content::SetCharFormat(std::uint32_t id, long a, long b, const std::function<void(CharFormat&)>& change) {
-  Story& st = story(id);
+  const Story& st = story(id);
   a = std::clamp(a, 0L, static_cast<long>(st.text.size()));
   b = std::clamp(b, a, static_cast<long>(st.text.size()));
   CheckWritable(id, a);
@@ -586,7 +541,7 @@ void Content::SetCharFormat(std::uint32_t id, long a, long b, const std::functio
 }
 
 void Content::SetParagraphStyle(std::uint32_t id, long a, long b, const std::string& style) {
-  Story& st = story(id);
+  const Story& st = story(id);
   long n = static_cast<long>(st.text.size());
   a = std::clamp(a, 0L, n - 1);
   b = std::clamp(b, a, n);
@@ -595,7 +550,7 @@ void Content::SetParagraphStyle(std::uint32_t id, long a, long b, const std::str
   long last = ParagraphEnd(id, std::max(a, b - 1));
   bool touched = false;
   for (long i = ParagraphEnd(id, a); i <= last && i < n; ++i) {
-    Element& e = story(id).text[i];
+    const Element& e = std::as_const(story(id).text)[i];
     if (!e.IsParagraphEnd() || e.para == k) continue;
     if (!touched) {
       Touch();
@@ -624,12 +579,14 @@ long Content::ParagraphStart(std::uint32_t id, long pos) const {
 }
 
 // --- structure --------------------------------------------------------------------------------
-std::vector<TableView> Content::Tables(std::uint32_t id) const {
+std::vector<TableView> Content::Tables(std::uint32_t id) const { return Tables(id, 0, Length(id)); }
+
+std::vector<TableView> Content::Tables(std::uint32_t id, long from, long to) const {
   std::vector<TableView> out;
   const Story* st = findStory(id);
   if (!st) return out;
   long n = static_cast<long>(st->text.size());
-  for (long i = 0; i < n;) {
+  for (long i = std::max(0L, from); i < std::min(n, to);) {
     std::uint32_t t = st->text[i].table;
     if (!t) {
       ++i;
@@ -781,9 +738,9 @@ void Content::SettleRevisions(Rev drop) {
   for (std::uint32_t id : ids) {
     if (!s_.stories.count(id)) continue;  // a note or text box gone with its reference
     for (long i = Length(id) - 1; i >= 0; --i) {
-      std::vector<Element>& text = s_.stories[id].text;
+      const auto& text = std::as_const(s_.stories[id].text);
       if (text[i].rev != drop) {
-        text[i].rev = kNoRev;
+        if (text[i].rev != kNoRev) s_.stories[id].text[i].rev = kNoRev;
         continue;
       }
       long j = i;

@@ -1,5 +1,6 @@
 // Styles and fonts.
 #include <algorithm>
+#include <utility>
 
 #include "internal.h"
 
@@ -180,12 +181,13 @@ com::Object NewStyleObject(const std::shared_ptr<DocContext>& ctx, const std::st
       if (EqualsNoCase(x.base, canonical)) x.base = base;
     // Text in the style goes back to Normal (paragraphs) or to the paragraph's font (characters).
     for (auto& [id, st] : c->state().stories)
-      for (Element& e : st.text) {
-        if (type != kCharacterStyle && EqualsNoCase(c->state().names[e.para], canonical)) e.para = 0;
+      for (std::size_t i = 0; i < st.text.size(); ++i) {
+        const Element& e = std::as_const(st.text)[i];
+        if (type != kCharacterStyle && EqualsNoCase(c->state().names[e.para], canonical)) st.text[i].para = 0;
         if (type == kCharacterStyle && EqualsNoCase(c->state().formats[e.fmt].charStyle, canonical)) {
           CharFormat f = c->state().formats[e.fmt];
           f.charStyle.clear();
-          e.fmt = c->Intern(f);
+          st.text[i].fmt = c->Intern(f);
         }
       }
     return {};

@@ -24,6 +24,8 @@ class DocumentModel : public office::DocumentModel {
   // The window's content: the document drawn in print layout (office/word/document_widget.h).
   QWidget* CreateView(QWidget* parent) override;
   void RefreshView(QWidget* view) override;
+  // Edit > Undo and Redo of the command bars.
+  bool RunCommand(const std::string& action) override;
   const std::shared_ptr<DocContext>& ctx() const { return ctx_; }
   const std::shared_ptr<WindowObject>& window() const { return window_; }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "office/word/chunked.h"
 #include "office/word_constants.h"
 
 namespace office::word {
@@ -82,10 +83,13 @@ struct Element {
   bool IsParagraphEnd() const { return c == kParaMark || c == kCellMark || c == kRowMark; }
 };
 
+// A story's positions, shared in chunks with the undo records' copies.
+using StoryText = ChunkedSeq<Element>;
+
 struct Story {
   int type = kMainText;
   std::uint32_t owner = 0;  // section index of a header/footer, note id of a note
-  std::vector<Element> text;
+  StoryText text;
 };
 
 enum StyleType : int {
@@ -101,17 +105,20 @@ struct Style {
   std::string base;  // "" when based on nothing
   bool builtIn = false;
   Font font;
+  bool operator==(const Style&) const = default;
 };
 
 struct Field {
   std::string code;    // without the field braces, e.g. " DOCVARIABLE Client "
   std::string result;
+  bool operator==(const Field&) const = default;
 };
 
 struct Picture {
   std::string source;  // file it was taken from
   std::string data;    // file bytes (embedded)
   double width = 0, height = 0;  // points
+  bool operator==(const Picture&) const = default;
 };
 
 struct Shape {
@@ -126,6 +133,7 @@ struct Shape {
   double left = 0, top = 0;
   std::uint32_t anchorStory = 0;
   long anchor = 0;
+  bool operator==(const Shape&) const = default;
 };
 
 struct Note {
@@ -133,12 +141,14 @@ struct Note {
   int type = kEndnotes;  // kFootnotes, kEndnotes, kComments, kTextFrame
   std::uint32_t story = 0;
   std::string author;  // comments
+  bool operator==(const Note&) const = default;
 };
 
 struct Bookmark {
   std::string name;
   std::uint32_t story = 0;
   long start = 0, end = 0;
+  bool operator==(const Bookmark&) const = default;
 };
 
 struct TableProps {
@@ -146,16 +156,19 @@ struct TableProps {
   // Preferred width per column (points or percent) and its WdPreferredWidthType (1 auto, 2 percent,
   // 3 points).
   std::vector<std::pair<double, int>> columns;
+  bool operator==(const TableProps&) const = default;
 };
 
 struct CellProps {
   std::int32_t shading = kColorAutomatic;
+  bool operator==(const CellProps&) const = default;
 };
 
 struct Section {
   bool protectedForForms = true;
   // Header and footer stories by story type; absent when the section has none of that kind.
   std::map<int, std::uint32_t> headersFooters;
+  bool operator==(const Section&) const = default;
 };
 
 // Protection types (WdProtectionType).
@@ -164,7 +177,9 @@ constexpr int kAllowOnlyRevisions = wdAllowOnlyRevisions;
 constexpr int kAllowOnlyComments = wdAllowOnlyComments;
 constexpr int kAllowOnlyFormFields = wdAllowOnlyFormFields;
 
-// Everything an undo record restores.
+// Everything an undo record restores. A record is a copy of the state: the stories' text shares its
+// unchanged chunks with the state (see ChunkedSeq), and the collections its edit left as they were
+// are left empty in it.
 struct State {
   std::map<std::uint32_t, Story> stories;  // 1 is the main text
   std::vector<CharFormat> formats;         // 0 is the plain format
@@ -235,13 +250,21 @@ class Content {
    private:
     Content& c_;
   };
-  // Records the state before the first change of the current call. Every mutation calls it.
+  // Records the state before the first change of the current call. Every mutation calls it; a new
+  // record clears the redo list.
   void Touch();
+  // Undo puts back the state before the last `times` records, Redo the state an Undo took back;
+  // false when fewer records than times were there (those there are taken).
   bool Undo(int times);
+  bool Redo(int times);
   // A change that is no undo record (protection, revision switches).
-  void MarkChanged() { Changed(); }  // false when fewer records than times were there
-  void UndoClear() { undo_.clear(); }
+  void MarkChanged() { Changed(); }
+  void UndoClear() {
+    undo_.clear();
+    redo_.clear();
+  }
   std::size_t UndoCount() const { return undo_.size(); }
+  std::size_t RedoCount() const { return redo_.size(); }
 
   // --- live spans
   std::shared_ptr<Span> Track(Span s);
@@ -297,6 +320,8 @@ class Content {
 
   // --- structure
   std::vector<TableView> Tables(std::uint32_t story) const;
+  // The tables starting in [from, to), from a position outside a table or at its start.
+  std::vector<TableView> Tables(std::uint32_t story, long from, long to) const;
   // The table holding pos (nullopt outside tables).
   std::optional<TableView> TableAt(std::uint32_t story, long pos) const;
   // Row and cell index (0-based) of pos in a table view.
@@ -378,7 +403,18 @@ class Content {
   State s_;
   mutable std::map<std::uint32_t, std::shared_ptr<StoryIndex>> index_;
   mutable std::shared_ptr<const std::vector<std::string>> bookmarkOrder_;
-  std::vector<State> undo_;
+  // Spans kept where the story still has them after Undo or Redo.
+  void ClampSpans();
+  struct Record {
+    State state;      // before the record's edit (after it, on the redo list)
+    std::uint32_t same = 0;  // collections the edit did not change, left empty in state
+    bool trimmed = false;
+  };
+  // Empties the collections of a finished record that the state still has as they were.
+  void Trim(Record& r);
+  // Puts the record's state in place; the record then holds the state it replaced.
+  void Exchange(Record& r);
+  std::vector<Record> undo_, redo_;
   int depth_ = 0;
   bool touched_ = false;
   std::vector<std::weak_ptr<Span>> spans_;
