@@ -1,6 +1,8 @@
 // Typing 2,000 characters into a 400-paragraph document through key events on its window: each
 // keystroke's time from the key event to the window redrawn (the model's edit, the layout, the
-// paint), median and worst, against Qt laying out and drawing one such paragraph alone.
+// paint), median and worst, against Qt laying out and drawing one such paragraph alone. Redrawn two
+// ways: the whole window painted after each key, and what the window itself asks to repaint (the
+// events it posted, handled as its event loop would).
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -48,6 +50,7 @@ void BM_QtParagraph(benchmark::State& state) {
 BENCHMARK(BM_QtParagraph)->Unit(benchmark::kMicrosecond);
 
 void BM_Keystroke(benchmark::State& state) {
+  const bool whole = state.range(0) == 1;
   testing_support::TempPrefix prefix;
   ui::Application();
   for (auto _ : state) {
@@ -73,6 +76,7 @@ void BM_Keystroke(benchmark::State& state) {
     w.RefreshNow();
     w.ScrollTo(window->Selection().Get("Start").ToLong());
     w.viewport()->repaint();
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();  // the background shaping
     std::vector<double> cpu, wall;
     state.ResumeTiming();
     const char keys[] = "the quick brown fox jumps over the lazy dog ";
@@ -80,25 +84,27 @@ void BM_Keystroke(benchmark::State& state) {
       const double t = ThreadCpuNs();
       const auto start = std::chrono::steady_clock::now();
       QTest::keyClick(&w, keys[i % (sizeof keys - 1)]);
-      w.viewport()->repaint();
+      if (whole) w.viewport()->repaint();
+      else QApplication::processEvents();
       wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       cpu.push_back((ThreadCpuNs() - t) / 1e6);
     }
     state.PauseTiming();
-    auto report = [](const char* what, std::vector<double> v) {
+    auto report = [whole](const char* what, std::vector<double> v) {
       std::sort(v.begin(), v.end());
-      std::printf("keystroke redraw, %s: median %.2f ms, worst %.2f ms (of %zu)\n", what, v[v.size() / 2], v.back(),
-                  v.size());
+      std::printf("keystroke redraw (%s), %s: median %.2f ms, worst %.2f ms (of %zu)\n",
+                  whole ? "whole window" : "what the window repaints", what, v[v.size() / 2], v.back(), v.size());
     };
     report("thread CPU time", cpu);
     report("wall time", wall);
     double mean = 0;
     for (double c : cpu) mean += c;
-    testing_support::BenchTimes()["keystroke (key event to redrawn window)"] = mean / cpu.size() * 1e6;
+    testing_support::BenchTimes()[whole ? "keystroke (key event to the whole window redrawn)"
+                                        : "keystroke (key event to the window's own repaint)"] = mean / cpu.size() * 1e6;
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Keystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

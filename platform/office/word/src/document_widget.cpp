@@ -126,17 +126,30 @@ void DocumentWidget::RefreshNow() {
   opts.showFieldCodes = ViewFlag(view, "ShowFieldCodes");
   opts.showRevisions = ctx_->content->state().showRevisions;
   layout_->Update(*ctx_->content, opts);
-  shapeVisible();
+  const bool shaped = shapeVisible();
   updateScrollBars();
-  viewport()->update();
+  // after an edit of the text alone: the band it changed, and the caret where it was and is
+  RangeObject* sel = AsRange(window_->Selection());
+  const auto band = layout_->changed();
+  if (band && !shaped && sel && sel->start() == sel->end() && !selectedShape_) {
+    const double scroll = verticalScrollBar()->value();
+    const int top = static_cast<int>(std::floor(band->first - scroll)) - 1;
+    const int bottom = static_cast<int>(std::ceil(band->second - scroll)) + 1;
+    if (bottom > 0 && top < viewport()->height()) viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+    viewport()->update(caret_.adjusted(-2, -1, 2, 1));
+    if (sel->story() == kMainStory) viewport()->update(CaretRect(sel->start()).adjusted(-2, -1, 2, 1));
+  } else {
+    viewport()->update();
+  }
   if (!background_.isActive()) background_.start();
 }
 
-void DocumentWidget::shapeVisible() {
+bool DocumentWidget::shapeVisible() {
   const double top = verticalScrollBar()->value();
   // shaping may move what follows; a few rounds settle it
-  for (int round = 0; round < 4 && layout_->ShapeRange(top, top + viewport()->height()); ++round) {
-  }
+  bool moved = false;
+  for (int round = 0; round < 4 && layout_->ShapeRange(top, top + viewport()->height()); ++round) moved = true;
+  return moved;
 }
 
 void DocumentWidget::shapeInBackground() {
@@ -181,21 +194,30 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
   const double bottom = scroll + viewport()->height();
   const double left = pageLeft();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // what the update asked for, in layout y
+  const double clipTop = scroll + event->rect().top(), clipBottom = scroll + event->rect().bottom() + 1;
+  auto inClip = [&](double top, double height) { return top < clipBottom && top + height > clipTop; };
   for (int page = 0; page < layout_->pageCount(); ++page) {
     const double top = PageTop(page);
-    if (top + kPageHeight < scroll) continue;
-    if (top > bottom) break;
+    if (top + kPageHeight < clipTop) continue;
+    if (top > clipBottom) break;
     QRectF sheet(left, top - scroll, kPageWidth, kPageHeight);
     painter.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
     painter.fillRect(sheet, Qt::white);
-    painter.save();
-    painter.translate(left + kMargin, top + kHeaderDistance - scroll);
-    for (const Block& b : layout_->header()) DrawBlock(painter, *layout_, b);
-    painter.restore();
-    painter.save();
-    painter.translate(left + kMargin, top + kPageHeight - kHeaderDistance - layout_->footerHeight() - scroll);
-    for (const Block& b : layout_->footer()) DrawBlock(painter, *layout_, b);
-    painter.restore();
+    const double headerTop = top + kHeaderDistance;
+    if (!layout_->header().empty() && inClip(headerTop, layout_->header().back().bottom)) {
+      painter.save();
+      painter.translate(left + kMargin, headerTop - scroll);
+      for (const Block& b : layout_->header()) DrawBlock(painter, *layout_, b);
+      painter.restore();
+    }
+    const double footerTop = top + kPageHeight - kHeaderDistance - layout_->footerHeight();
+    if (inClip(footerTop, layout_->footerHeight())) {
+      painter.save();
+      painter.translate(left + kMargin, footerTop - scroll);
+      for (const Block& b : layout_->footer()) DrawBlock(painter, *layout_, b);
+      painter.restore();
+    }
   }
   painter.save();
   painter.translate(left + kMargin, -scroll);
@@ -207,8 +229,9 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
     marked.end = sel->end();
     marked.caret = hasFocus();
   }
+  caret_ = marked.caret && marked.start == marked.end ? CaretRect(marked.start) : QRect();
   const auto& blocks = layout_->blocks();
-  for (std::size_t i = layout_->BlockAt(scroll); i < blocks.size() && blocks[i].top < bottom; ++i)
+  for (std::size_t i = layout_->BlockAt(clipTop); i < blocks.size() && blocks[i].top < clipBottom; ++i)
     DrawBlock(painter, *layout_, blocks[i], marked);
   for (const PlacedShape& s : layout_->shapes()) {
     if (s.rect.bottom() < scroll || s.rect.top() > bottom) continue;

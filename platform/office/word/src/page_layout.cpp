@@ -109,6 +109,7 @@ class Builder {
  public:
   Builder(const Content& c, const ViewOptions& v, Fonts& fonts)
       : c_(c), s_(c.state()), view_(v), fonts_(fonts), epoch_(Epoch(c.state(), v)) {}
+  std::size_t epoch() const { return epoch_; }
 
   // The positions of [start, end] as they are, with the results of their fields and the numbers of
   // their note references (counted as MakeParagraph counts them).
@@ -259,7 +260,9 @@ class Builder {
     return p;
   }
 
-  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old) {
+  // The blocks of [from, to) (block edges; to -1: the story's end), taking over the shaping of old
+  // ones that show the same.
+  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1) {
     std::unordered_multimap<std::size_t, std::size_t> pool, raws;
     for (std::size_t i = 0; i < old.size(); ++i) {
       pool.emplace(old[i].key, i);
@@ -269,9 +272,10 @@ class Builder {
     const office::word::Story* st = c_.findStory(story);
     if (!st) return out;
     const long n = static_cast<long>(st->text.size());
-    std::vector<TableView> tables = c_.Tables(story);
+    const long last = to < 0 ? n : std::min(to, n);
+    std::vector<TableView> tables = c_.Tables(story, from, last);
     std::size_t ti = 0;
-    for (long pos = 0; pos < n;) {
+    for (long pos = from; pos < last;) {
       while (ti < tables.size() && tables[ti].start < pos) ++ti;
       Block b;
       if (ti < tables.size() && tables[ti].start == pos && !tables[ti].rows.empty()) {
@@ -516,7 +520,10 @@ class Placer {
   bool paginate_;
 };
 
-void PlaceAll(std::vector<Block>& blocks, std::size_t from, bool paginate) {
+// Places blocks from `from` on; once the blocks before `settle` end at settledY on settledPage, those
+// after it stay where they are.
+void PlaceAll(std::vector<Block>& blocks, std::size_t from, bool paginate, std::size_t settle = SIZE_MAX,
+              double settledY = 0, int settledPage = 0) {
   double y = paginate ? ContentTop(0) : 0;
   int page = 0;
   if (from > 0 && from <= blocks.size()) {
@@ -526,7 +533,28 @@ void PlaceAll(std::vector<Block>& blocks, std::size_t from, bool paginate) {
     from = 0;
   }
   Placer placer(y, page, paginate);
-  for (std::size_t i = from; i < blocks.size(); ++i) placer.Block(blocks[i]);
+  for (std::size_t i = from; i < blocks.size(); ++i) {
+    if (i == settle && placer.y() == settledY && placer.page() == settledPage) return;
+    placer.Block(blocks[i]);
+  }
+}
+
+// Moves a block's positions by d.
+void ShiftBlock(Block& b, long d) {
+  b.start += d;
+  b.end += d;
+  b.ForEachParagraph([d](Paragraph& p) {
+    p.start += d;
+    p.end += d;
+  });
+  for (Row& r : b.rows) {
+    r.start += d;
+    r.end += d;
+    for (Cell& c : r.cells) {
+      c.start += d;
+      c.end += d;
+    }
+  }
 }
 
 }  // namespace
@@ -584,13 +612,73 @@ void Block::Shape() {
   ForEachParagraph([](Paragraph& p) { p.Shape(); });
 }
 
-void PageLayout::Update(const Content& content, const ViewOptions& view) {
+bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
+  const State& s = content.state();
+  const office::word::Story* main = content.findStory(kMainStory);
+  if (!main || blocks_.empty() || !(view == view_) || !s.notes.empty() || s.fields != fields_ ||
+      s.pictures != shown_ || s.cells != cells_ || s.tables != tables_)
+    return false;
   Fonts fonts(content);
   Builder builder(content, view, fonts);
-  std::vector<Block> old;
-  if (view == view_) old = std::move(blocks_);
-  view_ = view;
-  blocks_ = builder.Blocks(kMainStory, old);
+  if (builder.epoch() != epoch_) return false;
+  const auto [front, back] = main->text.CommonEnds(text_);
+  const long oldN = static_cast<long>(text_.size()), delta = static_cast<long>(main->text.size()) - oldN;
+  // kept: the blocks wholly in the unchanged front, and those after the unchanged back's first mark
+  std::size_t first = 0, last = blocks_.size();
+  while (first < blocks_.size() && blocks_[first].end <= static_cast<long>(front)) ++first;
+  while (last > first && blocks_[last - 1].start > oldN - static_cast<long>(back)) --last;
+  const long from = first ? blocks_[first - 1].end : 0;
+  const long to = (last < blocks_.size() ? blocks_[last].start : oldN) + delta;
+  if (to < from) return false;
+  const double top = first ? blocks_[first - 1].bottom : 0;
+  const double bottom = blocks_[last - 1].bottom;
+  const int page = blocks_[last - 1].lastPage;
+  std::vector<Block> old(std::make_move_iterator(blocks_.begin() + static_cast<std::ptrdiff_t>(first)),
+                         std::make_move_iterator(blocks_.begin() + static_cast<std::ptrdiff_t>(last)));
+  // what was shaped is shaped again at once, so that what follows moves only when heights change
+  const bool shaped = std::all_of(old.begin(), old.end(), [](const Block& b) { return b.shaped(); });
+  std::vector<Block> built = builder.Blocks(kMainStory, old, from, to);
+  if (shaped)
+    for (Block& b : built) b.Shape();
+  for (std::size_t i = last; i < blocks_.size(); ++i) ShiftBlock(blocks_[i], delta);
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first), blocks_.begin() + static_cast<std::ptrdiff_t>(last));
+  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(built.begin()),
+                 std::make_move_iterator(built.end()));
+  const std::size_t settle = first + built.size();
+  place(first, settle, bottom, page);
+  const bool settled = settle >= blocks_.size() || (settle > 0 && blocks_[settle - 1].bottom == bottom);
+  if (settled) changed_ = std::make_pair(top, std::max(bottom, settle > 0 ? blocks_[settle - 1].bottom : bottom));
+  else changed_ = std::make_pair(top, height());
+  return true;
+}
+
+void PageLayout::Update(const Content& content, const ViewOptions& view) {
+  const std::vector<PlacedShape> shapesBefore = shapes_;
+  const int pagesBefore = pages_;
+  std::vector<std::size_t> sidesBefore;
+  for (const auto* side : {&header_, &footer_})
+    for (const Block& b : *side) sidesBefore.push_back(b.key);
+  changed_.reset();
+  const bool kept = updateMain(content, view);
+  Fonts fonts(content);
+  Builder builder(content, view, fonts);
+  if (!kept) {
+    std::vector<Block> old;
+    if (view == view_) old = std::move(blocks_);
+    view_ = view;
+    blocks_ = builder.Blocks(kMainStory, old);
+  }
+  {
+    const State& s = content.state();
+    if (const office::word::Story* main = content.findStory(kMainStory)) text_ = main->text;
+    epoch_ = builder.epoch();
+    if (!kept) {
+      fields_ = s.fields;
+      shown_ = s.pictures;
+      cells_ = s.cells;
+      tables_ = s.tables;
+    }
+  }
   // headers and footers are few lines: shaped at once
   auto side = [&](int type, std::vector<Block>& out) {
     std::vector<Block> was = std::move(out);
@@ -619,11 +707,20 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
                              static_cast<int>(sh.picture.data.size()));
     floating_.back().picture.data.clear();
   }
-  place(0);
+  if (kept) placeShapes();
+  else place(0);
+  // what the band leaves out: headers and footers, floating shapes, pages
+  std::vector<std::size_t> sides;
+  for (const auto* side : {&header_, &footer_})
+    for (const Block& b : *side) sides.push_back(b.key);
+  bool shapesSame = shapes_.size() == shapesBefore.size();
+  for (std::size_t i = 0; shapesSame && i < shapes_.size(); ++i)
+    shapesSame = shapes_[i].id == shapesBefore[i].id && shapes_[i].rect == shapesBefore[i].rect;
+  if (sides != sidesBefore || !shapesSame || pages_ != pagesBefore) changed_.reset();
 }
 
-void PageLayout::place(std::size_t from) {
-  PlaceAll(blocks_, from, true);
+void PageLayout::place(std::size_t from, std::size_t settle, double settledY, int settledPage) {
+  PlaceAll(blocks_, from, true, settle, settledY, settledPage);
   pages_ = blocks_.empty() ? 1 : blocks_.back().lastPage + 1;
   placeShapes();
 }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "office/word/model.h"
@@ -107,8 +109,13 @@ struct PlacedShape {
 
 class PageLayout {
  public:
-  // Takes the content as it is now: blocks whose content did not change keep their shaping.
+  // Takes the content as it is now: blocks whose content did not change keep their shaping. After
+  // an edit of the main text alone, only the blocks it reached are built again and those after them
+  // placed again only when they move.
   void Update(const Content& content, const ViewOptions& view);
+  // The band [top, bottom) of layout y that the last Update changed; nullopt when it may have
+  // changed anything.
+  std::optional<std::pair<double, double>> changed() const { return changed_; }
   // Shapes the blocks that reach into [top, bottom) and places again what they moved; true when a
   // height changed.
   bool ShapeRange(double top, double bottom);
@@ -134,13 +141,24 @@ class PageLayout {
   const Paragraph* ParagraphOf(long pos) const;
 
  private:
-  void place(std::size_t from);
+  // The main text's blocks again after an edit (see Update); false when they must all be built.
+  bool updateMain(const Content& content, const ViewOptions& view);
+  void place(std::size_t from, std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0);
   void placeShapes();
   std::vector<Block> blocks_, header_, footer_;
   std::vector<Shape> floating_;  // the main text's visible shapes, as the content had them
   std::vector<PlacedShape> shapes_;
   int pages_ = 1;
   ViewOptions view_;
+  // What the main text's blocks were made from: its text (sharing its chunks), what the styles and
+  // formats meant, and the objects its paragraphs show.
+  StoryText text_;
+  std::size_t epoch_ = 0;
+  std::map<std::uint32_t, Field> fields_;
+  std::map<std::uint32_t, Picture> shown_;
+  std::map<std::uint32_t, CellProps> cells_;
+  std::map<std::uint32_t, TableProps> tables_;
+  std::optional<std::pair<double, double>> changed_;
   std::map<std::uint32_t, QImage> pictures_, shapeImages_;
 };
 

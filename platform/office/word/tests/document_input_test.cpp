@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -148,6 +149,13 @@ TEST(DocumentInput, EditsGoThroughTheModel) {
          w.Key(Qt::Key_Z, kCtrl);
        },
        "alpha beta gamma\rsecond line\r\r"},
+      {"undo and redo of typing", 6,
+       [](Window& w) {
+         QTest::keyClicks(w.w.get(), "x");
+         w.Key(Qt::Key_Z, kCtrl);
+         w.Key(Qt::Key_Y, kCtrl);
+       },
+       "alpha xbeta gamma\rsecond line\r\r"},
       {"cut and paste", 0,
        [](Window& w) {
          w.Key(Qt::Key_Right, kCtrl | kShift);
@@ -172,6 +180,48 @@ TEST(DocumentInput, EditsGoThroughTheModel) {
     c.act(win);
     EXPECT_EQ(c.text, win.d.Text());
     EXPECT_TRUE(win.refused.empty());
+  }
+}
+
+// Where each paragraph starts, in layout coordinates (empty where it is not shaped).
+std::vector<QRect> Starts(DocumentWidget& w, const std::vector<long>& starts) {
+  std::vector<QRect> out;
+  for (long p : starts) out.push_back(w.CaretRect(p).translated(0, w.verticalScrollBar()->value()));
+  return out;
+}
+
+TEST(DocumentInput, AfterEachKeyTheWindowIsLaidOutAsAFreshOne) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "Paragraph " + std::to_string(i) + " of the audit program's steps.\r";
+  Window win(text);
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();  // the rest shaped in the background
+  const long middle = win.d.content().Length(kMainStory) / 2;
+  win.d.Range(middle, middle).Call("Select");
+  const std::vector<std::pair<const char*, std::function<void()>>> keys = {
+      {"typing", [&] { QTest::keyClicks(win.w.get(), "more "); }},
+      {"a line longer than the column",
+       [&] { QTest::keyClicks(win.w.get(), "words that make this paragraph wrap onto a second line of the page "); }},
+      {"enter", [&] { win.Key(Qt::Key_Return); }},
+      {"backspace over the paragraph end", [&] { win.Key(Qt::Key_Backspace); win.Key(Qt::Key_Backspace); }},
+      {"delete", [&] { win.Key(Qt::Key_Delete); }},
+      {"undo", [&] { win.Key(Qt::Key_Z, kCtrl); win.Key(Qt::Key_Z, kCtrl); }},
+      {"redo", [&] { win.Key(Qt::Key_Y, kCtrl); }},
+      {"typing at the start", [&] { win.Key(Qt::Key_Home, kCtrl); QTest::keyClicks(win.w.get(), "A "); }},
+      {"typing at the end", [&] { win.Key(Qt::Key_End, kCtrl); win.Key(Qt::Key_Return); QTest::keyClicks(win.w.get(), "End"); }},
+  };
+  for (const auto& [name, act] : keys) {
+    SCOPED_TRACE(name);
+    act();
+    std::vector<long> starts{0};
+    const std::string now = win.d.Text();
+    for (std::size_t i = 0; i + 1 < now.size(); ++i)
+      if (now[i] == '\r') starts.push_back(static_cast<long>(i) + 1);
+    DocumentWidget fresh(win.d.ctx, win.d.window);
+    fresh.resize(900, 40000);  // all of it in sight, so all of it shaped
+    fresh.RefreshNow();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_EQ(Starts(*win.w, starts), Starts(fresh, starts));
+    EXPECT_EQ(win.w->pageCount(), fresh.pageCount());
   }
 }
 

@@ -12,7 +12,7 @@
 // keys move and extend (arrows, Home/End, Ctrl+arrows, Ctrl+Home/End, Page Up/Down, Shift, Ctrl+A).
 // The selection is the window's Selection. Typing, Enter, Tab (next cell in a table), Backspace and
 // Delete are the Selection's own TypeText, TypeParagraph, MoveRight, TypeBackspace and Delete;
-// Ctrl+Z the document's Undo; Ctrl+C/X/V through the clipboard. What the host does beyond the
+// Ctrl+Z and Ctrl+Y the document's Undo and Redo; Ctrl+C/X/V through the clipboard. What the host does beyond the
 // model (events, saving, menus, messages) comes through Hooks.
 #pragma once
 #include <QAbstractScrollArea>
@@ -76,7 +76,8 @@ class DocumentWidget : public QAbstractScrollArea {
  private:
   double pageLeft() const;
   void updateScrollBars();
-  void shapeVisible();
+  // Shapes what is in sight; true when that moved anything.
+  bool shapeVisible();
   void shapeInBackground();
   // The user's selection from anchor to active end (main text); raises selectionChanged.
   void select(long anchor, long active);
@@ -99,6 +100,7 @@ class DocumentWidget : public QAbstractScrollArea {
   std::shared_ptr<bool> alive_;
   QTimer background_;
   bool pending_ = false;
+  QRect caret_;  // where the last paint drew the caret
 };
 
 }  // namespace office::word
