@@ -1,5 +1,5 @@
 // One edit of a 40,000-paragraph document (a character typed into its middle, with its undo record),
-// and its Undo: thread CPU time and the heap the edit keeps, against libxml2 parsing the same
+// its Undo and its Redo: thread CPU time and the heap the edit keeps, against libxml2 parsing the same
 // file (its time, and the heap its tree holds).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -72,7 +72,11 @@ void BM_Edit(benchmark::State& state) {
     c->Undo(kEdits);
     undo = testing_support::ThreadCpuNs() - undo;
     testing_support::BenchTimes()["undo of one edit"] = undo / kEdits;
-    if (c->UndoCount() != 0) state.SkipWithError("the edits were not all undone");
+    double redo = testing_support::ThreadCpuNs();
+    c->Redo(kEdits);
+    redo = testing_support::ThreadCpuNs() - redo;
+    testing_support::BenchTimes()["redo of one edit"] = redo / kEdits;
+    if (c->UndoCount() != kEdits || c->RedoCount() != 0) state.SkipWithError("the edits were not all undone and redone");
     state.ResumeTiming();
   }
   state.counters["heap per edit MB"] = EditHeap() / 1e6;
