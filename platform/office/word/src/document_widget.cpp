@@ -131,7 +131,7 @@ void DocumentWidget::RefreshNow() {
   // after an edit of the text alone: the band it changed, and the caret where it was and is
   RangeObject* sel = AsRange(window_->Selection());
   const auto band = layout_->changed();
-  if (band && !shaped && sel && sel->start() == sel->end() && !selectedShape_) {
+  if (band && !shaped && !highlighted_ && sel && sel->start() == sel->end() && !selectedShape_) {
     const double scroll = verticalScrollBar()->value();
     const int top = static_cast<int>(std::floor(band->first - scroll)) - 1;
     const int bottom = static_cast<int>(std::ceil(band->second - scroll)) + 1;
@@ -230,6 +230,7 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
     marked.caret = hasFocus();
   }
   caret_ = marked.caret && marked.start == marked.end ? CaretRect(marked.start) : QRect();
+  highlighted_ = marked.end > marked.start;
   const auto& blocks = layout_->blocks();
   for (std::size_t i = layout_->BlockAt(clipTop); i < blocks.size() && blocks[i].top < clipBottom; ++i)
     DrawBlock(painter, *layout_, blocks[i], marked);

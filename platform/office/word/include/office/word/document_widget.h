@@ -3,7 +3,8 @@
 // View settings show it (ShowHiddenText, ShowFieldCodes, ShowAll) and the document's ShowRevisions.
 //
 // The widget follows the model: every change of the content, of a View setting or of the selection
-// schedules one refresh (queued, so a burst of changes made through automation is drawn once).
+// schedules one refresh (queued, so a burst of changes made through automation is drawn once); after
+// an edit of the text alone only the band it changed and the caret are repainted.
 // Blocks are laid out as they come into sight, the rest in the background, so a long document
 // opens and scrolls at once.
 //
@@ -101,6 +102,7 @@ class DocumentWidget : public QAbstractScrollArea {
   QTimer background_;
   bool pending_ = false;
   QRect caret_;  // where the last paint drew the caret
+  bool highlighted_ = false;  // and whether it drew a selection
 };
 
 }  // namespace office::word
