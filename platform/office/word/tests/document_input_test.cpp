@@ -183,10 +183,15 @@ TEST(DocumentInput, EditsGoThroughTheModel) {
   }
 }
 
-// Where each paragraph starts, in layout coordinates (empty where it is not shaped).
-std::vector<QRect> Starts(DocumentWidget& w, const std::vector<long>& starts) {
-  std::vector<QRect> out;
-  for (long p : starts) out.push_back(w.CaretRect(p).translated(0, w.verticalScrollBar()->value()));
+// Where each paragraph starts, in layout coordinates, as "position: y height" lines; each shaped
+// first (scrolled into sight).
+std::string Starts(DocumentWidget& w, const std::vector<long>& starts) {
+  for (long p : starts) w.ScrollTo(p);
+  std::string out;
+  for (long p : starts) {
+    const QRect r = w.CaretRect(p).translated(0, w.verticalScrollBar()->value());
+    out += std::to_string(p) + ": " + std::to_string(r.y()) + " " + std::to_string(r.height()) + "\n";
+  }
   return out;
 }
 
@@ -194,7 +199,14 @@ TEST(DocumentInput, AfterEachKeyTheWindowIsLaidOutAsAFreshOne) {
   std::string text;
   for (int i = 0; i < 150; ++i) text += "Paragraph " + std::to_string(i) + " of the audit program's steps.\r";
   Window win(text);
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();  // the rest shaped in the background
+  auto paragraphs = [&] {
+    std::vector<long> starts{0};
+    const std::string now = win.d.Text();
+    for (std::size_t i = 0; i + 1 < now.size(); ++i)
+      if (now[i] == '\r') starts.push_back(static_cast<long>(i) + 1);
+    return starts;
+  };
+  Starts(*win.w, paragraphs());  // all of it shaped before the keys
   const long middle = win.d.content().Length(kMainStory) / 2;
   win.d.Range(middle, middle).Call("Select");
   const std::vector<std::pair<const char*, std::function<void()>>> keys = {
@@ -212,14 +224,10 @@ TEST(DocumentInput, AfterEachKeyTheWindowIsLaidOutAsAFreshOne) {
   for (const auto& [name, act] : keys) {
     SCOPED_TRACE(name);
     act();
-    std::vector<long> starts{0};
-    const std::string now = win.d.Text();
-    for (std::size_t i = 0; i + 1 < now.size(); ++i)
-      if (now[i] == '\r') starts.push_back(static_cast<long>(i) + 1);
+    const std::vector<long> starts = paragraphs();
     DocumentWidget fresh(win.d.ctx, win.d.window);
-    fresh.resize(900, 40000);  // all of it in sight, so all of it shaped
+    fresh.resize(900, 700);
     fresh.RefreshNow();
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
     EXPECT_EQ(Starts(*win.w, starts), Starts(fresh, starts));
     EXPECT_EQ(win.w->pageCount(), fresh.pageCount());
   }
