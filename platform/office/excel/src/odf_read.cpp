@@ -6,6 +6,7 @@
 #include <cstring>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 #include <map>
 #include <optional>
 
@@ -552,6 +553,10 @@ void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles, xmlNode* automa
 
 void ReadSpreadsheet(Book& book, DocumentFile& file) {
   ReadSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
+  // The model holds the sheets now and writes them again at every store: the file's copy goes,
+  // and the memory it held with it.
+  file.ReplaceContent(xmlNewDocNode(file.Doc(), file.Ns(kNsOffice), BAD_CAST "spreadsheet", nullptr));
+  malloc_trim(0);
 }
 
 void WriteSpreadsheet(const Book& book, DocumentFile& file) {
