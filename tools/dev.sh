@@ -153,7 +153,7 @@ case "${1:-}" in
     for b in platform/win/win_registry_bench platform/win/win_ini_bench platform/win/win_locks_bench app/app_tree_bench app/app_disclosure_search_bench app/app_document_creation_bench common/bench/common_csv_bench \
              common/bench/common_copy_bench platform/com/com_bench platform/office/frame/office_frame_bench \
              platform/office/word/office_word_bench platform/office/word/office_word_collections_bench platform/office/word/office_word_undo_bench \
-             platform/office/excel/office_excel_bench \
+             platform/office/excel/office_excel_bench platform/office/excel/office_excel_memory_run \
              addins/practice/practice_host_bench addins/practice/practice_signoff_bench addins/tickmarks/tickmarks_insert_bench \
              addins/menu/menu_switch_bench; do
       echo "== $b"

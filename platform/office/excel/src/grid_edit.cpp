@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "grid_internal.h"
+#include "office/excel/number_format.h"
 #include "objects_internal.h"
 #include "office/application.h"
 #include "office/command_bars.h"
@@ -351,7 +352,8 @@ void GridView::copy() {
   for (int row = r.r1; row <= r.r2; ++row) {
     for (int col = r.c1; col <= r.c2; ++col) {
       if (col > r.c1) text += "\t";
-      if (const Cell* c = s->cell(row, col)) text += DisplayText(c->value);
+      if (const Cell* c = s->cell(row, col))
+        text += FormatValue(c->value, s->effective(row, col).numberFormat.value_or(kGeneral)).value_or(std::string());
     }
     text += "\r\n";
   }

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "grid_internal.h"
+#include "office/excel/number_format.h"
 #include "office/excel/objects.h"
 
 namespace office::excel {
@@ -24,9 +25,9 @@ bool SymbolFace(const std::string& face) {
          f == "marlett";
 }
 
-// The text drawn for a cell: symbol faces take their codes in the private-use range.
-QString ShownText(const Value& v, const Format& f) {
-  QString text = Qt8(DisplayText(v));
+// Symbol faces take their codes in the private-use range.
+QString ShownText(const QString& shown, const Format& f) {
+  QString text = shown;
   if (f.fontName && SymbolFace(*f.fontName))
     for (QChar& ch : text)
       if (ch.unicode() >= 0x20 && ch.unicode() <= 0xFF) ch = QChar(static_cast<char16_t>(0xF000 + ch.unicode()));
@@ -108,18 +109,20 @@ void GridView::paintGrid(QWidget* canvas) {
         QRect box = CellRect(row, col);
         if (box.isEmpty()) continue;
         const Format f = s->effective(row, col);
-        const QString text = ShownText(cell.value, f);
         const QFont font = CellFont(f);
         QFontMetrics fm(font);
+        // the value as its number format shows it; a number that does not fit shows as "#"s
+        const bool number = cell.value.kind == Value::Number || cell.value.kind == Value::Date;
+        const double room = number && !s->mergeAt(row, col) ? box.width() - kCellMargins : 1e9;
+        const QString text = ShownText(Qt8(FitValue(cell.value, f.numberFormat.value_or(kGeneral), room, [&fm](const std::string& t) {
+                                         return static_cast<double>(fm.horizontalAdvance(Qt8(t)));
+                                       })), f);
         const Qt::Alignment h = Horizontal(cell.value, f);
         QString drawn = text;
         QRect clip = box;
         const int need = fm.horizontalAdvance(text) + 4;
         if (need > box.width() && !s->mergeAt(row, col)) {
-          if (cell.value.kind == Value::Number || cell.value.kind == Value::Date) {
-            // a number that does not fit shows as "#"s
-            drawn = QString(std::max(1, (box.width() - 4) / std::max(1, fm.horizontalAdvance('#'))), '#');
-          } else if (h == Qt::AlignLeft && cell.value.kind == Value::Text) {
+          if (h == Qt::AlignLeft && cell.value.kind == Value::Text) {
             // text runs on over the empty cells to its right
             for (const Band& c : cols_) {
               if (c.index <= col) continue;
@@ -134,7 +137,7 @@ void GridView::paintGrid(QWidget* canvas) {
         p.setClipRect(clip.intersected(data));
         p.setFont(font);
         p.setPen(Qt::black);
-        QRect textBox = (h == Qt::AlignLeft ? clip : box).adjusted(2, 1, -3, -1);
+        QRect textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
         p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), drawn);
         p.restore();
       }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "office/excel/formula.h"
+#include "office/excel/number_format.h"
 #include "win/casefold.h"
 
 namespace office::excel {
@@ -40,22 +41,38 @@ void Sheet::erase(int r, int c) { cells_.erase(Key(r, c)); }
 Format Sheet::effective(int r, int c) const {
   const Style* normal = book_->style("Normal");
   Format f = normal ? normal->format : Format{};
-  auto over = [&f](const Format& o) {
-    if (o.fontName) f.fontName = o.fontName;
-    if (o.fontSize) f.fontSize = o.fontSize;
-    if (o.bold) f.bold = o.bold;
-    if (o.hAlign) f.hAlign = o.hAlign;
-    if (o.vAlign) f.vAlign = o.vAlign;
-    if (o.locked) f.locked = o.locked;
-    if (o.formulaHidden) f.formulaHidden = o.formulaHidden;
-  };
   if (const Cell* cl = cell(r, c)) {
     if (!cl->style.empty()) {
-      if (const Style* s = book_->style(cl->style)) over(s->format);
+      if (const Style* s = book_->style(cl->style)) f.overlay(s->format);
     }
-    over(cl->format);
+    f.overlay(cl->format);
   }
   return f;
+}
+
+void Format::overlay(const Format& o) {
+  if (o.fontName) fontName = o.fontName;
+  if (o.fontSize) fontSize = o.fontSize;
+  if (o.bold) bold = o.bold;
+  if (o.hAlign) hAlign = o.hAlign;
+  if (o.vAlign) vAlign = o.vAlign;
+  if (o.locked) locked = o.locked;
+  if (o.formulaHidden) formulaHidden = o.formulaHidden;
+  if (o.numberFormat) numberFormat = o.numberFormat;
+}
+
+std::string Sheet::text(int r, int c) const {
+  const Cell* cl = cell(r, c);
+  if (!cl || cl->value.kind == Value::Empty) return {};
+  const Format f = effective(r, c);
+  double points = columnChars(c) == 0 ? 0 : PointsOfChars(columnChars(c));
+  if (const Rect* m = mergeAt(r, c)) {
+    points = 0;
+    for (int k = m->c1; k <= m->c2; ++k) points += columnHidden(k) ? 0 : PointsOfChars(columnChars(k));
+  }
+  const double size = f.fontSize.value_or(10);
+  return FitValue(cl->value, f.numberFormat.value_or(kGeneral), points / 0.75 - kCellMargins,
+                  [size](const std::string& t) { return EstimatedTextWidth(t, size); });
 }
 
 std::string Sheet::styleOf(int r, int c) const {
@@ -281,11 +298,18 @@ Book::Book() {
   normal.format.vAlign = xlBottom;
   normal.format.locked = true;
   normal.format.formulaHidden = false;
+  normal.format.numberFormat = kGeneral;
   styles.push_back(normal);
-  for (const char* n : {"Comma", "Currency", "Percent"}) {
+  const std::pair<const char*, const char*> builtIn[] = {
+      {"Comma", "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"},
+      {"Currency", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
+      {"Percent", "0%"},
+  };
+  for (const auto& [n, code] : builtIn) {
     Style s;
     s.name = n;
     s.builtIn = true;
+    s.format.numberFormat = code;
     styles.push_back(s);
   }
 }

@@ -152,6 +152,7 @@ class StyleObject : public com::DispatchBase {
     Field("HorizontalAlignment", &Format::hAlign);
     Field("VerticalAlignment", &Format::vAlign);
     Field("Locked", &Format::locked);
+    Field("NumberFormat", &Format::numberFormat);
     Field("FormulaHidden", &Format::formulaHidden);
     AddMethod("Delete", [this](Args&) {
       Style& s = style();
@@ -187,6 +188,7 @@ class StyleObject : public com::DispatchBase {
       return Variant(*v);
     }, [this, field](Args&, const Variant& v) {
       if constexpr (std::is_same_v<T, bool>) style().format.*field = v.ToBool();
+      else if constexpr (std::is_same_v<T, std::string>) style().format.*field = NumberFormatArg(v, "Style");
       else style().format.*field = v.ToLong();
       b_->book().touch();
     });

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "objects_internal.h"
+#include "office/excel/number_format.h"
 #include "vb/error.h"
 
 namespace office::excel {
@@ -103,7 +104,39 @@ void Changed(Book& b) {
   if (b.autoRecalc) b.recalc();
 }
 
+std::string NumberFormatArg(const Variant& v, const char* className) {
+  std::string code = v.ToString();
+  if (code.size() > 255) Raise1004(std::string("Unable to set the NumberFormat property of the ") + className + " class");
+  return IsGeneralFormat(code) ? std::string(kGeneral) : code;
+}
+
+void FollowFormat(Value& v, const std::string& code) {
+  if (v.kind == Value::Number && IsDateFormat(code)) v.kind = Value::Date;
+  else if (v.kind == Value::Date && !IsDateFormat(code)) v.kind = Value::Number;
+}
+
+namespace {
+
+// A constant's kind after its entry: a date entered in General gives the cell a date format.
+void AfterEntry(Sheet& s, int r, int c, Cell& cell) {
+  if (cell.formula) return;
+  const std::string code = s.effective(r, c).numberFormat.value_or(kGeneral);
+  if (cell.value.kind == Value::Date && IsGeneralFormat(code)) cell.format.numberFormat = DateFormatFor(cell.value.number);
+  else FollowFormat(cell.value, code);
+}
+
+void Entry(Sheet& s, int r, int c, const Variant& v, Notation n);
+
+}  // namespace
+
 void WriteEntry(Sheet& s, int r, int c, const Variant& v, Notation n) {
+  Entry(s, r, c, v, n);
+  if (s.cell(r, c)) AfterEntry(s, r, c, s.at(r, c));
+}
+
+namespace {
+
+void Entry(Sheet& s, int r, int c, const Variant& v, Notation n) {
   Cell& cell = s.at(r, c);
   if (v.Type() != com::vbString) {
     cell.formula.reset();
@@ -112,6 +145,13 @@ void WriteEntry(Sheet& s, int r, int c, const Variant& v, Notation n) {
     return;
   }
   const std::string& text = v.StringRef();
+  // a cell formatted as text takes every entry as its text
+  if (IsTextFormat(s.effective(r, c).numberFormat.value_or(kGeneral))) {
+    cell.formula.reset();
+    cell.value = text.empty() ? Value() : Value::Str(text);
+    if (cell.empty()) s.erase(r, c);
+    return;
+  }
   bool formula = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-') && text.size() > 1;
   if (formula && text[0] != '=') {
     Value t = TypedEntry(text);
@@ -137,6 +177,8 @@ void WriteEntry(Sheet& s, int r, int c, const Variant& v, Notation n) {
   cell.value = TypedEntry(text);
   if (cell.empty()) s.erase(r, c);
 }
+
+}  // namespace
 
 std::string FormulaText(const Sheet& s, int r, int c, Notation n) {
   const Cell* cell = s.cell(r, c);

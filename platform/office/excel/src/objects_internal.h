@@ -35,6 +35,13 @@ void CheckContents(const Sheet& s, const std::vector<Rect>& rects);
 void CheckFormatting(const Sheet& s);
 bool ProtectsContents(const Sheet& s);
 
+// A NumberFormat given to a range or a style of the class named: 1004 past 255 characters;
+// "General" in any case, and "", are "General".
+std::string NumberFormatArg(const com::Variant& v, const char* className);
+// A number shown by a date format is a date, a date shown by another format a number (as Excel's
+// Value gives them).
+void FollowFormat(Value& v, const std::string& code);
+
 // A typed entry (text, number, formula...) into a cell; raises 1004 for a formula that does not parse.
 void WriteEntry(Sheet& s, int r, int c, const com::Variant& v, Notation n);
 // The formula text of a cell in a notation ("" when empty, the constant's text for constants).

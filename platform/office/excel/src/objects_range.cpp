@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "objects_internal.h"
+#include "office/excel/number_format.h"
 #include "vb/error.h"
 #include "win/casefold.h"
 
@@ -67,9 +68,19 @@ class RangeObject : public com::DispatchBase {
                 [this](Args&, const Variant& v) { ValueLet(v, Notation::R1C1); });
     AddProperty("Text", [this](Args&) {
       Sheet& s = sheet();
-      return Uniform(s, rects(), [&](int r, int c) {
-        const Cell* cl = s.cell(r, c);
-        return Variant(cl ? DisplayText(cl->value) : std::string());
+      return Uniform(s, rects(), [&](int r, int c) { return Variant(s.text(r, c)); });
+    });
+    AddProperty("NumberFormat", [this](Args&) {
+      Sheet& s = sheet();
+      return Uniform(s, rects(), [&](int r, int c) { return Variant(s.effective(r, c).numberFormat.value_or(kGeneral)); });
+    }, [this](Args&, const Variant& v) {
+      CheckFormatting(sheet());
+      std::string code = NumberFormatArg(v, "Range");
+      Sheet& s = sheet();
+      SetFormat([&](Format& f) { f.numberFormat = code; });
+      EachPresent([&](int r, int c) {
+        Cell& cl = s.at(r, c);
+        if (!cl.formula) FollowFormat(cl.value, code);
       });
     });
     AddProperty("Row", [this](Args&) { return Variant(first().r1); });
@@ -609,7 +620,7 @@ class RangeObject : public com::DispatchBase {
     std::string text;
     if (st.lookIn == xlValues) {
       const Cell* cl = s.cell(r, c);
-      text = cl ? DisplayText(cl->value) : std::string();
+      text = cl ? FormatValue(cl->value, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(std::string()) : std::string();
     } else if (st.lookIn == xlFormulas) {
       text = FormulaText(s, r, c, Notation::A1);
     } else {

@@ -1,6 +1,7 @@
 // Helpers of the ODF reader and writer.
 #pragma once
 #include <libxml/tree.h>
+#include <map>
 #include <string>
 
 #include "office/excel/model.h"
@@ -13,7 +14,23 @@ void Attr(xmlNodePtr node, const char* href, const char* prefix, const char* nam
 std::string Pt(double points);
 std::string Number(double v);
 std::string DateValue(double serial);
-void WriteFormat(xmlNodePtr style, const Format& f);
+// The data styles of number formats, each written once into parent (office:styles).
+class DataStyles {
+ public:
+  explicit DataStyles(xmlNodePtr parent) : parent_(parent) {}
+  // The data style's name for a code ("" for General).
+  std::string For(const std::string& code);
+
+ private:
+  xmlNodePtr parent_;
+  std::map<std::string, std::string> names_;
+};
+bool IsDataStyle(xmlNodePtr node);
+// Every data style's code by its name.
+std::map<std::string, std::string> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic);
+
+// A cell style's properties; its number format as a data style of data.
+void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data);
 
 // A cell style's name as an XML name ("Normal" is "Default"; other characters as _xx_).
 inline std::string StyleName(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 #include <map>
 #include <optional>
 
@@ -98,8 +99,14 @@ bool RowHasContent(xmlNodePtr r) {
 // A file holding cells past the grid of this version: refused, not opened in part.
 [[noreturn]] void NotLoadedCompletely() { throw vb::Error(1004, "Microsoft Excel", "File not loaded completely."); }
 
-Format ReadFormat(xmlNodePtr style) {
+Format ReadFormat(xmlNodePtr style, const std::map<std::string, std::string>& dataStyles) {
   Format f;
+  if (auto d = Get(style, kNsStyle, "data-style-name")) {
+    auto it = dataStyles.find(*d);
+    if (it != dataStyles.end()) f.numberFormat = it->second;
+  } else if (auto k = Get(style, kNsKitra, "number-format")) {
+    if (k->size() <= 255) f.numberFormat = *k;
+  }
   if (xmlNodePtr cell = First(style, kNsStyle, "table-cell-properties")) {
     if (auto k = Get(cell, kNsKitra, "vertical-alignment")) f.vAlign = std::atoi(k->c_str());
     else if (auto v = Get(cell, kNsStyle, "vertical-align")) {
@@ -143,16 +150,6 @@ Format ReadFormat(xmlNodePtr style) {
     if (auto w = Get(text, kNsFo, "font-weight")) f.bold = *w == "bold" || std::atoi(w->c_str()) >= 600;
   }
   return f;
-}
-
-void Overlay(Format& f, const Format& o) {
-  if (o.fontName) f.fontName = o.fontName;
-  if (o.fontSize) f.fontSize = o.fontSize;
-  if (o.bold) f.bold = o.bold;
-  if (o.hAlign) f.hAlign = o.hAlign;
-  if (o.vAlign) f.vAlign = o.vAlign;
-  if (o.locked) f.locked = o.locked;
-  if (o.formulaHidden) f.formulaHidden = o.formulaHidden;
 }
 
 void Text(xmlNodePtr n, std::string& out) {
@@ -240,14 +237,14 @@ class Reader {
       Format f;
       std::string parent = GetOr(it->second.second, kNsStyle, "parent-style-name");
       if (!parent.empty() && parent != "Default" && name != "Default") f = self(self, parent, depth + 1);
-      Overlay(f, ReadFormat(it->second.second));
+      f.overlay(ReadFormat(it->second.second, dataStyles_));
       return f;
     };
     for (const std::string& name : order) {
       auto& v = named[name];
       Format f = resolve(resolve, name, 0);
       if (v.first == "Normal") {
-        Overlay(book_.styles.front().format, f);
+        book_.styles.front().format.overlay(f);
         continue;
       }
       Style* st = book_.style(v.first);
@@ -268,7 +265,7 @@ class Reader {
         std::string parent = GetOr(s, kNsStyle, "parent-style-name");
         auto it = xmlNames_.find(parent);
         std::string display = it != xmlNames_.end() ? it->second : std::string();
-        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, ReadFormat(s)};
+        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, ReadFormat(s, dataStyles_)};
       } else if (family == "table-column") {
         xmlNodePtr p = First(s, kNsStyle, "table-column-properties");
         if (!p) return;
@@ -341,6 +338,7 @@ class Reader {
       }
     }
     if (xmlNodePtr shapes = First(t, kNsTable, "shapes")) Pictures(shapes, s);
+    columnCellStyles_.clear();
     int col = 1;
     auto columns = [&](auto& self, xmlNodePtr parent) -> void {
       for (xmlNodePtr c = parent->children; c; c = c->next) {
@@ -348,7 +346,9 @@ class Reader {
           long n = Count(c, "number-columns-repeated", GridColumns());
           auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
           bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
+          std::string cellStyle = GetOr(c, kNsTable, "default-cell-style-name");
           for (long i = 0; i < n && col <= GridColumns(); ++i, ++col) {
+            if (!cellStyle.empty() && cellStyle != "Default") columnCellStyles_[col] = cellStyle;
             if (it != colChars_.end()) s->setColumnChars(col, std::clamp(it->second, 0.0, 255.0));
             if (hidden) s->setColumnHidden(col, true);
           }
@@ -383,9 +383,15 @@ class Reader {
  private:
   Book& book_;
   std::map<std::string, std::string> xmlNames_;
+
+ public:
+  std::map<std::string, std::string> dataStyles_;  // number formats by data style name
+
+ private:
   std::map<std::string, AutoStyle> cellStyles_;
   std::map<std::string, double> colChars_, rowHeights_;
   std::map<std::string, bool> hiddenTables_;
+  std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
   long long cells_ = 0;
 
  public:
@@ -407,14 +413,22 @@ class Reader {
       if (col + k - 1 > GridColumns() && CellHasContent(c)) NotLoadedCompletely();
       if (col > GridColumns()) continue;
       k = std::min<long>(k, GridColumns() - col + 1);
-      if (!covered) Cells(c, s, row, n, col, static_cast<int>(k));
+      std::string st = GetOr(c, kNsTable, "style-name");
+      if (!covered && st.empty() && !columnCellStyles_.empty() && CellHasContent(c)) {
+        // a cell without a style of its own has its column's (each column of a repeated cell)
+        for (int i = 0; i < k; ++i) {
+          auto d = columnCellStyles_.find(col + i);
+          Cells(c, d == columnCellStyles_.end() ? std::string() : d->second, s, row, n, col + i, 1);
+        }
+      } else if (!covered) {
+        Cells(c, st, s, row, n, col, static_cast<int>(k));
+      }
       col += static_cast<int>(k);
     }
   }
 
-  void Cells(xmlNodePtr c, Sheet* s, int row, int rows, int col, int cols) {
+  void Cells(xmlNodePtr c, const std::string& st, Sheet* s, int row, int rows, int col, int cols) {
     Cell cell;
-    std::string st = GetOr(c, kNsTable, "style-name");
     if (!st.empty()) {
       auto it = cellStyles_.find(st);
       if (it != cellStyles_.end()) {
@@ -514,6 +528,7 @@ void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles, xmlNode* automa
   bool was = book.autoRecalc;
   book.autoRecalc = false;
   Reader r(book);
+  r.dataStyles_ = odf::ReadDataStyles(styles, automatic);
   r.Styles(styles);
   r.Automatic(automatic);
   r.Sheets(spreadsheet);
@@ -538,6 +553,10 @@ void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles, xmlNode* automa
 
 void ReadSpreadsheet(Book& book, DocumentFile& file) {
   ReadSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
+  // The model holds the sheets now and writes them again at every store: the file's copy goes,
+  // and the memory it held with it.
+  file.ReplaceContent(xmlNewDocNode(file.Doc(), file.Ns(kNsOffice), BAD_CAST "spreadsheet", nullptr));
+  malloc_trim(0);
 }
 
 void WriteSpreadsheet(const Book& book, DocumentFile& file) {

@@ -8,6 +8,7 @@
 #include "com/variant.h"
 #include "odf_common.h"
 #include "office/excel/formula.h"
+#include "office/excel/number_format.h"
 #include "office/excel/odf_spreadsheet.h"
 
 namespace office::excel {
@@ -48,7 +49,13 @@ std::string Number(double v) {
 
 const char* kProps[] = {"table-cell-properties", "paragraph-properties", "text-properties"};
 
-void WriteFormat(xmlNodePtr style, const Format& f) {
+void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data) {
+  if (f.numberFormat) {
+    std::string name = data.For(*f.numberFormat);
+    // General over a style with a format of its own is kept in our namespace
+    if (!name.empty()) Attr(style, kNsStyle, "style", "data-style-name", name);
+    else Attr(style, kNsKitra, "kz", "number-format", *f.numberFormat);
+  }
   xmlNodePtr cell = nullptr, para = nullptr, text = nullptr;
   auto cellP = [&] { return cell ? cell : cell = Child(style, kNsStyle, "style", kProps[0]); };
   auto paraP = [&] { return para ? para : para = Child(style, kNsStyle, "style", kProps[1]); };
@@ -99,12 +106,13 @@ using namespace odf;
 // Cell styles of the cells: one automatic style per style and direct format.
 struct CellStyles {
   xmlNodePtr automatic;
+  DataStyles& data;
   std::map<std::pair<std::string, std::string>, std::string> names;
   int next = 1;
   std::string Key(const Format& f) {
     auto o = [](const auto& x) { return x ? std::to_string(static_cast<double>(*x)) : std::string("-"); };
     return (f.fontName ? *f.fontName : "-") + "|" + o(f.fontSize) + o(f.bold) + o(f.hAlign) + o(f.vAlign) +
-           o(f.locked) + o(f.formulaHidden);
+           o(f.locked) + o(f.formulaHidden) + "|" + (f.numberFormat ? "#" + *f.numberFormat : std::string("-"));
   }
   std::string For(const Cell& c) {
     if (c.style.empty() && c.format.empty()) return {};
@@ -117,7 +125,7 @@ struct CellStyles {
     Attr(s, kNsStyle, "style", "name", name);
     Attr(s, kNsStyle, "style", "family", "table-cell");
     Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));
-    WriteFormat(s, c.format);
+    WriteFormat(s, c.format, data);
     return names[key] = name;
   }
 };
@@ -217,6 +225,8 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
     Attr(cellNode, kNsTable, "table", "formula", "of:=" + RenderFormula(*cell.formula, Notation::ODF, book, &s, r, c));
   }
   const Value& v = cell.value;
+  // the text a reader shows: the value as its number format shows it
+  auto shown = [&] { return FormatValue(v, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(DisplayText(v)); };
   switch (v.kind) {
     case Value::Empty:
       if (cell.formula) {
@@ -227,13 +237,13 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
     case Value::Number:
       Attr(cellNode, kNsOffice, "office", "value-type", "float");
       Attr(cellNode, kNsOffice, "office", "value", Number(v.number));
-      WriteText(cellNode, DisplayText(v));
+      WriteText(cellNode, shown());
       break;
     case Value::Date:
       Attr(cellNode, kNsOffice, "office", "value-type", "date");
       Attr(cellNode, kNsOffice, "office", "date-value", DateValue(v.number));
       Attr(cellNode, kNsKitra, "kz", "serial", Number(v.number));
-      WriteText(cellNode, DisplayText(v));
+      WriteText(cellNode, shown());
       break;
     case Value::Boolean:
       Attr(cellNode, kNsOffice, "office", "value-type", "boolean");
@@ -400,6 +410,12 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   for (xmlNodePtr parent : {styles, automatic}) {
     for (xmlNodePtr c = parent->children; c;) {
       xmlNodePtr next = c->next;
+      if (IsDataStyle(c)) {
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+        c = next;
+        continue;
+      }
       if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "style") && c->ns &&
           xmlStrEqual(c->ns->href, BAD_CAST kNsStyle)) {
         xmlChar* fam = xmlGetNsProp(c, BAD_CAST "family", BAD_CAST kNsStyle);
@@ -413,6 +429,7 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
       c = next;
     }
   }
+  DataStyles data(styles);
   // Named cell styles ("Normal" is ODF's "Default").
   for (const Style& st : book.styles) {
     xmlNodePtr s = Child(styles, kNsStyle, "style", "style");
@@ -421,7 +438,7 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
     Attr(s, kNsStyle, "style", "family", "table-cell");
     if (&st != &book.styles.front()) Attr(s, kNsStyle, "style", "parent-style-name", "Default");
     if (st.builtIn) Attr(s, kNsKitra, "kz", "built-in", "true");
-    WriteFormat(s, st.format);
+    WriteFormat(s, st.format, data);
   }
   xmlNodePtr sheet = Child(body, kNsOffice, "office", "spreadsheet");
   if (book.protectStructure || book.protectWindows) {
@@ -432,7 +449,7 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
     }
     if (book.protectWindows) Attr(sheet, kNsKitra, "kz", "protect-windows", "true");
   }
-  CellStyles cs{automatic, {}, 1};
+  CellStyles cs{automatic, data, {}, 1};
   int nextAuto = 1;
   for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
   WriteNames(book, sheet, 0);

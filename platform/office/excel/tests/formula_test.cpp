@@ -62,7 +62,7 @@ TEST(Formula, Results) {
       {"=NOSUCHFN(1)", "#NAME?"},
       {"=R1C1X", "#NAME?"},  // a name, as R1C1 reads it too
       {"=rc1x+1", "#NAME?"},
-      {"=1/3", "0.333333333"},
+      {"=1/3", "0.3333333"},  // General: the decimals that fit the column
       {"=A1:A2", "#VALUE!"},
   };
   Object c = w.Range("C1");

@@ -1,6 +1,6 @@
 // The other way round: a workbook the Excel host saved, opened and saved again by LibreOffice as
-// flat ODF, opens in a fresh Excel host with its values, formulas, names, named cell styles and
-// custom properties.
+// flat ODF, opens in a fresh Excel host with its values, formulas, number formats, names, named
+// cell styles and custom properties.
 #include <gtest/gtest.h>
 
 
@@ -18,6 +18,30 @@ com::Object Cell(const com::Object& wb, const char* sheet, const char* address) 
   return wb.Get("Worksheets", sheet).ToObject().Get("Range", address).ToObject();
 }
 
+// Number formats of the suite's kinds, each with the text it shows.
+struct Formatted {
+  const char* address;
+  com::Variant value;
+  const char* code;
+  const char* text;
+};
+const Formatted kFormats[] = {
+    {"D1", com::Variant(1234.5), "#,##0.00", "1,234.50"},
+    {"D2", com::Variant(com::Date{46371}), "mm/dd/yy", "12/15/26"},
+    {"D3", com::Variant(0.25), "0%", "25%"},
+    {"D4", com::Variant("007"), "@", "007"},
+    {"D5", com::Variant(-5), "0.0;(0.0)", "(5.0)"},
+    {"D6", com::Variant(com::Date{46371}), "d-mmm-yy", "15-Dec-26"},
+    {"D7", com::Variant(com::Date{46371.5625}), "h:mm AM/PM", "1:30 PM"},
+};
+
+void SetFormats(const com::Object& wb) {
+  for (const auto& f : kFormats) {
+    Cell(wb, "Information", f.address).Let("NumberFormat", f.code);
+    Cell(wb, "Information", f.address).Let("Value", f.value);
+  }
+}
+
 TEST_F(ExcelThroughLibreOffice, AWorkbookSavedAgainByLibreOfficeOpensWithItsValuesFormulasNamesAndStyles) {
   KITRA_REQUIRE_LIBREOFFICE();
   ASSERT_TRUE(win::CreateDirectory("C:\\peer"));
@@ -29,6 +53,7 @@ TEST_F(ExcelThroughLibreOffice, AWorkbookSavedAgainByLibreOfficeOpensWithItsValu
     Cell(wb, "Information", "B2").Let("Value", 40);
     Cell(wb, "Information", "B3").Let("Formula", "=B2*2+1");
     Cell(wb, "Information", "B4").Let("Formula", "=SUM(B2:B3)");
+    SetFormats(wb);
     wb.Get("Styles").ToObject().Call("Add", "KZMRefLink");
     Cell(wb, "Information", "C1").Let("Style", "KZMRefLink");
     wb.Get("Names").ToObject().Call("Add", "Checkoff", "=Information!$C$1:$C$4");
@@ -52,6 +77,10 @@ TEST_F(ExcelThroughLibreOffice, AWorkbookSavedAgainByLibreOfficeOpensWithItsValu
   EXPECT_EQ(81, Cell(wb, "Information", "B3").Get("Value").ToLong());
   EXPECT_EQ("=SUM(B2:B3)", Cell(wb, "Information", "B4").Get("Formula").ToString());
   EXPECT_EQ(121, Cell(wb, "Information", "B4").Get("Value").ToLong());
+  for (const auto& f : kFormats) {
+    EXPECT_EQ(f.code, Cell(wb, "Information", f.address).Get("NumberFormat").ToString()) << f.address;
+    EXPECT_EQ(f.text, Cell(wb, "Information", f.address).Get("Text").ToString()) << f.address;
+  }
   EXPECT_EQ("KZMRefLink", Cell(wb, "Information", "C1").Get("Style").ToObject().Get("Name").ToString());
   EXPECT_EQ("=Information!$C$1:$C$4", wb.Get("Names", "Checkoff").ToObject().Get("RefersTo").ToString());
   EXPECT_EQ("Ridgeway Partners", wb.Get("CustomDocumentProperties")

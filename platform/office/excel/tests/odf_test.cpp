@@ -26,7 +26,7 @@ std::string Opt(const std::optional<T>& v) {
 }
 std::string Dump(const xl::Format& f) {
   return Opt(f.fontName) + "/" + Opt(f.fontSize) + "/" + Opt(f.bold) + "/" + Opt(f.hAlign) + "/" + Opt(f.vAlign) + "/" +
-         Opt(f.locked) + "/" + Opt(f.formulaHidden);
+         Opt(f.locked) + "/" + Opt(f.formulaHidden) + "/" + Opt(f.numberFormat);
 }
 
 // Everything of the model that a file keeps, as text.

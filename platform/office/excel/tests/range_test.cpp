@@ -120,6 +120,7 @@ TEST(Range, ValuesAndTypedEntries) {
       {Variant("=1+2"), com::vbDouble, "3", "=1+2"},
   };
   for (auto& c : cases) {
+    a1.Let("NumberFormat", "General");  // a date entered before gave the cell a date format
     a1.Let("Value", c.in);
     EXPECT_EQ(a1.Get("Value").Type(), c.type) << c.in.ToString();
     EXPECT_EQ(a1.Get("Text").ToString(), c.text) << c.in.ToString();

@@ -98,6 +98,8 @@ void PlainWorkPaper(Book& b, const Template& t) {
   b.Put(s, "B12", "Result");
   b.Formula(s, "C12", "=C10*C11");
   b.Range(s, "B10:C12").Get("Font").ToObject().Let("Bold", true);
+  b.Range(s, "C6:C12").Let("NumberFormat", "#,##0");
+  b.Range(s, "C11").Let("NumberFormat", "0.0%");
 }
 
 // The practice-aid audit program: steps with sign-off, check-off and work-paper reference columns,

@@ -62,9 +62,12 @@ struct Format {
   std::optional<int> vAlign;  // xlTop -4160, xlCenter -4108, xlBottom -4107
   std::optional<bool> locked;
   std::optional<bool> formulaHidden;
+  std::optional<std::string> numberFormat;  // Excel's format code ("General", "0.00", "mm/dd/yy")
   bool empty() const {
-    return !fontName && !fontSize && !bold && !hAlign && !vAlign && !locked && !formulaHidden;
+    return !fontName && !fontSize && !bold && !hAlign && !vAlign && !locked && !formulaHidden && !numberFormat;
   }
+  // Sets every field that o sets.
+  void overlay(const Format& o);
   bool operator==(const Format&) const = default;
 };
 
@@ -133,6 +136,9 @@ class Sheet {
   static int ColOf(long key) { return static_cast<int>(key % GridColumns()) + 1; }
   // The effective format of a cell: its direct format over its style over Normal.
   Format effective(int r, int c) const;
+  // The cell's value as its number format shows it, in its column's width ("###" for a number
+  // that does not fit), as Range.Text gives it.
+  std::string text(int r, int c) const;
   std::string styleOf(int r, int c) const;
   // The smallest rectangle holding every cell with content or format; A1 alone when none.
   Rect usedRange() const;

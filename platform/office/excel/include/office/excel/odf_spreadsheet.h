@@ -37,7 +37,8 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles = nullptr
 void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
 
 // The workbook's parts of a document file (body, styles, automatic styles); the file keeps the
-// rest (properties, settings).
+// rest (properties, settings). Once read, the file's office:spreadsheet is emptied: the model is
+// the workbook, written back into the file by the next WriteSpreadsheet.
 void WriteSpreadsheet(const Book& book, DocumentFile& file);
 void ReadSpreadsheet(Book& book, DocumentFile& file);
 
