@@ -15,9 +15,6 @@ inline const char* KnownFault(const std::string& test) {
   } kFaults[] = {
       {"Roads/SeveralTemplates", "Create Folder's message box is not seen by the suite after the folder is made"},
       {"Roads/DisclosureSearch", "the search form's Keyword box does not take the typed text"},
-      {"Roads/Help", "Help > \"KZM's Kitra Help\" opens no new top-level window on the screen"},
-      {"Roads/Exit", "File > Exit is not shown when the File menu is opened with the mouse"},
-      {"Forms/AllOfferings", "View > all offerings opens no \"KZM's Kitra Offerings\" window"},
   };
   for (const auto& f : kFaults)
     if (test == f.test) return f.fault;

@@ -192,14 +192,31 @@ void About(Desk& desk, FormDriver& main) {
   EXPECT_TRUE(desk.WaitForFormGone("About KZM's Kitra"));
 }
 
-void Help(Desk& desk, FormDriver& main) {
-  std::vector<unsigned long> before;
-  for (const XWindow& w : desk.screen().Windows()) before.push_back(w.id);
-  desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp");
+// A new window of the help viewer, in front and drawn (its pixels its own, not those it covers).
+std::optional<XWindow> HelpWindow(Desk& desk, const std::vector<unsigned long>& before, const QImage& screen) {
   std::optional<XWindow> help = desk.screen().WaitForWindow(
       [&](const XWindow& w) { return std::find(before.begin(), before.end(), w.id) == before.end(); });
-  ASSERT_TRUE(help) << "a help window opens";
+  if (!help) return help;
   EXPECT_TRUE(help->frame.Inside(desk.screen().Area()));
+  const Box at = help->client;
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().At(at.Center()).id == help->id; })) << "the help window is in front";
+  const QImage covered = screen.copy(at.x, at.y, at.w, at.h);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !desktop::SamePixels(desk.screen().Shot(at), covered); })) << "it is drawn";
+  return help;
+}
+
+std::vector<unsigned long> WindowIds(Desk& desk) {
+  std::vector<unsigned long> ids;
+  for (const XWindow& w : desk.screen().Windows()) ids.push_back(w.id);
+  return ids;
+}
+
+void Help(Desk& desk, FormDriver& main) {
+  const std::vector<unsigned long> before = WindowIds(desk);
+  const QImage screen = desk.WaitForStill(desk.screen().Area());
+  desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp");
+  std::optional<XWindow> help = HelpWindow(desk, before, screen);
+  ASSERT_TRUE(help) << "a help window opens";
   EXPECT_GT(PageText(desk, *help, "help"), 200) << "it shows a topic";
   EXPECT_TRUE(desk.Boxes().empty()) << "no message instead: " << desk.Boxes().front().text;
 }

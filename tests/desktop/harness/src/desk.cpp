@@ -28,6 +28,19 @@ std::optional<FormDriver> DriverOf(ui::HWND h) {
   }
 }
 
+int ProcessOf(const FormDriver& form) {
+  ui::WindowInfo info;
+  return ui::GetWindowInfo(form.hwnd(), &info) ? info.processId : 0;
+}
+
+bool WaitsForInput(const FormDriver& form) {
+  try {
+    return form.WaitsForInput();
+  } catch (const vb::Error&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string Escaped(const std::string& text) {
@@ -122,8 +135,10 @@ std::optional<FormDriver> Desk::WaitForForm(const std::string& caption, int time
         return false;
       },
       timeoutMs);
-  // mapped on the screen too, not only published
+  // mapped on the screen too, not only published, and done with showing it: code that runs while
+  // it is shown (an Activate that moves the focus) would take the first keys
   if (driver && !screen_.WaitForTitle(title, timeoutMs)) return std::nullopt;
+  if (driver && !e2e::WaitUntil([&] { return WaitsForInput(*driver); }, timeoutMs)) return std::nullopt;
   return driver;
 }
 
@@ -150,9 +165,30 @@ Box Desk::Where(const FormDriver& form, const std::string& control, const std::s
   return b;
 }
 
+void Desk::Uncover(const FormDriver& form, Box::Point p) {
+  const int pid = ProcessOf(form);
+  if (!pid || screen_.At(p).pid == pid) return;
+  const std::string caption = form.Caption();
+  std::optional<XWindow> w =
+      screen_.WaitForWindow([&](const XWindow& x) { return x.pid == pid && x.title == caption; }, 10000);
+  if (!w) Fail("the window \"" + caption + "\" is not on the screen");
+  // the title bar's middle part: its ends hold the window menu and the buttons
+  const int y = (w->frame.y + w->client.y) / 2;
+  for (int x = w->frame.x + 40; x < w->frame.Right() - 80; x += 10) {
+    if (screen_.At({x, y}).id != w->id) continue;
+    screen_.Click({x, y});
+    if (e2e::WaitUntil([&] { return screen_.At(p).pid == pid; }, 15000)) return;
+    break;
+  }
+  Save(screen_.Shot(), ShotName("covered-" + caption));
+  Fail("the window \"" + caption + "\" stays covered at " + std::to_string(p.x) + "," + std::to_string(p.y));
+}
+
 void Desk::Click(const FormDriver& form, const std::string& control, const std::string& item,
                  const std::string& modifiers, int count) {
-  screen_.Click(Where(form, control, item).Center(), 1, modifiers, count);
+  const Box::Point p = Where(form, control, item).Center();
+  Uncover(form, p);
+  screen_.Click(p, 1, modifiers, count);
 }
 
 void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std::string& key,
@@ -162,14 +198,32 @@ void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std
   } catch (const vb::Error&) {
   }
   const Box node = Where(form, tree, key);
-  screen_.Click({node.x - 10, node.y + node.h / 2});
+  const Box::Point expander{node.x - 10, node.y + node.h / 2};
+  Uncover(form, expander);
+  screen_.Click(expander);
   Where(form, tree, child);
 }
 
 void Desk::Menu(const FormDriver& form, const std::string& toolbar, const std::string& menuId,
                 const std::string& itemId) {
   Click(form, toolbar, menuId);
-  Click(form, toolbar, itemId);
+  const int pid = ProcessOf(form);
+  Box item;
+  const bool open = e2e::WaitUntil([&] {
+    try {
+      item = Box::Of(form.ScreenRect(toolbar, itemId));
+    } catch (const vb::Error&) {
+      return false;
+    }
+    if (item.Empty()) return false;
+    const Drawn d = screen_.At(item.Center());
+    return d.popup && d.pid == pid;
+  });
+  if (!open) {
+    Save(screen_.Shot(), ShotName("no-menu-item-" + itemId));
+    Fail("the menu " + menuId + " does not show " + itemId);
+  }
+  screen_.Click(item.Center());
 }
 
 QImage Desk::WaitForStill(const Box& area, int timeoutMs) {
