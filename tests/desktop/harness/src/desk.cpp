@@ -135,10 +135,8 @@ std::optional<FormDriver> Desk::WaitForForm(const std::string& caption, int time
         return false;
       },
       timeoutMs);
-  // mapped on the screen too, not only published, and done with showing it: code that runs while
-  // it is shown (an Activate that moves the focus) would take the first keys
+  // mapped on the screen too, not only published
   if (driver && !screen_.WaitForTitle(title, timeoutMs)) return std::nullopt;
-  if (driver && !e2e::WaitUntil([&] { return WaitsForInput(*driver); }, timeoutMs)) return std::nullopt;
   return driver;
 }
 
@@ -165,6 +163,35 @@ Box Desk::Where(const FormDriver& form, const std::string& control, const std::s
   return b;
 }
 
+void Desk::Settle(const FormDriver& form) {
+  // a busy process (an Activate that moves the focus, say) would take a click at a place it then
+  // leaves: a person waits for it
+  if (!e2e::WaitUntil([&] { return WaitsForInput(form); }, 180000)) Fail("the form's process stays busy");
+  // and for the window to be where the form draws itself (a form may move itself as it is shown)
+  const int pid = ProcessOf(form);
+  const std::string caption = form.Caption();
+  std::optional<XWindow> window;
+  Box drawn;
+  const bool placed = e2e::WaitUntil(
+      [&] {
+        window.reset();
+        for (const XWindow& w : screen_.Windows())
+          if (w.viewable && w.pid == pid && w.title == caption) window = w;
+        if (!window) return true;  // not a window of its own on the screen
+        try {
+          drawn = Box::Of(form.ScreenRect(""));
+        } catch (const vb::Error&) {
+          return false;
+        }
+        return window->client == drawn;
+      },
+      30000);
+  if (!placed) {
+    Save(screen_.Shot(), ShotName("misplaced-" + caption));
+    Fail("the window \"" + caption + "\" is at " + ToString(window->client) + ", the form at " + ToString(drawn));
+  }
+}
+
 void Desk::Uncover(const FormDriver& form, Box::Point p) {
   const int pid = ProcessOf(form);
   if (!pid || screen_.At(p).pid == pid) return;
@@ -186,6 +213,7 @@ void Desk::Uncover(const FormDriver& form, Box::Point p) {
 
 void Desk::Click(const FormDriver& form, const std::string& control, const std::string& item,
                  const std::string& modifiers, int count) {
+  Settle(form);
   const Box::Point p = Where(form, control, item).Center();
   Uncover(form, p);
   screen_.Click(p, 1, modifiers, count);
@@ -197,6 +225,7 @@ void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std
     if (!Box::Of(form.ScreenRect(tree, child)).Empty()) return;  // open already
   } catch (const vb::Error&) {
   }
+  Settle(form);
   const Box node = Where(form, tree, key);
   const Box::Point expander{node.x - 10, node.y + node.h / 2};
   Uncover(form, expander);

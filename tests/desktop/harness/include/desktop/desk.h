@@ -38,17 +38,16 @@ class Desk {
   // Starts the desktop launcher as the shortcut does; the main window's driver once it is shown.
   // Raises (a test failure) when the launcher fails or no main window appears.
   FormDriver OpenMainWindow();
-  // A shown form of any process, by caption (exact, or its start with prefix), waited for until it
-  // is on the screen and its process waits for the user (done with showing it).
+  // A shown form of any process, by caption (exact, or its start with prefix), waited for.
   std::optional<FormDriver> WaitForForm(const std::string& caption, int timeoutMs = 60000, bool prefix = false);
   // Whether a form of that caption is no longer shown, waited for.
   bool WaitForFormGone(const std::string& caption, int timeoutMs = 60000);
 
   // Where a control or an item of it is drawn (ui::automation::FormDriver::ScreenRect), waited for.
   Box Where(const FormDriver& form, const std::string& control, const std::string& item = {});
-  // A real click at the middle of a control or item ("ctrl" and the like as modifiers). When another
-  // window covers that place, the form's window is brought to the front first, as a person does: a
-  // click on an uncovered part of its title bar.
+  // A real click at the middle of a control or item ("ctrl" and the like as modifiers), once the
+  // form's process waits for input and its window stays put. When another window covers that place, the form's window is
+  // brought to the front first, as a person does: a click on an uncovered part of its title bar.
   void Click(const FormDriver& form, const std::string& control, const std::string& item = {},
              const std::string& modifiers = "", int count = 1);
   // Opens a collapsed node of a tree control with a click on its expander, left of its text, and
@@ -70,6 +69,8 @@ class Desk {
   std::vector<std::string> Failures() const;
 
  private:
+  // Waits until the form's process waits for input and its window is where the form draws itself.
+  void Settle(const FormDriver& form);
   // Brings a form's window to the front when another window covers a place of it.
   void Uncover(const FormDriver& form, Box::Point p);
 
