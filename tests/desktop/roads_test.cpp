@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "desktop/desk.h"
+#include "ui/htmlhelp.h"
 #include "vb/error.h"
 
 namespace {
@@ -264,14 +265,49 @@ std::optional<XWindow> HelpWindow(Desk& desk, const std::vector<unsigned long>& 
   return help;
 }
 
-void Help(Desk& desk, FormDriver& main) {
+// Help asked for (`ask`) opens the help window in front, drawn, with the topic of the call given,
+// and no message instead.
+void AskForHelp(Desk& desk, const std::function<void()>& ask, unsigned command, std::uintptr_t data,
+                const std::string& shot) {
   const std::vector<unsigned long> before = WindowIds(desk);
   const QImage screen = desk.WaitForStill(desk.screen().Area());
-  desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp");
+  ask();
   std::optional<XWindow> help = HelpWindow(desk, before, screen);
   ASSERT_TRUE(help) << "a help window opens";
-  EXPECT_GT(PageText(desk, *help, "help"), 200) << "it shows a topic";
+  EXPECT_GT(PageText(desk, *help, shot), 200) << "it shows a topic";
+  const std::vector<ui::HelpCall> calls = ui::ReadHelpCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(command, calls.back().command);
+  EXPECT_EQ(data, calls.back().data);
   EXPECT_TRUE(desk.Boxes().empty()) << "no message instead: " << desk.Boxes().front().text;
+}
+
+void Help(Desk& desk, FormDriver& main) {
+  AskForHelp(desk, [&] { desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp"); }, ui::HH_DISPLAY_TOC, 0, "help");
+}
+
+// F1 opens the help as the Help menu does; in a form with a topic of its own, at that topic.
+void HelpKey(Desk& desk, FormDriver& main) {
+  AskForHelp(
+      desk,
+      [&] {
+        desk.Click(main, "TreeView1", kProduct);
+        desk.screen().Keys("F1");
+      },
+      ui::HH_DISPLAY_TOC, 0, "help-key");
+}
+
+void HelpKeyInTheFolderDialog(Desk& desk, FormDriver& main) {
+  PickTemplates(desk, main, {kTX100, kTX110});
+  std::optional<FormDriver> folders = desk.WaitForForm("Documents - Select a Folder to Store Documents");
+  ASSERT_TRUE(folders);
+  AskForHelp(
+      desk,
+      [&] {
+        desk.Click(*folders, "txtDocumentFolder");
+        desk.screen().Keys("F1");
+      },
+      ui::HH_HELP_CONTEXT, 1, "help-key-folder-dialog");
 }
 
 void Exit(Desk& desk, FormDriver& main) {
@@ -309,6 +345,8 @@ const Road kRoads[] = {
     {"Options", Options},
     {"About", About},
     {"Help", Help},
+    {"HelpKey", HelpKey},
+    {"HelpKeyInTheFolderDialog", HelpKeyInTheFolderDialog},
     {"Exit", Exit, false},
 };
 
