@@ -88,6 +88,7 @@ void TypeInto(Desk& desk, const FormDriver& form, const std::string& box, const 
     desk.Save(desk.screen().Shot(), desktop::ShotName("no-focus-" + box));
     ADD_FAILURE() << box << " takes no focus; " << form.FocusedControl() << " has it";
   }
+  EXPECT_TRUE(desk.WaitForKeyboard(form)) << "the keys go to the window of " << box;
   desk.screen().Keys("End");
   desk.screen().Keys("shift+Home");
   desk.screen().Type(text);

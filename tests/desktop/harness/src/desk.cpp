@@ -219,6 +219,19 @@ void Desk::Click(const FormDriver& form, const std::string& control, const std::
   screen_.Click(p, 1, modifiers, count);
 }
 
+bool Desk::WaitForKeyboard(const FormDriver& form, int timeoutMs) {
+  const int pid = ProcessOf(form);
+  const std::string caption = form.Caption();
+  return e2e::WaitUntil(
+      [&] {
+        const unsigned long focused = screen_.Focused();
+        for (const XWindow& w : screen_.Windows())
+          if (w.pid == pid && w.title == caption && w.id == focused) return true;
+        return false;
+      },
+      timeoutMs);
+}
+
 void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std::string& key,
                       const std::string& child) {
   try {

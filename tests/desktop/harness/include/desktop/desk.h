@@ -50,6 +50,8 @@ class Desk {
   // brought to the front first, as a person does: a click on an uncovered part of its title bar.
   void Click(const FormDriver& form, const std::string& control, const std::string& item = {},
              const std::string& modifiers = "", int count = 1);
+  // Whether the keys typed go to the form's window (it has the input focus of the screen), waited for.
+  bool WaitForKeyboard(const FormDriver& form, int timeoutMs = 30000);
   // Opens a collapsed node of a tree control with a click on its expander, left of its text, and
   // waits until a child of it is shown.
   void ExpandNode(const FormDriver& form, const std::string& tree, const std::string& key, const std::string& child);
