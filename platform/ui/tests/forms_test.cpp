@@ -369,12 +369,11 @@ TEST_F(Forms, NestedModalFormsAndActivation) {
 // event, a click on it): the blocked form stays inactive, and the modal one is not activated again.
 TEST_F(Forms, AFormBehindAModalFormIsNotActivatedByTheWindowSystem) {
   std::vector<std::string> events;
-  Form outer("frmOuter", "Outer");
-  Form inner("frmInner", "Inner");
-  outer.onActivate = [&] { events.push_back("outer+"); };
-  outer.onDeactivate = [&] { events.push_back("outer-"); };
-  inner.onActivate = [&] { events.push_back("inner+"); };
-  inner.onDeactivate = [&] { events.push_back("inner-"); };
+  Form outer("frmOuter", "Outer"), inner("frmInner", "Inner");
+  for (auto [form, tag] : {std::pair{&outer, "outer"}, std::pair{&inner, "inner"}}) {
+    form->onActivate = [&events, tag] { events.push_back(tag + std::string("+")); };
+    form->onDeactivate = [&events, tag] { events.push_back(tag + std::string("-")); };
+  }
   inner.AddControl(ControlKind::CommandButton, "cmdOk").OnClick([&] { inner.Unload(); });
   outer.Show();
   ui::automation::WhenShown("frmInner", [&](ui::automation::FormDriver& d) {
