@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <iostream>
 #include <filesystem>
 #include <stdexcept>
 
@@ -165,8 +166,10 @@ Box Desk::Where(const FormDriver& form, const std::string& control, const std::s
 
 void Desk::Settle(const FormDriver& form) {
   // a busy process (an Activate that moves the focus, say) would take a click at a place it then
-  // leaves: a person waits for it
-  if (!e2e::WaitUntil([&] { return WaitsForInput(form); }, 180000)) Fail("the form's process stays busy");
+  // leaves: a person waits for it a while, then clicks anyway (a process may be busy in a call to
+  // another one and still take the click)
+  if (!e2e::WaitUntil([&] { return WaitsForInput(form); }, 30000))
+    std::cout << "the process of \"" << form.Caption() << "\" is still busy; clicking anyway\n";
   // and for the window to be where the form draws itself (a form may move itself as it is shown)
   const int pid = ProcessOf(form);
   const std::string caption = form.Caption();

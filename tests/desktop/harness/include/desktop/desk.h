@@ -46,7 +46,7 @@ class Desk {
   // Where a control or an item of it is drawn (ui::automation::FormDriver::ScreenRect), waited for.
   Box Where(const FormDriver& form, const std::string& control, const std::string& item = {});
   // A real click at the middle of a control or item ("ctrl" and the like as modifiers), once the
-  // form's process waits for input and its window stays put. When another window covers that place, the form's window is
+  // form's process waits for input (half a minute at most) and its window stays put. When another window covers that place, the form's window is
   // brought to the front first, as a person does: a click on an uncovered part of its title bar.
   void Click(const FormDriver& form, const std::string& control, const std::string& item = {},
              const std::string& modifiers = "", int count = 1);
