@@ -276,6 +276,13 @@ void TemplateTree::Form_Load() {
   tbMain.Tools("ID_PRODVERSION").SetVisible(true);
   // 10. The help's owner.
   basHTMLHelp::EnsureHelp(hWnd());
+  // F1 in a form of the program: the form's own topic, else the help as the Help menu opens it.
+  ui::SetHelpKeyHandler([](ui::Form&, long context) {
+    if (context != 0)
+      basHTMLHelp::ShowHelpContext(static_cast<std::int32_t>(context));
+    else
+      basKZMKitra::ShowMainHelp();
+  });
   // 11.
   basKZMKitra::g_bToolsUpdating = true;
   // 12. Placement.

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kKeyC = 67;
 constexpr int kKeyV = 86;
+// The help topic of the window (its Help button and F1).
+constexpr int kHelpContext = 1;
 const char* const kIcons[] = {"Excel16.ico", "Word16.ico", "Default Page16.ico"};
 
 std::string Trimmed(const xml::Node& parent, const char* child) {
@@ -82,6 +84,7 @@ void frmProgressForm::SetRun(const xml::NodeList& documents, const xml::Document
 void frmProgressForm::Status(const std::string& text) { sbProgress.Panel(1).SetText(text); }
 
 void frmProgressForm::Form_Load() {
+  ui::SetHelpContextID(*this, kHelpContext);
   ::MousePointer().SetPointer(ui::vbHourglass);
   try {
     ui::ImageList& images = ui::TreeListOf((*this)["TGenFileList"]).Images();
@@ -198,7 +201,7 @@ void frmProgressForm::cmdOpen_Click() {
 
 void frmProgressForm::cmdFinished_Click() { Unload(); }
 
-void frmProgressForm::cmdHelp_Click() { basHTMLHelp::ShowHelpContext(1); }
+void frmProgressForm::cmdHelp_Click() { basHTMLHelp::ShowHelpContext(kHelpContext); }
 
 void frmProgressForm::Form_Unload() {
   m_documents = xml::NodeList();

@@ -16,6 +16,8 @@ namespace {
 
 constexpr const char* kFolderSetting = "DocumentFolder";
 constexpr int kKeyX = 88;
+// The help topic of the dialog (its Help button and F1).
+constexpr int kHelpContext = 1;
 
 // A folder exists: tested without its trailing backslashes (a drive root keeps its own).
 bool FolderExists(std::string folder) {
@@ -79,6 +81,7 @@ bool frmSaveFolderDialog::IsWithinFolder(const std::string& folder, const std::s
 }
 
 void frmSaveFolderDialog::Form_Load() {
+  ui::SetHelpContextID(*this, kHelpContext);
   basBranding::BrandForm(*this);
   sbProgress.Attach(*this);
   // No folder can be cut from the view.
@@ -193,7 +196,7 @@ bool frmSaveFolderDialog::ValidateFolder(const std::string& folder) {
 
 void frmSaveFolderDialog::cmdCancel_Click() { Hide(); }
 
-void frmSaveFolderDialog::cmdHelp_Click() { basHTMLHelp::ShowHelpContext(1); }
+void frmSaveFolderDialog::cmdHelp_Click() { basHTMLHelp::ShowHelpContext(kHelpContext); }
 
 void frmSaveFolderDialog::RememberFolder() {
   if (!IsLoaded()) return;

@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "desktop/desk.h"
-#include "known_faults.h"
 #include "vb/error.h"
 
 namespace {
@@ -221,7 +220,6 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
 }
 
 TEST_P(Forms, TakeKeysInEachTextBoxAndEachButtonOnce) {
-  KITRA_SKIP_KNOWN_DESKTOP_FAULT(std::string("Forms/") + GetParam().name);
   Desk desk;
   FormDriver main = desk.OpenMainWindow();
   try {

@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "desktop/desk.h"
-#include "known_faults.h"
+#include "ui/htmlhelp.h"
 #include "vb/error.h"
 
 namespace {
@@ -41,6 +41,12 @@ std::optional<XWindow> WindowOf(Desk& desk, const std::string& program, int time
   return w;
 }
 
+std::vector<unsigned long> WindowIds(Desk& desk) {
+  std::vector<unsigned long> ids;
+  for (const XWindow& w : desk.screen().Windows()) ids.push_back(w.id);
+  return ids;
+}
+
 // The text pixels of the page (the white area) of a document window, once it is drawn; its picture
 // is kept under the name given.
 int PageText(Desk& desk, const XWindow& w, const std::string& shot) {
@@ -50,10 +56,39 @@ int PageText(Desk& desk, const XWindow& w, const std::string& shot) {
   return page.Empty() ? 0 : desktop::DarkPixels(image, page);
 }
 
+// The lines of text in an image of a list: the bands of rows with dark pixels, each as wide as its
+// dark pixels go.
+std::vector<Box> TextRows(const QImage& image) {
+  std::vector<Box> rows;
+  for (int y = 0; y < image.height(); ++y) {
+    int left = image.width(), right = -1;
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 110) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    // the list's frame is no text
+    if (right < 0 || right - left > image.width() - 8) continue;
+    if (!rows.empty() && rows.back().Bottom() == y) {
+      Box& r = rows.back();
+      const int l = std::min(r.x, left), rt = std::max(r.Right(), right + 1);
+      r = {l, r.y, rt - l, r.h + 1};
+    } else {
+      rows.push_back({left, y, right + 1 - left, 1});
+    }
+  }
+  return rows;
+}
+
 // Replaces a text box's text the way a person does: click into it, select all of it with the keys
 // and type over it; waits until the box holds the text.
 void TypeInto(Desk& desk, const FormDriver& form, const std::string& box, const std::string& text) {
   desk.Click(form, box);
+  if (!e2e::WaitUntil([&] { return form.FocusedControl() == box; })) {
+    desk.Save(desk.screen().Shot(), desktop::ShotName("no-focus-" + box));
+    ADD_FAILURE() << box << " takes no focus; " << form.FocusedControl() << " has it";
+  }
+  EXPECT_TRUE(desk.WaitForKeyboard(form)) << "the keys go to the window of " << box;
   desk.screen().Keys("End");
   desk.screen().Keys("shift+Home");
   desk.screen().Type(text);
@@ -90,13 +125,16 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   ASSERT_TRUE(folders);
   const std::string folder = "C:\\users\\Public\\Documents\\Acme Corp";
   TypeInto(desk, *folders, "txtDocumentFolder", folder);
+  const Box status = desk.Where(*folders, "sbProgress");
+  const int hint = desktop::DarkPixels(desk.WaitForStill(status), {0, 0, status.w, status.h});
   desk.Click(*folders, "cmdCreate");
   ASSERT_TRUE(e2e::WaitUntil([&] { return fs::is_directory(desk.Host(folder)); })) << "Create Folder made it";
-  // its message box, answered with Enter
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !desk.Boxes().empty(); }));
-  EXPECT_EQ("The document folder has been created.", desk.Boxes().back().text);
-  desk.screen().Keys("Return");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.Boxes().back().answer == win::vbOK; }));
+  // and says so in the status bar, with no message box
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return desktop::DarkPixels(desk.screen().Shot(status), {0, 0, status.w, status.h}) > hint + 100;
+  })) << "the status bar tells that the folder is made";
+  desk.Save(desk.WaitForStill(desk.Where(*folders, "")), "several-templates-folder-created");
+  EXPECT_TRUE(desk.Boxes().empty()) << desk.Boxes().front().text;
   desk.Click(*folders, "cmdOK");
   std::optional<FormDriver> profile = desk.WaitForForm("Documents - Engagement Folder and Information (Share Data)");
   ASSERT_TRUE(profile) << "the engagement form";
@@ -109,6 +147,16 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   EXPECT_TRUE(fs::exists(desk.Host(folder + "\\TX110.XLS")));
   QImage list = desk.WaitForStill(desk.Where(*progress, "TGenFileList"));
   EXPECT_GT(desktop::DarkPixels(list, {0, 0, list.width(), list.height()}), 100) << "the files made are listed";
+  // both files selected, as a person does: a click on the first line, Ctrl+click on the second
+  const Box files = desk.Where(*progress, "TGenFileList");
+  std::vector<Box> rows = TextRows(desk.WaitForStill(files));
+  ASSERT_EQ(2u, rows.size()) << "the list shows the two documents";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Box row{files.x + rows[i].x, files.y + rows[i].y, rows[i].w, rows[i].h};
+    desk.screen().Click(row.Center(), 1, i == 0 ? "" : "ctrl");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return progress->Get("TGenFileList", "SelCount").ToLong() == long(i + 1); }))
+        << "line " << i + 1 << " is selected";
+  }
   desk.Click(*progress, "cmdOpen");
   std::optional<XWindow> word = WindowOf(desk, desktop::kWord);
   std::optional<XWindow> excel = WindowOf(desk, desktop::kExcel);
@@ -164,7 +212,20 @@ void DisclosureSearch(Desk& desk, FormDriver& main) {
   std::optional<FormDriver> search = desk.WaitForForm("Search KZM's Disclosure Library");
   ASSERT_TRUE(search);
   TypeInto(desk, *search, "Keyword", "lease");
+  const std::vector<unsigned long> before = WindowIds(desk);
   desk.Click(*search, "SearchButton");
+  // it tells what it found and asks whether to show it; Enter gives its default answer, Yes
+  std::optional<XWindow> found = desk.screen().WaitForWindow(
+      [&](const XWindow& w) {
+        return std::find(before.begin(), before.end(), w.id) == before.end() && w.title.rfind(desktop::kMainCaption, 0) == 0;
+      },
+      180000);
+  ASSERT_TRUE(found) << "a message box tells what the search found";
+  desk.Save(desk.WaitForStill(found->frame), "disclosure-search-found");
+  desk.screen().Keys("Return");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !desk.Boxes().empty(); }));
+  EXPECT_NE(std::string::npos, desk.Boxes().back().text.find("Do you want to view it?")) << desk.Boxes().back().text;
+  EXPECT_EQ(win::vbYes, desk.Boxes().back().answer);
   std::optional<XWindow> word = WindowOf(desk, desktop::kWord, 180000);
   ASSERT_TRUE(word) << "the combined document in Word";
   EXPECT_GT(PageText(desk, *word, "disclosure-search-word"), 500) << "the disclosures found are on its page";
@@ -192,16 +253,62 @@ void About(Desk& desk, FormDriver& main) {
   EXPECT_TRUE(desk.WaitForFormGone("About KZM's Kitra"));
 }
 
-void Help(Desk& desk, FormDriver& main) {
-  std::vector<unsigned long> before;
-  for (const XWindow& w : desk.screen().Windows()) before.push_back(w.id);
-  desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp");
+// A new window of the help viewer, in front and drawn (its pixels its own, not those it covers).
+std::optional<XWindow> HelpWindow(Desk& desk, const std::vector<unsigned long>& before, const QImage& screen) {
   std::optional<XWindow> help = desk.screen().WaitForWindow(
       [&](const XWindow& w) { return std::find(before.begin(), before.end(), w.id) == before.end(); });
-  ASSERT_TRUE(help) << "a help window opens";
+  if (!help) return help;
   EXPECT_TRUE(help->frame.Inside(desk.screen().Area()));
-  EXPECT_GT(PageText(desk, *help, "help"), 200) << "it shows a topic";
+  const Box at = help->client;
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().At(at.Center()).id == help->id; })) << "the help window is in front";
+  const QImage covered = screen.copy(at.x, at.y, at.w, at.h);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !desktop::SamePixels(desk.screen().Shot(at), covered); })) << "it is drawn";
+  return help;
+}
+
+// Help asked for (`ask`) opens the help window in front, drawn, with the topic of the call given,
+// and no message instead.
+void AskForHelp(Desk& desk, const std::function<void()>& ask, unsigned command, std::uintptr_t data,
+                const std::string& shot) {
+  const std::vector<unsigned long> before = WindowIds(desk);
+  const QImage screen = desk.WaitForStill(desk.screen().Area());
+  ask();
+  std::optional<XWindow> help = HelpWindow(desk, before, screen);
+  ASSERT_TRUE(help) << "a help window opens";
+  EXPECT_GT(PageText(desk, *help, shot), 200) << "it shows a topic";
+  const std::vector<ui::HelpCall> calls = ui::ReadHelpCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(command, calls.back().command);
+  EXPECT_EQ(data, calls.back().data);
   EXPECT_TRUE(desk.Boxes().empty()) << "no message instead: " << desk.Boxes().front().text;
+}
+
+void Help(Desk& desk, FormDriver& main) {
+  AskForHelp(desk, [&] { desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp"); }, ui::HH_DISPLAY_TOC, 0, "help");
+}
+
+// F1 opens the help as the Help menu does; in a form with a topic of its own, at that topic.
+void HelpKey(Desk& desk, FormDriver& main) {
+  AskForHelp(
+      desk,
+      [&] {
+        desk.Click(main, "TreeView1", kProduct);
+        desk.screen().Keys("F1");
+      },
+      ui::HH_DISPLAY_TOC, 0, "help-key");
+}
+
+void HelpKeyInTheFolderDialog(Desk& desk, FormDriver& main) {
+  PickTemplates(desk, main, {kTX100, kTX110});
+  std::optional<FormDriver> folders = desk.WaitForForm("Documents - Select a Folder to Store Documents");
+  ASSERT_TRUE(folders);
+  AskForHelp(
+      desk,
+      [&] {
+        desk.Click(*folders, "txtDocumentFolder");
+        desk.screen().Keys("F1");
+      },
+      ui::HH_HELP_CONTEXT, 1, "help-key-folder-dialog");
 }
 
 void Exit(Desk& desk, FormDriver& main) {
@@ -239,6 +346,8 @@ const Road kRoads[] = {
     {"Options", Options},
     {"About", About},
     {"Help", Help},
+    {"HelpKey", HelpKey},
+    {"HelpKeyInTheFolderDialog", HelpKeyInTheFolderDialog},
     {"Exit", Exit, false},
 };
 
@@ -247,7 +356,6 @@ void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
 class Roads : public ::testing::TestWithParam<Road> {};
 
 TEST_P(Roads, AreWalkedWithRealInput) {
-  KITRA_SKIP_KNOWN_DESKTOP_FAULT(std::string("Roads/") + GetParam().name);
   Desk desk;
   FormDriver main = desk.OpenMainWindow();
   try {

@@ -95,7 +95,9 @@ Started StartServer(Runtime& rt, const std::string& commandLine, const std::stri
   poll.start();
   if (!rt.nameHasOwner(busName)) {
     ++rt.depth;
+    ++rt.busyPumps;
     loop.exec();
+    --rt.busyPumps;
     --rt.depth;
     rt.afterNested();
   }

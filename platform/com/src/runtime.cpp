@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <utility>
 #include <unistd.h>
 
 #include "com/apartment.h"
@@ -149,7 +150,9 @@ Message Runtime::call(const std::string& dest, const std::string& path, const ch
   const std::uint32_t serial = bus.send(dest, path, member, payload, true);
   if (!serial) return fail();
   ++depth;
+  ++busyPumps;
   Message reply = bus.wait(serial);
+  --busyPumps;
   --depth;
   afterNested();
   if (!reply) return fail();
@@ -476,9 +479,11 @@ QApplication* Application() {
 }
 
 void DoEvents() {
-  Rt();
+  detail::Runtime& rt = Rt();
+  ++rt.busyPumps;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  --rt.busyPumps;
 }
 
 int RunMessageLoop() {
@@ -487,7 +492,9 @@ int RunMessageLoop() {
   QEventLoop loop;
   QEventLoop* outer = rt.topLoop;
   rt.topLoop = &loop;
+  const int busy = std::exchange(rt.busyPumps, 0);
   int code = loop.exec();
+  rt.busyPumps = busy;
   rt.topLoop = outer;
   return code;
 }
@@ -501,7 +508,9 @@ void QuitMessageLoop(int code) {
 void RunModalLoop(const std::function<bool()>& done) {
   detail::Runtime& rt = Rt();
   ++rt.depth;
+  const int busy = std::exchange(rt.busyPumps, 0);
   while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  rt.busyPumps = busy;
   --rt.depth;
   rt.afterNested();
 }
@@ -511,6 +520,7 @@ void WakeModalLoops() {
 }
 
 int LoopDepth() { return Rt().depth; }
+bool WaitingForInput() { return Rt().busyPumps == 0; }
 
 void EndProcess(int exitCode) {
   std::fflush(nullptr);

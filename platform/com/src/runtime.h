@@ -121,6 +121,9 @@ class Runtime {
   std::vector<void*> libraries;
 
   int depth = 0;
+  // pumps of the current loop that serve events while the process is busy (DoEvents, a call
+  // waiting for its reply, a server being started); a modal or message loop starts at 0
+  int busyPumps = 0;
   int locks = 0;
   int windows = 0, shownWindows = 0;
   bool userControl = false;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "com/apartment.h"
 #include "com/bus.h"
 #include "com/com.h"
 #include "com/dispatch.h"
@@ -51,6 +52,7 @@ struct Ops {
   virtual void Type(std::string_view control, std::string_view text) = 0;
   virtual void UserAction(std::string_view control, std::string_view action, const std::vector<com::Variant>& args) = 0;
   virtual Rect ScreenRect(std::string_view control, std::string_view item) = 0;
+  virtual bool WaitsForInput() = 0;
 };
 
 HostedControl& HostedOf(Form& f, std::string_view control) {
@@ -129,6 +131,7 @@ struct LocalOps : Ops {
     HostedOf(F(), control).UserAction(action, args);
   }
   Rect ScreenRect(std::string_view control, std::string_view item) override { return ScreenRectOf(F(), control, item); }
+  bool WaitsForInput() override { return com::WaitingForInput(); }
 };
 
 struct RemoteOps : Ops {
@@ -171,6 +174,7 @@ struct RemoteOps : Ops {
     if (a.size() != 4) vb::Raise(5, "FormDriver", "No rectangle");
     return {a[0].ToLong(), a[1].ToLong(), a[2].ToLong(), a[3].ToLong()};
   }
+  bool WaitsForInput() override { return object.Call("WaitsForInput", H()).ToBool(); }
 };
 
 struct Script {
@@ -252,6 +256,7 @@ class AutomationObject : public com::DispatchBase {
       return com::Variant();
     });
     AddMethod("ScreenRect", [](com::Args& a) { return RectVariant(ScreenRectOf(LoadedForm(a), a.String(1), a.String(2))); });
+    AddMethod("WaitsForInput", [](com::Args&) { return com::Variant(com::WaitingForInput()); });
     AddMethod("FocusedControl", [](com::Args& a) { return com::Variant(SpecOf(LoadedForm(a).ActiveControl())); });
     AddMethod("Focus", [](com::Args& a) {
       LoadedForm(a)[a.String(1)].SetFocus();
@@ -333,6 +338,8 @@ void FormDriver::Close() { target_->ops->Close(); }
 Rect FormDriver::ScreenRect(std::string_view control, std::string_view item) const {
   return target_->ops->ScreenRect(control, item);
 }
+
+bool FormDriver::WaitsForInput() const { return target_->ops->WaitsForInput(); }
 std::string FormDriver::FocusedControl() const { return target_->ops->FocusedControl(); }
 void FormDriver::Focus(std::string_view control) { target_->ops->Focus(control); }
 void FormDriver::Tab(bool backwards) { target_->ops->Tab(backwards); }

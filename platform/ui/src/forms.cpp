@@ -92,7 +92,9 @@ class FormWidget : public QDialog {
     FormAccess::UserClose(*form_);
   }
   void changeEvent(QEvent* e) override {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // a form that a modal form blocks is not activated, whatever the window system says (VB's
+    // owner is disabled then); the modal form stays the active one
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !form_->BehindModalForm()) {
       CallbackScope scope;
       FormAccess::Activated(*form_, true);
     }

@@ -143,6 +143,20 @@ class KeyPreview : public QObject {
     std::function<void(int&, int&)> handler;
   };
   std::vector<Entry> entries;
+  // F1: the process's help handler and the forms' help context IDs
+  std::function<void(Form&, long)> help;
+  struct Context {
+    Form* form;
+    QPointer<QWidget> window;
+    long id;
+  };
+  std::vector<Context> contexts;
+
+  long ContextOf(const Form& form) const {
+    for (const Context& c : contexts)
+      if (c.form == &form && c.window && c.window == form.widget()) return c.id;
+    return 0;
+  }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -160,9 +174,19 @@ class KeyPreview : public QObject {
       CallbackScope scope;
       auto h = en.handler;
       h(code, shift);
-      return code == 0;
+      if (code == 0) return true;
+      break;
     }
-    return false;
+    if (ke->key() != Qt::Key_F1 || ke->modifiers() != Qt::NoModifier || !help) return false;
+    Form* form = Form::FromHandle(WidgetHandle(w->window()));
+    if (!form || !FormIsLive(form)) return false;
+    CallbackScope scope;
+    auto h = help;
+    try {
+      h(*form, ContextOf(*form));
+    } catch (const vb::Error&) {
+    }
+    return true;
   }
 };
 
@@ -238,6 +262,19 @@ void OnFormKeyDown(Form& form, std::function<void(int& keyCode, int& shift)> han
   }
   entries.push_back(KeyPreview::Entry{&form, QPointer<QWidget>(&w), std::move(handler)});
 }
+
+void SetHelpKeyHandler(std::function<void(Form& form, long helpContextID)> handler) {
+  KeyPreview::Get().help = std::move(handler);
+}
+
+void SetHelpContextID(Form& form, long id) {
+  QWidget& w = WidgetOf(form);
+  auto& contexts = KeyPreview::Get().contexts;
+  std::erase_if(contexts, [&](const KeyPreview::Context& c) { return !c.window || c.form == &form; });
+  contexts.push_back({&form, QPointer<QWidget>(&w), id});
+}
+
+long HelpContextID(Form& form) { return KeyPreview::Get().ContextOf(form); }
 
 void SendFormKey(Form& form, int keyCode, int shift) {
   QWidget& w = WidgetOf(form);

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "help_chm.h"
 #include "ui/app.h"
+#include "ui/forms.h"
 
 namespace ui::help {
 
@@ -251,7 +253,8 @@ Current& TheViewer() {
 
 }  // namespace
 
-HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned command, std::uintptr_t data) {
+HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned command, std::uintptr_t data,
+          HWND caller) {
   Application();
   Current& c = TheViewer();
   bool created = false;
@@ -265,6 +268,13 @@ HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned 
   }
   if (created) c.hwnd = PublishWidget(c.viewer, "HH Parent", 0);
   c.viewer->Command(command, data);
+  // as the system's viewer is owned by the caller's window: above it whatever has the focus
+  if (Form* owner = caller ? Form::FromHandle(caller) : nullptr) {
+    if (QWidget* w = owner->widget(); w && w->windowHandle()) {
+      c.viewer->winId();
+      c.viewer->windowHandle()->setTransientParent(w->windowHandle());
+    }
+  }
   c.viewer->show();
   if (QGuiApplication::platformName() != "offscreen") {
     c.viewer->raise();

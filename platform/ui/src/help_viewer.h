@@ -9,8 +9,10 @@
 namespace ui::help {
 
 // Shows the file (host path; windowsPath names it in the window's state) for one of the display
-// commands. Returns the window, or 0 when the file is no compiled help file.
-HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned command, std::uintptr_t data);
+// commands, owned by the caller's window when it is a form of this process (it stays above it).
+// Returns the window, or 0 when the file is no compiled help file.
+HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned command, std::uintptr_t data,
+          HWND caller = 0);
 void CloseAll();
 HWND Window();  // 0 when closed
 

@@ -60,12 +60,12 @@ void ReportUnreadable(const std::string& file) {
   win::MsgBox("Cannot open the file: mk:@MSITStore:" + file + ".", win::vbOKOnly | win::vbExclamation, "HTML Help");
 }
 
-HWND Open(const std::string& file, unsigned command, std::uintptr_t data) {
+HWND Open(const std::string& file, unsigned command, std::uintptr_t data, HWND caller) {
   win::DWORD attributes = win::GetFileAttributes(file);
   std::string full;
   if (attributes != win::INVALID_FILE_ATTRIBUTES && !(attributes & win::FILE_ATTRIBUTE_DIRECTORY))
     full = win::GetLongPathName(file);  // the stored spelling
-  HWND window = full.empty() ? 0 : help::Show(full, win::HostPath(full), command, data);
+  HWND window = full.empty() ? 0 : help::Show(full, win::HostPath(full), command, data, caller);
   if (!window) ReportUnreadable(file);
   return window;
 }
@@ -84,7 +84,7 @@ HWND HtmlHelpA(HWND caller, const char* file, unsigned command, std::uintptr_t d
       help::CloseAll();
     } else if (command == HH_DISPLAY_TOPIC || command == HH_DISPLAY_TOC || command == HH_DISPLAY_INDEX ||
                command == HH_HELP_CONTEXT) {
-      if (file && *file) call.result = Open(file, command, data);
+      if (file && *file) call.result = Open(file, command, data, caller);
     }
   } catch (...) {
     call.result = 0;

@@ -365,6 +365,29 @@ TEST_F(Forms, NestedModalFormsAndActivation) {
   EXPECT_EQ(events, (std::vector<std::string>{"outer+", "outer-", "inner+", "outer+"}));
 }
 
+// The window system may hand the activation to a window that a modal form blocks (a late focus
+// event, a click on it): the blocked form stays inactive, and the modal one is not activated again.
+TEST_F(Forms, AFormBehindAModalFormIsNotActivatedByTheWindowSystem) {
+  std::vector<std::string> events;
+  Form outer("frmOuter", "Outer"), inner("frmInner", "Inner");
+  for (auto [form, tag] : {std::pair{&outer, "outer"}, std::pair{&inner, "inner"}}) {
+    form->onActivate = [&events, tag] { events.push_back(tag + std::string("+")); };
+    form->onDeactivate = [&events, tag] { events.push_back(tag + std::string("-")); };
+  }
+  inner.AddControl(ControlKind::CommandButton, "cmdOk").OnClick([&] { inner.Unload(); });
+  outer.Show();
+  ui::automation::WhenShown("frmInner", [&](ui::automation::FormDriver& d) {
+    outer.widget()->activateWindow();
+    ui::DoEvents();
+    inner.widget()->activateWindow();
+    ui::DoEvents();
+    d.Press("cmdOk");
+  });
+  inner.Show(ui::vbModal, outer.hWnd());
+  EXPECT_EQ(events, (std::vector<std::string>{"outer+", "outer-", "inner+", "outer+"}));
+  outer.Unload();
+}
+
 // What a Show may do while a form shows modally: nested modal forms, but no modeless form (401) and
 // no second modal show of a visible form (400); dialogs of C++ libraries are outside VB's rule.
 TEST_F(Forms, ShowingWhileAModalFormIsDisplayed) {

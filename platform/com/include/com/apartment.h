@@ -16,6 +16,9 @@ void QuitMessageLoop(int code = 0);
 void RunModalLoop(const std::function<bool()>& done);
 void WakeModalLoops();
 int LoopDepth();
+// Whether the thread waits for input in a modal or message loop: false while it pumps from inside
+// DoEvents, a call waiting for its reply or a server being started (a busy process).
+bool WaitingForInput();
 [[noreturn]] void EndProcess(int exitCode = 0);
 
 // Server lifetime. A process started for COM ("/Embedding") ends when no object of it is held

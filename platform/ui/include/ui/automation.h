@@ -72,6 +72,10 @@ class FormDriver {
   // node's key, a tool's ID, in a menu bar, a toolbar or an open menu) on the screen, in pixels, so
   // that a test can send real input there. Raises 5 when it is not shown.
   Rect ScreenRect(std::string_view control, std::string_view item = {}) const;
+  // Whether the form's process waits for the user in its message loop or a modal loop, not busy
+  // inside DoEvents, a call to another process or a server's start (where a click may land before
+  // the code that runs there has moved the focus, say).
+  bool WaitsForInput() const;
 
  private:
   FormDriver() = default;

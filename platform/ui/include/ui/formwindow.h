@@ -45,6 +45,12 @@ void OnFormResize(Form& form, std::function<void()> handler);
 // Key preview: the handler sees every key press in the form (VB key code, shift state) before the
 // control with the focus does; setting the key code to 0 swallows the key.
 void OnFormKeyDown(Form& form, std::function<void(int& keyCode, int& shift)> handler);
+// F1, as with VB's App.HelpFile set: once a process has a help handler, F1 in any of its forms
+// (after the key preview) calls it with the form and the form's HelpContextID (0 when none is set).
+void SetHelpKeyHandler(std::function<void(Form& form, long helpContextID)> handler);
+// The form must be loaded; the ID lasts while its window does.
+void SetHelpContextID(Form& form, long id);
+long HelpContextID(Form& form);
 // A user's key press in the form, for tests: the preview handler and then the focused control.
 void SendFormKey(Form& form, int keyCode, int shift);
 

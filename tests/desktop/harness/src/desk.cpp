@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <iostream>
 #include <filesystem>
 #include <stdexcept>
 
@@ -25,6 +26,19 @@ std::optional<FormDriver> DriverOf(ui::HWND h) {
     return FormDriver::ForWindow(h);
   } catch (const vb::Error&) {
     return std::nullopt;
+  }
+}
+
+int ProcessOf(const FormDriver& form) {
+  ui::WindowInfo info;
+  return ui::GetWindowInfo(form.hwnd(), &info) ? info.processId : 0;
+}
+
+bool WaitsForInput(const FormDriver& form) {
+  try {
+    return form.WaitsForInput();
+  } catch (const vb::Error&) {
+    return false;
   }
 }
 
@@ -150,9 +164,75 @@ Box Desk::Where(const FormDriver& form, const std::string& control, const std::s
   return b;
 }
 
+void Desk::Settle(const FormDriver& form) {
+  // a busy process (an Activate that moves the focus, say) would take a click at a place it then
+  // leaves: a person waits for it a while, then clicks anyway (a process may be busy in a call to
+  // another one and still take the click)
+  if (!e2e::WaitUntil([&] { return WaitsForInput(form); }, 30000))
+    std::cout << "the process of \"" << form.Caption() << "\" is still busy; clicking anyway\n";
+  // and for the window to be where the form draws itself (a form may move itself as it is shown)
+  const int pid = ProcessOf(form);
+  const std::string caption = form.Caption();
+  std::optional<XWindow> window;
+  Box drawn;
+  const bool placed = e2e::WaitUntil(
+      [&] {
+        window.reset();
+        for (const XWindow& w : screen_.Windows())
+          if (w.viewable && w.pid == pid && w.title == caption) window = w;
+        if (!window) return true;  // not a window of its own on the screen
+        try {
+          drawn = Box::Of(form.ScreenRect(""));
+        } catch (const vb::Error&) {
+          return false;
+        }
+        return window->client == drawn;
+      },
+      30000);
+  if (!placed) {
+    Save(screen_.Shot(), ShotName("misplaced-" + caption));
+    Fail("the window \"" + caption + "\" is at " + ToString(window->client) + ", the form at " + ToString(drawn));
+  }
+}
+
+void Desk::Uncover(const FormDriver& form, Box::Point p) {
+  const int pid = ProcessOf(form);
+  if (!pid || screen_.At(p).pid == pid) return;
+  const std::string caption = form.Caption();
+  std::optional<XWindow> w =
+      screen_.WaitForWindow([&](const XWindow& x) { return x.pid == pid && x.title == caption; }, 10000);
+  if (!w) Fail("the window \"" + caption + "\" is not on the screen");
+  // the title bar's middle part: its ends hold the window menu and the buttons
+  const int y = (w->frame.y + w->client.y) / 2;
+  for (int x = w->frame.x + 40; x < w->frame.Right() - 80; x += 10) {
+    if (screen_.At({x, y}).id != w->id) continue;
+    screen_.Click({x, y});
+    if (e2e::WaitUntil([&] { return screen_.At(p).pid == pid; }, 15000)) return;
+    break;
+  }
+  Save(screen_.Shot(), ShotName("covered-" + caption));
+  Fail("the window \"" + caption + "\" stays covered at " + std::to_string(p.x) + "," + std::to_string(p.y));
+}
+
 void Desk::Click(const FormDriver& form, const std::string& control, const std::string& item,
                  const std::string& modifiers, int count) {
-  screen_.Click(Where(form, control, item).Center(), 1, modifiers, count);
+  Settle(form);
+  const Box::Point p = Where(form, control, item).Center();
+  Uncover(form, p);
+  screen_.Click(p, 1, modifiers, count);
+}
+
+bool Desk::WaitForKeyboard(const FormDriver& form, int timeoutMs) {
+  const int pid = ProcessOf(form);
+  const std::string caption = form.Caption();
+  return e2e::WaitUntil(
+      [&] {
+        const unsigned long focused = screen_.Focused();
+        for (const XWindow& w : screen_.Windows())
+          if (w.pid == pid && w.title == caption && w.id == focused) return true;
+        return false;
+      },
+      timeoutMs);
 }
 
 void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std::string& key,
@@ -161,15 +241,34 @@ void Desk::ExpandNode(const FormDriver& form, const std::string& tree, const std
     if (!Box::Of(form.ScreenRect(tree, child)).Empty()) return;  // open already
   } catch (const vb::Error&) {
   }
+  Settle(form);
   const Box node = Where(form, tree, key);
-  screen_.Click({node.x - 10, node.y + node.h / 2});
+  const Box::Point expander{node.x - 10, node.y + node.h / 2};
+  Uncover(form, expander);
+  screen_.Click(expander);
   Where(form, tree, child);
 }
 
 void Desk::Menu(const FormDriver& form, const std::string& toolbar, const std::string& menuId,
                 const std::string& itemId) {
   Click(form, toolbar, menuId);
-  Click(form, toolbar, itemId);
+  const int pid = ProcessOf(form);
+  Box item;
+  const bool open = e2e::WaitUntil([&] {
+    try {
+      item = Box::Of(form.ScreenRect(toolbar, itemId));
+    } catch (const vb::Error&) {
+      return false;
+    }
+    if (item.Empty()) return false;
+    const Drawn d = screen_.At(item.Center());
+    return d.popup && d.pid == pid;
+  });
+  if (!open) {
+    Save(screen_.Shot(), ShotName("no-menu-item-" + itemId));
+    Fail("the menu " + menuId + " does not show " + itemId);
+  }
+  screen_.Click(item.Center());
 }
 
 QImage Desk::WaitForStill(const Box& area, int timeoutMs) {

@@ -101,6 +101,35 @@ std::string TextProperty(Window w, const char* property) {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+bool HasProperty(Window w, const char* property) {
+  Atom type = 0;
+  int format;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(g_display, w, A(property), 0, 0, False, AnyPropertyType, &type, &format, &n, &after, &data);
+  if (data) XFree(data);
+  return type != 0;
+}
+
+// The children of a window, bottom first.
+std::vector<Window> Children(Window w) {
+  Window root = 0, parent = 0;
+  Window* kids = nullptr;
+  unsigned n = 0;
+  std::vector<Window> out;
+  if (XQueryTree(g_display, w, &root, &parent, &kids, &n) && kids) out.assign(kids, kids + n);
+  if (kids) XFree(kids);
+  return out;
+}
+
+// The application's window inside a window manager's frame: the one with WM_STATE.
+Window ClientOf(Window w) {
+  if (HasProperty(w, "WM_STATE")) return w;
+  for (Window c : Children(w))
+    if (Window found = ClientOf(c)) return found;
+  return 0;
+}
+
 // One key of a combination: its keysym.
 KeySym KeyOf(std::string_view name) {
   if (name.size() == 1) {
@@ -262,6 +291,24 @@ unsigned long Screen::Focused() {
   int revert = 0;
   XGetInputFocus(g_display, &w, &revert);
   return w;
+}
+
+Drawn Screen::At(Box::Point p) {
+  std::vector<Window> top = Children(DefaultRootWindow(g_display));
+  for (auto it = top.rbegin(); it != top.rend(); ++it) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(g_display, *it, &a) || a.map_state != IsViewable || a.c_class == InputOnly) continue;
+    const Box area{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    if (p.x < area.x || p.y < area.y || p.x >= area.Right() || p.y >= area.Bottom()) continue;
+    Drawn d;
+    d.popup = a.override_redirect;
+    d.id = d.popup ? *it : ClientOf(*it);
+    if (!d.id) d.id = *it;
+    std::vector<unsigned long> pid = WindowList(d.id, "_NET_WM_PID");
+    d.pid = pid.empty() ? 0 : static_cast<int>(pid[0]);
+    return d;
+  }
+  return {};
 }
 
 void Screen::MoveTo(Box::Point p) {

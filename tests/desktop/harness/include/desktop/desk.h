@@ -45,14 +45,18 @@ class Desk {
 
   // Where a control or an item of it is drawn (ui::automation::FormDriver::ScreenRect), waited for.
   Box Where(const FormDriver& form, const std::string& control, const std::string& item = {});
-  // A real click at the middle of a control or item ("ctrl" and the like as modifiers).
+  // A real click at the middle of a control or item ("ctrl" and the like as modifiers), once the
+  // form's process waits for input (half a minute at most) and its window stays put. When another window covers that place, the form's window is
+  // brought to the front first, as a person does: a click on an uncovered part of its title bar.
   void Click(const FormDriver& form, const std::string& control, const std::string& item = {},
              const std::string& modifiers = "", int count = 1);
+  // Whether the keys typed go to the form's window (it has the input focus of the screen), waited for.
+  bool WaitForKeyboard(const FormDriver& form, int timeoutMs = 30000);
   // Opens a collapsed node of a tree control with a click on its expander, left of its text, and
   // waits until a child of it is shown.
   void ExpandNode(const FormDriver& form, const std::string& tree, const std::string& key, const std::string& child);
   // Picks an item of a menu of the menu bar of a toolbar control: clicks the menu's title, then the
-  // item in the menu that opens.
+  // item once the menu that opens draws it (a tool of the toolbar may be an item of the menu too).
   void Menu(const FormDriver& form, const std::string& toolbar, const std::string& menuId, const std::string& itemId);
 
   // Waits until an area of the screen shows the same pixels twice in a row; its last image.
@@ -67,6 +71,11 @@ class Desk {
   std::vector<std::string> Failures() const;
 
  private:
+  // Waits until the form's process waits for input and its window is where the form draws itself.
+  void Settle(const FormDriver& form);
+  // Brings a form's window to the front when another window covers a place of it.
+  void Uncover(const FormDriver& form, Box::Point p);
+
   Screen& screen_;
   std::size_t firstEnded_;
   mutable e2e::Machine machine_;

@@ -49,6 +49,14 @@ struct XWindow {
   Box frame;   // with the window manager's frame
 };
 
+// What is drawn at a point of the screen: the top-level window there (a managed window's own
+// window, or an unmanaged one such as an open menu) and its process.
+struct Drawn {
+  unsigned long id = 0;  // 0: the desktop
+  int pid = 0;
+  bool popup = false;  // unmanaged (override-redirect): a menu, a tooltip
+};
+
 class Screen {
  public:
   // The test program's display, started on first call: Xvfb at 1280x800x24 and openbox; DISPLAY
@@ -64,6 +72,7 @@ class Screen {
   bool WaitForNoWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs = 60000);
   // The window with the input focus, 0 for none.
   unsigned long Focused();
+  Drawn At(Box::Point p);
 
   // Real input. Keys: a key name with modifiers joined by "+" ("Home", "shift+End", "ctrl+a",
   // "alt+f", "Return", "F1", "Delete"); Type: text typed key by key.
