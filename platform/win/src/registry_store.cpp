@@ -122,20 +122,24 @@ struct Cache {
   std::unordered_map<std::int64_t, std::shared_ptr<const ValueList>> values;
   std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const std::vector<std::string>>> merged;
 
+  // Changes whenever what is cached is dropped because the store may have changed.
+  std::uint64_t generation = 1;
+
   void Clear() {
     version = -1;
     headerValid = false;
+    ++generation;
+    Drop();
+  }
+  // Only the entries go: the data they came from stays the same.
+  void Drop() {
     ids.clear();
     children.clear();
     values.clear();
     merged.clear();
   }
   void Trim() {
-    if (ids.size() + children.size() + values.size() + merged.size() > kCacheLimit) {
-      std::int64_t v = version;
-      Clear();
-      version = v;
-    }
+    if (ids.size() + children.size() + values.size() + merged.size() > kCacheLimit) Drop();
   }
 };
 
@@ -745,6 +749,15 @@ LONG Run(bool write, const std::function<LONG()>& fn) {
   return rc;
 }
 
+LONG Generation(std::uint64_t* out) {
+  return Run(false, [out]() -> LONG {
+    *out = CurrentGeneration();
+    return ERROR_SUCCESS;
+  });
+}
+
+std::uint64_t CurrentGeneration() { return TheStore().cache.generation; }
+
 // --- operations -------------------------------------------------------------------------------------
 
 bool KeyExists(HKEY root, const Path& p) {
@@ -842,18 +855,8 @@ std::shared_ptr<const std::vector<std::string>> SubKeyList(const std::vector<std
 
 std::vector<std::string> SubKeys(HKEY root, const Path& p) { return *SubKeyList(Resolve(root, p)); }
 
-std::optional<std::string> SubKeyAt(HKEY root, const Path& p, DWORD index) {
-  auto ids = Resolve(root, p);
-  if (ids.empty()) return std::nullopt;
-  if (!TheStore().cacheOn && ids.size() == 1) {
-    Stmt s("SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-    s.Bind(1, ids[0]).Bind(2, index);
-    if (s.Step()) return s.Bytes(0);
-    return std::nullopt;
-  }
-  auto all = SubKeyList(ids);
-  if (index < all->size()) return (*all)[index];
-  return std::nullopt;
+std::shared_ptr<const std::vector<std::string>> SharedSubKeys(HKEY root, const Path& p) {
+  return SubKeyList(Resolve(root, p));
 }
 
 std::vector<Value> Values(HKEY root, const Path& p) {
@@ -864,24 +867,6 @@ std::vector<Value> Values(HKEY root, const Path& p) {
     for (const auto& v : *KeyValues(id))
       if (ids.size() == 1 || seen.insert(v.fold).second) out.push_back(v.value);
   return out;
-}
-
-std::optional<Value> ValueAt(HKEY root, const Path& p, DWORD index) {
-  auto ids = Resolve(root, p);
-  if (ids.size() == 1) {
-    if (!TheStore().cacheOn) {
-      Stmt s("SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2");
-      s.Bind(1, ids[0]).Bind(2, index);
-      if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
-      return std::nullopt;
-    }
-    auto all = KeyValues(ids[0]);
-    if (index < all->size()) return (*all)[index].value;
-    return std::nullopt;
-  }
-  auto all = Values(root, p);
-  if (index < all.size()) return all[index];
-  return std::nullopt;
 }
 
 LONG DeleteKey(HKEY root, const Path& p, bool tree) {
