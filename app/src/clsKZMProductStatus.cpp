@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 
 #include "app/basKZMKitra.h"
 #include "app/markup.h"
@@ -260,12 +261,16 @@ class StatusBuilder {
   std::string company_, addIns_;
 };
 
+std::string WithBackslash(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 // Version of the catalogue order copy in a folder; -1 when missing, unparsable, or without a
 // numeric Version.
-long CopyVersion(std::string folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+long CopyVersion(const std::string& folder) {
   xml::Document doc(xml::SelectionLanguage::XPath);
-  if (!doc.load(folder + "TreeOrder.xml")) return -1;
+  if (!doc.load(WithBackslash(folder) + "TreeOrder.xml")) return -1;
   xml::Node root = doc.selectSingleNode("/KZMTree");
   if (!root) return -1;
   std::optional<std::string> version = root.getAttribute("Version");
@@ -323,15 +328,17 @@ std::string clsKZMProductStatus::sGetTreeOrderXML() {
     folders.push_back(found[static_cast<size_t>(i)]);
   std::string best = folders[0];
   long bestVersion = CopyVersion(best);
+  // A folder named twice holds the same copy: its order file is read once.
+  std::set<std::string> read{WithBackslash(best)};
   for (size_t i = 1; i < folders.size(); ++i) {
+    if (!read.insert(WithBackslash(folders[i])).second) continue;
     long v = CopyVersion(folders[i]);
     if (v > bestVersion) {
       best = folders[i];
       bestVersion = v;
     }
   }
-  if (best.empty() || best.back() != '\\') best += '\\';
-  return best + "TreeOrder.xml";
+  return WithBackslash(best) + "TreeOrder.xml";
 }
 
 std::int32_t clsKZMProductStatus::nGetNestedKeyValues(const std::string& pKey, const std::string& sSearchKey,
