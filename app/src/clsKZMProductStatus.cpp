@@ -6,6 +6,7 @@
 #include <cctype>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "app/basKZMKitra.h"
 #include "app/markup.h"
@@ -80,32 +81,43 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
   text = std::move(out);
 }
 
-std::string ProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
-                        const std::string& name, bool latest, const std::string& classID) {
-  std::string node = std::string(kFragments[3]) + kFragments[4] + kFragments[5] + kFragments[6];
-  ReplaceAll(node, "?yyyy?", EscapeMarkup(year));
-  ReplaceAll(node, "?Installed?", installed ? "True" : "False");
-  ReplaceAll(node, "?VQNType?", key.find("Vantrel") != std::string::npos ? "True" : "False");
-  // The values are escaped before they go in, so a value holding a placeholder is left alone:
-  // placeholders are replaced in the fragment text, not in values already inserted.
-  std::string parts[] = {CData(path), CData(key), CData(name), latest ? "True" : "False", EscapeMarkup(classID)};
-  const char* holders[] = {"?TemplatePath?", "?Node?", "?ProductName?", "?latest?", "?numProdClassID?"};
-  // Insert by position: find each placeholder in the fragment text only.
-  std::string out;
+// Appends the text with each placeholder in it (compared ignoring case) replaced by its value, in one
+// pass over the text: the values are never searched for placeholders.
+void AppendFilled(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> fill,
+                  std::string& out) {
   size_t i = 0;
-  while (i < node.size()) {
-    bool done = false;
-    for (int h = 0; h < 5 && !done; ++h) {
-      std::string_view ph = holders[h];
-      if (i + ph.size() <= node.size() && EqualNoCase(std::string_view(node).substr(i, ph.size()), ph)) {
-        out += parts[h];
-        i += ph.size();
-        done = true;
+  while (i < text.size()) {
+    size_t at = text.find('?', i);
+    if (at == std::string_view::npos) at = text.size();
+    out.append(text, i, at - i);
+    if (at == text.size()) break;
+    i = at + 1;
+    for (const auto& [placeholder, value] : fill) {
+      if (EqualNoCase(text.substr(at, placeholder.size()), placeholder)) {
+        out += value;
+        i = at + placeholder.size();
+        break;
       }
     }
-    if (!done) out += node[i++];
+    if (i == at + 1) out += '?';
   }
-  return out;
+}
+
+void AppendProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
+                       const std::string& name, bool latest, const std::string& classID, std::string& out) {
+  const std::string escapedYear = EscapeMarkup(year), escapedClassID = EscapeMarkup(classID);
+  const std::string cdataPath = CData(path), cdataKey = CData(key), cdataName = CData(name);
+  for (int f = 3; f <= 6; ++f)
+    AppendFilled(kFragments[f],
+                 {{"?yyyy?", escapedYear},
+                  {"?Installed?", installed ? "True" : "False"},
+                  {"?VQNType?", key.find("Vantrel") != std::string::npos ? "True" : "False"},
+                  {"?TemplatePath?", cdataPath},
+                  {"?Node?", cdataKey},
+                  {"?ProductName?", cdataName},
+                  {"?latest?", latest ? "True" : "False"},
+                  {"?numProdClassID?", escapedClassID}},
+                 out);
 }
 
 // A value read through a fixed buffer: longer values count as missing; cut at the first NUL.
@@ -121,14 +133,15 @@ std::optional<std::string> ReadValue(win::HKEY root, const std::string& subKey, 
   return basBranding::TrimAtNull(buffer);
 }
 
+// The names through one buffer of bufferSize characters, each cut at its first NUL.
 std::vector<std::string> SubKeys(win::HKEY key, win::DWORD bufferSize) {
   std::vector<std::string> names;
+  std::string buffer(bufferSize, '\0');
   for (win::DWORD i = 0;; ++i) {
-    std::string name(bufferSize, '\0');
     win::DWORD cch = bufferSize;
-    if (win::RegEnumKeyEx(key, i, name.data(), &cch) != 0) break;
-    name.resize(cch);
-    names.push_back(basBranding::TrimAtNull(name));
+    if (win::RegEnumKeyEx(key, i, buffer.data(), &cch) != 0) break;
+    std::string_view name(buffer.data(), std::min<win::DWORD>(cch, bufferSize));
+    names.emplace_back(name.substr(0, name.find('\0')));
   }
   return names;
 }
@@ -207,8 +220,8 @@ class StatusBuilder {
   void AppendOffering(const xml::Node& product, std::string& out) {
     std::string key = product.text();
     if (!basBranding::FileExists(addIns_ + "TreeData\\HTML\\" + key + ".htm")) return;
-    out += ProductNode("2004", true, key, "N/A", RequiredAttribute(product, "Name"), true,
-                       RequiredAttribute(product, "numProdClassID"));
+    AppendProductNode("2004", true, key, "N/A", RequiredAttribute(product, "Name"), true,
+                      RequiredAttribute(product, "numProdClassID"), out);
   }
 
   void AppendInstalled(const std::string& key, std::string& out) {
@@ -251,7 +264,7 @@ class StatusBuilder {
         std::string path;
         std::int32_t h = static_cast<std::int32_t>(hive);
         clsKZMProductStatus().GetYRBInfo(key, family, y, installed, path, h);
-        out += ProductNode(y, installed, key, path, title, *n == *latest, "");
+        AppendProductNode(y, installed, key, path, title, *n == *latest, "", out);
       }
     }
     win::RegCloseKey(familyKey);
