@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -195,6 +196,12 @@ class StatusBuilder {
     company_ = basBranding::GetCompanyID();
     addIns_ = basBranding::GetKZMPath(true);
   }
+  ~StatusBuilder() {
+    for (auto& [where, f] : families_)
+      if (f.key) win::RegCloseKey(f.key);
+  }
+  StatusBuilder(const StatusBuilder&) = delete;
+  StatusBuilder& operator=(const StatusBuilder&) = delete;
 
   void AppendGroup(const xml::Node& group, std::string& out) {
     std::string text = kFragments[2];
@@ -233,11 +240,26 @@ class StatusBuilder {
     for (win::HKEY hive : {win::HKEY_CURRENT_USER, win::HKEY_LOCAL_MACHINE}) ScanHive(hive, family, key, out);
   }
 
+  // A family's key in a hive and its product names: opened and read at the first product of the
+  // scan looked for in it, kept to the scan's end, so that every product does not list them again.
+  struct Family {
+    win::HKEY key = 0;  // 0 when the family has no key in the hive
+    std::vector<std::string> products;
+  };
+  const Family& FamilyIn(win::HKEY hive, const std::string& family) {
+    auto [it, added] = families_.try_emplace({hive, family});
+    Family& f = it->second;
+    if (added && win::RegOpenKeyEx(hive, "Software\\KZM\\" + family, 0, kReadRights, &f.key) == 0)
+      f.products = SubKeys(f.key, 2000);
+    return f;
+  }
+
   void ScanHive(win::HKEY hive, const std::string& family, const std::string& key, std::string& out) {
     std::string familyPath = "Software\\KZM\\" + family;
-    win::HKEY familyKey = 0;
-    if (win::RegOpenKeyEx(hive, familyPath, 0, kReadRights, &familyKey) != 0) return;
-    for (const std::string& name : SubKeys(familyKey, 2000)) {
+    const Family& f = FamilyIn(hive, family);
+    if (!f.key) return;
+    win::HKEY familyKey = f.key;
+    for (const std::string& name : f.products) {
       if (name != key) continue;
       win::HKEY productKey = 0;
       if (win::RegOpenKeyEx(familyKey, name, 0, kReadRights, &productKey) != 0) continue;
@@ -267,11 +289,11 @@ class StatusBuilder {
         AppendProductNode(y, installed, key, path, title, *n == *latest, "", out);
       }
     }
-    win::RegCloseKey(familyKey);
   }
 
   bool vraxOnly_, allProducts_;
   std::string company_, addIns_;
+  std::map<std::pair<win::HKEY, std::string>, Family> families_;
 };
 
 std::string WithBackslash(std::string folder) {
