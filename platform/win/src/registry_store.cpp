@@ -268,8 +268,8 @@ class Store {
   void Close() {
     for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
     stmts_.clear();
-    UnmapWalIndex();
     if (db_) sqlite3_close_v2(db_);
+    UnmapWalIndex();  // after the connection: closing the file drops its locks
     db_ = nullptr;
     path_.clear();
     cache.Clear();
@@ -355,22 +355,26 @@ class Store {
   bool missed = false;
 
  private:
-  // The store's own connection keeps <store>-shm in place while it is open.
+  // The store's own connection keeps <store>-shm in place while it is open. The file stays open as
+  // long as the connection: closing any descriptor of it would drop the connection's locks on it
+  // (POSIX record locks belong to the process), and another process would then take the index for
+  // its own and rebuild it under this one.
   void MapWalIndex() {
     UnmapWalIndex();
     std::string shm = path_ + "-shm";
-    int fd = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    shmFd_ = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+    if (shmFd_ < 0) return;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
-      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+    if (fstat(shmFd_, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
+      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, shmFd_, 0);
       if (p != MAP_FAILED) shm_ = static_cast<volatile unsigned char*>(p);
     }
-    close(fd);
   }
   void UnmapWalIndex() {
     if (shm_) munmap(const_cast<unsigned char*>(shm_), 2 * kWalHeaderBytes);
     shm_ = nullptr;
+    if (shmFd_ >= 0) close(shmFd_);
+    shmFd_ = -1;
   }
 
   static int Busy(void* self, int count) {
@@ -399,6 +403,7 @@ class Store {
   std::chrono::steady_clock::time_point deadline_{};
   std::unordered_map<const char*, sqlite3_stmt*> stmts_;
   volatile unsigned char* shm_ = nullptr;
+  int shmFd_ = -1;
 };
 
 std::mutex g_mutex;
