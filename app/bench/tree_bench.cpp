@@ -236,6 +236,16 @@ int FirstMeasure(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--first-tree") == 0 || std::strcmp(argv[1], "--first-parse") == 0))
     return FirstMeasure(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--installation") == 0) {
+    // An installation of the size kept for a profiler: its prefix is printed, and it is removed when
+    // standard input ends. KITRA_PREFIX=<prefix> app_tree_bench --first-tree builds its tree once.
+    Installation& inst = Install(std::atoi(argv[2]));
+    std::printf("%s\n", inst.prefix.dir().c_str());
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+  }
   // Both measures of one size run next to each other, over one installation.
   for (int templates : {1000, 4000, 10000, 40000}) {
     g_sizes.push_back(templates);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "app/basKZMKitra.h"
 #include "app/markup.h"
@@ -79,32 +82,43 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
   text = std::move(out);
 }
 
-std::string ProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
-                        const std::string& name, bool latest, const std::string& classID) {
-  std::string node = std::string(kFragments[3]) + kFragments[4] + kFragments[5] + kFragments[6];
-  ReplaceAll(node, "?yyyy?", EscapeMarkup(year));
-  ReplaceAll(node, "?Installed?", installed ? "True" : "False");
-  ReplaceAll(node, "?VQNType?", key.find("Vantrel") != std::string::npos ? "True" : "False");
-  // The values are escaped before they go in, so a value holding a placeholder is left alone:
-  // placeholders are replaced in the fragment text, not in values already inserted.
-  std::string parts[] = {CData(path), CData(key), CData(name), latest ? "True" : "False", EscapeMarkup(classID)};
-  const char* holders[] = {"?TemplatePath?", "?Node?", "?ProductName?", "?latest?", "?numProdClassID?"};
-  // Insert by position: find each placeholder in the fragment text only.
-  std::string out;
+// Appends the text with each placeholder in it (compared ignoring case) replaced by its value, in one
+// pass over the text: the values are never searched for placeholders.
+void AppendFilled(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> fill,
+                  std::string& out) {
   size_t i = 0;
-  while (i < node.size()) {
-    bool done = false;
-    for (int h = 0; h < 5 && !done; ++h) {
-      std::string_view ph = holders[h];
-      if (i + ph.size() <= node.size() && EqualNoCase(std::string_view(node).substr(i, ph.size()), ph)) {
-        out += parts[h];
-        i += ph.size();
-        done = true;
+  while (i < text.size()) {
+    size_t at = text.find('?', i);
+    if (at == std::string_view::npos) at = text.size();
+    out.append(text, i, at - i);
+    if (at == text.size()) break;
+    i = at + 1;
+    for (const auto& [placeholder, value] : fill) {
+      if (EqualNoCase(text.substr(at, placeholder.size()), placeholder)) {
+        out += value;
+        i = at + placeholder.size();
+        break;
       }
     }
-    if (!done) out += node[i++];
+    if (i == at + 1) out += '?';
   }
-  return out;
+}
+
+void AppendProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
+                       const std::string& name, bool latest, const std::string& classID, std::string& out) {
+  const std::string escapedYear = EscapeMarkup(year), escapedClassID = EscapeMarkup(classID);
+  const std::string cdataPath = CData(path), cdataKey = CData(key), cdataName = CData(name);
+  for (int f = 3; f <= 6; ++f)
+    AppendFilled(kFragments[f],
+                 {{"?yyyy?", escapedYear},
+                  {"?Installed?", installed ? "True" : "False"},
+                  {"?VQNType?", key.find("Vantrel") != std::string::npos ? "True" : "False"},
+                  {"?TemplatePath?", cdataPath},
+                  {"?Node?", cdataKey},
+                  {"?ProductName?", cdataName},
+                  {"?latest?", latest ? "True" : "False"},
+                  {"?numProdClassID?", escapedClassID}},
+                 out);
 }
 
 // A value read through a fixed buffer: longer values count as missing; cut at the first NUL.
@@ -120,14 +134,15 @@ std::optional<std::string> ReadValue(win::HKEY root, const std::string& subKey, 
   return basBranding::TrimAtNull(buffer);
 }
 
+// The names through one buffer of bufferSize characters, each cut at its first NUL.
 std::vector<std::string> SubKeys(win::HKEY key, win::DWORD bufferSize) {
   std::vector<std::string> names;
+  std::string buffer(bufferSize, '\0');
   for (win::DWORD i = 0;; ++i) {
-    std::string name(bufferSize, '\0');
     win::DWORD cch = bufferSize;
-    if (win::RegEnumKeyEx(key, i, name.data(), &cch) != 0) break;
-    name.resize(cch);
-    names.push_back(basBranding::TrimAtNull(name));
+    if (win::RegEnumKeyEx(key, i, buffer.data(), &cch) != 0) break;
+    std::string_view name(buffer.data(), std::min<win::DWORD>(cch, bufferSize));
+    names.emplace_back(name.substr(0, name.find('\0')));
   }
   return names;
 }
@@ -181,6 +196,12 @@ class StatusBuilder {
     company_ = basBranding::GetCompanyID();
     addIns_ = basBranding::GetKZMPath(true);
   }
+  ~StatusBuilder() {
+    for (auto& [where, f] : families_)
+      if (f.key) win::RegCloseKey(f.key);
+  }
+  StatusBuilder(const StatusBuilder&) = delete;
+  StatusBuilder& operator=(const StatusBuilder&) = delete;
 
   void AppendGroup(const xml::Node& group, std::string& out) {
     std::string text = kFragments[2];
@@ -206,8 +227,8 @@ class StatusBuilder {
   void AppendOffering(const xml::Node& product, std::string& out) {
     std::string key = product.text();
     if (!basBranding::FileExists(addIns_ + "TreeData\\HTML\\" + key + ".htm")) return;
-    out += ProductNode("2004", true, key, "N/A", RequiredAttribute(product, "Name"), true,
-                       RequiredAttribute(product, "numProdClassID"));
+    AppendProductNode("2004", true, key, "N/A", RequiredAttribute(product, "Name"), true,
+                      RequiredAttribute(product, "numProdClassID"), out);
   }
 
   void AppendInstalled(const std::string& key, std::string& out) {
@@ -219,11 +240,26 @@ class StatusBuilder {
     for (win::HKEY hive : {win::HKEY_CURRENT_USER, win::HKEY_LOCAL_MACHINE}) ScanHive(hive, family, key, out);
   }
 
+  // A family's key in a hive and its product names: opened and read at the first product of the
+  // scan looked for in it, kept to the scan's end, so that every product does not list them again.
+  struct Family {
+    win::HKEY key = 0;  // 0 when the family has no key in the hive
+    std::vector<std::string> products;
+  };
+  const Family& FamilyIn(win::HKEY hive, const std::string& family) {
+    auto [it, added] = families_.try_emplace({hive, family});
+    Family& f = it->second;
+    if (added && win::RegOpenKeyEx(hive, "Software\\KZM\\" + family, 0, kReadRights, &f.key) == 0)
+      f.products = SubKeys(f.key, 2000);
+    return f;
+  }
+
   void ScanHive(win::HKEY hive, const std::string& family, const std::string& key, std::string& out) {
     std::string familyPath = "Software\\KZM\\" + family;
-    win::HKEY familyKey = 0;
-    if (win::RegOpenKeyEx(hive, familyPath, 0, kReadRights, &familyKey) != 0) return;
-    for (const std::string& name : SubKeys(familyKey, 2000)) {
+    const Family& f = FamilyIn(hive, family);
+    if (!f.key) return;
+    win::HKEY familyKey = f.key;
+    for (const std::string& name : f.products) {
       if (name != key) continue;
       win::HKEY productKey = 0;
       if (win::RegOpenKeyEx(familyKey, name, 0, kReadRights, &productKey) != 0) continue;
@@ -250,22 +286,26 @@ class StatusBuilder {
         std::string path;
         std::int32_t h = static_cast<std::int32_t>(hive);
         clsKZMProductStatus().GetYRBInfo(key, family, y, installed, path, h);
-        out += ProductNode(y, installed, key, path, title, *n == *latest, "");
+        AppendProductNode(y, installed, key, path, title, *n == *latest, "", out);
       }
     }
-    win::RegCloseKey(familyKey);
   }
 
   bool vraxOnly_, allProducts_;
   std::string company_, addIns_;
+  std::map<std::pair<win::HKEY, std::string>, Family> families_;
 };
+
+std::string WithBackslash(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
 
 // Version of the catalogue order copy in a folder; -1 when missing, unparsable, or without a
 // numeric Version.
-long CopyVersion(std::string folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+long CopyVersion(const std::string& folder) {
   xml::Document doc(xml::SelectionLanguage::XPath);
-  if (!doc.load(folder + "TreeOrder.xml")) return -1;
+  if (!doc.load(WithBackslash(folder) + "TreeOrder.xml")) return -1;
   xml::Node root = doc.selectSingleNode("/KZMTree");
   if (!root) return -1;
   std::optional<std::string> version = root.getAttribute("Version");
@@ -323,15 +363,17 @@ std::string clsKZMProductStatus::sGetTreeOrderXML() {
     folders.push_back(found[static_cast<size_t>(i)]);
   std::string best = folders[0];
   long bestVersion = CopyVersion(best);
+  // A folder named twice holds the same copy: its order file is read once.
+  std::set<std::string> read{WithBackslash(best)};
   for (size_t i = 1; i < folders.size(); ++i) {
+    if (!read.insert(WithBackslash(folders[i])).second) continue;
     long v = CopyVersion(folders[i]);
     if (v > bestVersion) {
       best = folders[i];
       bestVersion = v;
     }
   }
-  if (best.empty() || best.back() != '\\') best += '\\';
-  return best + "TreeOrder.xml";
+  return WithBackslash(best) + "TreeOrder.xml";
 }
 
 std::int32_t clsKZMProductStatus::nGetNestedKeyValues(const std::string& pKey, const std::string& sSearchKey,

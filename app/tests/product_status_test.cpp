@@ -161,6 +161,28 @@ TEST_F(ProductStatus, DisclosureFlagAndListAndEscapedValues) {
   EXPECT_EQ(clsKZMProductStatusImpl::g_VQNProducts().size(), 2u);
 }
 
+// A node's text as written, with placeholder-like text in the values left as it is.
+TEST_F(ProductStatus, ProductNodeTextKeepsPlaceholdersInValues) {
+  Install(R"(<KZMTree><ProductTreeGroup TreeTitle="G" TreeTitleShort="G" IconLarge="l" IconSmall="s">
+              <Acronymn numProdClassID="1" Name="P">P</Acronymn></ProductTreeGroup></KZMTree>)",
+          R"R(REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\KZM\Yarbel\P]
+"Title"="?Node? ?YYYY? ?ProductName?"
+[HKEY_LOCAL_MACHINE\Software\KZM\Yarbel\P\2007\InstallDefaults]
+"AppPath2"="C:\\?latest?\\"
+)R");
+  Status();
+  EXPECT_NE(text.find("<ProductGroup><Title><![CDATA[G]]></Title><TitleShort><![CDATA[G]]></TitleShort>"
+                      "<IconLarge><![CDATA[l]]></IconLarge><IconSmall><![CDATA[s]]></IconSmall>"
+                      "<ProductRegistryNode Version=\"2007\" Installed=\"True\" VQNType=\"False\" LatestFlag=\"True\" "
+                      "numProdClassID=\"\"><ProductKey><![CDATA[P]]></ProductKey>"
+                      "<ProductName><![CDATA[?Node? ?YYYY? ?ProductName?]]></ProductName>"
+                      "<TemplatePath><![CDATA[C:\\?latest?\\]]></TemplatePath></ProductRegistryNode></ProductGroup>"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(ProductStatus, CompanyQualification) {
   Install();
   EXPECT_EQ(Groups(Status()), (std::vector<std::string>{"Yarbel", "Tax", "Disclosure Libraries", "KZM Only"}));

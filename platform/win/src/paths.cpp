@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_map>
 #include <vector>
 
 namespace win {
@@ -84,7 +85,9 @@ bool IsDriveRoot(std::string_view path) {
   return false;
 }
 
-std::string FullPathName(std::string_view input, DWORD* error) {
+namespace {
+
+std::string ComputeFullPathName(std::string_view input, DWORD* error) {
   auto fail = [&](DWORD e) {
     if (error) *error = e;
     SetLastError(e);
@@ -138,6 +141,35 @@ std::string FullPathName(std::string_view input, DWORD* error) {
   }
   if (trailing && !parts.empty()) out += '\\';
   if (error) *error = 0;
+  return out;
+}
+
+// An absolute path ("X:\..." or "X:/...") has one full form whatever the current folder is.
+bool IsAbsolute(std::string_view p) {
+  return p.size() >= 3 && IsLetter(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/');
+}
+
+constexpr size_t kFullPathCacheLimit = 4096;
+
+}  // namespace
+
+std::string FullPathName(std::string_view input, DWORD* error) {
+  if (!IsAbsolute(input)) return ComputeFullPathName(input, error);
+  // The full forms of absolute paths met before; a failure is worked out again (it sets the last
+  // error).
+  thread_local std::unordered_map<std::string, std::string> known;
+  std::string key(input);
+  if (auto it = known.find(key); it != known.end()) {
+    if (error) *error = 0;
+    return it->second;
+  }
+  DWORD err = 0;
+  std::string out = ComputeFullPathName(input, &err);
+  if (error) *error = err;
+  if (err == 0 && !out.empty()) {
+    if (known.size() >= kFullPathCacheLimit) known.clear();
+    known.emplace(std::move(key), out);
+  }
   return out;
 }
 

@@ -1,9 +1,12 @@
 // Win32 registry calls over the store of the prefix. A handle is an entry of a process-wide table
 // that keeps the predefined root, the key path and the granted rights; every call resolves the path
-// again, so a key deleted meanwhile (by this or another process) makes the call fail.
+// again, so a key deleted meanwhile (by this or another process) makes the call fail. Enumeration
+// is the exception: the first RegEnumKeyEx (RegEnumValue) of a handle takes the key's sub-key
+// (value) list, and the next ones answer from it while the store's generation stays the same.
 #include "win/registry.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -26,8 +29,23 @@ struct Handle {
   REGSAM access = 0;
 };
 
+// A list taken by an enumeration, with the store generation it is valid at.
+template <typename T>
+struct Listing {
+  std::uint64_t generation = 0;
+  std::shared_ptr<const std::vector<T>> items;
+};
+
+struct Entry {
+  Handle handle;
+  Listing<std::string> subKeys;
+  Listing<regstore::Value> values;
+};
+
 std::mutex g_handleMutex;
-std::unordered_map<HKEY, Handle> g_handles;
+std::unordered_map<HKEY, Entry> g_handles;
+// The listings of the predefined roots, which are not in the table.
+std::unordered_map<HKEY, Entry> g_rootListings;
 HKEY g_nextHandle = 0x1000;
 
 REGSAM EffectiveAccess(REGSAM sam) {
@@ -46,8 +64,20 @@ bool Lookup(HKEY key, Handle* out) {
   std::lock_guard<std::mutex> lock(g_handleMutex);
   auto it = g_handles.find(key);
   if (it == g_handles.end()) return false;
-  *out = it->second;
+  *out = it->second.handle;
   return true;
+}
+
+// The table entry of an open handle or a predefined root; null when the handle is unknown. Only
+// under g_handleMutex.
+Entry* EntryOf(HKEY key) {
+  if (regstore::IsKnownRoot(key)) {
+    Entry& e = g_rootListings[key];
+    e.handle = Handle{key, {}, KEY_ALL_ACCESS};
+    return &e;
+  }
+  auto it = g_handles.find(key);
+  return it == g_handles.end() ? nullptr : &it->second;
 }
 
 HKEY NewHandle(HKEY root, Path path, REGSAM access) {
@@ -58,7 +88,7 @@ HKEY NewHandle(HKEY root, Path path, REGSAM access) {
     g_nextHandle += 4;
     if (g_nextHandle >= HKEY_CLASSES_ROOT) g_nextHandle = 0x1000;
   } while (g_handles.count(h));
-  g_handles.emplace(h, Handle{root, std::move(path), access});
+  g_handles.emplace(h, Entry{Handle{root, std::move(path), access}, {}, {}});
   return h;
 }
 
@@ -175,37 +205,80 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data
   });
 }
 
-LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName) {
+namespace {
+
+// The handle's list of what an enumeration hands out (sub-keys or values, as member picks), as the
+// store has it now: the one taken before while the store's generation stays, else read again.
+// *rights is checked against right before the store is asked; paramsOk is checked after it.
+template <typename T, typename Read>
+LONG CurrentListing(HKEY key, Listing<T> Entry::*member, REGSAM right, bool paramsOk, Read read,
+                    std::shared_ptr<const std::vector<T>>* out) {
+  Listing<T> listing;
   Handle h;
-  if (!Lookup(key, &h)) return ERROR_INVALID_HANDLE;
-  if (!(h.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  if (!name || !cchName) return ERROR_INVALID_PARAMETER;
-  std::optional<std::string> found;
-  LONG rc = regstore::Run(false, [&]() -> LONG {
+  {
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    Entry* e = EntryOf(key);
+    if (!e) return ERROR_INVALID_HANDLE;
+    if (!(e->handle.access & right)) return ERROR_ACCESS_DENIED;
+    if (!paramsOk) return ERROR_INVALID_PARAMETER;
+    listing = e->*member;
+    if (!listing.items) h = e->handle;
+  }
+  std::uint64_t now = 0;
+  LONG rc = regstore::Generation(&now);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (listing.items && listing.generation == now) {
+    *out = std::move(listing.items);
+    return ERROR_SUCCESS;
+  }
+  if (listing.items) {
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    Entry* e = EntryOf(key);
+    if (!e) return ERROR_INVALID_HANDLE;  // closed meanwhile by another thread
+    h = e->handle;
+  }
+  rc = regstore::Run(false, [&]() -> LONG {
     if (!regstore::KeyExists(h.root, h.path)) return MissingKey(h);
-    found = regstore::SubKeyAt(h.root, h.path, index);
-    return found ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+    listing.items = read(h);
+    listing.generation = regstore::CurrentGeneration();
+    return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  return CopyName(*found, name, cchName);
+  {
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    if (Entry* e = EntryOf(key)) e->*member = listing;
+  }
+  *out = std::move(listing.items);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName) {
+  std::shared_ptr<const std::vector<std::string>> names;
+  LONG rc = CurrentListing(
+      key, &Entry::subKeys, KEY_ENUMERATE_SUB_KEYS, name && cchName,
+      [](const Handle& h) { return regstore::SharedSubKeys(h.root, h.path); }, &names);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (index >= names->size()) return ERROR_NO_MORE_ITEMS;
+  return CopyName((*names)[index], name, cchName);
 }
 
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* type, BYTE* data, DWORD* cbData) {
-  Handle h;
-  if (!Lookup(key, &h)) return ERROR_INVALID_HANDLE;
-  if (!(h.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
-  std::optional<regstore::Value> v;
-  LONG rc = regstore::Run(false, [&]() -> LONG {
-    if (!regstore::KeyExists(h.root, h.path)) return MissingKey(h);
-    v = regstore::ValueAt(h.root, h.path, index);
-    return v ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
-  });
+  std::shared_ptr<const std::vector<regstore::Value>> values;
+  LONG rc = CurrentListing(
+      key, &Entry::values, KEY_QUERY_VALUE, name && cchName && (!data || cbData),
+      [](const Handle& h) {
+        return std::make_shared<const std::vector<regstore::Value>>(regstore::Values(h.root, h.path));
+      },
+      &values);
   if (rc != ERROR_SUCCESS) return rc;
-  rc = CopyName(v->name, name, cchName);
+  if (index >= values->size()) return ERROR_NO_MORE_ITEMS;
+  const regstore::Value& v = (*values)[index];
+  rc = CopyName(v.name, name, cchName);
   if (rc != ERROR_SUCCESS) return rc;
-  if (type) *type = v->type;
-  return CopyData(v->data, v->type, data, cbData);
+  if (type) *type = v.type;
+  return CopyData(v.data, v.type, data, cbData);
 }
 
 LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values, DWORD* maxValueNameLen,

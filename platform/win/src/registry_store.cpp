@@ -122,20 +122,24 @@ struct Cache {
   std::unordered_map<std::int64_t, std::shared_ptr<const ValueList>> values;
   std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const std::vector<std::string>>> merged;
 
+  // Changes whenever what is cached is dropped because the store may have changed.
+  std::uint64_t generation = 1;
+
   void Clear() {
     version = -1;
     headerValid = false;
+    ++generation;
+    Drop();
+  }
+  // Only the entries go: the data they came from stays the same.
+  void Drop() {
     ids.clear();
     children.clear();
     values.clear();
     merged.clear();
   }
   void Trim() {
-    if (ids.size() + children.size() + values.size() + merged.size() > kCacheLimit) {
-      std::int64_t v = version;
-      Clear();
-      version = v;
-    }
+    if (ids.size() + children.size() + values.size() + merged.size() > kCacheLimit) Drop();
   }
 };
 
@@ -264,8 +268,8 @@ class Store {
   void Close() {
     for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
     stmts_.clear();
-    UnmapWalIndex();
     if (db_) sqlite3_close_v2(db_);
+    UnmapWalIndex();  // after the connection: closing the file drops its locks
     db_ = nullptr;
     path_.clear();
     cache.Clear();
@@ -351,22 +355,26 @@ class Store {
   bool missed = false;
 
  private:
-  // The store's own connection keeps <store>-shm in place while it is open.
+  // The store's own connection keeps <store>-shm in place while it is open. The file stays open as
+  // long as the connection: closing any descriptor of it would drop the connection's locks on it
+  // (POSIX record locks belong to the process), and another process would then take the index for
+  // its own and rebuild it under this one.
   void MapWalIndex() {
     UnmapWalIndex();
     std::string shm = path_ + "-shm";
-    int fd = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    shmFd_ = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+    if (shmFd_ < 0) return;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
-      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+    if (fstat(shmFd_, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
+      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, shmFd_, 0);
       if (p != MAP_FAILED) shm_ = static_cast<volatile unsigned char*>(p);
     }
-    close(fd);
   }
   void UnmapWalIndex() {
     if (shm_) munmap(const_cast<unsigned char*>(shm_), 2 * kWalHeaderBytes);
     shm_ = nullptr;
+    if (shmFd_ >= 0) close(shmFd_);
+    shmFd_ = -1;
   }
 
   static int Busy(void* self, int count) {
@@ -395,6 +403,7 @@ class Store {
   std::chrono::steady_clock::time_point deadline_{};
   std::unordered_map<const char*, sqlite3_stmt*> stmts_;
   volatile unsigned char* shm_ = nullptr;
+  int shmFd_ = -1;
 };
 
 std::mutex g_mutex;
@@ -745,6 +754,15 @@ LONG Run(bool write, const std::function<LONG()>& fn) {
   return rc;
 }
 
+LONG Generation(std::uint64_t* out) {
+  return Run(false, [out]() -> LONG {
+    *out = CurrentGeneration();
+    return ERROR_SUCCESS;
+  });
+}
+
+std::uint64_t CurrentGeneration() { return TheStore().cache.generation; }
+
 // --- operations -------------------------------------------------------------------------------------
 
 bool KeyExists(HKEY root, const Path& p) {
@@ -842,18 +860,8 @@ std::shared_ptr<const std::vector<std::string>> SubKeyList(const std::vector<std
 
 std::vector<std::string> SubKeys(HKEY root, const Path& p) { return *SubKeyList(Resolve(root, p)); }
 
-std::optional<std::string> SubKeyAt(HKEY root, const Path& p, DWORD index) {
-  auto ids = Resolve(root, p);
-  if (ids.empty()) return std::nullopt;
-  if (!TheStore().cacheOn && ids.size() == 1) {
-    Stmt s("SELECT name FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-    s.Bind(1, ids[0]).Bind(2, index);
-    if (s.Step()) return s.Bytes(0);
-    return std::nullopt;
-  }
-  auto all = SubKeyList(ids);
-  if (index < all->size()) return (*all)[index];
-  return std::nullopt;
+std::shared_ptr<const std::vector<std::string>> SharedSubKeys(HKEY root, const Path& p) {
+  return SubKeyList(Resolve(root, p));
 }
 
 std::vector<Value> Values(HKEY root, const Path& p) {
@@ -864,24 +872,6 @@ std::vector<Value> Values(HKEY root, const Path& p) {
     for (const auto& v : *KeyValues(id))
       if (ids.size() == 1 || seen.insert(v.fold).second) out.push_back(v.value);
   return out;
-}
-
-std::optional<Value> ValueAt(HKEY root, const Path& p, DWORD index) {
-  auto ids = Resolve(root, p);
-  if (ids.size() == 1) {
-    if (!TheStore().cacheOn) {
-      Stmt s("SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2");
-      s.Bind(1, ids[0]).Bind(2, index);
-      if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
-      return std::nullopt;
-    }
-    auto all = KeyValues(ids[0]);
-    if (index < all->size()) return (*all)[index].value;
-    return std::nullopt;
-  }
-  auto all = Values(root, p);
-  if (index < all.size()) return all[index];
-  return std::nullopt;
 }
 
 LONG DeleteKey(HKEY root, const Path& p, bool tree) {

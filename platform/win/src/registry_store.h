@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ bool IsKnownRoot(HKEY root);
 // what is cached; when that lacks something, its result is dropped): it must only set its results.
 LONG Run(bool write, const std::function<LONG()>& fn);
 
+// A number that changes whenever the store may have changed since it was last asked: a commit of
+// any process, a change by this one, another store opened. While nobody committed it costs no
+// transaction. Fails as a read in Run does.
+LONG Generation(std::uint64_t* out);
+// Inside Run: the generation of what the reads of this transaction see.
+std::uint64_t CurrentGeneration();
+
 // The operations below are valid only inside Run. "root" is a predefined root; HKCR is the merged
 // view of the two Software\Classes keys. An empty path is the root itself, which always exists.
 bool KeyExists(HKEY root, const Path& p);
@@ -51,10 +59,9 @@ void SetValue(HKEY root, const Path& p, std::string_view name, DWORD type, std::
 bool DeleteValue(HKEY root, const Path& p, std::string_view name);
 // Sub-key names sorted ignoring case (user's case wins in the merged view).
 std::vector<std::string> SubKeys(HKEY root, const Path& p);
-std::optional<std::string> SubKeyAt(HKEY root, const Path& p, DWORD index);
+std::shared_ptr<const std::vector<std::string>> SharedSubKeys(HKEY root, const Path& p);
 // Values in creation order (the user's first in the merged view).
 std::vector<Value> Values(HKEY root, const Path& p);
-std::optional<Value> ValueAt(HKEY root, const Path& p, DWORD index);
 // Deletes the key: ERROR_FILE_NOT_FOUND when missing, ERROR_ACCESS_DENIED for a root or (unless
 // tree) a key with sub-keys.
 LONG DeleteKey(HKEY root, const Path& p, bool tree);

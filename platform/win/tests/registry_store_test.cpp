@@ -3,6 +3,7 @@
 // store's error instead of waiting on, and names compare ignoring case for every letter.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,30 @@ TEST(RegistryStoreProcesses, ChangesOfAnotherProcessAreSeenAtTheNextCall) {
   DWORD cch = sizeof name;
   EXPECT_EQ(RegEnumKeyEx(k, 0, name, &cch), ERROR_KEY_DELETED);
   RegCloseKey(k);
+}
+
+// While a process has the store open, it holds SQLite's lock on the WAL index (<store>-shm): without
+// it, the next process to open the store would take itself for the first and rebuild the index
+// under the one using it.
+TEST(RegistryStoreProcesses, AnOpenStoreKeepsItsLockOnTheWalIndex) {
+  testing_support::TempPrefix prefix(false);
+  ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Held", "v", "1"), ERROR_SUCCESS);
+  EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Held", "v"), "1");
+  std::string shm = RegistryStorePath() + "-shm";
+  EXPECT_EQ(InChild([&] {
+              int fd = open(shm.c_str(), O_RDWR);
+              if (fd < 0) return false;
+              // The lock bytes of the index (after its 120 bytes of header): someone holds one.
+              struct flock probe {};
+              probe.l_type = F_WRLCK;
+              probe.l_whence = SEEK_SET;
+              probe.l_start = 120;
+              probe.l_len = 16;
+              bool held = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+              close(fd);
+              return held;
+            }),
+            0);
 }
 
 // Two processes add keys and enumerate them while a third reads their progress: each sees its own

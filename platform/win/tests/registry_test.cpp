@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,117 @@ TEST_F(RegistryTest, ConvenienceCallsAcceptOpenKeys) {
   EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, "Software\\Missing", "Path", &s));
   EXPECT_TRUE(RegSubKeyNames(HKEY_CURRENT_USER, "Software\\Missing").empty());
   EXPECT_EQ(RegWriteString(0x4321, "x", "y", "z"), ERROR_INVALID_HANDLE);
+}
+
+// An enumeration under way through one handle meets a change made meanwhile in this process (through
+// other handles, the convenience calls, another prefix): the next index answers as the store is now.
+struct MidEnumerationCase {
+  const char* name;
+  std::function<void()> change;
+  std::vector<std::string> keys, values;  // what the handle enumerates afterwards
+  LONG result = ERROR_SUCCESS;            // of the enumerations when they fail
+};
+
+void PrintTo(const MidEnumerationCase& c, std::ostream* os) { *os << c.name; }
+
+class RegistryMidEnumeration : public ::testing::TestWithParam<MidEnumerationCase> {
+ protected:
+  testing_support::TempPrefix prefix_{false};
+};
+
+TEST_P(RegistryMidEnumeration, NextIndexSeesTheChange) {
+  const MidEnumerationCase& c = GetParam();
+  for (const char* sub : {"Software\\Mid\\B", "Software\\Mid\\D"})
+    ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, sub, "", ""), ERROR_SUCCESS);
+  ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Mid", "one", "1"), ERROR_SUCCESS);
+  Key k;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Mid", 0, KEY_READ, k.out()), ERROR_SUCCESS);
+  char name[64];
+  DWORD cch = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(k, 0, name, &cch), ERROR_SUCCESS);
+  cch = sizeof name;
+  ASSERT_EQ(RegEnumValue(k, 0, name, &cch, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  c.change();
+  if (c.result != ERROR_SUCCESS) {
+    cch = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(k, 1, name, &cch), c.result);
+    cch = sizeof name;
+    EXPECT_EQ(RegEnumValue(k, 0, name, &cch, nullptr, nullptr, nullptr), c.result);
+    return;
+  }
+  EXPECT_EQ(EnumKeys(k), c.keys);
+  EXPECT_EQ(EnumValueNames(k), c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryMidEnumeration,
+    ::testing::Values(
+        MidEnumerationCase{"key_added_through_another_handle",
+                           [] {
+                             Key parent, sub;
+                             ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Mid", 0, KEY_ALL_ACCESS, parent.out()),
+                                       ERROR_SUCCESS);
+                             ASSERT_EQ(RegCreateKeyEx(parent, "a", 0, KEY_ALL_ACCESS, sub.out()), ERROR_SUCCESS);
+                           },
+                           {"a", "B", "D"},
+                           {"one"}},
+        MidEnumerationCase{"key_deleted",
+                           [] { ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Mid\\B"), ERROR_SUCCESS); },
+                           {"D"},
+                           {"one"}},
+        MidEnumerationCase{"values_set_and_deleted",
+                           [] {
+                             ASSERT_EQ(RegWriteDword(HKEY_CURRENT_USER, "Software\\Mid", "two", 2), ERROR_SUCCESS);
+                             ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Mid\\C", "", ""), ERROR_SUCCESS);
+                             Key k;
+                             ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Mid", 0, KEY_ALL_ACCESS, k.out()),
+                                       ERROR_SUCCESS);
+                             ASSERT_EQ(RegDeleteValue(k, "one"), ERROR_SUCCESS);
+                           },
+                           {"B", "C", "D"},
+                           {"two"}},
+        MidEnumerationCase{"own_key_deleted",
+                           [] { ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Mid"), ERROR_SUCCESS); },
+                           {},
+                           {},
+                           ERROR_KEY_DELETED},
+        MidEnumerationCase{"own_key_deleted_and_made_again",
+                           [] {
+                             ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Mid"), ERROR_SUCCESS);
+                             ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Mid\\E", "", ""), ERROR_SUCCESS);
+                           },
+                           {"E"},
+                           {}},
+        MidEnumerationCase{"registry_imported",
+                           [] {
+                             ASSERT_TRUE(RegImportText("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Mid\\F]\n"
+                                                       "[HKEY_CURRENT_USER\\Software\\Mid]\n\"x\"=\"y\"\n"));
+                           },
+                           {"B", "D", "F"},
+                           {"one", "x"}}),
+    [](const ::testing::TestParamInfo<MidEnumerationCase>& info) { return std::string(info.param.name); });
+
+// A predefined root's own listing follows changes too, and an open handle follows the prefix: in
+// another prefix's store its path resolves again.
+TEST_F(RegistryTest, RootListingsAndHandlesFollowTheStore) {
+  ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Here", "", ""), ERROR_SUCCESS);
+  EXPECT_EQ(EnumKeys(HKEY_CURRENT_USER), (std::vector<std::string>{"Software"}));
+  ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Other", "", ""), ERROR_SUCCESS);
+  EXPECT_EQ(EnumKeys(HKEY_CURRENT_USER), (std::vector<std::string>{"Other", "Software"}));
+  Key k;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, k.out()), ERROR_SUCCESS);
+  EXPECT_EQ(EnumKeys(k), (std::vector<std::string>{"Here"}));
+  {
+    testing_support::TempPrefix second(false);
+    EXPECT_EQ(EnumKeys(HKEY_CURRENT_USER), (std::vector<std::string>{}));
+    char name[64];
+    DWORD cch = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(k, 0, name, &cch), ERROR_KEY_DELETED);
+    ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\There", "", ""), ERROR_SUCCESS);
+    EXPECT_EQ(EnumKeys(k), (std::vector<std::string>{"There"}));
+  }
+  EXPECT_EQ(EnumKeys(k), (std::vector<std::string>{"Here"}));
+  EXPECT_EQ(EnumKeys(HKEY_CURRENT_USER), (std::vector<std::string>{"Other", "Software"}));
 }
 
 // HKEY_CLASSES_ROOT: HKCU\Software\Classes over HKLM\Software\Classes.

@@ -672,6 +672,9 @@ NodeList Node::selectNodes(std::string_view query, const Variables& variables) c
 }
 
 Node Node::selectSingleNode(std::string_view query, const Variables& variables) const {
+  xmlNodePtr first = nullptr;
+  if (state_->language == SelectionLanguage::XPath && detail::FirstPlainChild(N(raw()), query, &first))
+    return DocState::WrapIn(state_, first);
   NodeList list = selectNodes(query, variables);
   return list.item(0);
 }

@@ -53,6 +53,9 @@ std::string QualifiedName(xmlNodePtr node);
 std::string SerializeNode(xmlNodePtr node);
 std::string SerializeDocument(xmlDocPtr doc);
 
+// When expression is a plain child name ("Name") that the context can have: true, with the first
+// such child (null when none), as EvaluateXPath would give it.
+bool FirstPlainChild(xmlNodePtr context, std::string_view expression, xmlNodePtr* first);
 // Evaluates an XPath 1.0 expression with the node as context; the node set in document order.
 std::vector<xmlNodePtr> EvaluateXPath(xmlDocPtr doc, xmlNodePtr context, const std::string& expression,
                                       const Variables& variables, const std::string& namespaces);

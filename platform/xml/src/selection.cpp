@@ -495,7 +495,7 @@ class XPathEvaluator {
 
 // True for a plain ASCII name without prefix ("Name", "Item-2"): as XPath, it selects the element children
 // of that name in no namespace.
-bool PlainChildName(const std::string& e) {
+bool PlainChildName(std::string_view e) {
   if (e.empty()) return false;
   auto first = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
   if (!first(static_cast<unsigned char>(e[0]))) return false;
@@ -504,17 +504,34 @@ bool PlainChildName(const std::string& e) {
   return true;
 }
 
+// True when expression is a plain child name and context can have children: then the expression
+// selects the children IsPlainChild accepts.
+bool PlainChildQuery(xmlNodePtr context, std::string_view expression) {
+  return context && PlainChildName(expression) &&
+         (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
+          context->type == XML_DOCUMENT_FRAG_NODE);
+}
+
+bool IsPlainChild(xmlNodePtr c, std::string_view name) {
+  return c->type == XML_ELEMENT_NODE && !c->ns && c->name && name == reinterpret_cast<const char*>(c->name);
+}
+
 }  // namespace
+
+bool FirstPlainChild(xmlNodePtr context, std::string_view expression, xmlNodePtr* first) {
+  if (!PlainChildQuery(context, expression)) return false;
+  *first = nullptr;
+  for (xmlNodePtr c = context->children; c && !*first; c = c->next)
+    if (IsPlainChild(c, expression)) *first = c;
+  return true;
+}
 
 std::vector<xmlNodePtr> EvaluateXPath(xmlDocPtr doc, xmlNodePtr context, const std::string& expression,
                                       const Variables& variables, const std::string& namespaces) {
-  if (context && PlainChildName(expression) &&
-      (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
-       context->type == XML_DOCUMENT_FRAG_NODE)) {
+  if (PlainChildQuery(context, expression)) {
     std::vector<xmlNodePtr> out;
     for (xmlNodePtr c = context->children; c; c = c->next)
-      if (c->type == XML_ELEMENT_NODE && !c->ns && c->name && expression == reinterpret_cast<const char*>(c->name))
-        out.push_back(c);
+      if (IsPlainChild(c, expression)) out.push_back(c);
     return out;
   }
   InitLibrary();
