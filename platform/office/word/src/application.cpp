@@ -40,20 +40,15 @@ bool AskDialog(const std::string& title, const std::string& text) {
   return answer == win::vbOK;
 }
 
-// The full path a Save As dialog's name stands for: a bare name in the document's folder (Word's
-// default file location, the user's documents folder, for a document never saved), ".doc" added
-// when it has no extension.
+// The full path a Save As dialog's name stands for: a bare name in the document's folder (the
+// current folder for a document never saved), ".doc" added when it has no extension.
 std::string SaveAsTarget(const office::Document& doc, std::string name) {
   if (name.empty()) Raise(err::BadFileName, "This is not a valid file name.");
   std::size_t slash = name.find_last_of("\\/");
   std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
   if (file.find('.') == std::string::npos) name += ".doc";
   if (slash == std::string::npos && name.find(':') == std::string::npos) {
-    std::string folder;
-    if (!doc.path().empty())
-      folder = doc.path().substr(0, doc.path().find_last_of('\\'));
-    else if (!win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &folder))
-      folder = win::GetCurrentDirectory();
+    std::string folder = doc.path().empty() ? win::GetCurrentDirectory() : doc.path().substr(0, doc.path().find_last_of('\\'));
     name = folder + "\\" + name;
   }
   std::string full = win::FullPathName(name);

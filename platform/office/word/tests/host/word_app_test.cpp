@@ -64,7 +64,8 @@ TEST_F(WordApp, SaveAsDialogShowsZeroOnCancelAndMinusOneAfterItsSaveWhichRaisesB
   EXPECT_EQ("C:\\Work\\Renamed.doc", doc.Get("FullName").ToString());
   EXPECT_EQ(5941, testing_support::ErrorOf([&] { app.Call("Dialogs", 12345); }));
 
-  // a document never saved goes to the user's documents folder, whatever the host's current folder
+  // a document never saved goes to the host's current folder, which is at first the user's documents
+  // folder, whatever folder started the host
   std::string documents;
   ASSERT_TRUE(win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents));
   com::Object fresh = app.Get("Documents").ToObject().Call("Add").ToObject();
