@@ -1,15 +1,18 @@
 // The windows of the main application show every text whole at their fonts, for both companies:
 // no cut label, no tool behind the toolbar's overflow arrow, no wrapping list-bar caption, no small
-// icon among large ones, no caption with two access keys.
+// icon among large ones, no control under the status bar, no caption with two access keys.
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
 #include "app/frmAllProducts.h"
 #include "app/frmEngagementList.h"
 #include "app/frmOptions.h"
+#include "app/frmProgressForm.h"
+#include "app/frmSaveFolderDialog.h"
 #include "shared/about.h"
 #include "ui/formwindow.h"
 #include "ui/layoutcheck.h"
+#include "ui/statusbar.h"
 
 namespace {
 
@@ -55,6 +58,14 @@ TEST_F(LayoutCheck, TheMainApplicationsWindowsShowEveryTextWhole) {
     frmAllProducts offerings;
     offerings.Load();
     EXPECT_EQ(Faults(offerings), "");
+    frmSaveFolderDialog folders;
+    folders.Load();
+    EXPECT_EQ(Faults(folders), "");
+    frmProgressForm progress;
+    progress.Load();
+    EXPECT_EQ(Faults(progress), "");
+    progress.Unload();
+    folders.Unload();
     offerings.Unload();
     engagements.Unload();
     about.Unload();
@@ -87,6 +98,21 @@ TEST_F(LayoutCheck, ACutTextIsFound) {
   EXPECT_EQ(faults[1].rfind("lblLow:", 0), 0u) << faults[1];
   EXPECT_EQ(faults[2].rfind("cmdCut:", 0), 0u) << faults[2];
   EXPECT_EQ(faults[3], "chkTwoKeys: 'Show the ZM&R &menu' marks 2 access keys");
+}
+
+TEST_F(LayoutCheck, AControlUnderADockedStatusBarIsFound) {
+  ui::Form f("frmCovered");
+  f.SetScaleMode(ui::vbPixels);
+  f.SetClientSize(200, 100);
+  f.AddControl(ui::ControlKind::CommandButton, "cmdLow", "OK").Move(8, 70, 80, 28);
+  f.AddControl(ui::ControlKind::CommandButton, "cmdHigh", "Cancel").Move(100, 20, 80, 28);
+  ui::StatusBarControl bar("sbProgress");
+  bar.AddPanel();
+  bar.SetAlign(ui::vbAlignBottom);
+  f.Load();
+  bar.Attach(f);
+  EXPECT_EQ(ui::LayoutFaults(f), std::vector<std::string>{"cmdLow: covered by sbProgress docked to the form's edge"});
+  f.Unload();
 }
 
 }  // namespace

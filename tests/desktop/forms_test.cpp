@@ -76,6 +76,45 @@ std::optional<FormDriver> LinkOpener(Desk& desk, FormDriver& main) {
   return desk.WaitForForm("Set Location of Reference Materials");
 }
 
+const std::string kAudit = "{5A1E0008-0000-4000-8000-000000000008}";        // KZM's Yarbel Audit 2007
+const std::string kAuditFolder = "{5A1E000C-0000-4000-8000-00000000000C}";  // its audit programs
+const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";        // an audit program (Word)
+const std::string kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";        // an audit program (Excel)
+
+// A form of an add-in inside Word or Excel: the audit program double-clicked in the tree opens in
+// its host, then the path of the host's menus or toolbars is clicked.
+Opener InHost(const std::string& key, const std::string& progId, std::vector<std::string> path,
+              std::string caption) {
+  return [=](Desk& desk, FormDriver& main) -> std::optional<FormDriver> {
+    desk.ExpandNode(main, "TreeView1", kAudit, kAuditFolder);
+    desk.ExpandNode(main, "TreeView1", kAuditFolder, key);
+    desk.Click(main, "TreeView1", key);
+    desk.Click(main, "TreeView1", key, "", 2);
+    const std::string host = progId == "Word.Application" ? desktop::kWord : desktop::kExcel;
+    std::optional<XWindow> window = desk.screen().WaitForWindow(
+        [&](const XWindow& w) {
+          std::vector<int> pids = desk.Pids(host);
+          return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
+        },
+        120000);
+    if (!window) return std::nullopt;
+    desk.WaitForStill(window->client);
+    if (path.size() == 2) {  // a toolbar's button
+      desk.screen().Click(desk.WhereInHost(progId, path).Center());
+    } else {
+      desk.HostMenu(progId, path);
+    }
+    // a document never saved is saved first: the host's Save As, answered OK
+    std::optional<XWindow> shown = desk.screen().WaitForWindow(
+        [&](const XWindow& w) { return w.title == "Save As" || w.title.rfind(caption, 0) == 0; });
+    if (shown && shown->title == "Save As") {
+      desk.screen().Click({shown->frame.x + shown->frame.w / 2, shown->frame.y + 4});
+      desk.screen().Keys("Return");
+    }
+    return desk.WaitForForm(caption, 60000, true);
+  };
+}
+
 // A text box and what the edit keys leave in it: "" for a box that takes them, else its text
 // unchanged (a locked box).
 struct TextBox {
@@ -127,6 +166,12 @@ const FormCase kForms[] = {
     {"ProgressWindow", ProgressWindow, {}, {"cmdHelp", "cmdOpen", "cmdFinished"}},
     {"SupportReport", SupportReport, {}, {"cmdReport", "cmdClose"}},
     {"LinkOpener", LinkOpener, {}, {"cmdCancel", "cmdOK"}},
+    // An add-in's form in Word: the audit program opened from the tree, then the add-in's menu.
+    {"WordReviewChanges",
+     InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Review Audit Program Changes"},
+            "Review Audit Program Changes"),
+     {},
+     {"cancel"}},
 };
 
 void PrintTo(const FormCase& f, std::ostream* os) { *os << f.name; }

@@ -248,7 +248,8 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
         if (c.syncing_) return;
         c.SetListIndex(index);
       });
-      QObject::connect(b, &QComboBox::editTextChanged, b, [&c](const QString& s) {
+      // Change is the user's edit of the text; a pick from the list raises Click only.
+      QObject::connect(b->lineEdit(), &QLineEdit::textEdited, b, [&c](const QString& s) {
         CallbackScope scope;
         if (c.syncing_) return;
         c.text_ = s.toStdString();

@@ -132,6 +132,8 @@ struct HostedAccess {
   static QWidget* Widget(const HostedControl& control);
   // Lays out the docked controls of a form in the order they were attached; returns the free area.
   static ClientRect Layout(Form& form, bool apply);
+  // The shown views of a form's docked controls.
+  static std::vector<QWidget*> DockedViews(const Form& form);
 };
 
 enum EditAction { EditCopy, EditCut, EditPaste, EditDelete, EditSelectAll };

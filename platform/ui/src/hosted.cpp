@@ -44,6 +44,13 @@ int HostedAccess::Thickness(const HostedControl& c, bool horizontal) {
   return c.width_ > 0 ? c.width_ : c.DefaultWidth();
 }
 QWidget* HostedAccess::Widget(const HostedControl& c) { return c.view_->widget.data(); }
+std::vector<QWidget*> HostedAccess::DockedViews(const Form& form) {
+  std::vector<QWidget*> out;
+  for (HostedControl* c : Live())
+    if (Docked(*c, form))
+      if (QWidget* v = Widget(*c); v && v->isVisibleTo(v->window())) out.push_back(v);
+  return out;
+}
 ClientRect HostedAccess::Layout(Form& form, bool apply) {
   ClientRect area;
   if (QWidget* w = form.widget()) {

@@ -105,6 +105,14 @@ std::vector<std::string> LayoutFaults(Form& form) {
     else if (auto* t = qobject_cast<const QToolBar*>(c)) CheckToolBar(t, out);
     else if (auto* li = qobject_cast<const QListWidget*>(c)) CheckIconList(li, out);
   }
+  // A control docked to an edge of the form (a status bar, a toolbar) covers no other control.
+  for (const QWidget* docked : HostedAccess::DockedViews(form))
+    for (Control* c : form.Controls()) {
+      const QWidget* v = c->widget();
+      if (!v || v == docked || v->parentWidget() != docked->parentWidget() || !Shows(v)) continue;
+      if (v->geometry().intersects(docked->geometry()))
+        out.push_back(c->Name() + ": covered by " + docked->objectName().toStdString() + " docked to the form's edge");
+    }
   // A caption marks one access key at most: a name with "&" in it (a brand) must double it.
   for (Control* c : form.Controls()) {
     if (!c->widget() || !Shows(c->widget())) continue;

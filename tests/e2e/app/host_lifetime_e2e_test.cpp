@@ -137,8 +137,6 @@ TEST_F(HostLifetime, ADocumentLeftWithTheUserKeepsItsHostUntilTheUserClosesIt) {
                                    DialogScript().SetText("txtDocumentFolder", kFolder).Press("cmdOK"));
       ui::automation::ScriptDialog("frmClientProfile",
                                    DialogScript().SetText("txtClientName", "ABC Company").Press("cmdOK"));
-      // the workbook opened again asks whether to save it when the user closes it
-      win::ScriptMsgBoxAnswer(win::vbNo, "Do you want to save the changes");
       ui::automation::ScriptDialog("frmProgressForm", DialogScript()
                                                           .Set("TGenFileList", "Items(1).Selected", true)
                                                           .Set("TGenFileList", "Items(2).Selected", true)
@@ -165,8 +163,8 @@ TEST_F(HostLifetime, ADocumentLeftWithTheUserKeepsItsHostUntilTheUserClosesIt) {
     }
     EXPECT_TRUE(e2e::WaitUntil([&] { return Pids(kWord).empty() && Pids(kExcel).empty(); }))
         << "a host whose last window the user closed ends";
-    for (const win::MsgBoxRecord& box : m.Transcript())
-      EXPECT_EQ(box.text.rfind("Do you want to save the changes", 0), 0u) << box.text;
+    // the documents opened again are unchanged: closing them asks nothing
+    for (const win::MsgBoxRecord& box : m.Transcript()) ADD_FAILURE() << box.text;
     win::ClearMsgBoxTranscript();
   }
 }

@@ -8,10 +8,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "model.h"
+
 namespace office {
 
 namespace {
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// A control's path as ScreenRect looks for it: each part as the model compares captions.
+QString PathKey(const std::vector<std::string>& path) {
+  QStringList parts;
+  for (const std::string& p : path) parts << Text(detail::CaptionKey(p));
+  return parts.join(QChar(0x1f));
+}
+const char* const kPathProperty = "kitra.path";
 
 // Widths of the built-in boxes (Style, Font, Font Size, Zoom) as the hosts draw them.
 int ComboWidth(int id) {
@@ -78,10 +88,12 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
   a->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
   if (!v.shortcut.empty()) a->setShortcut(QKeySequence(Text(v.shortcut)));
   a->setObjectName(Text(v.caption));
+  a->setProperty(kPathProperty, PathKey(v.path));
   std::vector<std::string> path = v.path;
   if (v.type == msoControlPopup) {
     auto* menu = new QMenu(Text(v.caption), owner);
     menu->setObjectName(Text(v.caption));
+    menu->menuAction()->setProperty(kPathProperty, PathKey(v.path));
     menu->setEnabled(v.enabled);  // the menu bar shows the menu's own action
     for (const ControlView& child : v.children) {
       if (child.beginGroup && !menu->isEmpty()) menu->addSeparator();
@@ -128,6 +140,25 @@ QMenu* CommandBarsWidget::ShowPopup(const std::string& name, const QPoint& globa
   return menu;
 }
 
+QRect CommandBarsWidget::ScreenRect(const std::vector<std::string>& path) const {
+  flush();
+  const QString key = PathKey(path);
+  auto on = [](const QWidget* w, const QRect& r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
+  auto matches = [&](const QAction* a) { return a->isVisible() && a->property(kPathProperty).toString() == key; };
+  if (menuBar_ && menuBar_->isVisible())
+    for (QAction* a : menuBar_->actions())
+      if (matches(a)) return on(menuBar_, menuBar_->actionGeometry(a));
+  for (const QMenu* menu : findChildren<QMenu*>())
+    if (menu->isVisible())
+      for (QAction* a : menu->actions())
+        if (matches(a)) return on(menu, menu->actionGeometry(a));
+  for (const QToolBar* t : toolBars_)
+    if (t->isVisible())
+      for (QAction* a : t->actions())
+        if (QWidget* w = t->widgetForAction(a); w && w->isVisible() && matches(a)) return on(w, w->rect());
+  return {};
+}
+
 CommandBarsWidget::MenuItem CommandBarsWidget::makeMenuItem(const ControlView& v) {
   MenuItem item{v, makeAction(v, menuBar_), {}};
   item.owned.push_back(item.shown);
@@ -157,6 +188,7 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
       QAction* shown = t->addWidget(box);
       shown->setText(Text(v.caption));
       shown->setObjectName(Text(v.caption));
+      shown->setProperty(kPathProperty, PathKey(v.path));
       shown->setEnabled(v.enabled);
       continue;
     }

@@ -6,6 +6,8 @@
 #include "office/com_addins.h"
 #include "office/document_view.h"
 #include "win/msgbox.h"
+#include "win/paths.h"
+#include "win/shell.h"
 
 namespace office {
 
@@ -32,6 +34,10 @@ int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
   win::SetAppTitle(Describe(kind).name);
   com::SetServerLifetime(com::ServerLifetime::OfficeHost);
   const bool forCom = sw == com::ServerSwitch::Embedding;
+  // Office starts in its default file location, the user's documents folder, whatever folder
+  // the program that started it was in.
+  std::string documents;
+  if (win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents)) win::SetCurrentDirectory(documents);
   g_app = std::make_shared<Application>(kind);
   if (extension.createModel) g_app->documents().SetModelFactory(extension.createModel);
   if (extension.extendApplication) extension.extendApplication(*g_app);

@@ -1,7 +1,11 @@
 #include "office/user_actions.h"
 
+#include <QRect>
+
 #include "office/application.h"
 #include "office/command_bars.h"
+#include "office/command_bars_widget.h"
+#include "office/document_view.h"
 #include "office/documents.h"
 
 namespace office {
@@ -90,6 +94,13 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
   }
   AddMethod("ClickControl", [this](com::Args& a) { return com::Variant(app_->commandBars().Click(PathOf(a))); });
   AddMethod("OpenPopup", [this](com::Args& a) { return com::Variant(app_->commandBars().OpenPopup(PathOf(a))); });
+  AddMethod("ScreenRect", [this](com::Args& a) {
+    QRect r;
+    if (auto d = app_->documents().active())
+      if (DocumentView* v = d->view(); v && v->bars()) r = v->bars()->ScreenRect(PathOf(a));
+    return com::Variant::Array({com::Variant(r.left()), com::Variant(r.top()), com::Variant(r.left() + r.width()),
+                                com::Variant(r.top() + r.height())});
+  });
   AddMethod("DeleteBar", [this](com::Args& a) { return com::Variant(app_->commandBars().UserDeleteBar(a.String(0))); },
             {"Name"});
   AddMethod("ShowBar", [this](com::Args& a) {

@@ -88,12 +88,17 @@ class DocumentProperty : public com::DispatchBase {
     }
     return v;
   }
+  // A let that leaves the value as it was changes nothing: the document stays saved.
   void SetValue(const Variant& v) {
     Property& p = live();
     if (builtIn_ > 0) {
-      meta_->SetBuiltIn(builtIn_, v.IsEmpty() ? Variant(ConvertProperty(p.type, v)) : v);
+      Variant value = v.IsEmpty() ? Variant(ConvertProperty(p.type, v)) : v;
+      if (meta_->BuiltIn(builtIn_) == value) return;
+      meta_->SetBuiltIn(builtIn_, value);
     } else {
-      p.value = ConvertProperty(p.type, v);
+      Variant value = ConvertProperty(p.type, v);
+      if (p.value == value) return;
+      p.value = std::move(value);
     }
     Changed();
   }
@@ -102,6 +107,7 @@ class DocumentProperty : public com::DispatchBase {
     if (name.empty()) com::RaiseError(com::err::InvalidProcedureCall);
     auto other = meta_->FindCustom(name);
     if (other && other != p_) Fail();
+    if (p.name == name) return;
     p.name = name;
     Changed();
   }

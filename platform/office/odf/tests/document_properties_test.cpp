@@ -138,6 +138,25 @@ TEST(DocumentProperties, ValueNameTypeLetAndDeleteChangeTheDocumentAndCallBack) 
   EXPECT_EQ(f.changes, 5);
 }
 
+// A let that leaves a property as it was is no change: a document opened and given its own values
+// again stays saved.
+TEST(DocumentProperties, ALetOfTheSameValueOrNameChangesNothing) {
+  Fixture f;
+  Object text = f.custom.Call("Add", "KZM_Template_Client_Name", false, 4, "Acme Corp").ToObject();
+  Object number = f.custom.Call("Add", "Count", false, 1, 7).ToObject();
+  ItemOf(f.builtIn, 1).Let("Value", "Plan");
+  f.changes = 0;
+  text.Let("Value", "Acme Corp");
+  number.Let("Value", "7");  // converted to the property's type first
+  text.Let("Name", "KZM_Template_Client_Name");
+  ItemOf(f.builtIn, 1).Let("Value", "Plan");
+  EXPECT_EQ(f.changes, 0);
+  text.Let("Value", "Acme Corp.");
+  text.Let("Name", "kzm_template_client_name");  // another spelling is a change
+  ItemOf(f.builtIn, 1).Let("Value", "Plan 2");
+  EXPECT_EQ(f.changes, 3);
+}
+
 TEST(DocumentProperties, BuiltInOnesByOfficeIndexWithTheTemplateAtSix) {
   Fixture f;
   EXPECT_EQ(f.builtIn.Get("Count").ToLong(), 30);

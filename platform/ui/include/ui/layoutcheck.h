@@ -1,7 +1,7 @@
 // Checks that every text of a loaded form is shown whole at the font it is drawn in: captions of
 // labels, buttons, check boxes and frames within their boxes (word-wrapped labels by their height),
 // toolbars without tools behind the overflow arrow, list-bar captions on one line with their large
-// icons at full size; no caption marking two access keys.
+// icons at full size; no control under a docked one (a status bar); no caption marking two access keys.
 #pragma once
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "com/com.h"
 #include "shared/basKitraActiveXManager.h"
 #include "ui/windows.h"
 #include "vb/error.h"
@@ -269,6 +270,43 @@ void Desk::Menu(const FormDriver& form, const std::string& toolbar, const std::s
     Fail("the menu " + menuId + " does not show " + itemId);
   }
   screen_.Click(item.Center());
+}
+
+Box Desk::WhereInHost(const std::string& progId, const std::vector<std::string>& path) {
+  Box b;
+  std::string error;
+  e2e::WaitUntil([&] {
+    try {
+      std::vector<com::Arg> args;
+      for (const std::string& p : path) args.emplace_back(com::Variant(p));
+      com::Object actions = com::GetObject("", progId).Get("KitraUserActions").ToObject();
+      com::Variant r = com::Invoke(actions, "ScreenRect", com::DISPATCH_METHOD, std::move(args));
+      auto at = [&](int i) { return static_cast<int>(r.ArrayRef().At({i}).ToLong()); };
+      b = Box::Of({at(0), at(1), at(2), at(3)});
+      return !b.Empty();
+    } catch (const vb::Error& e) {
+      error = e.description();
+      return false;
+    }
+  });
+  if (b.Empty()) {
+    std::string what = progId;
+    for (const std::string& p : path) what += " > " + p;
+    Save(screen_.Shot(), ShotName("not-shown-" + path.back()));
+    try {
+      com::Object host = com::GetObject("", progId);
+      what += " (the host's active window: " + host.Get("ActiveWindow").ToObject().Get("Caption").ToString() + ")";
+    } catch (const vb::Error& e) {
+      what += " (" + e.description() + ")";
+    }
+    Fail(what + " is not shown " + error);
+  }
+  return b;
+}
+
+void Desk::HostMenu(const std::string& progId, const std::vector<std::string>& path) {
+  for (std::size_t n = 2; n <= path.size(); ++n)
+    screen_.Click(WhereInHost(progId, {path.begin(), path.begin() + static_cast<long>(n)}).Center());
 }
 
 QImage Desk::WaitForStill(const Box& area, int timeoutMs) {

@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class QPoint;
+class QRect;
 class QMenuBar;
 class QShowEvent;
 class QToolBar;
@@ -32,6 +33,10 @@ class CommandBarsWidget : public QWidget {
   // Shows a shortcut menu ("cell", "Text"...) at a point of the screen; its items click their
   // controls as the bars' items do. Null when there is no such bar or it shows nothing.
   QMenu* ShowPopup(const std::string& name, const QPoint& globalPos);
+  // Where a control is drawn on the screen, by its path as CommandBars::Click takes it (the bar's
+  // name, then captions; "&" and case do not matter): a title of the menu bar, an item of a menu
+  // that is open, a toolbar's button or box. Empty when it is not shown.
+  QRect ScreenRect(const std::vector<std::string>& path) const;
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
 

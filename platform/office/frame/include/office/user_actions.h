@@ -13,6 +13,9 @@
 //   DoubleClick(doc, address)      (Excel) SheetBeforeDoubleClick(Sh, Target, Cancel); each returns Cancel
 //   ClickControl(bar, caption...)  a click on a command-bar control (False when disabled or hidden)
 //   OpenPopup(bar, caption...)     opens a popup, running its OnAction macro
+//   ScreenRect(bar, caption...)    where the active window draws that control on the screen (left,
+//                                  top, right, bottom; all 0 when it is not shown): a menu title, an
+//                                  item of an open menu, a toolbar button
 //   DeleteBar(name), ShowBar(name, visible), MoveBar(name, left, top), DockBar(name, position)
 //   EnterCellEditMode, LeaveCellEditMode   (Excel) Ids 210 and 1733 disabled while editing
 // The host's own prompts are answered as every message box is (win::ScriptMsgBoxAnswer); host

@@ -3,6 +3,8 @@
 // file-open folder.
 #include <gtest/gtest.h>
 
+#include "win/shell.h"
+
 #include "event_sink.h"
 #include "host_machine.h"
 #include "office/word/host.h"
@@ -61,6 +63,15 @@ TEST_F(WordApp, SaveAsDialogShowsZeroOnCancelAndMinusOneAfterItsSaveWhichRaisesB
   EXPECT_EQ(-1, again.Call("Show").ToLong());
   EXPECT_EQ("C:\\Work\\Renamed.doc", doc.Get("FullName").ToString());
   EXPECT_EQ(5941, testing_support::ErrorOf([&] { app.Call("Dialogs", 12345); }));
+
+  // a document never saved goes to the host's current folder, which is at first the user's documents
+  // folder, whatever folder started the host
+  std::string documents;
+  ASSERT_TRUE(win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents));
+  com::Object fresh = app.Get("Documents").ToObject().Call("Add").ToObject();
+  win::ScriptMsgBoxAnswer(win::vbOK, documents + "\\Document");
+  EXPECT_EQ(-1, app.Call("Dialogs", 84).ToObject().Call("Show").ToLong());
+  EXPECT_EQ(documents + "\\" + fresh.Get("Name").ToString(), fresh.Get("FullName").ToString());
 }
 
 TEST_F(WordApp, PrintingRecordsThePagesTextWithHiddenTextOnlyWhenAsked) {

@@ -59,6 +59,14 @@ class Desk {
   // item once the menu that opens draws it (a tool of the toolbar may be an item of the menu too).
   void Menu(const FormDriver& form, const std::string& toolbar, const std::string& menuId, const std::string& itemId);
 
+  // Where a running host (its ProgID) draws a control of its command bars in the active window:
+  // KitraUserActions.ScreenRect with the path as CommandBars::Click takes it (the bar's name, then
+  // captions), waited for.
+  Box WhereInHost(const std::string& progId, const std::vector<std::string>& path);
+  // Picks an item of a host's menus the way a person does: a click on the menu's title in the
+  // menu bar, then on each item of the path in the menu that opens.
+  void HostMenu(const std::string& progId, const std::vector<std::string>& path);
+
   // Waits until an area of the screen shows the same pixels twice in a row; its last image.
   QImage WaitForStill(const Box& area, int timeoutMs = 60000);
   // Saves an image as <build>/tests/desktop/shots/<name>.png; the path.
