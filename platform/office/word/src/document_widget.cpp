@@ -130,6 +130,7 @@ void DocumentWidget::RefreshNow() {
   updateScrollBars();
   viewport()->update();
   if (!background_.isActive()) background_.start();
+  if (hooks_.refreshed) hooks_.refreshed();
 }
 
 void DocumentWidget::shapeVisible() {
@@ -190,11 +191,11 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(sheet, Qt::white);
     painter.save();
     painter.translate(left + kMargin, top + kHeaderDistance - scroll);
-    for (const Block& b : layout_->header()) DrawBlock(painter, *layout_, b);
+    for (const Block& b : layout_->header(page)) DrawBlock(painter, *layout_, b);
     painter.restore();
     painter.save();
-    painter.translate(left + kMargin, top + kPageHeight - kHeaderDistance - layout_->footerHeight() - scroll);
-    for (const Block& b : layout_->footer()) DrawBlock(painter, *layout_, b);
+    painter.translate(left + kMargin, top + kPageHeight - kHeaderDistance - layout_->footerHeight(page) - scroll);
+    for (const Block& b : layout_->footer(page)) DrawBlock(painter, *layout_, b);
     painter.restore();
   }
   painter.save();

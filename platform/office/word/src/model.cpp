@@ -67,6 +67,7 @@ void Font::Overlay(const Font& o) {
   if (o.italic) italic = o.italic;
   if (o.hidden) hidden = o.hidden;
   if (o.color) color = o.color;
+  if (o.underline) underline = o.underline;
 }
 
 int TableView::ColumnCount() const {
@@ -84,7 +85,7 @@ Content::Content() {
   s_.sections.push_back(Section{});
   AddPrimaryHeaders(0);
   auto add = [this](const char* name, int type, const char* base, Font f = {}) {
-    s_.styles.push_back(Style{name, type, base, true, std::move(f)});
+    s_.styles.push_back(Style{name, type, base, true, std::move(f), std::nullopt});
   };
   Font normal;
   normal.name = "Times New Roman";
@@ -325,6 +326,7 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
     proto.fmt = st.text[at - 1].fmt;
   // Character formatting of a field result or picture does not spread.
   proto.para = st.text[ParagraphEnd(id, at)].para;
+  proto.align = st.text[ParagraphEnd(id, at)].align;
   std::u32string t = Decode(utf8);
   std::vector<Element> els;
   els.reserve(t.size());
@@ -596,12 +598,14 @@ void Content::SetParagraphStyle(std::uint32_t id, long a, long b, const std::str
   bool touched = false;
   for (long i = ParagraphEnd(id, a); i <= last && i < n; ++i) {
     Element& e = story(id).text[i];
-    if (!e.IsParagraphEnd() || e.para == k) continue;
+    // a paragraph style takes the place of the paragraph's own formatting
+    if (!e.IsParagraphEnd() || (e.para == k && !e.align)) continue;
     if (!touched) {
       Touch();
       touched = true;
     }
     story(id).text[i].para = k;
+    story(id).text[i].align = 0;
   }
 }
 
@@ -743,12 +747,16 @@ bool Content::IsProtectedAt(std::uint32_t id, long pos) const {
       int sec = SectionOf(id, pos);
       return sec < static_cast<int>(s_.sections.size()) ? s_.sections[sec].protectedForForms : true;
     }
+    case kAllowOnlyReading: return true;
     default: return false;
   }
 }
 
 void Content::CheckWritable(std::uint32_t id, long pos) const {
-  if (IsProtectedAt(id, pos)) Raise(err::ProtectedPart);
+  if (!IsProtectedAt(id, pos)) return;
+  if (s_.protection == kAllowOnlyReading)
+    Raise(err::LockedForEditing, "This method or property is not available because the document is locked for editing.");
+  Raise(err::ProtectedPart);
 }
 
 // --- revisions --------------------------------------------------------------------------------
