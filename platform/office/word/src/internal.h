@@ -144,6 +144,8 @@ com::Object NewStyleParagraphFormat(const std::shared_ptr<DocContext>& ctx, cons
 bool HeaderFooterInUse(const Section& s, int storyType);
 int PageHeaderFooterType(const Section& s, bool header, bool firstOfSection, int pageNumber);
 void SetHeaderFooterInUse(Content& c, int section, int storyType, bool on);
+// Empty stories for the first-page and even-pages headers and footers in use that have none.
+void AddUsedHeadersFooters(Content& c);
 // 1 for a PAGE field, 2 for NUMPAGES (their results are the page's number and the page count), 0
 // for any other position.
 int PageFieldKind(const State& s, const Element& e);

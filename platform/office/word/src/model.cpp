@@ -541,7 +541,8 @@ long Content::Delete(std::uint32_t id, long a, long b) {
     gone[static_cast<std::size_t>(i - a)] = true;
   }
   bool any = std::find(gone.begin(), gone.end(), true) != gone.end();
-  if (!any && !lastRestyle) return removed + markedRows;
+  // a deletion that takes nothing away leaves the last paragraph's style as it is
+  if (!any) return removed + markedRows;
   Touch();
   if (lastRestyle) {
     st.text[n - 1].para = restylePara;

@@ -87,6 +87,7 @@ class Reader {
         it = s_.stories.count(it->second) && s_.stories[it->second].owner == k ? std::next(it) : hf.erase(it);
       c_.AddPrimaryHeaders(static_cast<int>(k));
     }
+    AddUsedHeadersFooters(c_);
     // Variables are the file's.
     s_.variables.clear();
     for (const auto& v : f_.meta().variables()) s_.variables.emplace_back(v.name, v.value);
@@ -194,6 +195,10 @@ class Reader {
       } else if (family == "paragraph") {
         autoPara_[name] = parent;
         if (auto a = ReadAlignment(n)) autoAlign_[name] = *a;
+        // text formatting of a whole paragraph, as LibreOffice writes it
+        CharFormat f;
+        f.font = ReadFont(n);
+        if (!f.font.Empty()) autoParaText_[name] = f;
       }
     }
   }
@@ -323,9 +328,12 @@ class Reader {
   void Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table) {
     std::uint32_t para = c_.InternName(ParaStyleOf(p));
     bool prevSpace = true;
-    Inline(p, b, table, 0, para, prevSpace);
+    auto whole = autoParaText_.find(AttrOr(p, kText, "style-name"));
+    const std::uint32_t base = whole != autoParaText_.end() ? c_.Intern(whole->second) : 0;
+    Inline(p, b, table, base, para, prevSpace);
     Element m;
     m.para = para;
+    m.fmt = base;
     auto own = autoAlign_.find(AttrOr(p, kText, "style-name"));
     if (own != autoAlign_.end()) m.align = static_cast<std::uint8_t>(own->second + 1);
     m.table = table;
@@ -600,6 +608,7 @@ class Reader {
   std::map<std::string, CharFormat> autoText_;
   std::map<std::string, std::string> autoPara_;
   std::map<std::string, int> autoAlign_;  // automatic paragraph styles with an alignment of their own
+  std::map<std::string, CharFormat> autoParaText_;  // and with text formatting
   std::map<std::string, xmlNodePtr> regions_;
   std::map<std::string, std::size_t> open_;
   std::string scratch_;

@@ -45,6 +45,13 @@ void SetHeaderFooterInUse(Content& c, int section, int storyType, bool on) {
     if (first && static_cast<int>(k) == section) s.differentFirstPage = on;
     if (!first) s.oddAndEvenPages = on;
   }
+  if (on) AddUsedHeadersFooters(c);
+}
+
+void AddUsedHeadersFooters(Content& c) {
+  for (std::size_t k = 0; k < c.state().sections.size(); ++k)
+    for (int type : {kFirstPageHeader, kFirstPageFooter, kEvenPagesHeader, kEvenPagesFooter})
+      if (HeaderFooterInUse(c.state().sections[k], type)) HeaderFooterStory(c, static_cast<int>(k), type, true);
 }
 
 com::Object NewPageSetup(const std::shared_ptr<DocContext>& ctx, int section) {
