@@ -305,6 +305,11 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnl
   com::Object section = doc.Call("Sections", 1).ToObject();
   section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Acme Holdings header");
   section.Get("Footers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Page footer");
+  // the second page takes the primary header; the first its own
+  app.Get("Selection").ToObject().Call("InsertBreak", 7);
+  app.Get("Selection").ToObject().Call("TypeText", "Second page.");
+  section.Get("PageSetup").ToObject().Let("DifferentFirstPageHeaderFooter", true);
+  section.Get("Headers").ToObject().Call("Item", 2).ToObject().Get("Range").ToObject().Let("Text", "Cover page header");
   doc.Call("SaveAs", "C:\\Clients\\Acme\\Memo.doc", 0);
   auto headerText = [&] {
     return section.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
@@ -324,13 +329,18 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnl
     std::size_t before = office::word::ReadPrintedPages().size();
     connect.Call(c.member);
     std::vector<office::word::PrintedPage> pages = office::word::ReadPrintedPages();
-    ASSERT_EQ(before + 1, pages.size());
-    const std::string& page = pages.back().text;
+    ASSERT_EQ(before + 2, pages.size());
+    const std::string& page = pages[before].text;
+    const std::string& second = pages[before + 1].text;
     EXPECT_NE(std::string::npos, page.find("Body of the memo.")) << page;
-    EXPECT_EQ(c.headers, page.find("Acme Holdings header") != std::string::npos) << page;
-    EXPECT_EQ(c.headers, page.find("Page footer") != std::string::npos) << page;
-    // the document keeps its header and footer
+    EXPECT_EQ(c.headers, page.find("Cover page header") != std::string::npos) << page;
+    EXPECT_EQ(std::string::npos, page.find("Acme Holdings header")) << page;
+    EXPECT_EQ(c.headers, second.find("Acme Holdings header") != std::string::npos) << second;
+    EXPECT_EQ(c.headers, second.find("Page footer") != std::string::npos) << second;
+    // the document keeps its headers and footer
     EXPECT_EQ("Acme Holdings header", headerText().substr(0, 20));
+    EXPECT_EQ("Cover page header",
+              section.Get("Headers").ToObject().Call("Item", 2).ToObject().Get("Range").ToObject().Get("Text").ToString().substr(0, 17));
     EXPECT_EQ("Page footer", footerText().substr(0, 11));
   }
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));

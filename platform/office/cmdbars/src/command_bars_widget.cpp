@@ -1,6 +1,8 @@
 #include "office/command_bars_widget.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -13,6 +15,8 @@
 namespace office {
 
 namespace {
+constexpr int kIdStyleBox = 1732;  // its list follows the document's styles
+
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // A control's path as ScreenRect looks for it: each part as the model compares captions.
@@ -26,7 +30,7 @@ const char* const kPathProperty = "kitra.path";
 // Widths of the built-in boxes (Style, Font, Font Size, Zoom) as the hosts draw them.
 int ComboWidth(int id) {
   switch (id) {
-    case 1732: return 110;
+    case kIdStyleBox: return 110;
     case 1728: return 140;
     case 1731: return 44;
     case 1733: return 56;
@@ -184,7 +188,27 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
       box->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
       box->setFixedWidth(ComboWidth(v.id));
       std::vector<std::string> path = v.path;
-      QObject::connect(box, &QComboBox::activated, this, [this, path] { run([&] { bars_.Click(path); }); });
+      box->setProperty("kitraControlId", v.id);
+      if (combos_.count(v.id)) {
+        box->setInsertPolicy(QComboBox::NoInsert);
+        fillCombo(box, v.id, true);
+        const int id = v.id;
+        // a pick from the list, or a text typed and Enter pressed (one not in the list too)
+        QObject::connect(box, &QComboBox::activated, this, [this, box, id](int index) {
+          const std::string text = box->itemText(index).toStdString();
+          run([&] { combos_.at(id).choose(text); });
+          fillCombo(box, id, false);
+        });
+        if (QLineEdit* edit = box->lineEdit())
+          QObject::connect(edit, &QLineEdit::returnPressed, this, [this, box, id] {
+            if (box->findText(box->currentText()) >= 0) return;  // activated takes it
+            const std::string text = box->currentText().toStdString();
+            run([&] { combos_.at(id).choose(text); });
+            fillCombo(box, id, false);
+          });
+      } else {
+        QObject::connect(box, &QComboBox::activated, this, [this, path] { run([&] { bars_.Click(path); }); });
+      }
       QAction* shown = t->addWidget(box);
       shown->setText(Text(v.caption));
       shown->setObjectName(Text(v.caption));
@@ -198,6 +222,38 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
       if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a))) b->setPopupMode(QToolButton::InstantPopup);
   }
   return t;
+}
+
+void CommandBarsWidget::SetComboSource(int id, ComboSource source) {
+  combos_[id] = std::move(source);
+  for (BarView& v : toolViews_) v = BarView{};  // every toolbar is made again, its boxes with it
+  stale_ = true;
+  scheduleRebuild();
+}
+
+void CommandBarsWidget::fillCombo(QComboBox* box, int id, bool items) {
+  const ComboSource& source = combos_.at(id);
+  if (items && source.items) {
+    QStringList list;
+    for (const std::string& item : source.items()) list << Text(item);
+    QStringList had;
+    for (int i = 0; i < box->count(); ++i) had << box->itemText(i);
+    if (had != list) {
+      box->clear();
+      box->addItems(list);
+    }
+  }
+  const QString text = source.text ? Text(source.text()) : QString();
+  if (box->currentText() != text) box->setEditText(text);
+}
+
+void CommandBarsWidget::RefreshCombos() {
+  for (QToolBar* t : toolBars_)
+    for (QComboBox* box : t->findChildren<QComboBox*>()) {
+      const int id = box->property("kitraControlId").toInt();
+      if (!combos_.count(id) || box->hasFocus() || box->view()->isVisible()) continue;
+      fillCombo(box, id, id == kIdStyleBox);
+    }
 }
 
 // The menu bar: only the items whose view changed are made again.

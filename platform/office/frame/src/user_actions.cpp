@@ -42,13 +42,9 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
   AddMethod("Open", [this](com::Args& a) { return com::Variant(app_->documents().Open(a.String(0), false)->Me()); },
             {"Path"});
   AddMethod("Save", [doc](com::Args& a) { return com::Variant(doc(a)->Save()); }, {"Document"});
-  AddMethod("SaveAs", [this, doc, word](com::Args& a) {
-    auto d = doc(a);
-    bool ui = true, cancel = false;
-    if (!word) d->RaiseEvent("BeforeSave", com::ByRef(ui), com::ByRef(cancel));
-    app_->RaiseEvent(word ? "DocumentBeforeSave" : "WorkbookBeforeSave", d->Me(), com::ByRef(ui), com::ByRef(cancel));
-    if (cancel || d->closed()) return com::Variant(false);
-    return com::Variant(d->SaveAs(a.String(1)));
+  AddMethod("SaveAs", [doc](com::Args& a) {
+    const std::string path = a.String(1);
+    return com::Variant(doc(a)->SaveAsChosen([&path] { return path; }));
   }, {"Document", "Path"});
   AddMethod("Close", [this, doc](com::Args& a) {
     bool closed = doc(a)->Close(-2);

@@ -38,7 +38,7 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
        {"WindowDeactivate(Document2,[Document2 - Microsoft Word])", "WindowActivate(Document1,[Document1 - Microsoft Word])"},
        com::Variant()},
       {"save with the Save As dialog", [&] { return user.Call("SaveAs", "Document1", "C:\\Work\\Memo.doc"); },
-       {"DocumentBeforeSave(Document1,True,False)", "DocumentBeforeSave(Document1,False,False)"}, com::Variant(true)},
+       {"DocumentBeforeSave(Document1,True,False)"}, com::Variant(true)},
       {"print", [&] { return user.Call("Print", "Memo.doc"); }, {"DocumentBeforePrint(Memo.doc,False)"}, com::Variant(true)},
       {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(<Selection>)"}, com::Variant()},
       {"right-click, cancelled by a handler", [&] { return user.Call("RightClick", "Memo.doc"); },
@@ -123,6 +123,36 @@ TEST_F(UserActions, CellEditModeDisablesSortAndZoomAndADisabledBuiltInStaysDisab
   EXPECT_FALSE(cut.Get("Enabled").ToBool());
 }
 
+
+// File > Save As with its dialog answered raises the before-save events once, with SaveAsUI True;
+// a handler that cancels leaves no file.
+TEST_F(UserActions, SaveAsRaisesTheBeforeSaveEventsOnce) {
+  win::CreateDirectory("C:\\Work");
+  const struct {
+    Host host;
+    const char* collection;
+    const char* event;
+    const char* file;
+  } cases[] = {{Host::Word, "Documents", "DocumentBeforeSave", "C:\\Work\\Once.doc"},
+               {Host::Excel, "Workbooks", "WorkbookBeforeSave", "C:\\Work\\Once.xls"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    com::Object app = com::CreateObject(office::Describe(c.host).progId);
+    com::Object user = app.Get("KitraUserActions").ToObject();
+    std::string name = app.Get(c.collection).ToObject().Call("Add").ToObject().Get("Name").ToString();
+    auto sink = Follow(app, c.host);
+    bool cancel = true;
+    sink->actions[c.event] = [&cancel](com::Args& a) { a[2] = cancel; };
+    EXPECT_FALSE(user.Call("SaveAs", name, c.file).ToBool());
+    EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(c.file));
+    cancel = false;
+    EXPECT_TRUE(user.Call("SaveAs", name, c.file).ToBool());
+    EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(c.file));
+    const std::string once = std::string(c.event) + "(" + name + ",True,False)";
+    EXPECT_EQ((std::vector<std::string>{once, once}), sink->log);
+    app.Call("Quit");
+  }
+}
 
 // The hosts' own File commands clicked on their menu bars run their built-in actions.
 TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {

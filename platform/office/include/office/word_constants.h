@@ -183,6 +183,37 @@ constexpr int wdPreferredWidthPoints = 3;
 // WdWrapType
 constexpr int wdWrapNone = 3;
 
+// WdParagraphAlignment
+constexpr int wdAlignParagraphLeft = 0;
+constexpr int wdAlignParagraphCenter = 1;
+constexpr int wdAlignParagraphRight = 2;
+constexpr int wdAlignParagraphJustify = 3;
+constexpr int wdAlignParagraphDistribute = 4;
+constexpr int wdAlignParagraphJustifyMed = 5;
+constexpr int wdAlignParagraphJustifyHi = 7;
+constexpr int wdAlignParagraphJustifyLow = 8;
+constexpr int wdAlignParagraphThaiJustify = 9;
+
+// WdUnderline
+constexpr int wdUnderlineNone = 0;
+constexpr int wdUnderlineSingle = 1;
+constexpr int wdUnderlineWords = 2;
+constexpr int wdUnderlineDouble = 3;
+constexpr int wdUnderlineDotted = 4;
+constexpr int wdUnderlineThick = 6;
+constexpr int wdUnderlineDash = 7;
+constexpr int wdUnderlineDotDash = 9;
+constexpr int wdUnderlineDotDotDash = 10;
+constexpr int wdUnderlineWavy = 11;
+constexpr int wdUnderlineDottedHeavy = 20;
+constexpr int wdUnderlineDashHeavy = 23;
+constexpr int wdUnderlineDotDashHeavy = 25;
+constexpr int wdUnderlineDotDotDashHeavy = 26;
+constexpr int wdUnderlineWavyHeavy = 27;
+constexpr int wdUnderlineDashLong = 39;
+constexpr int wdUnderlineWavyDouble = 43;
+constexpr int wdUnderlineDashLongHeavy = 55;
+
 // WdColor
 constexpr int wdColorAutomatic = -16777216;
 

@@ -586,6 +586,7 @@ com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx) {
           }
         return com::Variant(NewRange(ctx, kMainStory, a, b));
       });
+      o->Prop("PageSetup", [ctx, sec](com::Args&) { return com::Variant(NewPageSetup(ctx, sec)); });
       for (bool header : {true, false}) {
         o->Prop(header ? "Headers" : "Footers", [ctx, c, sec, header](com::Args&) {
           return com::Variant(com::Object(NewCollection(ctx, "HeadersFooters", [ctx, c, sec, header] {
@@ -594,16 +595,27 @@ com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx) {
               int type = HeaderStoryType(header, index);
               auto h = std::make_shared<WordObject>("HeaderFooter", ctx);
               h->Prop("Index", [index](com::Args&) { return com::Variant::Long(index); });
-              h->Prop("Exists", [c, sec, type](com::Args&) { return Bool(HeaderFooterStory(*c, sec, type, false) != 0); },
-                      [c, sec, type](com::Args&, const com::Variant& v) {
-                        if (v.ToBool()) HeaderFooterStory(*c, sec, type, true);
-                        else if (std::uint32_t s = HeaderFooterStory(*c, sec, type, false)) {
+              const bool primary = index == wdHeaderFooterPrimary;
+              // the first-page and even-pages ones exist while the section's PageSetup uses them
+              h->Prop("Exists",
+                      [c, sec, type, primary](com::Args&) {
+                        if (!primary) return Bool(HeaderFooterInUse(c->state().sections.at(sec), type));
+                        return Bool(HeaderFooterStory(*c, sec, type, false) != 0);
+                      },
+                      [c, sec, type, primary](com::Args&, const com::Variant& v) {
+                        if (!primary) {
+                          SetHeaderFooterInUse(*c, sec, type, v.ToBool());
+                        } else if (v.ToBool()) {
+                          HeaderFooterStory(*c, sec, type, true);
+                        } else if (std::uint32_t s = HeaderFooterStory(*c, sec, type, false)) {
                           c->DropStory(s);
                           c->state().sections[sec].headersFooters.erase(type);
                         }
                       });
+              h->Prop("IsHeader", [header](com::Args&) { return Bool(header); });
+              // an unused one keeps its text for when the PageSetup turns it on
               h->Prop("Range", [ctx, c, sec, type](com::Args&) {
-                std::uint32_t s = HeaderFooterStory(*c, sec, type, type == kPrimaryHeader || type == kPrimaryFooter);
+                std::uint32_t s = HeaderFooterStory(*c, sec, type, true);
                 if (!s) Raise(err::NotAvailable);
                 return com::Variant(NewRange(ctx, s, 0, std::max(0L, c->Length(s) - 1)));
               });

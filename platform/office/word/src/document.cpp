@@ -90,6 +90,7 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
     return {};
   }));
 
+  doc.AddProperty("PageSetup", [ctx](com::Args&) { return com::Variant(NewPageSetup(ctx, -1)); });
   doc.AddProperty("ProtectionType", [c](com::Args&) { return com::Variant::Long(c->state().protection); });
   doc.AddMethod("Protect", [c](com::Args& a) -> com::Variant {
     int type = a.Long(0);

@@ -142,6 +142,7 @@ void DocumentWidget::RefreshNow() {
     viewport()->update();
   }
   if (!background_.isActive()) background_.start();
+  if (hooks_.refreshed) hooks_.refreshed();
 }
 
 bool DocumentWidget::shapeVisible() {
@@ -205,17 +206,18 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
     painter.fillRect(sheet, Qt::white);
     const double headerTop = top + kHeaderDistance;
-    if (!layout_->header().empty() && inClip(headerTop, layout_->header().back().bottom)) {
+    const std::vector<Block>& header = layout_->header(page);
+    if (!header.empty() && inClip(headerTop, header.back().bottom)) {
       painter.save();
       painter.translate(left + kMargin, headerTop - scroll);
-      for (const Block& b : layout_->header()) DrawBlock(painter, *layout_, b);
+      for (const Block& b : header) DrawBlock(painter, *layout_, b);
       painter.restore();
     }
-    const double footerTop = top + kPageHeight - kHeaderDistance - layout_->footerHeight();
-    if (inClip(footerTop, layout_->footerHeight())) {
+    const double footerTop = top + kPageHeight - kHeaderDistance - layout_->footerHeight(page);
+    if (inClip(footerTop, layout_->footerHeight(page))) {
       painter.save();
       painter.translate(left + kMargin, footerTop - scroll);
-      for (const Block& b : layout_->footer()) DrawBlock(painter, *layout_, b);
+      for (const Block& b : layout_->footer(page)) DrawBlock(painter, *layout_, b);
       painter.restore();
     }
   }

@@ -14,6 +14,7 @@
 namespace office::word {
 
 void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOptions>& options);
+void ConnectFormatBoxes(office::CommandBarsWidget& bars, const std::shared_ptr<WindowObject>& window, QWidget* document);
 
 namespace {
 
@@ -60,9 +61,15 @@ QWidget* DocumentModel::CreateView(QWidget* parent) {
   office::Document* doc = &doc_;
   std::shared_ptr<WindowObject> window = window_;
   DocumentWidget::Hooks hooks;
-  hooks.selectionChanged = [doc, window] {
+  // the Formatting bar's boxes follow the selection
+  office::CommandBarsWidget* bars = nullptr;
+  if (auto* view = dynamic_cast<office::DocumentView*>(parent)) bars = view->bars();
+  if (bars) ConnectFormatBoxes(*bars, window_, w);
+  hooks.selectionChanged = [doc, window, bars] {
+    if (bars) bars->RefreshCombos();
     doc->app().RaiseEvent("WindowSelectionChange", window->Selection());
   };
+  if (bars) hooks.refreshed = [bars] { bars->RefreshCombos(); };
   hooks.rightClick = [doc, window](QPoint at) {
     bool cancel = false;
     com::Object sel = window->Selection();
@@ -78,9 +85,10 @@ QWidget* DocumentModel::CreateView(QWidget* parent) {
       win::MsgBox(e.description(), win::vbExclamation, "Microsoft Word");
     }
   };
-  hooks.refused = [](const vb::Error& e) {
-    win::MsgBox(e.number() == err::ProtectedPart ? "This modification is not allowed because the selection is locked."
-                                                 : e.description(),
+  hooks.refused = [c = ctx_->content](const vb::Error& e) {
+    const bool locked = e.number() == err::ProtectedPart ||
+                        (e.number() == err::LockedForEditing && c->state().protection == kAllowOnlyReading);
+    win::MsgBox(locked ? "This modification is not allowed because the selection is locked." : e.description(),
                 win::vbExclamation, "Microsoft Word");
   };
   w->SetHooks(std::move(hooks));

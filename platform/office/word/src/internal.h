@@ -127,6 +127,31 @@ std::string StyleOfRange(const Content& c, std::uint32_t story, long start, long
 // The text of a variable-holding field, a date, a macro button.
 void UpdateFieldsIn(Content& c, std::uint32_t story, long start, long end);
 
+// Paragraph alignment (WdParagraphAlignment): a style's (its own or its base's), a paragraph mark's
+// (its own or its style's), of the paragraphs touching [start, end) (wdUndefined when mixed).
+int StyleAlignment(const Content& c, const std::string& style);
+int ParagraphAlignment(const Content& c, const Element& mark);
+int RangeAlignment(const Content& c, std::uint32_t story, long start, long end);
+// Gives the paragraphs touching [start, end) an alignment of their own (raises where protected).
+void SetRangeAlignment(Content& c, std::uint32_t story, long start, long end, int alignment);
+// Alignment, ParagraphFormat and Format of a range; ParagraphFormat of a style.
+void AddParagraphFormatMembers(RangeObject& r);
+com::Object NewStyleParagraphFormat(const std::shared_ptr<DocContext>& ctx, const std::string& style);
+
+// Headers and footers of the first page and of even pages: whether a section's PageSetup shows a
+// story type (the primary ones always), which one a page takes (pageNumber counts from 1 through
+// the document), and the setting turned on or off (odd and even pages for every section at once).
+bool HeaderFooterInUse(const Section& s, int storyType);
+int PageHeaderFooterType(const Section& s, bool header, bool firstOfSection, int pageNumber);
+void SetHeaderFooterInUse(Content& c, int section, int storyType, bool on);
+// Empty stories for the first-page and even-pages headers and footers in use that have none.
+void AddUsedHeadersFooters(Content& c);
+// 1 for a PAGE field, 2 for NUMPAGES (their results are the page's number and the page count), 0
+// for any other position.
+int PageFieldKind(const State& s, const Element& e);
+// PageSetup of a section (section -1: of the whole document).
+com::Object NewPageSetup(const std::shared_ptr<DocContext>& ctx, int section);
+
 // VB Boolean / Word's Long tri-state.
 inline com::Variant Bool(bool b) { return com::Variant(b); }
 

@@ -68,6 +68,7 @@ void Font::Overlay(const Font& o) {
   if (o.italic) italic = o.italic;
   if (o.hidden) hidden = o.hidden;
   if (o.color) color = o.color;
+  if (o.underline) underline = o.underline;
 }
 
 int TableView::ColumnCount() const {
@@ -85,7 +86,7 @@ Content::Content() {
   s_.sections.push_back(Section{});
   AddPrimaryHeaders(0);
   auto add = [this](const char* name, int type, const char* base, Font f = {}) {
-    s_.styles.push_back(Style{name, type, base, true, std::move(f)});
+    s_.styles.push_back(Style{name, type, base, true, std::move(f), std::nullopt});
   };
   Font normal;
   normal.name = "Times New Roman";
@@ -278,6 +279,7 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
     proto.fmt = st.text[at - 1].fmt;
   // Character formatting of a field result or picture does not spread.
   proto.para = st.text[ParagraphEnd(id, at)].para;
+  proto.align = st.text[ParagraphEnd(id, at)].align;
   std::u32string t = Decode(utf8);
   std::vector<Element> els;
   els.reserve(t.size());
@@ -493,7 +495,8 @@ long Content::Delete(std::uint32_t id, long a, long b) {
     gone[static_cast<std::size_t>(i - a)] = true;
   }
   bool any = std::find(gone.begin(), gone.end(), true) != gone.end();
-  if (!any && !lastRestyle) return removed + markedRows;
+  // a deletion that takes nothing away leaves the last paragraph's style as it is
+  if (!any) return removed + markedRows;
   Touch();
   if (lastRestyle) {
     Element& last = story(id).text[n - 1];
@@ -551,12 +554,14 @@ void Content::SetParagraphStyle(std::uint32_t id, long a, long b, const std::str
   bool touched = false;
   for (long i = ParagraphEnd(id, a); i <= last && i < n; ++i) {
     const Element& e = std::as_const(story(id).text)[i];
-    if (!e.IsParagraphEnd() || e.para == k) continue;
+    // a paragraph style takes the place of the paragraph's own formatting
+    if (!e.IsParagraphEnd() || (e.para == k && !e.align)) continue;
     if (!touched) {
       Touch();
       touched = true;
     }
     story(id).text[i].para = k;
+    story(id).text[i].align = 0;
   }
 }
 
@@ -700,12 +705,16 @@ bool Content::IsProtectedAt(std::uint32_t id, long pos) const {
       int sec = SectionOf(id, pos);
       return sec < static_cast<int>(s_.sections.size()) ? s_.sections[sec].protectedForForms : true;
     }
+    case kAllowOnlyReading: return true;
     default: return false;
   }
 }
 
 void Content::CheckWritable(std::uint32_t id, long pos) const {
-  if (IsProtectedAt(id, pos)) Raise(err::ProtectedPart);
+  if (!IsProtectedAt(id, pos)) return;
+  if (s_.protection == kAllowOnlyReading)
+    Raise(err::LockedForEditing, "This method or property is not available because the document is locked for editing.");
+  Raise(err::ProtectedPart);
 }
 
 // --- revisions --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "office/word_constants.h"
 #include "vb/strings.h"
 
 namespace office::word::odfnames {
@@ -195,6 +196,63 @@ bool PasswordMatches(std::string_view key, std::string_view password) {
   if (d == std::string_view::npos) return false;
   std::string salt(key.substr(0, d));
   return Sha256Hex(salt + std::string(password)) == key.substr(d + 1);
+}
+
+namespace {
+constexpr UnderlineForm kUnderlines[] = {
+    {wdUnderlineSingle, "solid", false, false, false},      {wdUnderlineWords, "solid", false, false, true},
+    {wdUnderlineDouble, "solid", false, true, false},       {wdUnderlineDotted, "dotted", false, false, false},
+    {wdUnderlineThick, "solid", true, false, false},        {wdUnderlineDash, "dash", false, false, false},
+    {wdUnderlineDotDash, "dot-dash", false, false, false},  {wdUnderlineDotDotDash, "dot-dot-dash", false, false, false},
+    {wdUnderlineWavy, "wave", false, false, false},         {wdUnderlineDottedHeavy, "dotted", true, false, false},
+    {wdUnderlineDashHeavy, "dash", true, false, false},     {wdUnderlineDotDashHeavy, "dot-dash", true, false, false},
+    {wdUnderlineDotDotDashHeavy, "dot-dot-dash", true, false, false},
+    {wdUnderlineWavyHeavy, "wave", true, false, false},     {wdUnderlineDashLong, "long-dash", false, false, false},
+    {wdUnderlineWavyDouble, "wave", false, true, false},    {wdUnderlineDashLongHeavy, "long-dash", true, false, false},
+};
+}  // namespace
+
+const UnderlineForm* UnderlineOf(int value) {
+  for (const UnderlineForm& u : kUnderlines)
+    if (u.value == value) return &u;
+  return nullptr;
+}
+
+int UnderlineFrom(std::string_view style, std::string_view width, std::string_view type, std::string_view mode) {
+  if (style.empty() || style == "none" || type == "none") return wdUnderlineNone;
+  const bool bold = width == "bold" || width == "thick" || width == "medium";
+  const bool twice = type == "double";
+  const bool words = mode == "skip-white-space";
+  const UnderlineForm* best = nullptr;
+  int bestScore = -1;
+  for (const UnderlineForm& u : kUnderlines) {
+    if (style != u.style) continue;
+    int score = (u.bold == bold) + (u.twice == twice) + (u.words == words);
+    if (score > bestScore) {
+      best = &u;
+      bestScore = score;
+    }
+  }
+  return best ? best->value : wdUnderlineSingle;
+}
+
+const char* AlignText(int alignment) {
+  switch (alignment) {
+    case wdAlignParagraphLeft: return "start";
+    case wdAlignParagraphCenter: return "center";
+    case wdAlignParagraphRight: return "end";
+    default: return "justify";
+  }
+}
+
+bool AlignLastJustified(int alignment) { return alignment == wdAlignParagraphDistribute; }
+
+int AlignFrom(std::string_view align, std::string_view last) {
+  if (align == "start" || align == "left") return wdAlignParagraphLeft;
+  if (align == "center") return wdAlignParagraphCenter;
+  if (align == "end" || align == "right") return wdAlignParagraphRight;
+  if (align == "justify") return last == "justify" ? wdAlignParagraphDistribute : wdAlignParagraphJustify;
+  return -1;
 }
 
 std::string FieldKeyword(const std::string& code) {

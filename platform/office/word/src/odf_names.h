@@ -40,6 +40,21 @@ std::string Unbase64(std::string_view text);
 // A salted SHA-256 of a protection password ("salt$hex"); Matches checks one.
 std::string PasswordKey(std::string_view password);
 bool PasswordMatches(std::string_view key, std::string_view password);
+// An underline (WdUnderline) as ODF draws it: style:text-underline-style, a bold width, a double
+// type, and words only (style:text-underline-mode skip-white-space). Null for none or an unknown value.
+struct UnderlineForm {
+  int value;
+  const char* style;
+  bool bold, twice, words;
+};
+const UnderlineForm* UnderlineOf(int value);
+// The underline nearest to what ODF's attributes say (0 none).
+int UnderlineFrom(std::string_view style, std::string_view width, std::string_view type, std::string_view mode);
+// A paragraph alignment (WdParagraphAlignment) as fo:text-align and fo:text-align-last, and back
+// (-1 for a text that is none).
+const char* AlignText(int alignment);
+bool AlignLastJustified(int alignment);
+int AlignFrom(std::string_view align, std::string_view last);
 // The field's keyword (upper case) and first argument.
 std::string FieldKeyword(const std::string& code);
 std::string FieldArgument(const std::string& code);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "internal.h"
@@ -86,6 +87,7 @@ class Reader {
         it = s_.stories.count(it->second) && s_.stories[it->second].owner == k ? std::next(it) : hf.erase(it);
       c_.AddPrimaryHeaders(static_cast<int>(k));
     }
+    AddUsedHeadersFooters(c_);
     // Variables are the file's.
     s_.variables.clear();
     for (const auto& v : f_.meta().variables()) s_.variables.emplace_back(v.name, v.value);
@@ -112,8 +114,25 @@ class Reader {
       std::int32_t color;
       if (Attr(p, kFo, "color", &v) && ParseColor(v, &color)) f.color = color;
       if (Attr(p, kStyle, "use-window-font-color", &v) && v == "true") f.color = kColorAutomatic;
+      if (Attr(p, kStyle, "text-underline-style", &v))
+        f.underline = UnderlineFrom(v, AttrOr(p, kStyle, "text-underline-width"), AttrOr(p, kStyle, "text-underline-type"),
+                                    AttrOr(p, kStyle, "text-underline-mode"));
     }
     return f;
+  }
+
+  // fo:text-align of a style's paragraph properties (our own value where ODF has no form for it).
+  std::optional<int> ReadAlignment(xmlNodePtr style) {
+    for (xmlNodePtr p = style->children; p; p = p->next) {
+      if (!Is(p, kStyle, "paragraph-properties")) continue;
+      int a = AlignFrom(AttrOr(p, kFo, "text-align"), AttrOr(p, kFo, "text-align-last"));
+      if (a < 0) continue;
+      long own = ToLong(AttrOr(p, kKz, "alignment"), -1);
+      if (own >= 0 && own <= wdAlignParagraphThaiJustify && own != 6 && AlignText(static_cast<int>(own)) == AlignText(a))
+        a = static_cast<int>(own);
+      return a;
+    }
+    return std::nullopt;
   }
 
   void ReadStyles() {
@@ -133,6 +152,7 @@ class Reader {
       st.type = type;
       st.builtIn = AttrOr(n, kKz, "built-in") == "true";
       st.font = ReadFont(n);
+      st.alignment = ReadAlignment(n);
       display_[enc] = st.name;
       read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
     }
@@ -174,6 +194,11 @@ class Reader {
         autoText_[name] = f;
       } else if (family == "paragraph") {
         autoPara_[name] = parent;
+        if (auto a = ReadAlignment(n)) autoAlign_[name] = *a;
+        // text formatting of a whole paragraph, as LibreOffice writes it
+        CharFormat f;
+        f.font = ReadFont(n);
+        if (!f.font.Empty()) autoParaText_[name] = f;
       }
     }
   }
@@ -249,7 +274,12 @@ class Reader {
       for (xmlNodePtr h = p->children; h; h = h->next) {
         if (h->type != XML_ELEMENT_NODE || !h->ns || !xmlStrEqual(h->ns->href, X(kStyle))) continue;
         auto t = kTypes.find(reinterpret_cast<const char*>(h->name));
-        if (t == kTypes.end() || s_.sections[index].headersFooters.count(t->second)) continue;
+        if (t == kTypes.end()) continue;
+        // a first-page or even-pages header shown turns on its PageSetup setting
+        const bool shown = AttrOr(h, kStyle, "display", "true") != "false";
+        if (shown && (t->second == kFirstPageHeader || t->second == kFirstPageFooter)) s_.sections[index].differentFirstPage = true;
+        if (shown && (t->second == kEvenPagesHeader || t->second == kEvenPagesFooter)) s_.sections[index].oddAndEvenPages = true;
+        if (s_.sections[index].headersFooters.count(t->second)) continue;
         Builder b{c_.NewId(), {}};
         for (xmlNodePtr n = h->children; n; n = n->next) Block(n, b, 0);
         Finish(b, t->second, static_cast<std::uint32_t>(index));
@@ -298,9 +328,14 @@ class Reader {
   void Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table) {
     std::uint32_t para = c_.InternName(ParaStyleOf(p));
     bool prevSpace = true;
-    Inline(p, b, table, 0, para, prevSpace);
+    auto whole = autoParaText_.find(AttrOr(p, kText, "style-name"));
+    const std::uint32_t base = whole != autoParaText_.end() ? c_.Intern(whole->second) : 0;
+    Inline(p, b, table, base, para, prevSpace);
     Element m;
     m.para = para;
+    m.fmt = base;
+    auto own = autoAlign_.find(AttrOr(p, kText, "style-name"));
+    if (own != autoAlign_.end()) m.align = static_cast<std::uint8_t>(own->second + 1);
     m.table = table;
     std::string fmt;
     if (Attr(p, kKz, "mark-format", &fmt)) m.fmt = FormatOf(fmt, 0);
@@ -572,6 +607,8 @@ class Reader {
   std::map<std::string, std::string> display_;  // encoded style name -> name
   std::map<std::string, CharFormat> autoText_;
   std::map<std::string, std::string> autoPara_;
+  std::map<std::string, int> autoAlign_;  // automatic paragraph styles with an alignment of their own
+  std::map<std::string, CharFormat> autoParaText_;  // and with text formatting
   std::map<std::string, xmlNodePtr> regions_;
   std::map<std::string, std::size_t> open_;
   std::string scratch_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "internal.h"
 #include "odf_names.h"
@@ -24,7 +26,7 @@ std::string FormatKey(const CharFormat& cf) {
     else return "=" + std::to_string(*v);
   };
   return cf.charStyle + '\x1f' + opt(f.name) + '\x1f' + opt(f.size) + opt(f.bold) + opt(f.italic) + opt(f.hidden) +
-         opt(f.color);
+         opt(f.color) + opt(f.underline);
 }
 
 class Writer {
@@ -83,6 +85,24 @@ class Writer {
       if (*f.color == kColorAutomatic) Set(p, kStyle, "use-window-font-color", "true");
       else Set(p, kFo, "color", ColorText(*f.color));
     }
+    if (f.underline) {
+      const UnderlineForm* u = UnderlineOf(*f.underline);
+      Set(p, kStyle, "text-underline-style", u ? u->style : "none");
+      if (u) {
+        Set(p, kStyle, "text-underline-width", u->bold ? "bold" : "auto");
+        Set(p, kStyle, "text-underline-type", u->twice ? "double" : "single");
+        Set(p, kStyle, "text-underline-color", "font-color");
+        Set(p, kStyle, "text-underline-mode", u->words ? "skip-white-space" : "continuous");
+      }
+    }
+  }
+
+  void ParagraphProperties(xmlNodePtr style, std::optional<int> alignment) {
+    if (!alignment) return;
+    xmlNodePtr p = Add(style, kStyle, "paragraph-properties");
+    Set(p, kFo, "text-align", AlignText(*alignment));
+    if (AlignLastJustified(*alignment)) Set(p, kFo, "text-align-last", "justify");
+    Set(p, kKz, "alignment", std::to_string(*alignment));
   }
 
   // Takes out the styles an earlier write put in (paragraph, text and table families).
@@ -95,7 +115,8 @@ class Writer {
       xmlChar* fam = xmlGetNsProp(n, X("family"), X(kStyle));
       std::string family = fam ? reinterpret_cast<const char*>(fam) : "";
       if (fam) xmlFree(fam);
-      bool ours = automatic ? family == "text" : (family == "paragraph" || family == "text" || family == "table");
+      bool ours = automatic ? family == "text" || (family == "paragraph" && xmlHasNsProp(n, X("own-format"), X(kKz)))
+                            : (family == "paragraph" || family == "text" || family == "table");
       if (!ours) continue;
       xmlUnlinkNode(n);
       xmlFreeNode(n);
@@ -115,7 +136,26 @@ class Writer {
       Set(e, kKz, "type", std::to_string(st.type));
       if (!st.base.empty()) Set(e, kStyle, "parent-style-name", EncodeName(st.base));
       if (st.builtIn) Set(e, kKz, "built-in", "true");
+      ParagraphProperties(e, st.alignment);
       TextProperties(e, st.font);
+    }
+    // One automatic paragraph style per paragraph style and alignment of its own in use.
+    std::set<std::pair<std::uint32_t, int>> aligned;
+    for (const auto& [id, story] : s_.stories)
+      for (const Element& el : story.text)
+        if (el.align && el.IsParagraphEnd()) aligned.emplace(el.para, el.align - 1);
+    std::vector<std::pair<std::string, int>> paraOrder;
+    for (const auto& [para, align] : aligned) paraOrder.emplace_back(s_.names[para], align);
+    std::sort(paraOrder.begin(), paraOrder.end());
+    for (const auto& [name, align] : paraOrder) {
+      xmlNodePtr e = Add(autos, kStyle, "style");
+      std::string autoName = "KP" + std::to_string(paraAuto_.size() + 1);
+      Set(e, kStyle, "name", autoName);
+      Set(e, kStyle, "family", "paragraph");
+      Set(e, kKz, "own-format", "true");
+      Set(e, kStyle, "parent-style-name", EncodeName(name));
+      ParagraphProperties(e, align);
+      paraAuto_[{name, align}] = autoName;
     }
     // One automatic text style per direct formatting in use, numbered in the order of what they
     // hold, so that the names do not depend on the order the formats were first used in.
@@ -192,10 +232,18 @@ class Writer {
       Set(page, kStyle, "page-layout-name", "Kz_Page");
       Set(page, kKz, "section", std::to_string(k));
       // headers before footers, each in the order ODF gives them
+      // a first-page or even-pages story the PageSetup does not use is kept, not shown
       for (int type : {kPrimaryHeader, kEvenPagesHeader, kFirstPageHeader, kPrimaryFooter, kEvenPagesFooter, kFirstPageFooter}) {
-        auto it = s_.sections[k].headersFooters.find(type);
-        if (it == s_.sections[k].headersFooters.end() || !s_.stories.count(it->second)) continue;
-        WriteStory(it->second, Add(page, kStyle, kElements.at(type)));
+        const Section& sec = s_.sections[k];
+        auto it = sec.headersFooters.find(type);
+        const bool story = it != sec.headersFooters.end() && s_.stories.count(it->second);
+        const bool used = HeaderFooterInUse(sec, type);
+        if (!story && !used) continue;
+        xmlNodePtr e = Add(page, kStyle, kElements.at(type));
+        if (!used) Set(e, kStyle, "display", "false");
+        const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
+        if (story) WriteStory(it->second, e);
+        else Set(Add(e, kText, "p"), kText, "style-name", header ? "Header" : "Footer");
       }
     }
   }
@@ -264,7 +312,8 @@ class Writer {
   void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent) {
     const Element& pm = st.text[mark];
     xmlNodePtr p = Add(parent, kText, "p");
-    Set(p, kText, "style-name", EncodeName(s_.names[pm.para]));
+    auto own = pm.align ? paraAuto_.find({s_.names[pm.para], pm.align - 1}) : paraAuto_.end();
+    Set(p, kText, "style-name", own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]));
     if (pm.fmt) Set(p, kKz, "mark-format", FormatRef(pm.fmt));
     if (pm.rev != kNoRev) Set(p, kKz, "mark-rev", std::to_string(pm.rev));
     Inline(id, st, a, mark, p, true);
@@ -503,6 +552,7 @@ class Writer {
   xmlDocPtr doc_;
   xmlNodePtr tracked_ = nullptr;
   std::map<std::uint32_t, std::string> auto_;
+  std::map<std::pair<std::string, int>, std::string> paraAuto_;  // paragraph style and alignment
   std::deque<Story> scratch_;
   int tables_ = 0, changes_ = 0, endnotes_ = 0, footnotes_ = 0;
   bool inInsertion_ = false;

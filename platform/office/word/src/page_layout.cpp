@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "internal.h"
+
 namespace office::word::layout {
 
 double PageTop(int page) { return kPageGap + page * (kPageHeight + kPageGap); }
@@ -46,6 +48,7 @@ class Fonts {
     QFont font;
     QColor color;
     bool hidden = false;
+    int underline = 0;  // WdUnderline
     std::size_t hash = 0;
   };
   explicit Fonts(const Content& c) : c_(c) {}
@@ -63,11 +66,13 @@ class Fonts {
     info.font.setItalic(f.italic.value_or(false));
     info.color = WordColor(f.color.value_or(kColorAutomatic));
     info.hidden = f.hidden.value_or(false);
+    info.underline = f.underline.value_or(0);
     Hash h;
     h.Add(name);
     h.Add(size);
     h.Add(static_cast<std::uint64_t>(info.font.bold() | info.font.italic() << 1 | info.hidden << 2));
     h.Add(static_cast<std::uint64_t>(info.color.rgb()));
+    h.Add(static_cast<std::uint64_t>(info.underline));
     info.hash = h.h;
     return cache_.emplace(key, std::move(info)).first->second;
   }
@@ -83,6 +88,28 @@ void AddFont(Hash& h, const Font& f) {
   h.Add(std::uint64_t{static_cast<std::uint64_t>(f.bold.value_or(2)) | static_cast<std::uint64_t>(f.italic.value_or(2)) << 2 |
                       static_cast<std::uint64_t>(f.hidden.value_or(2)) << 4});
   h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.color.value_or(kUndefined))));
+  h.Add(static_cast<std::uint64_t>(f.underline.value_or(-1) + 1));
+}
+
+// How Qt draws an underline: the nearest of its own styles.
+QTextCharFormat::UnderlineStyle UnderlineStyleOf(int underline) {
+  switch (underline) {
+    case wdUnderlineNone: return QTextCharFormat::NoUnderline;
+    case wdUnderlineDotted:
+    case wdUnderlineDottedHeavy: return QTextCharFormat::DotLine;
+    case wdUnderlineDash:
+    case wdUnderlineDashHeavy:
+    case wdUnderlineDashLong:
+    case wdUnderlineDashLongHeavy: return QTextCharFormat::DashUnderline;
+    case wdUnderlineDotDash:
+    case wdUnderlineDotDashHeavy: return QTextCharFormat::DashDotLine;
+    case wdUnderlineDotDotDash:
+    case wdUnderlineDotDotDashHeavy: return QTextCharFormat::DashDotDotLine;
+    case wdUnderlineWavy:
+    case wdUnderlineWavyHeavy:
+    case wdUnderlineWavyDouble: return QTextCharFormat::WaveUnderline;
+    default: return QTextCharFormat::SingleUnderline;
+  }
 }
 
 // What the styles, formats and view settings mean together: a paragraph whose positions are the
@@ -95,6 +122,7 @@ std::size_t Epoch(const State& s, const ViewOptions& v) {
     h.Add(st.name);
     h.Add(st.base);
     AddFont(h, st.font);
+    h.Add(static_cast<std::uint64_t>(st.alignment.value_or(-1) + 1));
   }
   for (const CharFormat& f : s.formats) {
     h.Add(f.charStyle);
@@ -118,7 +146,7 @@ class Builder {
     h.Add(static_cast<std::uint64_t>(epoch_));
     for (long pos = start; pos <= end; ++pos) {
       const Element& e = st.text[static_cast<std::size_t>(pos)];
-      h.Add(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32);
+      h.Add(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40);
       h.Add(static_cast<std::uint64_t>(e.fmt) | static_cast<std::uint64_t>(e.para) << 32);
       if (e.c == kField) {
         auto it = s_.fields.find(e.obj);
@@ -152,20 +180,30 @@ class Builder {
     p->width = width;
     p->index.resize(static_cast<std::size_t>(end - start + 2));
     const std::uint32_t para = st.text[static_cast<std::size_t>(end)].para;
+    p->alignment = ParagraphAlignment(c_, st.text[static_cast<std::size_t>(end)]);
     Hash h;
     h.Add(x);
     h.Add(width);
     h.Add(static_cast<std::uint64_t>(para));
+    h.Add(static_cast<std::uint64_t>(p->alignment));
     const Fonts::Info* runFont = nullptr;
     int runKind = -1, runStart = 0;
+    bool markRun = false;
     auto flush = [&] {
       if (runFont && p->text.size() > runStart) {
         QTextCharFormat f;
         f.setFont(runFont->font);
         f.setForeground(runKind == kInserted ? QColor(0, 0, 192) : runKind == kDeleted ? QColor(192, 0, 0) : runFont->color);
-        if (runKind == kInserted) f.setFontUnderline(true);
-        if (runKind == kDeleted) f.setFontStrikeOut(true);
-        if (runFont->hidden) f.setUnderlineStyle(QTextCharFormat::DotLine);
+        if (markRun) {
+          // the paragraph mark takes no room: alignment and underlines end with the text
+          f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+          f.setFontLetterSpacing(-QFontMetricsF(runFont->font).horizontalAdvance(QChar(' ')));
+        } else {
+          if (runFont->underline) f.setUnderlineStyle(UnderlineStyleOf(runFont->underline));
+          if (runKind == kInserted) f.setFontUnderline(true);
+          if (runKind == kDeleted) f.setFontStrikeOut(true);
+          if (runFont->hidden) f.setUnderlineStyle(QTextCharFormat::DotLine);
+        }
         p->formats.push_back({runStart, static_cast<int>(p->text.size()) - runStart, f});
       }
       runStart = static_cast<int>(p->text.size());
@@ -186,10 +224,11 @@ class Builder {
         h.Add(std::uint64_t{0xFFFF});
         continue;
       }
-      if (&fi != runFont || e.rev != runKind) {
+      if (&fi != runFont || e.rev != runKind || mark) {
         flush();
         runFont = &fi;
         runKind = e.rev;
+        markRun = mark;
       }
       h.Add(static_cast<std::uint64_t>(e.c) << 8 | e.rev);
       h.Add(static_cast<std::uint64_t>(fi.hash));
@@ -207,6 +246,8 @@ class Builder {
           auto it = s_.fields.find(e.obj);
           std::string shown;
           if (it != s_.fields.end()) shown = view_.showFieldCodes ? "{" + it->second.code + "}" : it->second.result;
+          if (page_.number && !view_.showFieldCodes && PageFieldKind(s_, e))
+            shown = std::to_string(PageFieldKind(s_, e) == 1 ? page_.number : page_.count);
           for (char& ch : shown)
             if (ch == '\r' || ch == '\a') ch = ' ';
           h.Add(shown);
@@ -416,6 +457,14 @@ class Builder {
   const State& s_;
   ViewOptions view_;
   Fonts& fonts_;
+
+ public:
+  // The page a header or footer is built for: its page fields show its number (0: their results).
+  struct {
+    int number = 0, count = 0;
+  } page_;
+
+ private:
   std::size_t epoch_;
   std::map<int, int> notes_;  // note references numbered by type
 };
@@ -567,6 +616,12 @@ void Paragraph::Shape() {
   QTextOption opt;
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   opt.setTabStopDistance(48);
+  switch (alignment) {
+    case wdAlignParagraphLeft: opt.setAlignment(Qt::AlignLeft); break;
+    case wdAlignParagraphCenter: opt.setAlignment(Qt::AlignHCenter); break;
+    case wdAlignParagraphRight: opt.setAlignment(Qt::AlignRight); break;
+    default: opt.setAlignment(Qt::AlignJustify); break;
+  }
   shaped->setTextOption(opt);
   shaped->setFormats(formats);
   shaped->setCacheEnabled(true);
@@ -655,9 +710,13 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
 void PageLayout::Update(const Content& content, const ViewOptions& view) {
   const std::vector<PlacedShape> shapesBefore = shapes_;
   const int pagesBefore = pages_;
-  std::vector<std::size_t> sidesBefore;
-  for (const auto* side : {&header_, &footer_})
-    for (const Block& b : *side) sidesBefore.push_back(b.key);
+  auto sideKeys = [this] {
+    std::vector<std::size_t> keys;
+    for (const auto& [type, blocks] : sides_)
+      for (const Block& b : blocks) keys.push_back(b.key);
+    return keys;
+  };
+  const std::vector<std::size_t> sidesBefore = sideKeys();
   changed_.reset();
   const bool kept = updateMain(content, view);
   Fonts fonts(content);
@@ -668,32 +727,35 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
     view_ = view;
     blocks_ = builder.Blocks(kMainStory, old);
   }
-  {
-    const State& s = content.state();
-    if (const office::word::Story* main = content.findStory(kMainStory)) text_ = main->text;
-    epoch_ = builder.epoch();
-    if (!kept) {
-      fields_ = s.fields;
-      shown_ = s.pictures;
-      cells_ = s.cells;
-      tables_ = s.tables;
-    }
+  const State& s = content.state();
+  if (const office::word::Story* main = content.findStory(kMainStory)) text_ = main->text;
+  epoch_ = builder.epoch();
+  if (!kept) {
+    fields_ = s.fields;
+    shown_ = s.pictures;
+    cells_ = s.cells;
+    tables_ = s.tables;
   }
-  // headers and footers are few lines: shaped at once
-  auto side = [&](int type, std::vector<Block>& out) {
+  // headers and footers are few lines: shaped at once; one with page fields for each page it is on
+  perPage_.clear();
+  content_ = &content;
+  first_ = s.sections.empty() ? Section{} : s.sections[0];
+  first_.headersFooters.clear();
+  for (int type : {kPrimaryHeader, kPrimaryFooter, kFirstPageHeader, kFirstPageFooter, kEvenPagesHeader, kEvenPagesFooter}) {
+    std::vector<Block>& out = sides_[type];
     std::vector<Block> was = std::move(out);
     out.clear();
-    const State& s = content.state();
-    if (s.sections.empty()) return;
+    if (s.sections.empty() || !HeaderFooterInUse(s.sections[0], type)) continue;
     auto it = s.sections[0].headersFooters.find(type);
-    if (it == s.sections[0].headersFooters.end()) return;
+    if (it == s.sections[0].headersFooters.end()) continue;
     Builder b(content, view, fonts);
     out = b.Blocks(it->second, was);
     for (Block& blk : out) blk.Shape();
     PlaceAll(out, 0, false);
-  };
-  side(kPrimaryHeader, header_);
-  side(kPrimaryFooter, footer_);
+    const Story& st = s.stories.at(it->second);
+    if (std::any_of(st.text.begin(), st.text.end(), [&](const Element& e) { return PageFieldKind(s, e) != 0; }))
+      perPage_[type];
+  }
   for (const auto& [id, pic] : content.state().pictures)
     if (!pictures_.count(id)) pictures_[id] = QImage::fromData(reinterpret_cast<const uchar*>(pic.data.data()),
                                                                static_cast<int>(pic.data.size()));
@@ -710,18 +772,18 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
   if (kept) placeShapes();
   else place(0);
   // what the band leaves out: headers and footers, floating shapes, pages
-  std::vector<std::size_t> sides;
-  for (const auto* side : {&header_, &footer_})
-    for (const Block& b : *side) sides.push_back(b.key);
   bool shapesSame = shapes_.size() == shapesBefore.size();
   for (std::size_t i = 0; shapesSame && i < shapes_.size(); ++i)
     shapesSame = shapes_[i].id == shapesBefore[i].id && shapes_[i].rect == shapesBefore[i].rect;
-  if (sides != sidesBefore || !shapesSame || pages_ != pagesBefore) changed_.reset();
+  if (sideKeys() != sidesBefore || !shapesSame || pages_ != pagesBefore) changed_.reset();
 }
 
 void PageLayout::place(std::size_t from, std::size_t settle, double settledY, int settledPage) {
   PlaceAll(blocks_, from, true, settle, settledY, settledPage);
-  pages_ = blocks_.empty() ? 1 : blocks_.back().lastPage + 1;
+  const int pages = blocks_.empty() ? 1 : blocks_.back().lastPage + 1;
+  if (pages != pages_)
+    for (auto& [type, made] : perPage_) made.clear();  // their page counts
+  pages_ = pages;
   placeShapes();
 }
 
@@ -734,6 +796,39 @@ void PageLayout::placeShapes() {
     shapes_.push_back({sh.id, QRectF(left + sh.left * kPxPerPt, top + sh.top * kPxPerPt,
                                      std::max(1.0, sh.width * kPxPerPt), std::max(1.0, sh.height * kPxPerPt))});
   }
+}
+
+const std::vector<Block>& PageLayout::header(int page) const { return side(true, page); }
+const std::vector<Block>& PageLayout::footer(int page) const { return side(false, page); }
+
+const std::vector<Block>& PageLayout::side(bool header, int page) const {
+  static const std::vector<Block> none;
+  const int type = PageHeaderFooterType(first_, header, page == 0, page + 1);
+  auto it = sides_.find(type);
+  if (it == sides_.end()) return none;
+  auto fields = perPage_.find(type);
+  if (fields == perPage_.end() || !content_) return it->second;
+  auto made = fields->second.find(page);
+  if (made != fields->second.end()) return made->second;
+  // the story as it was at the last Update: the first section's of that type
+  const State& s = content_->state();
+  if (s.sections.empty()) return it->second;
+  auto story = s.sections[0].headersFooters.find(type);
+  if (story == s.sections[0].headersFooters.end() || !s.stories.count(story->second)) return it->second;
+  Fonts fonts(*content_);
+  Builder b(*content_, view_, fonts);
+  b.page_.number = page + 1;
+  b.page_.count = pages_;
+  std::vector<Block> old;
+  std::vector<Block> blocks = b.Blocks(story->second, old);
+  for (Block& blk : blocks) blk.Shape();
+  PlaceAll(blocks, 0, false);
+  return fields->second.emplace(page, std::move(blocks)).first->second;
+}
+
+double PageLayout::footerHeight(int page) const {
+  const std::vector<Block>& f = footer(page);
+  return f.empty() ? 0 : f.back().bottom;
 }
 
 bool PageLayout::ShapeRange(double top, double bottom) {

@@ -1,7 +1,7 @@
 // The print layout of a document as its window draws it: the main text cut into blocks (a paragraph,
 // or a table of cells holding paragraphs), each shaped once with QTextLayout and kept while its
 // content is unchanged, placed on pages of the document's page size (Letter, 1in margins); the
-// primary header and footer on each page; floating shapes at their anchor paragraph.
+// header and footer each page takes; floating shapes at their anchor paragraph.
 //
 // Coordinates are pixels at 100% (96 per inch): x from the text column's left edge, y from the top
 // of the first page, pages stacked one below the other with a gap. Blocks are shaped lazily: one
@@ -59,6 +59,7 @@ struct Paragraph {
   std::vector<InlinePicture> pictures;
   std::vector<int> pageBreaks;                          // text indices of page and section breaks
   double width = kColumnWidth, x = 0;
+  int alignment = 0;    // WdParagraphAlignment
   bool hidden = false;  // all of it hidden text, its mark too: it takes no room
   std::unique_ptr<QTextLayout> shaped;  // null until shaped
   double height = 0;                    // shaped or estimated
@@ -124,10 +125,11 @@ class PageLayout {
 
   const std::vector<Block>& blocks() const { return blocks_; }
   std::vector<Block>& blocks() { return blocks_; }
-  // The primary header and footer of the first section, placed from y 0 (drawn on every page).
-  const std::vector<Block>& header() const { return header_; }
-  const std::vector<Block>& footer() const { return footer_; }
-  double footerHeight() const { return footer_.empty() ? 0 : footer_.back().bottom; }
+  // The header and footer of the first section a page (from 0) takes (primary, first page or even
+  // pages, as its PageSetup says), placed from y 0.
+  const std::vector<Block>& header(int page) const;
+  const std::vector<Block>& footer(int page) const;
+  double footerHeight(int page) const;
   const std::vector<PlacedShape>& shapes() const { return shapes_; }
   int pageCount() const { return pages_; }
   double height() const { return PageTop(pages_); }
@@ -143,9 +145,15 @@ class PageLayout {
  private:
   // The main text's blocks again after an edit (see Update); false when they must all be built.
   bool updateMain(const Content& content, const ViewOptions& view);
+  const std::vector<Block>& side(bool header, int page) const;
   void place(std::size_t from, std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0);
   void placeShapes();
-  std::vector<Block> blocks_, header_, footer_;
+  std::vector<Block> blocks_;
+  std::map<int, std::vector<Block>> sides_;  // headers and footers by story type
+  Section first_;                            // the first section's PageSetup
+  // Headers and footers with page fields, made for each page (by type, then page) when drawn.
+  mutable std::map<int, std::map<int, std::vector<Block>>> perPage_;
+  const Content* content_ = nullptr;  // as of the last Update
   std::vector<Shape> floating_;  // the main text's visible shapes, as the content had them
   std::vector<PlacedShape> shapes_;
   int pages_ = 1;

@@ -1,7 +1,7 @@
 // Pagination: the page of each main-text position and what printing puts on each page.
 #include <algorithm>
 
-#include "office/word/model.h"
+#include "internal.h"
 
 namespace office::word {
 
@@ -87,19 +87,29 @@ std::vector<std::string> Content::PrintedPages(bool printHidden) const {
     if (main.text[i].c == kPageBreak || main.text[i].c == kSectionBreak) continue;
     if (visible(kMainStory, i)) AppendText(body[k], main.text[i], s_);
   }
-  auto storyText = [&](int sec, int type) {
+  // A header or footer with the results of its page fields for the page.
+  auto storyText = [&](int sec, int type, int pageNumber) {
     std::string out;
     auto it = s_.sections[sec].headersFooters.find(type);
     if (it == s_.sections[sec].headersFooters.end() || !s_.stories.count(it->second)) return out;
     const Story& st = s_.stories.at(it->second);
-    for (long i = 0; i + 1 < static_cast<long>(st.text.size()); ++i)
-      if (visible(it->second, i)) AppendText(out, st.text[i], s_);
+    for (long i = 0; i + 1 < static_cast<long>(st.text.size()); ++i) {
+      if (!visible(it->second, i)) continue;
+      const int pageField = st.text[i].c == kField ? PageFieldKind(s_, st.text[i]) : 0;
+      if (pageField == 1) out += std::to_string(pageNumber);
+      else if (pageField == 2) out += std::to_string(body.size());
+      else AppendText(out, st.text[i], s_);
+    }
     return out;
   };
   std::vector<std::string> pages;
   for (std::size_t k = 0; k < body.size(); ++k) {
-    std::string head = storyText(sectionOfPage[k], kPrimaryHeader);
-    std::string foot = storyText(sectionOfPage[k], kPrimaryFooter);
+    const int sec = sectionOfPage[k];
+    const bool first = k == 0 || sectionOfPage[k - 1] != sec;
+    const int number = static_cast<int>(k) + 1;
+    const Section& setup = s_.sections[static_cast<std::size_t>(sec)];
+    std::string head = storyText(sec, PageHeaderFooterType(setup, true, first, number), number);
+    std::string foot = storyText(sec, PageHeaderFooterType(setup, false, first, number), number);
     pages.push_back((head.empty() ? "" : head + "\r") + body[k] + (foot.empty() ? "" : foot + "\r"));
   }
   return pages;

@@ -315,6 +315,7 @@ void RangeObject::addCommon() {
          ApplyStyle(self->content(), self->story(), self->start(), self->end(), StyleNameOf(self->content(), v));
        });
   AddProperty("Font", [self](com::Args&) { return com::Variant(NewRangeFont(self->ctx(), self)); });
+  AddParagraphFormatMembers(*self);
   AddProperty("Find", [self](com::Args&) { return com::Variant(self->FindObject()); });
   AddProperty("Range", [self](com::Args&) {
     return com::Variant(NewRange(self->ctx(), self->story(), self->start(), self->end()));

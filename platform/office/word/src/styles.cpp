@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "internal.h"
+#include "odf_names.h"
 
 namespace office::word {
 
@@ -50,6 +51,16 @@ void AddFontMembers(WordObject& o, const FontAccess& fa) {
              fa.set([m, on](Font& f) { f.*m = on; });
            });
   }
+  o.Prop("Underline", [fa](com::Args&) {
+    return fa.get([](const Font& f) { return com::Variant::Long(f.underline.value_or(wdUnderlineNone)); });
+  },
+         [fa](com::Args&, const com::Variant& v) {
+           // True is a single underline, as Word takes it
+           long u = v.ToLong();
+           if (u == -1) u = wdUnderlineSingle;
+           if (u != wdUnderlineNone && !odfnames::UnderlineOf(static_cast<int>(u))) Raise(err::BadParameter);
+           fa.set([u](Font& f) { f.underline = static_cast<int>(u); });
+         });
   o.Prop("Color", [fa](com::Args&) {
     return fa.get([](const Font& f) { return com::Variant::Long(f.color.value_or(kColorAutomatic)); });
   },
@@ -169,6 +180,7 @@ com::Object NewStyleObject(const std::shared_ptr<DocContext>& ctx, const std::st
             Existing(*c, canonical).base = base;
           });
   o->Prop("Font", [ctx, canonical](com::Args&) { return com::Variant(NewStyleFont(ctx, canonical)); });
+  o->Prop("ParagraphFormat", [ctx, canonical](com::Args&) { return com::Variant(NewStyleParagraphFormat(ctx, canonical)); });
   o->Method("Delete", [c, canonical](com::Args&) -> com::Variant {
     Style& s = Existing(*c, canonical);
     if (s.builtIn) Raise(err::CommandFailed, "A built-in style cannot be deleted.");

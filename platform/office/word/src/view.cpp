@@ -130,11 +130,11 @@ void PaneObject::Seek(int n) {
                                 kFirstPageFooter, kEvenPagesFooter, 0, 0, kPrimaryHeader, kPrimaryFooter};
     int type = types[n];
     int section = c.SectionOf(kMainStory, mainSpan.start);
-    bool primary = type == kPrimaryHeader || type == kPrimaryFooter;
     Content::Edit edit(c);
     story = HeaderFooterStory(c, section, type, false);
-    if (!story && primary) {
-      // Showing an absent primary header or footer makes an empty one, which is no change to undo.
+    if (!HeaderFooterInUse(c.state().sections.at(static_cast<std::size_t>(section)), type)) story = 0;
+    else if (!story) {
+      // Showing an absent header or footer in use makes an empty one, which is no change to undo.
       story = HeaderFooterStory(c, section, type, true);
     }
   }

@@ -348,5 +348,38 @@ TEST(WordProtection, ProtectedPartsRaise) {
   EXPECT_EQ(ErrorOf([&] { d.doc.Let("TrackRevisions", false); }), 4605);
 }
 
+// Protection for reading only refuses every change of the text and its formatting, everywhere.
+TEST(WordProtection, ReadingOnlyRefusesEveryEdit) {
+  WordDoc d;
+  d.Type("body");
+  d.AddTable(1, 1);
+  d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", 1).ToObject()
+      .Get("Range").ToObject().Let("Text", "head");
+  d.doc.Call("Protect", 3);
+  EXPECT_EQ(d.doc.Get("ProtectionType").ToLong(), 3);
+  const std::string before = d.Text();
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"type", [&] { d.sel.Call("TypeText", "x"); }},
+      {"new paragraph", [&] { d.sel.Call("TypeParagraph"); }},
+      {"set a range's text", [&] { d.Range(0, 2).Let("Text", "x"); }},
+      {"delete", [&] { d.Range(0, 2).Call("Delete"); }},
+      {"bold", [&] { d.Range(0, 2).Get("Font").ToObject().Let("Bold", true); }},
+      {"paragraph style", [&] { d.Range(0, 2).Let("Style", "Heading 1"); }},
+      {"a table cell", [&] { d.doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", 1, 1).ToObject()
+                                 .Get("Range").ToObject().Let("Text", "x"); }},
+      {"add a table", [&] { d.doc.Get("Tables").ToObject().Call("Add", d.Range(0, 0), 1, 1); }},
+      {"the header", [&] { d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject()
+                               .Call("Item", 1).ToObject().Get("Range").ToObject().Call("InsertAfter", "x"); }},
+  };
+  for (auto& c : cases) EXPECT_EQ(ErrorOf(c.call), 4605) << c.what;
+  EXPECT_EQ(d.Text(), before);
+  d.doc.Call("Unprotect");
+  d.sel.Call("TypeText", "x");
+  EXPECT_NE(d.Text(), before);
+}
+
 }  // namespace
 }  // namespace office::word::testing

@@ -258,6 +258,16 @@ TEST(DocumentInput, TabMovesToTheNextCellAndTrackedAndProtectedDocumentsBehaveAs
     EXPECT_EQ("alpha beta gamma\rsecond line\r\r", win.d.Text());
     EXPECT_EQ((std::vector<long>{5485, 5485}), win.refused);
   }
+  {
+    Window win;
+    win.d.doc.Call("Protect", 3);  // reading only
+    win.Click(6);
+    QTest::keyClicks(win.w.get(), "x");
+    win.Key(Qt::Key_Return);
+    win.Key(Qt::Key_Backspace);
+    EXPECT_EQ("alpha beta gamma\rsecond line\r\r", win.d.Text());
+    EXPECT_EQ((std::vector<long>{4605, 4605, 4605}), win.refused);
+  }
 }
 
 TEST(DocumentInput, AFloatingPictureIsSelectedByAClickAndDeletedByTheDeleteKey) {

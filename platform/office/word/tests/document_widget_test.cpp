@@ -117,6 +117,8 @@ TEST(DocumentWidget, FontsShowTheirFaceSizeWeightAndColour) {
        [&](const QImage& i) { return i.copy(Band(kTextTop, 18)) != base.copy(Band(kTextTop, 18)); }},
       {"italic", "Italic", com::Variant(true),
        [&](const QImage& i) { return i.copy(Band(kTextTop, 18)) != base.copy(Band(kTextTop, 18)); }},
+      {"underline", "Underline", com::Variant::Long(wdUnderlineSingle),
+       [&](const QImage& i) { return Count(i, Band(kTextTop, 22), Dark) > Count(base, Band(kTextTop, 22), Dark) + 40; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +127,59 @@ TEST(DocumentWidget, FontsShowTheirFaceSizeWeightAndColour) {
     win.d.doc.Get("Content").ToObject().Get("Font").ToObject().Let(c.member, c.value);
     EXPECT_TRUE(c.shows(win.Grab()));
   }
+}
+
+// The columns of a line's ink in the text band: its leftmost and rightmost dark pixel.
+std::pair<int, int> InkSpan(const QImage& img, QRect area) {
+  int left = img.width(), right = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (Dark(img.pixel(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return {left, right};
+}
+
+TEST(DocumentWidget, ParagraphsAreAlignedAsTheirFormatSays) {
+  const std::string longText =
+      "A paragraph long enough to wrap onto a second line of the page, so that justified text reaches the "
+      "right margin on its first line while the left aligned one stops short of it there.";
+  const struct {
+    int alignment;
+    const char* text;
+    std::function<bool(int left, int right)> placed;
+  } cases[] = {
+      {wdAlignParagraphLeft, "Short line", [](int l, int) { return std::abs(l - kTextLeft) <= 3; }},
+      {wdAlignParagraphCenter, "Short line", [](int l, int r) { return std::abs((l + r) / 2 - (kTextLeft + 312)) <= 4; }},
+      {wdAlignParagraphRight, "Short line", [](int, int r) { return std::abs(r - (kTextLeft + 624)) <= 4; }},
+      {wdAlignParagraphJustify, longText.c_str(), [](int l, int r) { return l <= kTextLeft + 3 && r >= kTextLeft + 620; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.alignment) + " " + c.text);
+    Window win;
+    win.d.Type(c.text);
+    win.d.doc.Get("Paragraphs").ToObject().Call("Item", 1).ToObject().Let("Alignment", c.alignment);
+    QImage img = win.Grab();
+    auto [left, right] = InkSpan(img, Band(kTextTop + 2, 12));
+    ASSERT_GE(right, left);
+    EXPECT_TRUE(c.placed(left, right)) << left << ".." << right << " column " << kTextLeft;
+  }
+  // justified: the first line's words spread to the margin, unlike the same paragraph aligned left
+  Window ragged, justified;
+  ragged.d.Type(longText);
+  justified.d.Type(longText);
+  justified.d.doc.Get("Content").ToObject().Get("ParagraphFormat").ToObject().Let("Alignment", wdAlignParagraphJustify);
+  EXPECT_NE(ragged.Grab().copy(Band(kTextTop, 18)), justified.Grab().copy(Band(kTextTop, 18)));
+  // a style's alignment, and the caret where the text is drawn
+  Window win;
+  win.d.Type("Styled");
+  win.d.doc.Get("Styles").ToObject().Call("Item", "Normal").ToObject().Get("ParagraphFormat").ToObject().Let(
+      "Alignment", wdAlignParagraphRight);
+  QImage img = win.Grab();
+  auto [left, right] = InkSpan(img, Band(kTextTop + 2, 12));
+  EXPECT_NEAR(kTextLeft + 624, right, 4);
+  EXPECT_NEAR(left, win.w->CaretRect(0).left(), 3);
 }
 
 // Text the window leaves out or replaces is drawn as the document without it would be.
@@ -242,6 +297,52 @@ TEST(DocumentWidget, HeaderFooterAndPagesOfALongDocument) {
   EXPECT_GT(Count(img, QRect(kTextLeft, caret.top() - 18, 300, 18), Dark), 40);
   EXPECT_EQ(win.d.content().ParagraphStart(kMainStory, last - 1),
             win.w->PositionAt(QPoint(kTextLeft + 1, caret.top() - 9)));
+}
+
+// The first page takes its own header when the PageSetup says so, even pages theirs.
+TEST(DocumentWidget, EachPageShowsTheHeaderItTakes) {
+  Window win;
+  win.w->resize(kWidth, 3 * 1072 + 40);
+  auto header = [&](long index) {
+    return win.d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", index)
+        .ToObject();
+  };
+  header(wdHeaderFooterPrimary).Get("Range").ToObject().Let("Text", "Odd");
+  header(wdHeaderFooterEvenPages).Get("Range").ToObject().Let("Text", "The even pages header of the firm");
+  win.d.Type("one");
+  win.d.sel.Call("InsertBreak", wdPageBreak);
+  win.d.Type("two");
+  win.d.sel.Call("InsertBreak", wdPageBreak);
+  win.d.Type("three");
+  auto inkOfHeaders = [&] {
+    QImage img = win.Grab();
+    std::vector<int> ink;
+    for (int page = 0; page < 3; ++page) ink.push_back(Count(img, QRect(kTextLeft, 16 + page * 1072 + 48, 400, 30), Dark));
+    return ink;
+  };
+  std::vector<int> ink = inkOfHeaders();
+  ASSERT_EQ(3, win.w->pageCount());
+  EXPECT_GT(ink[0], 10);
+  EXPECT_EQ(ink[0], ink[1]);  // the primary header on every page
+  EXPECT_EQ(ink[0], ink[2]);
+  com::Object setup = win.d.doc.Get("PageSetup").ToObject();
+  setup.Let("DifferentFirstPageHeaderFooter", true);  // an empty first-page header
+  setup.Let("OddAndEvenPagesHeaderFooter", true);
+  ink = inkOfHeaders();
+  EXPECT_EQ(0, ink[0]);
+  EXPECT_GT(ink[1], 2 * ink[2]);
+  EXPECT_GT(ink[2], 10);
+  // a page field shows each page's own number
+  setup.Let("DifferentFirstPageHeaderFooter", false);
+  setup.Let("OddAndEvenPagesHeaderFooter", false);
+  com::Object end = header(wdHeaderFooterPrimary).Get("Range").ToObject();
+  end.Call("Collapse", 0);
+  win.d.doc.Get("Fields").ToObject().Call("Add", end, -1, "PAGE", false);
+  QImage img = win.Grab();
+  auto band = [](int page) { return QRect(kTextLeft, 16 + page * 1072 + 48, 400, 30); };
+  EXPECT_GT(Count(img, band(0), Dark), ink[2] + 10);  // "Odd" and a number
+  EXPECT_NE(img.copy(band(0)), img.copy(band(1)));
+  EXPECT_NE(img.copy(band(1)), img.copy(band(2)));
 }
 
 TEST(DocumentWidget, ChangesThroughAutomationReachTheWindowOnce) {

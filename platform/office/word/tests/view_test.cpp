@@ -26,7 +26,7 @@ TEST(WordView, PrintingWithoutHeadersAndFootersThenUndo) {
   struct Seek {
     int view;
     long err;  // of showing it
-  } seeks[] = {{2, 0}, {5, 4605}, {3, 4605}, {6, 4605}, {4, 0}, {1, 0}};
+  } seeks[] = {{2, 0}, {5, 4198}, {3, 4605}, {6, 4605}, {4, 0}, {1, 0}};  // the first-page footer is empty
   for (const Seek& s : seeks) {
     long err = ErrorOf([&] {
       view.Let("SeekView", s.view);

@@ -6,6 +6,7 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "office/command_bars.h"
 
 class QAction;
+class QComboBox;
 class QMenu;
 class QPoint;
 class QRect;
@@ -39,6 +41,19 @@ class CommandBarsWidget : public QWidget {
   QRect ScreenRect(const std::vector<std::string>& path) const;
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
+
+  // What a built-in box (Style 1732, Font 1728, Font Size 1731) shows and does, given by the
+  // document's model: its list, its text now ("" when the selection is mixed), and what choosing
+  // or typing a text does (an error goes to the error handler). A box without a source is plain.
+  struct ComboSource {
+    std::function<std::vector<std::string>()> items;
+    std::function<std::string()> text;
+    std::function<void(const std::string&)> choose;
+  };
+  void SetComboSource(int id, ComboSource source);
+  // The boxes show their sources' texts again (the selection moved or its formatting changed); a
+  // box the user is typing into is left alone.
+  void RefreshCombos();
 
   QMenuBar* menuBar() const {
     flush();
@@ -67,6 +82,7 @@ class CommandBarsWidget : public QWidget {
   MenuItem makeMenuItem(const ControlView& v);
   QToolBar* makeToolBar(const BarView& bar);
   void drawMenuBar(const BarView* bar);
+  void fillCombo(QComboBox* box, int id, bool items);
   CommandBars& bars_;
   QVBoxLayout* layout_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
@@ -74,6 +90,7 @@ class CommandBarsWidget : public QWidget {
   std::vector<QToolBar*> toolBars_;
   std::vector<BarView> toolViews_;  // what each toolbar shows
   std::function<void(const vb::Error&)> onError_;
+  std::map<int, ComboSource> combos_;
   bool pending_ = false;  // a queued rebuild
   bool stale_ = false;    // changed while hidden
   int listener_ = 0;

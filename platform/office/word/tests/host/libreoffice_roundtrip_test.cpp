@@ -2,7 +2,8 @@
 // ODF, opens in a fresh Word host with what LibreOffice keeps of it. LibreOffice keeps the text, the
 // table, the paragraph styles with their parents, the custom properties, the title and the
 // variables (user fields); it drops what ODF has no element for and the host keeps in its own
-// namespace (the attached template's record, document-level settings of its own).
+// namespace (the attached template's record, document-level settings of its own). Paragraph
+// alignment, underlines and the first-page and even-pages headers come back too.
 #include <gtest/gtest.h>
 
 
@@ -73,6 +74,66 @@ TEST_F(WordThroughLibreOffice, ADocumentSavedAgainByLibreOfficeOpensWithItsTextT
             Item(doc.Get("CustomDocumentProperties").ToObject(), "KZM_Template_Client_Name").Get("Value").ToString());
   EXPECT_EQ("Peer letter", Item(doc.Get("BuiltInDocumentProperties").ToObject(), "Title").Get("Value").ToString());
   EXPECT_EQ("Ridgeway Partners", Item(doc.Get("Variables").ToObject(), "clientname").Get("Value").ToString());
+  doc.Call("Close", 0L);
+  app.Call("Quit", 0L);
+}
+
+// Alignment, underlines, and the first-page and even-pages headers go through LibreOffice and back.
+TEST_F(WordThroughLibreOffice, AlignmentUnderlinesAndFirstAndEvenPageHeadersComeBack) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(win::CreateDirectory("C:\\peer"));
+  const int alignments[] = {0, 1, 2, 3};
+  const int underlines[] = {1, 3, 4, 6, 7, 11};  // single, double, dotted, thick, dash, wavy
+  {
+    com::Object app = com::CreateObject("Word.Application");
+    com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+    com::Object sel = app.Get("Selection").ToObject();
+    for (int i = 0; i < 6; ++i) sel.Call("TypeText", "Paragraph " + std::to_string(i) + "\r");
+    com::Object paragraphs = doc.Get("Paragraphs").ToObject();
+    for (int i = 0; i < 6; ++i) {
+      com::Object p = Item(paragraphs, i + 1L);
+      if (i < 4) p.Let("Alignment", alignments[i]);
+      p.Get("Range").ToObject().Get("Font").ToObject().Let("Underline", underlines[i]);
+    }
+    Item(doc.Get("Styles").ToObject(), "Heading 1").Get("ParagraphFormat").ToObject().Let("Alignment", 1L);
+    com::Object section = Item(doc.Get("Sections").ToObject(), 1L);
+    com::Object setup = section.Get("PageSetup").ToObject();
+    setup.Let("DifferentFirstPageHeaderFooter", true);
+    setup.Let("OddAndEvenPagesHeaderFooter", true);
+    Item(section.Get("Headers").ToObject(), 1L).Get("Range").ToObject().Let("Text", "Odd header");
+    Item(section.Get("Headers").ToObject(), 2L).Get("Range").ToObject().Let("Text", "First header");
+    Item(section.Get("Headers").ToObject(), 3L).Get("Range").ToObject().Let("Text", "Even header");
+    Item(section.Get("Footers").ToObject(), 2L).Get("Range").ToObject().Let("Text", "First footer");
+    doc.Call("SaveAs", "C:\\peer\\Formats.doc");
+    doc.Call("Close", 0L);
+    app.Call("Quit", 0L);
+  }
+  ASSERT_TRUE(WaitForHostCount(office::Host::Word, 0));
+
+  testing_support::LibreOffice lo(m.dir());
+  ASSERT_TRUE(lo.SaveAgain(m.prefix().host("C:\\peer\\Formats.doc"), "fodt", m.prefix().host("C:\\peer\\Formats2.doc")))
+      << lo.LastOutput();
+
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = app.Get("Documents").ToObject().Call("Open", "C:\\peer\\Formats2.doc").ToObject();
+  com::Object paragraphs = doc.Get("Paragraphs").ToObject();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    com::Object p = Item(paragraphs, i + 1L);
+    EXPECT_EQ(i < 4 ? alignments[i] : 0, p.Get("Alignment").ToLong());
+    com::Object start = doc.Call("Range", p.Get("Range").ToObject().Get("Start"), p.Get("Range").ToObject().Get("Start").ToLong() + 3).ToObject();
+    EXPECT_EQ(underlines[i], start.Get("Font").ToObject().Get("Underline").ToLong());
+  }
+  EXPECT_EQ(1, Item(doc.Get("Styles").ToObject(), "Heading 1").Get("ParagraphFormat").ToObject().Get("Alignment").ToLong());
+  com::Object section = Item(doc.Get("Sections").ToObject(), 1L);
+  com::Object setup = section.Get("PageSetup").ToObject();
+  EXPECT_EQ(-1, setup.Get("DifferentFirstPageHeaderFooter").ToLong());
+  EXPECT_EQ(-1, setup.Get("OddAndEvenPagesHeaderFooter").ToLong());
+  auto text = [](const com::Object& hf) { return hf.Get("Range").ToObject().Get("Text").ToString(); };
+  EXPECT_EQ(0u, text(Item(section.Get("Headers").ToObject(), 1L)).rfind("Odd header", 0));
+  EXPECT_EQ(0u, text(Item(section.Get("Headers").ToObject(), 2L)).rfind("First header", 0));
+  EXPECT_EQ(0u, text(Item(section.Get("Headers").ToObject(), 3L)).rfind("Even header", 0));
+  EXPECT_EQ(0u, text(Item(section.Get("Footers").ToObject(), 2L)).rfind("First footer", 0));
   doc.Call("Close", 0L);
   app.Call("Quit", 0L);
 }

@@ -38,6 +38,7 @@ class DocumentWidget : public QAbstractScrollArea {
     std::function<void(QPoint global)> rightClick;  // the shortcut menu at a screen point
     std::function<void()> save;                  // Ctrl+S
     std::function<void(const vb::Error&)> refused;  // the model refused an edit
+    std::function<void()> refreshed;             // drawn again after a change of content, view or selection
   };
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
   // The floating shape the user selected (0 when none).

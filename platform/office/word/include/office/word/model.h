@@ -57,8 +57,9 @@ struct Font {
   std::optional<double> size;
   std::optional<bool> bold, italic, hidden;
   std::optional<std::int32_t> color;
+  std::optional<int> underline;  // WdUnderline
   bool operator==(const Font&) const = default;
-  bool Empty() const { return !name && !size && !bold && !italic && !hidden && !color; }
+  bool Empty() const { return !name && !size && !bold && !italic && !hidden && !color && !underline; }
   // Members set in other override this one's.
   void Overlay(const Font& other);
 };
@@ -80,6 +81,7 @@ struct Element {
   std::uint32_t table = 0;  // table id, 0 outside tables
   std::uint32_t obj = 0;    // id of the object of a field, picture, note reference, cell or section
   Rev rev = kNoRev;
+  std::uint8_t align = 0;   // at a paragraph end: its own WdParagraphAlignment + 1; 0 the style's
   bool IsParagraphEnd() const { return c == kParaMark || c == kCellMark || c == kRowMark; }
 };
 
@@ -105,6 +107,7 @@ struct Style {
   std::string base;  // "" when based on nothing
   bool builtIn = false;
   Font font;
+  std::optional<int> alignment;  // WdParagraphAlignment; unset: the base style's
   bool operator==(const Style&) const = default;
 };
 
@@ -168,6 +171,8 @@ struct Section {
   bool protectedForForms = true;
   // Header and footer stories by story type; absent when the section has none of that kind.
   std::map<int, std::uint32_t> headersFooters;
+  // PageSetup: the first page and even pages take their own header and footer stories.
+  bool differentFirstPage = false, oddAndEvenPages = false;
   bool operator==(const Section&) const = default;
 };
 
@@ -176,6 +181,7 @@ constexpr int kNoProtection = wdNoProtection;
 constexpr int kAllowOnlyRevisions = wdAllowOnlyRevisions;
 constexpr int kAllowOnlyComments = wdAllowOnlyComments;
 constexpr int kAllowOnlyFormFields = wdAllowOnlyFormFields;
+constexpr int kAllowOnlyReading = wdAllowOnlyReading;
 
 // Everything an undo record restores. A record is a copy of the state: the stories' text shares its
 // unchanged chunks with the state (see ChunkedSeq), and the collections its edit left as they were
@@ -312,7 +318,7 @@ class Content {
   void DropStory(std::uint32_t story);
   void SetCharFormat(std::uint32_t story, long start, long end,
                      const std::function<void(CharFormat&)>& change);
-  // Paragraph style of every paragraph touching [start, end).
+  // Paragraph style of every paragraph touching [start, end); their own alignment goes.
   void SetParagraphStyle(std::uint32_t story, long start, long end, const std::string& style);
   // Paragraph end at or after pos, start of the paragraph holding pos.
   long ParagraphEnd(std::uint32_t story, long pos) const;
@@ -330,8 +336,9 @@ class Content {
   // (a paragraph or a table row takes at least one line).
   int PageOf(std::uint32_t story, long pos) const;
   int PageCount() const;
-  // What printing puts on each page: the section's primary header, the page's main text and the
-  // primary footer, each as text with CR between paragraphs; hidden text only when printHidden,
+  // What printing puts on each page: the header the page takes (its section's first-page, even-pages
+  // or primary one), the page's main text and the footer, each as text with CR between paragraphs,
+  // PAGE and NUMPAGES fields as the page's number and the count; hidden text only when printHidden,
   // deleted revisions only when PrintRevisions is on.
   std::vector<std::string> PrintedPages(bool printHidden) const;
   int SectionOf(std::uint32_t story, long pos) const;
@@ -343,7 +350,8 @@ class Content {
   Font EffectiveFont(std::uint32_t story, long pos) const;
   bool StyleInUse(const std::string& name) const;
 
-  // --- protection: raises 5485 when story/pos is in a protected part
+  // --- protection: raises 5485 when story/pos is in a protected part, 4605 anywhere in a document
+  // protected for reading only
   void CheckWritable(std::uint32_t story, long pos) const;
   bool IsProtectedAt(std::uint32_t story, long pos) const;
 
@@ -441,6 +449,7 @@ constexpr long BadFileName = 5152;        // not a valid file name
 constexpr long BadPassword = 5485;
 constexpr long FileCorrupt = 5792;       // the file appears to be corrupted
 constexpr long ProtectedDocument = 4605;
+constexpr long LockedForEditing = 4605;  // a document protected for reading only
 }  // namespace err
 [[noreturn]] void Raise(long number, std::string description = {});
 
