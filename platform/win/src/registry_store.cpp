@@ -62,6 +62,7 @@ struct StoreError {
 // The WAL-index header: two copies of 48 bytes at the start of <store>-shm, rewritten by every
 // commit (the second copy, then the first); read first copy first, they differ while a commit writes.
 constexpr size_t kWalHeaderBytes = 48;
+constexpr int kWalIndexRegionBytes = 32768;  // SQLite maps <store>-shm in regions of this size
 struct WalHeader {
   unsigned char bytes[kWalHeaderBytes] = {};
   bool operator==(const WalHeader& o) const { return std::memcmp(bytes, o.bytes, kWalHeaderBytes) == 0; }
@@ -351,23 +352,21 @@ class Store {
   bool missed = false;
 
  private:
-  // The store's own connection keeps <store>-shm in place while it is open.
+  // The WAL-index as the store's own connection maps it. A descriptor of our own on <store>-shm
+  // would be wrong: closing it drops every record lock this process holds on the file, the
+  // connection's included, and the next process to open the store then takes itself for the
+  // first one and truncates the file under every process's mapping (SIGBUS).
   void MapWalIndex() {
-    UnmapWalIndex();
-    std::string shm = path_ + "-shm";
-    int fd = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
-      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
-      if (p != MAP_FAILED) shm_ = static_cast<volatile unsigned char*>(p);
-    }
-    close(fd);
-  }
-  void UnmapWalIndex() {
-    if (shm_) munmap(const_cast<unsigned char*>(shm_), 2 * kWalHeaderBytes);
     shm_ = nullptr;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+      return;
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kWalIndexRegionBytes, 0, &region) == SQLITE_OK && region)
+      shm_ = static_cast<volatile unsigned char*>(region);
   }
+  void UnmapWalIndex() { shm_ = nullptr; }
 
   static int Busy(void* self, int count) {
     auto* store = static_cast<Store*>(self);
