@@ -1,8 +1,8 @@
 // The restart race of activation as a timed tool run: clients that release the last object of a
 // server (which then ends) and at once create the class again, two clients side by side, for a
 // multiple-use class and for a single-use class whose server lives as an Office host does. Prints,
-// per class, the creations that failed (429), the new objects whose first call failed (462) and
-// the wall time per creation.
+// per class, the creations that failed (429), the new objects whose first call failed (462), how
+// often a client met another server than at its creation before, and the wall time per creation.
 //   com_restart_race [creations per class, default 5000]
 #include <algorithm>
 #include <cstdio>
@@ -35,20 +35,21 @@ int main(int argc, char** argv) {
       }
       for (e2e::Process& c : clients) c.WaitForExit(24 * 3600 * 1000);
     });
-    int refused = 0, lost = 0;
+    int refused = 0, lost = 0, servers = 0;
     for (const std::string& f : files) {
-      int r = -1, l = -1;
-      std::ifstream(f) >> r >> l;
-      if (r < 0 || l < 0) {
+      int r = -1, l = -1, s = -1;
+      std::ifstream(f) >> r >> l >> s;
+      if (r < 0 || l < 0 || s < 0) {
         std::fprintf(stderr, "a client of %s gave no counts\n", progId);
         return 1;
       }
       refused += r;
       lost += l;
+      servers += s;
     }
     failed += refused + lost;
-    std::printf("%-16s %6d creations  %4d x 429  %4d x 462  %7.1f ms per creation\n", progId, creations / 2 * 2,
-                refused, lost, seconds * 1000 / (creations / 2 * 2));
+    std::printf("%-16s %6d creations  %4d x 429  %4d x 462  %6d server changes met  %7.1f ms per creation\n", progId,
+                creations / 2 * 2, refused, lost, servers, seconds * 1000 / (creations / 2 * 2));
   }
   return failed == 0 ? 0 : 1;
 }

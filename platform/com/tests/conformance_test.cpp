@@ -312,7 +312,7 @@ TEST_F(Com, CreationsWhileTheLastReleaseEndsTheServerEachGetAServerThatAnswers) 
       ASSERT_TRUE(c.WaitForExit(600000));
       EXPECT_EQ(0, c.ExitCode());
     }
-    for (const std::string& f : files) EXPECT_EQ("0 0", ReadHost(f)) << "creations refused, first calls failed";
+    for (const std::string& f : files) EXPECT_EQ(0u, ReadHost(f).rfind("0 0 ", 0)) << "refused, lost: " << ReadHost(f);
   }
 }
 
