@@ -151,7 +151,8 @@ case "${1:-}" in
     install_missing
     build default
     for b in platform/win/win_registry_bench platform/win/win_ini_bench platform/win/win_locks_bench app/app_tree_bench app/app_disclosure_search_bench app/app_document_creation_bench common/bench/common_csv_bench \
-             common/bench/common_copy_bench platform/com/com_bench platform/office/frame/office_frame_bench \
+             common/bench/common_copy_bench platform/com/com_bench platform/com/com_restart_race \
+             platform/office/frame/office_frame_bench platform/office/frame/office_burst_bench \
              platform/office/word/office_word_bench platform/office/word/office_word_collections_bench platform/office/word/office_word_undo_bench \
              platform/office/excel/office_excel_bench platform/office/excel/office_excel_memory_run \
              addins/practice/practice_host_bench addins/practice/practice_signoff_bench addins/tickmarks/tickmarks_insert_bench \

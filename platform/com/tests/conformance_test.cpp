@@ -296,6 +296,26 @@ TEST_F(Com, AStartThatEndsWithoutRegisteringIsALostRace) {
   EXPECT_NE(getpid(), o.Call("Pid").ToLong());
 }
 
+// The restart race: two clients each release the last object of a server, which then ends, and at
+// once create the class again; for a multiple-use class and for a single-use one whose server lives
+// as an Office host does. Every creation gets a server that answers (com_restart_race: 5,000).
+TEST_F(Com, CreationsWhileTheLastReleaseEndsTheServerEachGetAServerThatAnswers) {
+  for (const char* progId : {"KitraTest.Multi", "KitraTest.Host"}) {
+    SCOPED_TRACE(progId);
+    std::vector<std::string> files;
+    std::vector<e2e::Process> clients;
+    for (int i = 0; i < 2; ++i) {
+      files.push_back(machine.dir() + "/churn" + std::to_string(i));
+      clients.push_back(e2e::Process::Start(Server(), {"--churn", progId, "60", files.back()}));
+    }
+    for (e2e::Process& c : clients) {
+      ASSERT_TRUE(c.WaitForExit(600000));
+      EXPECT_EQ(0, c.ExitCode());
+    }
+    for (const std::string& f : files) EXPECT_EQ(0u, ReadHost(f).rfind("0 0 ", 0)) << "refused, lost: " << ReadHost(f);
+  }
+}
+
 TEST_F(Com, RegserverAndUnregserverWriteAndRemoveTheClassesAsWindowsKeepsThem) {
   ASSERT_EQ(0, machine.Run(Server(), {"--unregister"}));
   ASSERT_EQ(0, machine.Run(Server(), {"-REGSERVER"}));

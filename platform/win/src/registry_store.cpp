@@ -62,6 +62,7 @@ struct StoreError {
 // The WAL-index header: two copies of 48 bytes at the start of <store>-shm, rewritten by every
 // commit (the second copy, then the first); read first copy first, they differ while a commit writes.
 constexpr size_t kWalHeaderBytes = 48;
+constexpr int kWalIndexRegionBytes = 32768;  // SQLite maps <store>-shm in regions of this size
 struct WalHeader {
   unsigned char bytes[kWalHeaderBytes] = {};
   bool operator==(const WalHeader& o) const { return std::memcmp(bytes, o.bytes, kWalHeaderBytes) == 0; }
@@ -269,7 +270,7 @@ class Store {
     for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
     stmts_.clear();
     if (db_) sqlite3_close_v2(db_);
-    UnmapWalIndex();  // after the connection: closing the file drops its locks
+    UnmapWalIndex();
     db_ = nullptr;
     path_.clear();
     cache.Clear();
@@ -355,27 +356,21 @@ class Store {
   bool missed = false;
 
  private:
-  // The store's own connection keeps <store>-shm in place while it is open. The file stays open as
-  // long as the connection: closing any descriptor of it would drop the connection's locks on it
-  // (POSIX record locks belong to the process), and another process would then take the index for
-  // its own and rebuild it under this one.
+  // The WAL-index as the store's own connection maps it. A descriptor of our own on <store>-shm
+  // would be wrong: closing it drops every record lock this process holds on the file, the
+  // connection's included, and the next process to open the store then takes itself for the
+  // first one and truncates the file under every process's mapping (SIGBUS).
   void MapWalIndex() {
-    UnmapWalIndex();
-    std::string shm = path_ + "-shm";
-    shmFd_ = open(shm.c_str(), O_RDONLY | O_CLOEXEC);
-    if (shmFd_ < 0) return;
-    struct stat st {};
-    if (fstat(shmFd_, &st) == 0 && st.st_size >= static_cast<off_t>(2 * kWalHeaderBytes)) {
-      void* p = mmap(nullptr, 2 * kWalHeaderBytes, PROT_READ, MAP_SHARED, shmFd_, 0);
-      if (p != MAP_FAILED) shm_ = static_cast<volatile unsigned char*>(p);
-    }
-  }
-  void UnmapWalIndex() {
-    if (shm_) munmap(const_cast<unsigned char*>(shm_), 2 * kWalHeaderBytes);
     shm_ = nullptr;
-    if (shmFd_ >= 0) close(shmFd_);
-    shmFd_ = -1;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+      return;
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kWalIndexRegionBytes, 0, &region) == SQLITE_OK && region)
+      shm_ = static_cast<volatile unsigned char*>(region);
   }
+  void UnmapWalIndex() { shm_ = nullptr; }
 
   static int Busy(void* self, int count) {
     auto* store = static_cast<Store*>(self);
@@ -403,7 +398,6 @@ class Store {
   std::chrono::steady_clock::time_point deadline_{};
   std::unordered_map<const char*, sqlite3_stmt*> stmts_;
   volatile unsigned char* shm_ = nullptr;
-  int shmFd_ = -1;
 };
 
 std::mutex g_mutex;

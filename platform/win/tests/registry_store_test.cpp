@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "testing/temp_prefix.h"
 #include "win/casefold.h"
 #include "win/registry.h"
@@ -35,6 +39,23 @@ std::string Read(HKEY root, const std::string& key, const std::string& name) {
   std::string v;
   return RegReadString(root, key, name, &v) ? v : "<missing>";
 }
+
+// Copies of this program that use the store: "open" reads and writes once; "read STOPFILE" reads
+// until the file exists and answers how often it read.
+const bool kServes = childproc::ServeIfChild("store", [](const childproc::Args& a) -> std::string {
+  if (a[0] == "open")
+    return Read(HKEY_CURRENT_USER, "Software\\Busy", "v") != "<missing>" &&
+                   RegWriteString(HKEY_CURRENT_USER, "Software\\Busy", "v", std::to_string(getpid())) == ERROR_SUCCESS
+               ? "ok"
+               : "failed";
+  if (a[0] == "read" && a.size() == 2) {
+    long reads = 0;
+    for (; !std::filesystem::exists(a[1]); ++reads)
+      if (Read(HKEY_CURRENT_USER, "Software\\Busy", "v") == "<missing>") return "missing";
+    return std::to_string(reads);
+  }
+  return "unknown command";
+});
 
 // Runs fn in a forked child; its exit status (0 when fn returns true).
 int InChild(const std::function<bool()>& fn) {
@@ -187,6 +208,30 @@ TEST(RegistryStoreProcesses, AHeldLockEndsAWriteWithTheWriteError) {
   EXPECT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Lock", "v", "after"), ERROR_SUCCESS);
   EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Lock", "v"), "after");
   unsetenv("KITRA_REGISTRY_WAIT_MS");
+}
+
+// Processes that open the store while others read it. The first process to open a store resets
+// its shared index; every other process that has the store open must keep it from taking itself
+// for the first, or the readers meet a truncated index (SIGBUS).
+TEST(RegistryStoreProcesses, ProcessesOpeningTheStoreWhileOthersReadIt) {
+  testing_support::TempPrefix prefix(false);
+  ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\Busy", "v", "first"), ERROR_SUCCESS);
+  const std::string stop = prefix.dir() + "/stop";
+  std::vector<std::unique_ptr<childproc::Child>> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.push_back(std::make_unique<childproc::Child>("store"));
+    readers.back()->Send({"read", stop});
+  }
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    childproc::Child opener("store");
+    EXPECT_EQ("ok", opener.Call({"open"}));
+  }
+  std::ofstream(stop).put('1');
+  for (auto& r : readers) {
+    const std::string answer = r->Receive();
+    EXPECT_GT(std::atol(answer.c_str()), 0) << answer;
+  }
 }
 
 // A read that the cache answers only in part (the parent cached, the key itself not yet): the

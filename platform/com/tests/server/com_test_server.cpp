@@ -7,6 +7,10 @@
 //   com_test_server /Regserver | /Unregserver | /Embedding   ServerMain with all the classes
 //   com_test_server --client PROGID FILE           creates PROGID, writes the server's Pid to FILE,
 //                                                 then serves until killed
+//   com_test_server --churn PROGID ROUNDS FILE     ROUNDS times: creates PROGID, calls it, releases it
+//                                                 (its server may end) and creates it again 0 to 6 ms
+//                                                 later; writes "<429s> <462s> <servers>" (creations
+//                                                 and first calls that failed, servers met) to FILE
 //   com_test_server --prev-instance FILE           writes App.PrevInstance (0/1) to FILE, waits
 //   com_test_server --ends-once FILE ARGS...       when FILE is missing, creates it and ends at
 //                                                 once, as a start that lost to another server does;
@@ -15,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -228,6 +233,27 @@ int main(int argc, char** argv) {
     com::Object o = com::CreateObject(argv[2]);
     WriteFile(argv[3], o.Call("Pid").ToString());
     return ui::RunMessageLoop();
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "--churn") == 0) {
+    int refused = 0, lost = 0, servers = 0, last = 0;
+    for (int i = 0, rounds = std::atoi(argv[3]); i < rounds; ++i) {
+      try {
+        com::Object o = com::CreateObject(argv[2]);
+        try {
+          const int pid = o.Call("Pid").ToLong();
+          servers += pid != last ? 1 : 0;
+          last = pid;
+        } catch (const vb::Error&) {
+          ++lost;
+        }
+      } catch (const vb::Error&) {
+        ++refused;
+      }
+      // the next creation meets the server's end at another moment of it
+      usleep(static_cast<useconds_t>(i % 7) * 1000);
+    }
+    WriteFile(argv[4], std::to_string(refused) + " " + std::to_string(lost) + " " + std::to_string(servers));
+    return 0;
   }
   if (argc >= 3 && std::strcmp(argv[1], "--prev-instance") == 0) {
     WriteFile(argv[2], ui::PrevInstance() ? "1" : "0");

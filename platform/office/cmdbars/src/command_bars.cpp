@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model.h"
+#include "office/file_replace.h"
 #include "objects.h"
 #include "win/files.h"
 #include "win/shell.h"
@@ -90,11 +91,8 @@ std::string CommandBars::SettingsPath(Host host) {
 bool CommandBars::Save() {
   std::string path = SettingsPath(m_->host);
   MakeFolders(path);
-  std::string temp = path + ".new";
-  if (!win::WriteFileBytes(temp, detail::SerializeBars(m_->bars))) return false;
-  if (win::MoveFile(temp, path)) return true;
-  win::DeleteFile(path);
-  return win::MoveFile(temp, path) != 0;
+  // hosts ending together each write a file of their own and rename it into place
+  return ReplaceFile(path, detail::SerializeBars(m_->bars));
 }
 
 void CommandBars::EndSession() {

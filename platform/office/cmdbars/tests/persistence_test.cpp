@@ -1,5 +1,9 @@
 // Two host sessions on one prefix: what the first leaves behind shows in the second.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "bars_path.h"
 #include "office/command_bars.h"
@@ -164,6 +168,46 @@ TEST_F(PersistenceTest, EachHostHasItsOwnFileAndTheTemporaryCountsAreAsBuilt) {
   CommandBars other(Host::Word);
   EXPECT_EQ(other.Object().Call("Item", "Saved early").ToObject().Get("Type").ToLong(), office::msoBarTypeNormal);
   other.EndSession();
+}
+
+// Hosts ending at once each save their bars: every save succeeds and the file is there and whole
+// at every moment between them.
+TEST_F(PersistenceTest, HostsSavingAtOnceLeaveTheWholeFileAtEveryMoment) {
+  {
+    CommandBars first(Host::Word);
+    first.Object().Call("Add", "Mine");
+  }
+  const std::string path = CommandBars::SettingsPath(Host::Word);
+  std::string expected;
+  ASSERT_TRUE(win::ReadFileBytes(path, &expected));
+  std::vector<pid_t> savers;
+  for (int i = 0; i < 6; ++i) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CommandBars bars(Host::Word);
+      bool saved = true;
+      for (int n = 0; n < 150 && saved; ++n) saved = bars.Save();
+      _exit(saved ? 0 : 1);
+    }
+    savers.push_back(pid);
+  }
+  int missing = 0, other = 0, failed = 0;
+  for (std::size_t ended = 0; ended < savers.size();) {
+    std::string now;
+    if (!win::ReadFileBytes(path, &now)) ++missing;
+    else if (now != expected) ++other;
+    int status = 0;
+    for (pid_t& pid : savers) {
+      if (pid <= 0 || waitpid(pid, &status, WNOHANG) != pid) continue;
+      failed += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+      pid = 0;
+      ++ended;
+    }
+  }
+  EXPECT_EQ(0, failed) << "saves that failed";
+  EXPECT_EQ(0, missing) << "reads that found no file";
+  EXPECT_EQ(0, other) << "reads that found another content";
 }
 
 TEST_F(PersistenceTest, ACorruptOrForeignSettingsFileGivesTheBuiltInBars) {

@@ -183,37 +183,39 @@ TEST_F(Contention, ASaveThroughALinkWritesItsTargetAndTheTargetIsTheFileHeld) {
   }
 }
 
-// Run on demand (KITRA_BURST_TEST=1): beside other host tests at once a client still loses its host
-// now and then (462), so it is kept out of the parallel suite until that is mended.
+// Each client a process of its own, all starting at once: 24 that create the host and call it, and
+// 8 whose hosts each save 50 new documents into one folder; for Word and for Excel.
 TEST_F(Contention, SimultaneousCreationsEachGetAHostOfTheirOwnAndKeepIt) {
-  if (!std::getenv("KITRA_BURST_TEST")) GTEST_SKIP() << "set KITRA_BURST_TEST=1 to run the burst";
   const std::string client = testing_support::BuildPath("platform/office/frame/office_burst_client");
   const std::string go = m.dir() + "/go";
   const struct {
     const char* name;
+    KindCase kind;
     int clients, calls, documents;
-  } cases[] = {{"24 creations", 24, 20, 0}, {"8 hosts saving 50 documents", 8, 2, 50}};
+  } cases[] = {{"24 Word creations", kKinds[0], 24, 20, 0},
+               {"24 Excel creations", kKinds[1], 24, 20, 0},
+               {"8 Word hosts saving 50 documents", kKinds[0], 8, 2, 50},
+               {"8 Excel hosts saving 50 workbooks", kKinds[1], 8, 2, 50}};
+  int pass = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(go);
-    const std::string folder = std::string("C:\\Work\\") + (c.documents ? "Saves" : "None");
+    const std::string folder = "C:\\Work\\Burst" + std::to_string(++pass);
     win::CreateDirectory(folder);
     std::vector<e2e::Process> clients;
     for (int i = 0; i < c.clients; ++i)
-      clients.push_back(m.Start(client, {"Word.Application", go, std::to_string(c.calls), folder,
+      clients.push_back(m.Start(client, {office::Describe(c.kind.kind).progId, go, std::to_string(c.calls), folder,
                                          std::to_string(c.documents)}));
     std::ofstream(go).put('1');
     for (auto& p : clients) {
       ASSERT_TRUE(p.WaitForExit(240000));
       EXPECT_EQ(0, p.ExitCode());
     }
-    if (c.documents) {
-      std::size_t saved = 0;
-      for (const auto& e : fs::directory_iterator(m.prefix().host(folder)))
-        saved += e.path().extension() == ".doc" ? 1 : 0;
-      EXPECT_EQ(static_cast<std::size_t>(c.clients * c.documents), saved);
-    }
-    EXPECT_TRUE(WaitForHostCount(Host::Word, 0));
+    std::size_t saved = 0;
+    for (const auto& e : fs::directory_iterator(m.prefix().host(folder)))
+      saved += e.path().extension() == c.kind.extension ? 1 : 0;
+    EXPECT_EQ(static_cast<std::size_t>(c.clients * c.documents), saved);
+    EXPECT_TRUE(WaitForHostCount(c.kind.kind, 0));
   }
 }
 

@@ -1,0 +1,165 @@
+// Putting a file's whole new content in place at once, through a temporary file of this process.
+#include "office/file_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "win/locks.h"
+#include "win/paths.h"
+
+namespace office {
+
+namespace {
+
+std::string Dirname(const std::string& host) {
+  std::size_t cut = host.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : host.substr(0, cut);
+}
+
+// The file a path names once its symbolic links are followed (the path itself when it is none); ""
+// when the links loop.
+std::string ResolveLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
+    std::string to(buf.data(), static_cast<std::size_t>(n));
+    path = !to.empty() && to[0] == '/' ? to : Dirname(path) + "/" + to;
+  }
+  return {};
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+constexpr std::string_view kTempPrefix = ".~kz";
+
+// A process that has ended counts as gone though its parent has not reaped it yet (a zombie).
+bool ProcessRuns(pid_t pid) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return true;  // no /proc: kill's answer stands
+  char line[512];
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* close = read ? std::strrchr(line, ')') : nullptr;
+  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+}
+
+// Removes the temporary files that saves of processes that ended left in a folder: named
+// .~kz<pid>-....tmp, their process gone and no handle holding them.
+void SweepDeadTemps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() < 4 || name.substr(name.size() - 4) != ".tmp")
+      continue;
+    std::size_t i = kTempPrefix.size();
+    long pid = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30) pid = pid * 10 + (name[i++] - '0');
+    if (i == kTempPrefix.size() || i >= name.size() || name[i] != '-' || pid <= 0) continue;
+    if (pid == ::getpid() || ProcessRuns(static_cast<pid_t>(pid))) continue;
+    std::string path = dir + "/" + std::string(name);
+    win::filelocks::PathGuard guard;
+    if (guard.Take(path.c_str(), win::DELETE, false) == 0) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+// The replacement of the file at a host path.
+Replaced ReplaceAtHostPath(const std::string& hostPath, std::string_view data) {
+  static std::atomic<unsigned> counter{0};
+  Replaced out;
+  std::string target = ResolveLinks(hostPath);
+  if (target.empty()) {
+    out.error = ELOOP;
+    return out;
+  }
+  std::string dir = Dirname(target);
+  struct stat st;
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    out.error = EISDIR;
+    return out;
+  }
+  SweepDeadTemps(dir);
+  std::random_device rd;
+  std::string temp;
+  win::HANDLE h = win::INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == win::INVALID_HANDLE_VALUE; ++attempt) {
+    temp = dir + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(rd() & 0xFFFFFFu) + ".tmp";
+    h = win::CreateFile(win::WindowsPathOf(temp), win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ,
+                        win::CREATE_NEW);
+    if (h == win::INVALID_HANDLE_VALUE && win::GetLastError() != static_cast<win::DWORD>(win::ERROR_FILE_EXISTS)) {
+      out.error = errno ? errno : EACCES;
+      return out;
+    }
+  }
+  if (h == win::INVALID_HANDLE_VALUE) {
+    out.error = EEXIST;
+    return out;
+  }
+  const int fd = win::HostDescriptor(h);
+  bool ok = WriteAll(fd, data) && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    out.error = errno;
+    ::unlink(temp.c_str());
+    win::CloseHandle(h);
+    return out;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  out.hold = h;
+  return out;
+}
+
+}  // namespace
+
+Replaced ReplaceFileHeld(std::string_view windowsPath, std::string_view data) {
+  win::MappedPath m = win::MapPath(windowsPath);
+  if (!m.ok || m.host.empty() || m.host.back() == '/') {
+    Replaced out;
+    out.error = EACCES;
+    return out;
+  }
+  return ReplaceAtHostPath(m.host, data);
+}
+
+bool ReplaceFile(std::string_view windowsPath, std::string_view data) {
+  Replaced r = ReplaceFileHeld(windowsPath, data);
+  if (r.hold == win::INVALID_HANDLE_VALUE) return false;
+  win::CloseHandle(r.hold);
+  return true;
+}
+
+}  // namespace office
