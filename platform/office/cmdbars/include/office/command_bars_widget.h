@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class QPoint;
+class QRect;
 class QMenuBar;
 class QShowEvent;
 class QToolBar;
@@ -32,6 +33,9 @@ class CommandBarsWidget : public QWidget {
   // Shows a shortcut menu ("cell", "Text"...) at a point of the screen; its items click their
   // controls as the bars' items do. Null when there is no such bar or it shows nothing.
   QMenu* ShowPopup(const std::string& name, const QPoint& globalPos);
+  // Where a control (its path, as in ControlView) is drawn on the screen: in an open menu, on the
+  // menu bar or on a toolbar; empty when this widget does not show it (CommandBars::AddLocator).
+  QRect Locate(const std::vector<std::string>& path) const;
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
 
@@ -72,6 +76,7 @@ class CommandBarsWidget : public QWidget {
   bool pending_ = false;  // a queued rebuild
   bool stale_ = false;    // changed while hidden
   int listener_ = 0;
+  int locator_ = 0;
   std::shared_ptr<bool> alive_;
 };
 
