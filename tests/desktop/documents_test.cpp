@@ -131,9 +131,25 @@ int CellInk(Desk& desk, const Box& cell) {
   return desktop::DarkPixels(image, {2, 2, cell.w - 4, cell.h - 4});
 }
 
+// Turns the mouse wheel over the document until the cell's top lies well inside the window.
+Box ScrolledTo(Desk& desk, const com::Object& doc, int r, int c) {
+  std::optional<XWindow> w = desk.screen().WaitForWindow([&](const XWindow& x) {
+    return x.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString();
+  });
+  Box b = CellBox(doc, r, c);
+  if (!w) return b;
+  for (int turn = 0; turn < 40 && (b.y < w->client.y + 150 || b.y + 40 > w->client.Bottom() - 40); ++turn) {
+    const bool down = b.y + 40 > w->client.Bottom() - 40;
+    desk.screen().Click(w->client.Center(), down ? 5 : 4);
+    e2e::WaitUntil([&] { return !(CellBox(doc, r, c) == b); }, 5000);
+    b = CellBox(doc, r, c);
+  }
+  return b;
+}
+
 // A click into a cell's text, waited on until the selection is there.
 void ClickIntoCell(Desk& desk, const com::Object& app, const com::Object& doc, int r, int c, int button = 1) {
-  Box b = CellBox(doc, r, c);
+  Box b = ScrolledTo(desk, doc, r, c);
   desk.screen().Click({b.x + 10, b.y + std::min(b.h / 2, 10)}, button);
   EXPECT_TRUE(e2e::WaitUntil([&] {
     com::Object sel = app.Get("Selection").ToObject();
@@ -158,6 +174,13 @@ TEST(Documents, AnAuditProgramInWordIsSignedOffCommentedSavedAndReopened) {
   EXPECT_EQ(0, CellInk(desk, signOff)) << "an empty sign-off cell";
   ClickIntoCell(desk, word, doc, 2, 2);
   ClickMenu(desk, word, {"Menu Bar", "KZM", "Step Sign-Off"});
+  // the menu's item shows the sign-off options first, filled with the stored ones
+  std::optional<FormDriver> options = desk.WaitForForm("Configure Sign Off");
+  ASSERT_TRUE(options) << "the sign-off options";
+  EXPECT_EQ("AB", options->Text("Text1"));
+  desk.Save(desk.screen().Shot(window->client), "documents-word-sign-off-options");
+  desk.Click(*options, "Command1");
+  EXPECT_TRUE(desk.WaitForFormGone("Configure Sign Off"));
   EXPECT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 2, 3) == signed_; })) << CellText(doc, 2, 3);
   EXPECT_GT(CellInk(desk, signOff), 30) << "the initials and date are drawn in the cell";
   desk.Save(desk.screen().Shot(window->client), "documents-word-signed");
@@ -189,30 +212,33 @@ TEST(Documents, AnAuditProgramInWordIsSignedOffCommentedSavedAndReopened) {
   const std::string path = doc.Get("FullName").ToString();
   ClickMenu(desk, word, {"Menu Bar", "File", "Close"});
   EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == window->id; }));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return word.Get("Documents").ToObject().Get("Count").ToLong() == 0; }));
+  const std::vector<int> used = desk.Pids(desktop::kWord);
   doc = com::Object();
   word = com::Object();
-  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).empty(); })) << "Word ends with its last window";
 
   // a fresh Word opens what was saved
   word = com::CreateObject("Word.Application");
+  EXPECT_EQ(used.size() + 1, desk.Pids(desktop::kWord).size()) << "a Word of its own";
   word.Let("Visible", true);
   doc = word.Get("Documents").ToObject().Call("Open", path).ToObject();
   EXPECT_EQ(signed_, CellText(doc, 2, 3));
   EXPECT_EQ(signed_, CellText(doc, 3, 3));
   EXPECT_EQ(kSentence, CellText(doc, 4, 2));
-  EXPECT_TRUE(e2e::WaitUntil([&] {
-    try {
-      return CellInk(desk, CellBox(doc, 2, 3)) > 30 && CellInk(desk, CellBox(doc, 4, 2)) > 100;
-    } catch (const vb::Error&) {
-      return false;  // not drawn yet
-    }
-  })) << "the sign-offs and the comment are on the screen again";
+  for (auto [r, c, ink] : {std::tuple{2, 3, 30}, {3, 3, 30}, {4, 2, 100}})
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      try {
+        return CellInk(desk, ScrolledTo(desk, doc, r, c)) > ink;
+      } catch (const vb::Error&) {
+        return false;  // not drawn yet
+      }
+    })) << "cell " << r << "," << c << " is on the screen again";
   desk.Save(desk.screen().Shot(), "documents-word-reopened");
   for (const win::MsgBoxRecord& b : desk.Boxes()) ADD_FAILURE() << "message box of " << b.process << ": " << b.text;
   word.Call("Quit", 0L);
   doc = com::Object();
   word = com::Object();
-  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).empty(); }));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).size() == used.size(); }));
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
 }
 
@@ -295,11 +321,13 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   const std::string path = book.Get("FullName").ToString();
   ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Close"});
   EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == window->id; }));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return excel.Get("Workbooks").ToObject().Get("Count").ToLong() == 0; }));
+  const std::vector<int> used = desk.Pids(desktop::kExcel);
   shapes = tick = d8 = book = excel = com::Object();
-  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kExcel).empty(); })) << "Excel ends with its last window";
 
   // a fresh Excel opens what was saved
   excel = com::CreateObject("Excel.Application");
+  EXPECT_EQ(used.size() + 1, desk.Pids(desktop::kExcel).size()) << "an Excel of its own";
   excel.Let("Visible", true);
   book = excel.Get("Workbooks").ToObject().Call("Open", path).ToObject();
   EXPECT_EQ(signed_, Value(excel, "C6"));
@@ -318,7 +346,7 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   book.Call("Close", false);
   excel.Call("Quit");
   tick = book = excel = com::Object();
-  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kExcel).empty(); }));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kExcel).size() == used.size(); }));
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
 }
 
