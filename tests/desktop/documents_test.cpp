@@ -243,6 +243,18 @@ TEST(Documents, AnAuditProgramInWordIsSignedOffCommentedSavedAndReopened) {
 }
 
 // Excel ------------------------------------------------------------------------------------------
+// The coloured pixels of a cell (a tickmark's picture; text, grid and borders are grey or black).
+int ColouredInk(Desk& desk, const Box& cell) {
+  QImage image = desk.WaitForStill(cell);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c(image.pixel(x, y));
+      n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+    }
+  return n;
+}
+
 com::Object RangeOf(const com::Object& excel, const std::string& address) {
   return excel.Get("ActiveSheet").ToObject().Get("Range", address).ToObject();
 }
@@ -303,6 +315,7 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   ClickCell(desk, excel, "D8");
   com::Object shapes = excel.Get("ActiveSheet").ToObject().Get("Shapes").ToObject();
   const long before = shapes.Get("Count").ToLong();
+  EXPECT_EQ(0, ColouredInk(desk, ExcelCellBox(excel, "D8"))) << "an empty cell";
   Box first = ControlBox(desk, excel, {"Kitra Tickmarks", "#1"});
   ASSERT_FALSE(first.Empty()) << "the tickmark toolbar shows";
   desk.screen().Click(first.Center());
@@ -311,14 +324,25 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   com::Object d8 = RangeOf(excel, "D8");
   EXPECT_DOUBLE_EQ(d8.Get("Left").ToDouble(), tick.Get("Left").ToDouble()) << "at the cell's left edge";
   EXPECT_DOUBLE_EQ(d8.Get("Top").ToDouble(), tick.Get("Top").ToDouble()) << "on the cell's top edge";
-  EXPECT_GT(CellInk(desk, ExcelCellBox(excel, "D8")), 10) << "the picture is drawn at the cell";
+  EXPECT_GT(ColouredInk(desk, ExcelCellBox(excel, "D8")), 10) << "the picture is drawn at the cell";
   desk.Save(desk.screen().Shot(window->client), "documents-excel-ticked");
   const std::string name = tick.Get("Name").ToString();
 
   // File > Save, then File > Close
+  // a new workbook: the practice aid asks where, in the Save As dialog
   ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Save"});
-  ASSERT_TRUE(e2e::WaitUntil([&] { return book.Get("Saved").ToBool() && !book.Get("Path").ToString().empty(); }));
-  const std::string path = book.Get("FullName").ToString();
+  std::optional<FormDriver> saveAs = desk.WaitForForm("Save As");
+  ASSERT_TRUE(saveAs) << "the Save As dialog";
+  const std::string path = "C:\\users\\Public\\Documents\\Receivables.xls";
+  desk.Click(*saveAs, "txtFileName");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->FocusedControl() == "txtFileName"; })) << "the click gives it the keys";
+  desk.screen().Keys("End");
+  desk.screen().Keys("shift+Home");
+  desk.screen().Type(path);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->Text("txtFileName") == path; })) << saveAs->Text("txtFileName");
+  desk.Click(*saveAs, "cmdOK");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return book.Get("Saved").ToBool() && book.Get("FullName").ToString() == path; }))
+      << book.Get("FullName").ToString();
   ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Close"});
   EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == window->id; }));
   EXPECT_TRUE(e2e::WaitUntil([&] { return excel.Get("Workbooks").ToObject().Get("Count").ToLong() == 0; }));
@@ -336,7 +360,7 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   EXPECT_DOUBLE_EQ(RangeOf(excel, "D8").Get("Top").ToDouble(), tick.Get("Top").ToDouble());
   EXPECT_TRUE(e2e::WaitUntil([&] {
     try {
-      return CellInk(desk, ExcelCellBox(excel, "C6")) > 30 && CellInk(desk, ExcelCellBox(excel, "D8")) > 10;
+      return CellInk(desk, ExcelCellBox(excel, "C6")) > 30 && ColouredInk(desk, ExcelCellBox(excel, "D8")) > 10;
     } catch (const vb::Error&) {
       return false;  // not drawn yet
     }
