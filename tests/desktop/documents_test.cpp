@@ -375,13 +375,18 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
 }
 
 // Typing where the host refuses it ---------------------------------------------------------------
-// The message box the typing brought up, answered with Enter; its text.
-std::string RefusalBox(Desk& desk, std::size_t before) {
-  if (!e2e::WaitUntil([&] { return desk.Boxes().size() > before; })) return "(no message box)";
-  win::MsgBoxRecord box = desk.Boxes().back();
+// The host's message box that the typing brought up, seen on the screen by its title and answered
+// with Enter; its title and text as the transcript records them once answered.
+std::string RefusalBox(Desk& desk, const std::string& title, std::size_t before) {
+  std::optional<XWindow> box = desk.screen().WaitForTitle(title, 30000);
+  if (!box) return "(no message box)";
+  desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("documents-refused-" + title));
   desk.screen().Keys("Return");
-  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Boxes().back().answer == win::vbOK; })) << "Enter answers it";
-  return box.title + "|" + box.text;
+  if (!e2e::WaitUntil([&] { return desk.Boxes().size() > before; })) return "(not answered)";
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == box->id; }));
+  const win::MsgBoxRecord r = desk.Boxes().back();
+  EXPECT_EQ(win::vbOK, r.answer);
+  return r.title + "|" + r.text;
 }
 
 TEST(Documents, TypingIntoAProtectedDocumentOrALockedCellIsRefusedWithTheHostsMessage) {
@@ -402,7 +407,8 @@ TEST(Documents, TypingIntoAProtectedDocumentOrALockedCellIsRefusedWithTheHostsMe
     ClickIntoCell(desk, word, doc, 2, 2);
     const std::size_t before = desk.Boxes().size();
     desk.screen().Type("x");
-    EXPECT_EQ("Microsoft Word|This modification is not allowed because the selection is locked.", RefusalBox(desk, before));
+    EXPECT_EQ("Microsoft Word|This modification is not allowed because the selection is locked.",
+              RefusalBox(desk, "Microsoft Word", before));
     EXPECT_EQ(step, CellText(doc, 2, 2));
     doc.Call("Unprotect");
   }
@@ -418,14 +424,14 @@ TEST(Documents, TypingIntoAProtectedDocumentOrALockedCellIsRefusedWithTheHostsMe
   ClickCell(desk, excel, "B6");
   const std::size_t before = desk.Boxes().size();
   desk.screen().Type("x");
-  EXPECT_EQ(0u, RefusalBox(desk, before).rfind(
+  EXPECT_EQ(0u, RefusalBox(desk, "Microsoft Excel", before).rfind(
                     "Microsoft Excel|The cell or chart you are trying to change is protected and therefore read-only.", 0));
   EXPECT_EQ(text, Value(excel, "B6"));
   // an unlocked cell of the same sheet takes the typing
-  ClickCell(desk, excel, "C7");
+  ClickCell(desk, excel, "C8");
   desk.screen().Type("AB");
   desk.screen().Keys("Return");
-  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C7") == "AB"; })) << Value(excel, "C7");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C8") == "AB"; })) << Value(excel, "C8");
   excel.Get("ActiveWorkbook").ToObject().Call("Close", false);
   excel.Call("Quit");
   excel = com::Object();
