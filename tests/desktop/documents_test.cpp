@@ -141,7 +141,7 @@ Box ScrolledTo(Desk& desk, const com::Object& doc, int r, int c) {
   for (int turn = 0; turn < 40 && (b.y < w->client.y + 150 || b.y + 40 > w->client.Bottom() - 40); ++turn) {
     const bool down = b.y + 40 > w->client.Bottom() - 40;
     desk.screen().Click(w->client.Center(), down ? 5 : 4);
-    e2e::WaitUntil([&] { return !(CellBox(doc, r, c) == b); }, 5000);
+    if (!e2e::WaitUntil([&] { return !(CellBox(doc, r, c) == b); }, 5000)) break;  // at the end
     b = CellBox(doc, r, c);
   }
   return b;
