@@ -432,6 +432,14 @@ TEST(Documents, TypingIntoAProtectedDocumentOrALockedCellIsRefusedWithTheHostsMe
   desk.screen().Type("AB");
   desk.screen().Keys("Return");
   EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C8") == "AB"; })) << Value(excel, "C8");
+  // File > Open shows the Open dialog; Cancel leaves the workbooks as they are
+  ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Open..."});
+  std::optional<FormDriver> open = desk.WaitForForm("Open");
+  ASSERT_TRUE(open) << "the Open dialog";
+  desk.Save(desk.WaitForStill(desk.Where(*open, "")), "documents-excel-open");
+  desk.Click(*open, "cmdCancel");
+  EXPECT_TRUE(desk.WaitForFormGone("Open"));
+  EXPECT_EQ(1, excel.Get("Workbooks").ToObject().Get("Count").ToLong());
   excel.Get("ActiveWorkbook").ToObject().Call("Close", false);
   excel.Call("Quit");
   excel = com::Object();
