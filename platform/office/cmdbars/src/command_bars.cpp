@@ -226,4 +226,15 @@ void CommandBars::RemoveChangedListener(int id) {
   l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
 }
 
+int CommandBars::AddLocator(Locator locator) {
+  int id = m_->nextListener++;
+  m_->locators.emplace_back(id, std::move(locator));
+  return id;
+}
+
+void CommandBars::RemoveLocator(int id) {
+  auto& l = m_->locators;
+  l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
+}
+
 }  // namespace office

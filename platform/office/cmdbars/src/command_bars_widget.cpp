@@ -19,13 +19,13 @@ constexpr int kIdStyleBox = 1732;  // its list follows the document's styles
 
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-// A control's path as ScreenRect looks for it: each part as the model compares captions.
-QString PathKey(const std::vector<std::string>& path) {
-  QStringList parts;
-  for (const std::string& p : path) parts << Text(detail::CaptionKey(p));
-  return parts.join(QChar(0x1f));
+// An action's control, kept on the action for Locate: each part as the model compares captions.
+const char* const kPath = "kitraPath";
+QStringList PathList(const std::vector<std::string>& path) {
+  QStringList out;
+  for (const std::string& p : path) out << Text(detail::CaptionKey(p));
+  return out;
 }
-const char* const kPathProperty = "kitra.path";
 
 // Widths of the built-in boxes (Style, Font, Font Size, Zoom) as the hosts draw them.
 int ComboWidth(int id) {
@@ -47,12 +47,24 @@ CommandBarsWidget::CommandBarsWidget(CommandBars& bars, QWidget* parent)
   listener_ = bars_.AddChangedListener([this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.expired()) scheduleRebuild();
   });
+  locator_ = bars_.AddLocator([this, alive = std::weak_ptr<bool>(alive_)](const std::vector<std::string>& path, int* left,
+                                                                          int* top, int* width, int* height) {
+    if (alive.expired()) return false;
+    QRect r = Locate(path);
+    if (r.isEmpty()) return false;
+    *left = r.x();
+    *top = r.y();
+    *width = r.width();
+    *height = r.height();
+    return true;
+  });
   stale_ = true;  // drawn when shown or asked for
 }
 
 CommandBarsWidget::~CommandBarsWidget() {
   alive_.reset();
   bars_.RemoveChangedListener(listener_);
+  bars_.RemoveLocator(locator_);
 }
 
 void CommandBarsWidget::scheduleRebuild() {
@@ -92,12 +104,12 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
   a->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
   if (!v.shortcut.empty()) a->setShortcut(QKeySequence(Text(v.shortcut)));
   a->setObjectName(Text(v.caption));
-  a->setProperty(kPathProperty, PathKey(v.path));
+  a->setProperty(kPath, PathList(v.path));
   std::vector<std::string> path = v.path;
   if (v.type == msoControlPopup) {
     auto* menu = new QMenu(Text(v.caption), owner);
     menu->setObjectName(Text(v.caption));
-    menu->menuAction()->setProperty(kPathProperty, PathKey(v.path));
+    menu->menuAction()->setProperty(kPath, PathList(v.path));
     menu->setEnabled(v.enabled);  // the menu bar shows the menu's own action
     for (const ControlView& child : v.children) {
       if (child.beginGroup && !menu->isEmpty()) menu->addSeparator();
@@ -120,6 +132,7 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
       });
     }
     a->setMenu(menu);
+    menu->menuAction()->setProperty(kPath, PathList(v.path));
   } else {
     if (v.state == msoButtonDown) {
       a->setCheckable(true);
@@ -142,25 +155,6 @@ QMenu* CommandBarsWidget::ShowPopup(const std::string& name, const QPoint& globa
   }
   menu->popup(globalPos);
   return menu;
-}
-
-QRect CommandBarsWidget::ScreenRect(const std::vector<std::string>& path) const {
-  flush();
-  const QString key = PathKey(path);
-  auto on = [](const QWidget* w, const QRect& r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
-  auto matches = [&](const QAction* a) { return a->isVisible() && a->property(kPathProperty).toString() == key; };
-  if (menuBar_ && menuBar_->isVisible())
-    for (QAction* a : menuBar_->actions())
-      if (matches(a)) return on(menuBar_, menuBar_->actionGeometry(a));
-  for (const QMenu* menu : findChildren<QMenu*>())
-    if (menu->isVisible())
-      for (QAction* a : menu->actions())
-        if (matches(a)) return on(menu, menu->actionGeometry(a));
-  for (const QToolBar* t : toolBars_)
-    if (t->isVisible())
-      for (QAction* a : t->actions())
-        if (QWidget* w = t->widgetForAction(a); w && w->isVisible() && matches(a)) return on(w, w->rect());
-  return {};
 }
 
 CommandBarsWidget::MenuItem CommandBarsWidget::makeMenuItem(const ControlView& v) {
@@ -212,7 +206,7 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
       QAction* shown = t->addWidget(box);
       shown->setText(Text(v.caption));
       shown->setObjectName(Text(v.caption));
-      shown->setProperty(kPathProperty, PathKey(v.path));
+      shown->setProperty(kPath, PathList(v.path));
       shown->setEnabled(v.enabled);
       continue;
     }
@@ -332,6 +326,28 @@ void CommandBarsWidget::Rebuild() {
   for (QToolBar* t : bars) layout_->addWidget(t);
   toolBars_ = std::move(bars);
   toolViews_ = std::move(shown);
+}
+
+QRect CommandBarsWidget::Locate(const std::vector<std::string>& path) const {
+  if (!isVisible()) return {};
+  flush();
+  const QStringList wanted = PathList(path);
+  auto of = [&](const QAction* a) { return a->isVisible() && a->property(kPath).toStringList() == wanted; };
+  auto global = [](const QWidget* w, const QRect& r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
+  // an open menu first: its items lie over the bars
+  for (const QMenu* menu : findChildren<QMenu*>())
+    if (menu->isVisible())
+      for (QAction* a : menu->actions())
+        if (of(a)) return global(menu, menu->actionGeometry(a));
+  if (menuBar_ && menuBar_->isVisible())
+    for (QAction* a : menuBar_->actions())
+      if (of(a)) return global(menuBar_, menuBar_->actionGeometry(a));
+  for (const QToolBar* t : toolBars_)
+    if (t->isVisible())
+      for (QAction* a : t->actions())
+        if (of(a))
+          if (const QWidget* w = t->widgetForAction(a); w && w->isVisible()) return global(w, w->rect());
+  return {};
 }
 
 }  // namespace office

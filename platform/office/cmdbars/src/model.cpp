@@ -151,6 +151,23 @@ std::shared_ptr<Control> Model::resolve(const std::vector<std::string>& path) co
   return c;
 }
 
+std::vector<std::string> Model::pathOf(const Control& c) {
+  std::vector<std::string> path{c.caption};
+  const Control* at = &c;
+  for (int depth = 0; depth < 16; ++depth) {
+    auto bar = at->parent.lock();
+    if (!bar) break;
+    auto owner = bar->owner.lock();
+    if (!owner) {
+      path.insert(path.begin(), bar->name);
+      break;
+    }
+    path.insert(path.begin(), owner->caption);
+    at = owner.get();
+  }
+  return path;
+}
+
 namespace {
 // Enabled, visible, and so is everything above it (a disabled bar disables its controls).
 bool Usable(const Model& m, const Control& c, int depth = 0) {

@@ -66,6 +66,7 @@ struct Model : std::enable_shared_from_this<Model> {
   std::function<void()> changedListener;
   std::vector<std::pair<int, std::function<void()>>> listeners;  // AddChangedListener
   int nextListener = 1;
+  std::vector<std::pair<int, CommandBars::Locator>> locators;  // AddLocator
   std::weak_ptr<com::Dispatch> collection;
 
   // Item lookups ("&" removed, ignoring case). nullptr when missing.
@@ -95,6 +96,8 @@ struct Model : std::enable_shared_from_this<Model> {
   // The Click event to every button object of controls with c's Tag.
   bool raiseClick(const std::shared_ptr<Control>& c, const std::string& onlyAddIn);
   std::shared_ptr<Control> resolve(const std::vector<std::string>& path) const;
+  // A control's path as the views give it: the top bar's name, then the captions down to it.
+  static std::vector<std::string> pathOf(const Control& c);
 };
 
 // "&" removed, lower case.

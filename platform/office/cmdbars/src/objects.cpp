@@ -1,6 +1,7 @@
 #include "objects.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "win/casefold.h"
@@ -391,6 +392,15 @@ ControlObject::ControlObject(const std::shared_ptr<Model>& m, std::shared_ptr<Co
       if (live[i].get() == c) return Variant(static_cast<int>(i + 1));
     Failed();
   });
+  // where the user sees it, in screen pixels (0 when no window shows it)
+  for (int which = 0; which < 4; ++which)
+    AddProperty(std::array{"Left", "Top", "Width", "Height"}[which], [this, c, which](Args&) {
+      int box[4] = {0, 0, 0, 0};
+      const std::vector<std::string> path = Model::pathOf(*c);
+      for (const auto& l : model()->locators)
+        if (l.second(path, &box[0], &box[1], &box[2], &box[3])) break;
+      return Variant(box[which]);
+    });
   AddProperty("Parent", [this, c](Args&) -> Variant {
     auto bar = c->parent.lock();
     if (!bar) Failed();

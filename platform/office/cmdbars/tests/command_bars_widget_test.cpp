@@ -222,3 +222,62 @@ TEST(CommandBarsWidgetTest, TheFormattingBoxesAreComboBoxes) {
 }
 
 }  // namespace
+
+// A control's Left, Top, Width and Height: where its window draws it on the screen (a menu's title,
+// an item of the open menu, a toolbar button, an item of a shortcut menu), 0 when nothing shows it.
+TEST(CommandBarsWidgetTest, AControlsPlaceIsWhereTheWindowDrawsIt) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  CommandBars bars(Host::Word);
+  QWidget window;
+  auto* w = new office::CommandBarsWidget(bars, &window);
+  window.move(40, 30);
+  window.resize(600, 120);
+  window.show();
+  ui::DoEvents();
+  auto place = [](const Object& c) {
+    return QRect(c.Get("Left").ToLong(), c.Get("Top").ToLong(), c.Get("Width").ToLong(), c.Get("Height").ToLong());
+  };
+  auto global = [](const QWidget* on, const QRect& r) { return QRect(on->mapToGlobal(r.topLeft()), r.size()); };
+  Object menuBar = bars.Object().Call("Item", "Menu Bar").ToObject();
+  Object file = menuBar.Get("Controls").ToObject().Call("Item", "File").ToObject();
+  Object close = file.Get("Controls").ToObject().Call("Item", "Close").ToObject();
+  QAction* fileAction = Find(w->menuBar()->actions(), "&File");
+  ASSERT_TRUE(fileAction);
+  EXPECT_EQ(global(w->menuBar(), w->menuBar()->actionGeometry(fileAction)), place(file));
+  EXPECT_EQ(QRect(), place(close)) << "an item of a closed menu is not shown";
+  fileAction->menu()->popup(window.mapToGlobal(QPoint(0, 0)));
+  ui::DoEvents();
+  QAction* closeAction = Find(fileAction->menu()->actions(), "&Close");
+  ASSERT_TRUE(closeAction);
+  EXPECT_EQ(global(fileAction->menu(), fileAction->menu()->actionGeometry(closeAction)), place(close));
+  fileAction->menu()->hide();
+
+  Object bar = bars.Object().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
+  Object button = bar.Get("Controls").ToObject().Call("Add", 1, Named("Temporary", true)).ToObject();
+  button.Let("Caption", "Sign Off");
+  bar.Let("Visible", true);
+  ui::DoEvents();
+  QToolBar* kitra = w->toolBars().back();
+  QWidget* shown = kitra->widgetForAction(Find(kitra->actions(), "Sign Off"));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(global(shown, shown->rect()), place(button));
+  EXPECT_FALSE(place(button).isEmpty());
+  bar.Let("Visible", false);
+  ui::DoEvents();
+  EXPECT_EQ(QRect(), place(button)) << "a hidden bar shows nothing";
+
+  // the shortcut menu, while it is open
+  Object text = bars.Object().Call("Item", "Text").ToObject();
+  Object item = text.Get("Controls").ToObject().Call("Add", 1, Named("Temporary", true)).ToObject();
+  item.Let("Caption", "Step Si&gn-Off");
+  QMenu* popup = w->ShowPopup("Text", window.mapToGlobal(QPoint(100, 60)));
+  ui::DoEvents();
+  ASSERT_TRUE(popup);
+  QAction* itemAction = Find(popup->actions(), "Step Si&gn-Off");
+  ASSERT_TRUE(itemAction);
+  EXPECT_EQ(global(popup, popup->actionGeometry(itemAction)), place(item));
+  popup->close();
+  ui::DoEvents();
+  EXPECT_EQ(QRect(), place(item));
+}

@@ -222,6 +222,18 @@ const GridView::Band* GridView::rowBand(int row) const {
   return it != rows_.end() && it->index == row ? &*it : nullptr;
 }
 
+int GridView::PointsToScreenX(double points) const {
+  Sheet* s = sheet();
+  const double first = s ? s->left(firstCol_) : 0;
+  return canvas_->mapToGlobal(QPoint(kHeaderWidth + Px(points - first), 0)).x();
+}
+
+int GridView::PointsToScreenY(double points) const {
+  Sheet* s = sheet();
+  const double first = s ? s->top(firstRow_) : 0;
+  return canvas_->mapToGlobal(QPoint(0, kHeaderHeight + Px(points - first))).y();
+}
+
 QRect GridView::CellRect(int row, int col) const {
   Sheet* s = sheet();
   if (!s) return {};

@@ -57,6 +57,13 @@ class WorkbookModel : public DocumentModel {
       if (s->kind() != Sheet::Worksheet) return;
       d->RaiseSheetEvent("SheetSelectionChange", objects_->SheetObject(s), objects_->Selection());
     };
+    // the screen pixel of a distance in points from the sheet's edge, as the window is scrolled
+    for (bool x : {true, false})
+      doc.window()->AddMethod(x ? "PointsToScreenPixelsX" : "PointsToScreenPixelsY", [this, x](Args& a) {
+        if (!view_ || !view_->isVisible()) com::RaiseError(com::err::InvalidProcedureCall);
+        const double points = a[0].ToDouble();
+        return Variant(x ? view_->PointsToScreenX(points) : view_->PointsToScreenY(points));
+      }, {"Points"});
   }
 
   void Load(DocumentFile& file) override {

@@ -151,3 +151,27 @@ TEST_F(ExcelWindow, ClickingASheetTabActivatesItsSheet) {
 }
 
 }  // namespace
+
+// Window.PointsToScreenPixelsX/Y: a cell's Left and Top in points land on its drawn corner on the
+// screen, with the grid scrolled, a wide column and a hidden row before it too.
+TEST_F(ExcelWindow, PointsOfACellLandOnItsCornerOnTheScreen) {
+  com::Object window = App().Get("ActiveWindow").ToObject();
+  Cell("B1").Let("ColumnWidth", 30);
+  Cell("A3").Get("EntireRow").ToObject().Let("Hidden", true);
+  const struct {
+    const char* address;
+    int row, col;
+    int firstRow, firstCol;  // scrolled to
+  } cases[] = {{"A1", 1, 1, 1, 1}, {"C4", 4, 3, 1, 1}, {"D10", 10, 4, 1, 1}, {"F30", 30, 6, 20, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    view->ScrollTo(c.firstRow, c.firstCol);
+    Settle();
+    com::Object r = Cell(c.address);
+    const QPoint corner = view->grid()->mapToGlobal(At(c.row, c.col).topLeft());
+    EXPECT_EQ(corner.x(), window.Call("PointsToScreenPixelsX", r.Get("Left")).ToLong());
+    EXPECT_EQ(corner.y(), window.Call("PointsToScreenPixelsY", r.Get("Top")).ToLong());
+  }
+  app->SetVisible(false);
+  EXPECT_THROW(window.Call("PointsToScreenPixelsX", 0), vb::Error) << "no window on the screen";
+}

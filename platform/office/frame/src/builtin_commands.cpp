@@ -6,25 +6,30 @@
 #include "ui/commondialog.h"
 #include "ui/forms.h"
 #include "vb/error.h"
+#include "win/msgbox.h"
 #include "win/paths.h"
 
 namespace office {
 
 namespace {
 
-// The Save As dialog with the host's file types, proposing the document's name; "" when cancelled.
-std::string AskSaveAsPath(Application& app, const Document& doc) {
+// The host's Open or Save As dialog with its file types, starting at `initial`; "" when cancelled.
+std::string AskPath(Application& app, bool save, const std::string& initial) {
   const bool word = app.kind() == Host::Word;
-  ui::Form form("frmHostSaveAs");
-  ui::Control& dlg = form.AddControl(ui::ControlKind::CommonDialog, "dlgSaveAs");
-  dlg.Let("Filter", std::string(word ? "Word Document (*.doc)|*.doc|Document Template (*.dot)|*.dot"
-                                     : "Microsoft Excel Workbook (*.xls)|*.xls|Template (*.xlt)|*.xlt") +
-                        "|All Files (*.*)|*.*");
-  dlg.Let("FileName", doc.path().empty() ? doc.name() + (word ? ".doc" : ".xls") : doc.path());
-  dlg.Let("Flags", static_cast<std::int32_t>(ui::cdlOFNOverwritePrompt | ui::cdlOFNHideReadOnly | ui::cdlOFNPathMustExist));
+  ui::Form form(save ? "frmHostSaveAs" : "frmHostOpen");
+  ui::Control& dlg = form.AddControl(ui::ControlKind::CommonDialog, save ? "dlgSaveAs" : "dlgOpen");
+  std::string filter = save ? (word ? "Word Document (*.doc)|*.doc|Document Template (*.dot)|*.dot"
+                                    : "Microsoft Excel Workbook (*.xls)|*.xls|Template (*.xlt)|*.xlt")
+                            : (word ? "All Word Documents (*.doc;*.dot)|*.doc;*.dot"
+                                    : "Microsoft Excel Files (*.xls;*.xlt)|*.xls;*.xlt");
+  dlg.Let("Filter", filter + "|All Files (*.*)|*.*");
+  dlg.Let("FileName", initial);
+  const long mustExist = save ? ui::cdlOFNOverwritePrompt | ui::cdlOFNPathMustExist : ui::cdlOFNFileMustExist;
+  dlg.Let("Flags", static_cast<std::int32_t>(ui::cdlOFNHideReadOnly | mustExist));
   dlg.Let("CancelError", true);
   try {
-    ui::CommonDialogOf(dlg).ShowSave();
+    if (save) ui::CommonDialogOf(dlg).ShowSave();
+    else ui::CommonDialogOf(dlg).ShowOpen();
   } catch (const vb::Error& e) {
     if (e.number() == ui::cdlCancel) return {};
     throw;
@@ -32,11 +37,27 @@ std::string AskSaveAsPath(Application& app, const Document& doc) {
   return dlg.Get("FileName").ToString();
 }
 
+std::string AskSaveAsPath(Application& app, const Document& doc) {
+  const char* ext = app.kind() == Host::Word ? ".doc" : ".xls";
+  return AskPath(app, true, doc.path().empty() ? doc.name() + ext : doc.path());
+}
+
 }  // namespace
 
 void RunBuiltInCommand(Application& app, const std::string& action) {
   if (action == "New") {
     app.documents().Add("");
+    return;
+  }
+  if (action == "Open") {
+    // the chosen file, opened as the user opens it; a file the host cannot read says why
+    std::string path = AskPath(app, false, "");
+    if (path.empty()) return;
+    try {
+      app.documents().Open(path, false);
+    } catch (const vb::Error& e) {
+      win::MsgBox(e.description(), win::vbExclamation, app.host().name);
+    }
     return;
   }
   if (action == "Exit") {

@@ -93,7 +93,7 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
   AddMethod("ScreenRect", [this](com::Args& a) {
     QRect r;
     if (auto d = app_->documents().active())
-      if (DocumentView* v = d->view(); v && v->bars()) r = v->bars()->ScreenRect(PathOf(a));
+      if (DocumentView* v = d->view(); v && v->bars()) r = v->bars()->Locate(PathOf(a));
     return com::Variant::Array({com::Variant(r.left()), com::Variant(r.top()), com::Variant(r.left() + r.width()),
                                 com::Variant(r.top() + r.height())});
   });

@@ -7,6 +7,7 @@
 #include "host_machine.h"
 #include "office/macros.h"
 #include "testing/error_of.h"
+#include "ui/automation.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 
@@ -176,6 +177,19 @@ TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
     EXPECT_EQ(2, docs.Get("Count").ToLong());
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Close").ToBool());
     EXPECT_EQ(1, docs.Get("Count").ToLong());
+    // File > Open: the chosen file in the Open dialog; Cancel opens nothing
+    const std::string saved = docs.Call("Item", 1).ToObject().Get("FullName").ToString();
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Close").ToBool());
+    ui::automation::ScriptDialogs(true);
+    ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().Press("cmdCancel"));
+    ui::automation::ScriptDialog("frmFileDialog",
+                                 ui::automation::DialogScript().SetText("txtFileName", saved).Press("cmdOK"));
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Open...").ToBool());
+    EXPECT_EQ(0, docs.Get("Count").ToLong());
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Open...").ToBool());
+    ui::automation::ScriptDialogs(false);
+    ASSERT_EQ(1, docs.Get("Count").ToLong());
+    EXPECT_EQ(saved, docs.Call("Item", 1).ToObject().Get("FullName").ToString());
     const char* save = c.host == Host::Word ? "DocumentBeforeSave" : "WorkbookBeforeSave";
     const char* print = c.host == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint";
     EXPECT_EQ(1, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }));

@@ -261,6 +261,21 @@ QRect DocumentWidget::CaretRect(long pos) const {
                static_cast<int>(std::ceil(line.height())));
 }
 
+QRect DocumentWidget::RangeRect(long start, long end) const {
+  const double scroll = verticalScrollBar()->value(), left = pageLeft() + kMargin;
+  for (const Block& b : layout_->blocks()) {
+    if (start < b.start || start >= b.end || b.paragraph) continue;
+    for (const Row& r : b.rows)
+      for (const Cell& c : r.cells)
+        if (c.start == start && c.end == end)
+          return QRectF(left + c.left, r.top - scroll, c.right - c.left, r.height).toAlignedRect();
+  }
+  QRect first = CaretRect(start), last = end > start ? CaretRect(end) : first;
+  if (first.isEmpty() || last.isEmpty()) return {};
+  if (last.top() > first.top()) return QRect(QPoint(first.left(), first.top()), QPoint(viewport()->width() - 1, last.bottom()));
+  return first.united(last);
+}
+
 long DocumentWidget::PositionAt(QPoint point) const {
   const double x = point.x() - pageLeft() - kMargin;
   const double y = point.y() + verticalScrollBar()->value();

@@ -40,6 +40,23 @@ DocumentModel::DocumentModel(office::Document& doc, std::shared_ptr<AppOptions> 
   com::DispatchBase& w = *doc.window();
   for (const char* name : {"View", "Selection", "ActivePane", "Panes"}) Forward(w, window_, name, false);
   for (const char* name : {"WindowState", "DocumentMap"}) Forward(w, window_, name, true);
+  // where a range is drawn on the screen, in pixels (by reference), as the window shows it now
+  w.AddMethod("GetPoint", [this](com::Args& a) {
+    RangeObject* r = a.IsMissing(4) ? nullptr : AsRange(a[4].ToObject());
+    if (!r) com::RaiseError(com::err::TypeMismatch);
+    if (!widget_ || !widget_->isVisible() || r->story() != kMainStory)
+      throw vb::Error(4605, "Microsoft Word", "This method or property is not available because the object is not shown.");
+    if (widget_->refreshPending()) widget_->RefreshNow();
+    QRect box = widget_->RangeRect(r->start(), r->end());
+    if (box.isEmpty())
+      throw vb::Error(4605, "Microsoft Word", "This method or property is not available because the object is not shown.");
+    const QPoint at = widget_->viewport()->mapToGlobal(box.topLeft());
+    a[0] = com::Variant(at.x());
+    a[1] = com::Variant(at.y());
+    a[2] = com::Variant(box.width());
+    a[3] = com::Variant(box.height());
+    return com::Variant();
+  }, {"ScreenPixelsLeft", "ScreenPixelsTop", "ScreenPixelsWidth", "ScreenPixelsHeight", "obj"});
   office::Document* d = &doc;
   doc.AddMethod("PrintOut", [d](com::Args&) {
     PrintDocument(*d);
@@ -58,6 +75,7 @@ void DocumentModel::Store(office::DocumentFile& file) { WriteDocument(*ctx_->con
 
 QWidget* DocumentModel::CreateView(QWidget* parent) {
   auto* w = new DocumentWidget(ctx_, window_, parent);
+  widget_ = w;
   office::Document* doc = &doc_;
   std::shared_ptr<WindowObject> window = window_;
   DocumentWidget::Hooks hooks;

@@ -249,9 +249,10 @@ TEST(DocumentInput, TabMovesToTheNextCellAndTrackedAndProtectedDocumentsBehaveAs
     QTest::keyClicks(win.w.get(), "new ");
     EXPECT_GT(win.d.doc.Get("Revisions").ToObject().Get("Count").ToLong(), 0);
   }
-  {
+  for (int type : {2, 3}) {  // form fields only, reading only: the text is locked
+    SCOPED_TRACE(type);
     Window win;
-    win.d.doc.Call("Protect", 2);  // form fields only: the text is locked
+    win.d.doc.Call("Protect", type);
     win.Click(6);
     QTest::keyClicks(win.w.get(), "x");
     win.Key(Qt::Key_Delete);

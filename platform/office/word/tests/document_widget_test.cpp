@@ -421,5 +421,55 @@ TEST(DocumentWidget, TheHostsWindowDrawsTheDocumentAndFollowsAutomation) {
   app->Shutdown();
 }
 
+// Window.GetPoint: where a range is on the screen, by reference in pixels; a whole cell gives the
+// cell's box, text its line; a click there lands in it. Not on the screen: Word's error.
+TEST(DocumentWidget, GetPointGivesWhereARangeIsOnTheScreen) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  auto app = std::make_shared<office::Application>(office::Host::Word);
+  office::HostExtension ext = HostExtension();
+  ext.extendApplication(*app);
+  app->documents().SetModelFactory(ext.createModel);
+  auto doc = app->documents().Add("");
+  auto* w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+  ASSERT_NE(nullptr, w);
+  doc->view()->resize(kWidth, kHeight);
+  app->SetVisible(true);
+  com::Object d = doc->Me(), window = d.Get("ActiveWindow").ToObject();
+  com::Object sel = com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject();
+  sel.Call("TypeText", "Before the table");
+  sel.Call("TypeParagraph");
+  com::Object table = d.Get("Tables").ToObject().Call("Add", sel.Get("Range"), 3, 3).ToObject();
+  table.Call("Cell", 2, 3).ToObject().Get("Range").ToObject().Let("Text", "AB");
+  auto point = [&](const com::Variant& range) {
+    com::Variant left, top, width, height;
+    window.Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width), com::ByRef(height), range);
+    return QRect(left.ToLong(), top.ToLong(), width.ToLong(), height.ToLong());
+  };
+  auto local = [&](long pos) { return QRect(w->viewport()->mapToGlobal(w->CaretRect(pos).topLeft()), QSize(1, 1)); };
+  for (auto [r, c] : {std::pair{1, 1}, {2, 3}, {3, 2}}) {
+    SCOPED_TRACE(r * 10 + c);
+    com::Object range = table.Call("Cell", r, c).ToObject().Get("Range").ToObject();
+    const long start = range.Get("Start").ToLong(), end = range.Get("End").ToLong();
+    const QRect box = point(range);
+    EXPECT_GT(box.width(), 100) << "a third of the column";
+    EXPECT_TRUE(box.contains(local(start)));
+    const long at = w->PositionAt(w->viewport()->mapFromGlobal(box.center()));
+    EXPECT_TRUE(at >= start && at < end) << at;
+  }
+  const QRect text = point(d.Call("Range", 0, 6));
+  EXPECT_TRUE(text.contains(local(0)));
+  EXPECT_TRUE(text.contains(local(5)));
+  app->SetVisible(false);
+  try {
+    point(d.Call("Range", 0, 6));
+    ADD_FAILURE() << "a hidden window shows nothing";
+  } catch (const vb::Error& e) {
+    EXPECT_EQ(4605, e.number());
+  }
+  doc->Close(0);
+  app->Shutdown();
+}
+
 }  // namespace
 }  // namespace office::word::testing

@@ -143,6 +143,12 @@ class CommandBars {
   // Further listeners (each document window's widget redraws); the id removes one.
   int AddChangedListener(std::function<void()> listener);
   void RemoveChangedListener(int id);
+  // Where a control is drawn on the screen: each document window's widget answers for what it
+  // shows (a control's path as in ControlView; false when it does not show it). A control's Left,
+  // Top, Width and Height are the first answer, in screen pixels (0 when none shows it).
+  using Locator = std::function<bool(const std::vector<std::string>& path, int* left, int* top, int* width, int* height)>;
+  int AddLocator(Locator locator);
+  void RemoveLocator(int id);
 
  private:
   std::shared_ptr<detail::Model> m_;

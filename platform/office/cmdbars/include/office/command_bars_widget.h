@@ -36,9 +36,10 @@ class CommandBarsWidget : public QWidget {
   // controls as the bars' items do. Null when there is no such bar or it shows nothing.
   QMenu* ShowPopup(const std::string& name, const QPoint& globalPos);
   // Where a control is drawn on the screen, by its path as CommandBars::Click takes it (the bar's
-  // name, then captions; "&" and case do not matter): a title of the menu bar, an item of a menu
-  // that is open, a toolbar's button or box. Empty when it is not shown.
-  QRect ScreenRect(const std::vector<std::string>& path) const;
+  // name, then captions; "&" and case do not matter): an item of a menu that is open, a title of the
+  // menu bar, a toolbar's button or box. Empty when this widget does not show it
+  // (CommandBars::AddLocator).
+  QRect Locate(const std::vector<std::string>& path) const;
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
 
@@ -94,6 +95,7 @@ class CommandBarsWidget : public QWidget {
   bool pending_ = false;  // a queued rebuild
   bool stale_ = false;    // changed while hidden
   int listener_ = 0;
+  int locator_ = 0;
   std::shared_ptr<bool> alive_;
 };
 

@@ -68,6 +68,10 @@ class GridView : public QWidget {
   void ScrollTo(int row, int col);
   // Scrolls so that the cell is in view.
   void ShowCell(int row, int col);
+  // Where a distance in points from the sheet's left or top edge lies on the screen, in pixels, as
+  // the grid is scrolled now (Window.PointsToScreenPixelsX / Y).
+  int PointsToScreenX(double points) const;
+  int PointsToScreenY(double points) const;
 
   QWidget* grid() const;
   QTabBar* tabs() const { return tabs_; }

@@ -56,6 +56,9 @@ class DocumentWidget : public QAbstractScrollArea {
   // Where a position of the main text is drawn, in viewport coordinates: the caret's box there
   // (an empty rectangle when it is not laid out).
   QRect CaretRect(long pos) const;
+  // Where a range of the main text is drawn, in viewport coordinates: a whole table cell its box,
+  // other text the lines from its start to its end (Window.GetPoint).
+  QRect RangeRect(long start, long end) const;
   // The main-text position nearest to a point of the viewport.
   long PositionAt(QPoint point) const;
   // Scrolls so that the position is in sight.

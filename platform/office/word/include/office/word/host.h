@@ -5,6 +5,7 @@
 //     return office::HostMain(argc, argv, office::Host::Word, office::word::HostExtension());
 //   }
 #pragma once
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "office/word/objects.h"
 
 namespace office::word {
+
+class DocumentWidget;
 
 // The model of one host document: reads its part of the file on load, writes it before every save,
 // and clears the document's Saved on every change.
@@ -33,6 +36,7 @@ class DocumentModel : public office::DocumentModel {
   office::Document& doc_;
   std::shared_ptr<DocContext> ctx_;
   std::shared_ptr<WindowObject> window_;
+  QPointer<DocumentWidget> widget_;  // the window's content, on a display
 };
 
 // The Word model of a host document (nullptr for a document without one).

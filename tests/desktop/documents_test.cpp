@@ -1,0 +1,449 @@
+// A person at work in the audit programs on a real screen: AP200 in Word and AP210 in Excel, each
+// made from the main window's tree, signed off from the suite's menu and from the right-click menu,
+// typed into, marked with a tickmark, saved with the keys, closed from the File menu and opened again
+// in a fresh host. Where a step, a cell or a command-bar control is drawn comes from the host's own
+// automation (Window.GetPoint, Window.PointsToScreenPixelsX/Y, CommandBarControl.Left/Top/Width/
+// Height); the input there is real (XTest); what it did is checked on the screen and in the model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "com/com.h"
+#include "desktop/desk.h"
+#include "vb/datetime.h"
+#include "vb/error.h"
+#include "vb/settings.h"
+
+namespace {
+
+using desktop::Box;
+using desktop::Desk;
+using desktop::FormDriver;
+using desktop::XWindow;
+using Path = std::vector<std::string>;
+
+const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  // KZM's Audit Workpapers 2007
+const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
+const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
+const std::string kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";  // Receivables Lead Sheet (Excel)
+
+const std::string kSentence = "Cash counts agree with the ledger.";
+
+std::string Today() { return vb::FormatDateTime(vb::Date(), vb::vbShortDate); }
+
+// The sign-off settings of the company, so that a sign-off asks for no initials.
+void StoreInitials() {
+  vb::SaveSetting("KZMKitra", "Settings", "SignOffInitials", "AB");
+  vb::SaveSetting("KZMKitra", "Settings", "UseSignOffDate", "True");
+}
+
+// Makes a document from a template of the tree with the main window's New button; the host's
+// viewable window once it shows it.
+std::optional<XWindow> FromTheTree(Desk& desk, FormDriver& main, const std::string& key, const std::string& program) {
+  desk.ExpandNode(main, "TreeView1", kProduct, kFieldwork);
+  desk.ExpandNode(main, "TreeView1", kFieldwork, key);
+  desk.Click(main, "TreeView1", key);
+  desk.Click(main, "tbMain", "ID_New");
+  return desk.screen().WaitForWindow(
+      [&](const XWindow& w) {
+        std::vector<int> pids = desk.Pids(program);
+        return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
+      },
+      120000);
+}
+
+// The running host of a ProgID once it holds a document.
+com::Object RunningHost(const char* progId, const char* collection) {
+  com::Object app;
+  e2e::WaitUntil([&] {
+    try {
+      app = com::GetObject("", progId);
+      return app.Get(collection).ToObject().Get("Count").ToLong() == 1;
+    } catch (const vb::Error&) {
+      return false;
+    }
+  });
+  return app;
+}
+
+// A command-bar control by its bar's name and captions ("&" and case ignored; "#n" the n-th control).
+com::Object ControlAt(const com::Object& app, const Path& path) {
+  com::Object c = app.Get("CommandBars").ToObject().Call("Item", path[0]).ToObject();
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    com::Object controls = c.Get("Controls").ToObject();
+    c = path[i][0] == '#' ? controls.Call("Item", std::stoi(path[i].substr(1))).ToObject()
+                          : controls.Call("Item", path[i]).ToObject();
+  }
+  return c;
+}
+
+// Where the control is drawn on the screen, waited for (it may be in a menu that is opening).
+Box ControlBox(Desk& desk, const com::Object& app, const Path& path) {
+  Box b;
+  e2e::WaitUntil([&] {
+    try {
+      com::Object c = ControlAt(app, path);
+      b = {static_cast<int>(c.Get("Left").ToLong()), static_cast<int>(c.Get("Top").ToLong()),
+           static_cast<int>(c.Get("Width").ToLong()), static_cast<int>(c.Get("Height").ToLong())};
+      return !b.Empty();
+    } catch (const vb::Error&) {
+      return false;
+    }
+  });
+  if (b.Empty()) desk.Save(desk.screen().Shot(), desktop::ShotName("not-shown-" + path.back()));
+  return b;
+}
+
+// Clicks a menu's title on the menu bar, then each item down the path.
+void ClickMenu(Desk& desk, const com::Object& app, const Path& path) {
+  for (std::size_t i = 2; i <= path.size(); ++i) {
+    Box b = ControlBox(desk, app, Path(path.begin(), path.begin() + static_cast<long>(i)));
+    ASSERT_FALSE(b.Empty()) << path[i - 1] << " is shown";
+    desk.screen().Click(b.Center());
+  }
+}
+
+// Word -------------------------------------------------------------------------------------------
+com::Object Cell(const com::Object& doc, int r, int c) {
+  return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
+}
+std::string CellText(const com::Object& doc, int r, int c) {
+  std::string t = Cell(doc, r, c).Get("Range").ToObject().Get("Text").ToString();
+  return t.size() >= 2 ? t.substr(0, t.size() - 2) : t;  // without the end-of-cell mark
+}
+int RowCount(const com::Object& doc) {
+  return static_cast<int>(doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Get("Rows").ToObject().Get("Count").ToLong());
+}
+
+// Where a cell of the document's first table is drawn (Window.GetPoint).
+Box CellBox(const com::Object& doc, int r, int c) {
+  com::Variant left, top, width, height;
+  doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
+                                          com::ByRef(height), Cell(doc, r, c).Get("Range"));
+  return {static_cast<int>(left.ToLong()), static_cast<int>(top.ToLong()), static_cast<int>(width.ToLong()),
+          static_cast<int>(height.ToLong())};
+}
+
+// The dark pixels of a cell once its drawing is still.
+int CellInk(Desk& desk, const Box& cell) {
+  QImage image = desk.WaitForStill(cell);
+  return desktop::DarkPixels(image, {2, 2, cell.w - 4, cell.h - 4});
+}
+
+// Turns the mouse wheel over the document until the cell's top lies well inside the window.
+Box ScrolledTo(Desk& desk, const com::Object& doc, int r, int c) {
+  std::optional<XWindow> w = desk.screen().WaitForWindow([&](const XWindow& x) {
+    return x.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString();
+  });
+  Box b = CellBox(doc, r, c);
+  if (!w) return b;
+  for (int turn = 0; turn < 40 && (b.y < w->client.y + 150 || b.y + 40 > w->client.Bottom() - 40); ++turn) {
+    const bool down = b.y + 40 > w->client.Bottom() - 40;
+    desk.screen().Click(w->client.Center(), down ? 5 : 4);
+    if (!e2e::WaitUntil([&] { return !(CellBox(doc, r, c) == b); }, 5000)) break;  // at the end
+    b = CellBox(doc, r, c);
+  }
+  return b;
+}
+
+// A click into a cell's text, waited on until the selection is there.
+void ClickIntoCell(Desk& desk, const com::Object& app, const com::Object& doc, int r, int c, int button = 1) {
+  Box b = ScrolledTo(desk, doc, r, c);
+  desk.screen().Click({b.x + 10, b.y + std::min(b.h / 2, 10)}, button);
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    com::Object sel = app.Get("Selection").ToObject();
+    return sel.Call("Information", 13).ToLong() == r && sel.Call("Information", 16).ToLong() == c;
+  })) << "the caret is in cell " << r << "," << c;
+}
+
+TEST(Documents, AnAuditProgramInWordIsSignedOffCommentedSavedAndReopened) {
+  Desk desk;
+  StoreInitials();
+  FormDriver main = desk.OpenMainWindow();
+  std::optional<XWindow> window = FromTheTree(desk, main, kAP200, desktop::kWord);
+  ASSERT_TRUE(window) << "Word shows the new audit program";
+  com::Object word = RunningHost("Word.Application", "Documents");
+  ASSERT_FALSE(word.IsNothing());
+  com::Object doc = word.Get("ActiveDocument").ToObject();
+  desk.WaitForStill(window->client);
+  const std::string signed_ = "AB " + Today();
+
+  // a step's text, then the menu's sign-off: the row's first sign-off cell
+  const Box signOff = CellBox(doc, 2, 3);
+  EXPECT_EQ(0, CellInk(desk, signOff)) << "an empty sign-off cell";
+  ClickIntoCell(desk, word, doc, 2, 2);
+  ClickMenu(desk, word, {"Menu Bar", "KZM", "Step Sign-Off"});
+  // the menu's item shows the sign-off options first, filled with the stored ones
+  std::optional<FormDriver> options = desk.WaitForForm("Configure Sign Off");
+  ASSERT_TRUE(options) << "the sign-off options";
+  EXPECT_EQ("AB", options->Text("Text1"));
+  desk.Save(desk.screen().Shot(window->client), "documents-word-sign-off-options");
+  desk.Click(*options, "Command1");
+  EXPECT_TRUE(desk.WaitForFormGone("Configure Sign Off"));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 2, 3) == signed_; })) << CellText(doc, 2, 3);
+  EXPECT_GT(CellInk(desk, signOff), 30) << "the initials and date are drawn in the cell";
+  desk.Save(desk.screen().Shot(window->client), "documents-word-signed");
+
+  // the right-click menu over a sign-off cell: the suite's items, one click signs off
+  ClickIntoCell(desk, word, doc, 3, 3, 3);
+  Box item = ControlBox(desk, word, {"Table Text", "Step Sign-Off"});
+  ASSERT_FALSE(item.Empty()) << "the shortcut menu offers the sign-off";
+  EXPECT_FALSE(ControlBox(desk, word, {"Table Text", "Step NA"}).Empty());
+  EXPECT_FALSE(ControlBox(desk, word, {"Table Text", "Add Comments"}).Empty());
+  desk.Save(desk.screen().Shot(), "documents-word-right-click");
+  desk.screen().Click(item.Center());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 3, 3) == signed_; })) << CellText(doc, 3, 3);
+  EXPECT_GT(CellInk(desk, CellBox(doc, 3, 3)), 30);
+
+  // a comment row below the step, from the menu, and a sentence typed into it
+  const int rows = RowCount(doc);
+  ClickMenu(desk, word, {"Menu Bar", "KZM", "Add Comments"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return RowCount(doc) == rows + 1; })) << "a row is added";
+  ClickIntoCell(desk, word, doc, 4, 2);
+  desk.screen().Type(kSentence);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 4, 2) == kSentence; })) << CellText(doc, 4, 2);
+  EXPECT_GT(CellInk(desk, CellBox(doc, 4, 2)), 100) << "the sentence is drawn";
+  desk.Save(desk.screen().Shot(window->client), "documents-word-comment");
+
+  // Ctrl+S, then File > Close
+  desk.screen().Keys("ctrl+s");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return doc.Get("Saved").ToBool() && !doc.Get("Path").ToString().empty(); }));
+  const std::string path = doc.Get("FullName").ToString();
+  ClickMenu(desk, word, {"Menu Bar", "File", "Close"});
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == window->id; }));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return word.Get("Documents").ToObject().Get("Count").ToLong() == 0; }));
+  const std::vector<int> used = desk.Pids(desktop::kWord);
+  doc = com::Object();
+  word = com::Object();
+
+  // a fresh Word opens what was saved
+  word = com::CreateObject("Word.Application");
+  EXPECT_EQ(used.size() + 1, desk.Pids(desktop::kWord).size()) << "a Word of its own";
+  word.Let("Visible", true);
+  doc = word.Get("Documents").ToObject().Call("Open", path).ToObject();
+  EXPECT_EQ(signed_, CellText(doc, 2, 3));
+  EXPECT_EQ(signed_, CellText(doc, 3, 3));
+  EXPECT_EQ(kSentence, CellText(doc, 4, 2));
+  for (auto [r, c, ink] : {std::tuple{2, 3, 30}, {3, 3, 30}, {4, 2, 100}})
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      try {
+        return CellInk(desk, ScrolledTo(desk, doc, r, c)) > ink;
+      } catch (const vb::Error&) {
+        return false;  // not drawn yet
+      }
+    })) << "cell " << r << "," << c << " is on the screen again";
+  desk.Save(desk.screen().Shot(), "documents-word-reopened");
+  for (const win::MsgBoxRecord& b : desk.Boxes()) ADD_FAILURE() << "message box of " << b.process << ": " << b.text;
+  word.Call("Quit", 0L);
+  doc = com::Object();
+  word = com::Object();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).size() == used.size(); }));
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+// Excel ------------------------------------------------------------------------------------------
+// The coloured pixels of a cell (a tickmark's picture; text, grid and borders are grey or black).
+int ColouredInk(Desk& desk, const Box& cell) {
+  QImage image = desk.WaitForStill(cell);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c(image.pixel(x, y));
+      n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+    }
+  return n;
+}
+
+com::Object RangeOf(const com::Object& excel, const std::string& address) {
+  return excel.Get("ActiveSheet").ToObject().Get("Range", address).ToObject();
+}
+
+// Where a cell of the active sheet is drawn (its points through Window.PointsToScreenPixelsX/Y).
+Box ExcelCellBox(const com::Object& excel, const std::string& address) {
+  com::Object r = RangeOf(excel, address), window = excel.Get("ActiveWindow").ToObject();
+  const double left = r.Get("Left").ToDouble(), top = r.Get("Top").ToDouble();
+  const int x = static_cast<int>(window.Call("PointsToScreenPixelsX", left).ToLong());
+  const int y = static_cast<int>(window.Call("PointsToScreenPixelsY", top).ToLong());
+  const int right = static_cast<int>(window.Call("PointsToScreenPixelsX", left + r.Get("Width").ToDouble()).ToLong());
+  const int bottom = static_cast<int>(window.Call("PointsToScreenPixelsY", top + r.Get("Height").ToDouble()).ToLong());
+  return {x, y, right - x, bottom - y};
+}
+
+void ClickCell(Desk& desk, const com::Object& excel, const std::string& address, int button = 1) {
+  desk.screen().Click(ExcelCellBox(excel, address).Center(), button);
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return excel.Get("ActiveCell").ToObject().Get("Address").ToString() == RangeOf(excel, address).Get("Address").ToString();
+  })) << address << " is the active cell";
+}
+
+std::string Value(const com::Object& excel, const std::string& address) {
+  return RangeOf(excel, address).Get("Value").ToString();
+}
+
+TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened) {
+  Desk desk;
+  StoreInitials();
+  FormDriver main = desk.OpenMainWindow();
+  std::optional<XWindow> window = FromTheTree(desk, main, kAP210, desktop::kExcel);
+  ASSERT_TRUE(window) << "Excel shows the new audit program";
+  com::Object excel = RunningHost("Excel.Application", "Workbooks");
+  ASSERT_FALSE(excel.IsNothing());
+  com::Object book = excel.Get("ActiveWorkbook").ToObject();
+  ASSERT_EQ("Audit Program", excel.Get("ActiveSheet").ToObject().Get("Name").ToString());
+  desk.WaitForStill(window->client);
+  const std::string signed_ = "AB " + Today();
+
+  // a sign-off cell, signed off from its right-click menu
+  ClickCell(desk, excel, "C6");
+  ClickCell(desk, excel, "C6", 3);
+  Box item = ControlBox(desk, excel, {"cell", "Step Sign-Off"});
+  ASSERT_FALSE(item.Empty()) << "the cell menu offers the sign-off";
+  desk.Save(desk.screen().Shot(), "documents-excel-right-click");
+  desk.screen().Click(item.Center());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C6") == signed_; })) << Value(excel, "C6");
+  EXPECT_GT(CellInk(desk, ExcelCellBox(excel, "C6")), 30) << "the sign-off is drawn in its cell";
+
+  // a value typed into another cell
+  ClickCell(desk, excel, "B16");
+  desk.screen().Type("Reviewed 42");
+  desk.screen().Keys("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "B16") == "Reviewed 42"; })) << Value(excel, "B16");
+
+  // the tickmark toolbar from the menu, its first button on an empty check-off cell
+  ClickMenu(desk, excel, {"Worksheet Menu Bar", "KZM", "Tickmarks Toolbar"});
+  ClickCell(desk, excel, "D8");
+  com::Object shapes = excel.Get("ActiveSheet").ToObject().Get("Shapes").ToObject();
+  const long before = shapes.Get("Count").ToLong();
+  EXPECT_EQ(0, ColouredInk(desk, ExcelCellBox(excel, "D8"))) << "an empty cell";
+  Box first = ControlBox(desk, excel, {"Kitra Tickmarks", "#1"});
+  ASSERT_FALSE(first.Empty()) << "the tickmark toolbar shows";
+  desk.screen().Click(first.Center());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return shapes.Get("Count").ToLong() == before + 1; })) << "a tickmark is placed";
+  com::Object tick = shapes.Call("Item", before + 1).ToObject();
+  com::Object d8 = RangeOf(excel, "D8");
+  EXPECT_DOUBLE_EQ(d8.Get("Left").ToDouble(), tick.Get("Left").ToDouble()) << "at the cell's left edge";
+  EXPECT_DOUBLE_EQ(d8.Get("Top").ToDouble(), tick.Get("Top").ToDouble()) << "on the cell's top edge";
+  EXPECT_GT(ColouredInk(desk, ExcelCellBox(excel, "D8")), 10) << "the picture is drawn at the cell";
+  desk.Save(desk.screen().Shot(window->client), "documents-excel-ticked");
+  const std::string name = tick.Get("Name").ToString();
+
+  // File > Save, then File > Close
+  // a new workbook: the practice aid asks where, in the Save As dialog
+  ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Save"});
+  std::optional<FormDriver> saveAs = desk.WaitForForm("Save As");
+  ASSERT_TRUE(saveAs) << "the Save As dialog";
+  const std::string path = "C:\\users\\Public\\Documents\\Receivables.xls";
+  desk.Click(*saveAs, "txtFileName");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->FocusedControl() == "txtFileName"; })) << "the click gives it the keys";
+  desk.screen().Keys("End");
+  desk.screen().Keys("shift+Home");
+  desk.screen().Type(path);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->Text("txtFileName") == path; })) << saveAs->Text("txtFileName");
+  desk.Click(*saveAs, "cmdOK");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return book.Get("Saved").ToBool() && book.Get("FullName").ToString() == path; }))
+      << book.Get("FullName").ToString();
+  ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Close"});
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == window->id; }));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return excel.Get("Workbooks").ToObject().Get("Count").ToLong() == 0; }));
+  const std::vector<int> used = desk.Pids(desktop::kExcel);
+  shapes = tick = d8 = book = excel = com::Object();
+
+  // a fresh Excel opens what was saved
+  excel = com::CreateObject("Excel.Application");
+  EXPECT_EQ(used.size() + 1, desk.Pids(desktop::kExcel).size()) << "an Excel of its own";
+  excel.Let("Visible", true);
+  book = excel.Get("Workbooks").ToObject().Call("Open", path).ToObject();
+  EXPECT_EQ(signed_, Value(excel, "C6"));
+  EXPECT_EQ("Reviewed 42", Value(excel, "B16"));
+  tick = excel.Get("ActiveSheet").ToObject().Get("Shapes").ToObject().Call("Item", name).ToObject();
+  EXPECT_DOUBLE_EQ(RangeOf(excel, "D8").Get("Top").ToDouble(), tick.Get("Top").ToDouble());
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    try {
+      return CellInk(desk, ExcelCellBox(excel, "C6")) > 30 && ColouredInk(desk, ExcelCellBox(excel, "D8")) > 10;
+    } catch (const vb::Error&) {
+      return false;  // not drawn yet
+    }
+  })) << "the sign-off and the tickmark are on the screen again";
+  desk.Save(desk.screen().Shot(), "documents-excel-reopened");
+  for (const win::MsgBoxRecord& b : desk.Boxes()) ADD_FAILURE() << "message box of " << b.process << ": " << b.text;
+  book.Call("Close", false);
+  excel.Call("Quit");
+  tick = book = excel = com::Object();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kExcel).size() == used.size(); }));
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+// Typing where the host refuses it ---------------------------------------------------------------
+// The host's message box that the typing brought up, seen on the screen by its title and answered
+// with Enter; its title and text as the transcript records them once answered.
+std::string RefusalBox(Desk& desk, const std::string& title, std::size_t before) {
+  std::optional<XWindow> box = desk.screen().WaitForTitle(title, 30000);
+  if (!box) return "(no message box)";
+  desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("documents-refused-" + title));
+  desk.screen().Keys("Return");
+  if (!e2e::WaitUntil([&] { return desk.Boxes().size() > before; })) return "(not answered)";
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == box->id; }));
+  const win::MsgBoxRecord r = desk.Boxes().back();
+  EXPECT_EQ(win::vbOK, r.answer);
+  return r.title + "|" + r.text;
+}
+
+TEST(Documents, TypingIntoAProtectedDocumentOrALockedCellIsRefusedWithTheHostsMessage) {
+  Desk desk;
+  FormDriver main = desk.OpenMainWindow();
+  std::optional<XWindow> window = FromTheTree(desk, main, kAP200, desktop::kWord);
+  ASSERT_TRUE(window);
+  com::Object word = RunningHost("Word.Application", "Documents");
+  com::Object doc = word.Get("ActiveDocument").ToObject();
+  const std::string step = CellText(doc, 2, 2);
+  const struct {
+    const char* what;
+    int type;
+  } protections[] = {{"comments only", 1}, {"reading only", 3}};
+  for (const auto& p : protections) {
+    SCOPED_TRACE(p.what);
+    doc.Call("Protect", p.type);
+    ClickIntoCell(desk, word, doc, 2, 2);
+    const std::size_t before = desk.Boxes().size();
+    desk.screen().Type("x");
+    EXPECT_EQ("Microsoft Word|This modification is not allowed because the selection is locked.",
+              RefusalBox(desk, "Microsoft Word", before));
+    EXPECT_EQ(step, CellText(doc, 2, 2));
+    doc.Call("Unprotect");
+  }
+  doc.Call("Close", 0L);
+  word.Call("Quit", 0L);
+  doc = word = com::Object();
+
+  window = FromTheTree(desk, main, kAP210, desktop::kExcel);
+  ASSERT_TRUE(window);
+  com::Object excel = RunningHost("Excel.Application", "Workbooks");
+  excel.Get("ActiveSheet").ToObject().Call("Protect");
+  const std::string text = Value(excel, "B6");
+  ClickCell(desk, excel, "B6");
+  const std::size_t before = desk.Boxes().size();
+  desk.screen().Type("x");
+  EXPECT_EQ(0u, RefusalBox(desk, "Microsoft Excel", before).rfind(
+                    "Microsoft Excel|The cell or chart you are trying to change is protected and therefore read-only.", 0));
+  EXPECT_EQ(text, Value(excel, "B6"));
+  // an unlocked cell of the same sheet takes the typing
+  ClickCell(desk, excel, "C8");
+  desk.screen().Type("AB");
+  desk.screen().Keys("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C8") == "AB"; })) << Value(excel, "C8");
+  // File > Open shows the Open dialog; Cancel leaves the workbooks as they are
+  ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Open..."});
+  std::optional<FormDriver> open = desk.WaitForForm("Open");
+  ASSERT_TRUE(open) << "the Open dialog";
+  desk.Save(desk.WaitForStill(desk.Where(*open, "")), "documents-excel-open");
+  desk.Click(*open, "cmdCancel");
+  EXPECT_TRUE(desk.WaitForFormGone("Open"));
+  EXPECT_EQ(1, excel.Get("Workbooks").ToObject().Get("Count").ToLong());
+  excel.Get("ActiveWorkbook").ToObject().Call("Close", false);
+  excel.Call("Quit");
+  excel = com::Object();
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+}  // namespace
