@@ -701,7 +701,6 @@ bool Content::IsProtectedAt(std::uint32_t id, long pos) const {
   if (!st) return false;
   switch (s_.protection) {
     case kAllowOnlyComments: return st->type != kComments;
-    case wdAllowOnlyReading: return true;
     case kAllowOnlyFormFields: {
       int sec = SectionOf(id, pos);
       return sec < static_cast<int>(s_.sections.size()) ? s_.sections[sec].protectedForForms : true;
