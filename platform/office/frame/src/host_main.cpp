@@ -34,6 +34,7 @@ int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
   const bool forCom = sw == com::ServerSwitch::Embedding;
   g_app = std::make_shared<Application>(kind);
   if (extension.createModel) g_app->documents().SetModelFactory(extension.createModel);
+  if (extension.createReader) g_app->documents().SetReaderFactory(extension.createReader);
   if (extension.extendApplication) extension.extendApplication(*g_app);
   if (!forCom) {
     com::SetUserControl(true);
