@@ -136,8 +136,10 @@ void FileBuilder::Start(std::string_view head) {
   if (!ctxt_) throw FileError(host_, FileProblem::NotXml, name_);
   ctxt_->_private = this;
   // No network, no entity substitution, no DTD loading, nothing printed; a document type
-  // declaration in any encoding stops the parse before its declarations are read.
-  xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  // declaration in any encoding stops the parse before its declarations are read. Text given in
+  // pieces grows by appending: a picture's data may pass the parser's 10 MB for a text, the file's
+  // size bounds it.
+  xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
 }
 
 void FileBuilder::Check() {
