@@ -118,12 +118,11 @@ int main(int argc, char** argv) {
     xmlFreeTextReader(r);
   }, [] {});
   std::unique_ptr<office::DocumentFile> file;
-  std::unique_ptr<xl::Book> book;
+  std::shared_ptr<xl::Book> book;
   long cells = 0;
   Measure open = InChild([&] {
-    file = office::DocumentFile::Load("Z:" + path, office::Host::Excel);
-    book = std::make_unique<xl::Book>();
-    xl::ReadSpreadsheet(*book, *file);
+    file = office::DocumentFile::Load("Z:" + path, office::Host::Excel, xl::NewBookReader());
+    book = xl::TakeReadBook(*file);
     for (const auto& s : book->sheets) cells += static_cast<long>(s->cells().size());
     std::printf("cells read: %ld\n", cells);
     std::fflush(stdout);

@@ -39,7 +39,8 @@ bool UntitledBook(const Document& doc) {
 
 class WorkbookModel : public DocumentModel {
  public:
-  WorkbookModel(Document& doc, std::shared_ptr<FindState> find) : doc_(doc), objects_(std::make_shared<BookObjects>()) {
+  WorkbookModel(Document& doc, std::shared_ptr<FindState> find, std::shared_ptr<Book> read)
+      : doc_(doc), read_(read != nullptr), objects_(read ? std::make_shared<BookObjects>(std::move(read)) : std::make_shared<BookObjects>()) {
     objects_->find = std::move(find);
     objects_->application = doc.app().Me().ptr();
     objects_->workbook = doc.Me().ptr();
@@ -69,7 +70,9 @@ class WorkbookModel : public DocumentModel {
   void Load(DocumentFile& file) override {
     Book& book = objects_->book();
     book.changed = nullptr;
-    ReadSpreadsheet(book, file);
+    // a book read with the file has its sheets already
+    if (!read_) ReadSpreadsheet(book, file);
+    read_ = false;
     if (UntitledBook(doc_) && book.sheets.size() == 1 && book.sheets[0]->cells().empty()) {
       book.addSheet("Sheet2");
       book.addSheet("Sheet3");
@@ -100,6 +103,7 @@ class WorkbookModel : public DocumentModel {
 
  private:
   Document& doc_;
+  bool read_;
   std::shared_ptr<BookObjects> objects_;
   int shown_ = 0;  // the sheet whose activation was last raised
   QPointer<GridView> view_;  // the window's content, on a display
@@ -263,13 +267,14 @@ office::HostExtension HostExtension() {
   auto find = std::make_shared<FindState>();
   office::HostExtension e;
   e.createModel = [find](Document& doc) -> std::unique_ptr<DocumentModel> {
-    auto model = std::make_unique<WorkbookModel>(doc, find);
+    auto model = std::make_unique<WorkbookModel>(doc, find, TakeReadBook(doc.file()));
     AddWorkbookMembers(doc, model->objects());
     AddFileMembers(doc);
     WorkbookModel* m = model.get();
     doc.AddProperty("IsInplace", [m](Args&) { return Variant(m->inplace); });
     return model;
   };
+  e.createReader = [] { return NewBookReader(); };
   e.extendApplication = [](Application& app) {
     SetGridForVersion(std::atof(HostVersion(Host::Excel).c_str()));
     Application* a = &app;

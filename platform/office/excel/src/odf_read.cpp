@@ -281,54 +281,31 @@ class Reader {
     });
   }
 
-  void Sheets(xmlNodePtr spreadsheet) {
-    Each(spreadsheet, kNsTable, "table", [&](xmlNodePtr t) {
-      std::string name = GetOr(t, kNsTable, "name");
-      if (name.empty() || book_.sheetByName(name)) name = book_.newSheetName();
-      bool chart = GetOr(t, kNsKitra, "chart-sheet") == "true";
-      Sheet* s = book_.addSheet(name, chart ? Sheet::Chart : Sheet::Worksheet);
-      tables_.emplace_back(t, s);
-      if (auto v = Get(t, kNsKitra, "visible")) {
-        int x = std::atoi(v->c_str());
-        s->visible = x == 0 || x == 2 ? x : -1;
-      } else if (hiddenTables_.count(GetOr(t, kNsTable, "style-name"))) {
-        s->visible = 0;
-      }
-      if (GetOr(t, kNsKitra, "active") == "true") book_.activeSheet = s->id();
-      if (GetOr(t, kNsTable, "protected") == "true") {
-        SheetProtection& p = s->protection;
-        p.on = true;
-        std::string key = GetOr(t, kNsTable, "protection-key");
-        std::string alg = GetOr(t, kNsTable, "protection-key-digest-algorithm");
-        // A digest of another algorithm cannot be checked: no password opens it then.
-        p.digest = key.empty() || alg == "http://www.w3.org/2000/09/xmldsig#sha256" ? key : "?" + key;
-        p.contents = GetOr(t, kNsKitra, "protect-contents", "true") == "true";
-        p.drawingObjects = GetOr(t, kNsKitra, "protect-drawing-objects", "true") == "true";
-        p.scenarios = GetOr(t, kNsKitra, "protect-scenarios", "true") == "true";
-      }
-    });
-    if (book_.sheets.empty()) throw vb::Error(1004, "Microsoft Excel", "The file holds no worksheet.");
-  }
-
-  void Names(xmlNodePtr parent, int scope) {
-    xmlNodePtr list = First(parent, kNsTable, "named-expressions");
-    for (xmlNodePtr n = list ? list->children : nullptr; n; n = n->next) {
-      std::string text;
-      if (Is(n, kNsTable, "named-range")) text = "[" + GetOr(n, kNsTable, "cell-range-address") + "]";
-      else if (Is(n, kNsTable, "named-expression")) text = GetOr(n, kNsTable, "expression");
-      else continue;
-      Notation nt = Notation::ODF;
-      std::string body = Is(n, kNsTable, "named-range") ? text : FormulaBody(text, &nt);
-      std::string name = GetOr(n, kNsTable, "name");
-      if (name.empty()) continue;
-      Sheet* own = book_.sheetById(scope);
-      auto f = ParseFormula(body, nt, book_, own, 1, 1);
-      if (!f) continue;
-      book_.addName(name, scope, f, GetOr(n, kNsKitra, "hidden") != "true");
+  // A table has started: its sheet, with the table's own attributes.
+  void BeginTable(xmlNodePtr t) {
+    std::string name = GetOr(t, kNsTable, "name");
+    if (name.empty() || book_.sheetByName(name)) name = book_.newSheetName();
+    bool chart = GetOr(t, kNsKitra, "chart-sheet") == "true";
+    Sheet* s = book_.addSheet(name, chart ? Sheet::Chart : Sheet::Worksheet);
+    sheet_ = s;
+    if (auto v = Get(t, kNsKitra, "visible")) {
+      int x = std::atoi(v->c_str());
+      s->visible = x == 0 || x == 2 ? x : -1;
+    } else if (hiddenTables_.count(GetOr(t, kNsTable, "style-name"))) {
+      s->visible = 0;
     }
-  }
-
-  void Table(xmlNodePtr t, Sheet* s) {
+    if (GetOr(t, kNsKitra, "active") == "true") book_.activeSheet = s->id();
+    if (GetOr(t, kNsTable, "protected") == "true") {
+      SheetProtection& p = s->protection;
+      p.on = true;
+      std::string key = GetOr(t, kNsTable, "protection-key");
+      std::string alg = GetOr(t, kNsTable, "protection-key-digest-algorithm");
+      // A digest of another algorithm cannot be checked: no password opens it then.
+      p.digest = key.empty() || alg == "http://www.w3.org/2000/09/xmldsig#sha256" ? key : "?" + key;
+      p.contents = GetOr(t, kNsKitra, "protect-contents", "true") == "true";
+      p.drawingObjects = GetOr(t, kNsKitra, "protect-drawing-objects", "true") == "true";
+      p.scenarios = GetOr(t, kNsKitra, "protect-scenarios", "true") == "true";
+    }
     if (auto a = Get(t, kNsKitra, "active-cell")) {
       Address ad;
       if (ParseAddress(*a, book_, false, &ad) && ad.rects.size() == 1) {
@@ -337,47 +314,128 @@ class Reader {
         s->selection = {Rect{s->activeRow, s->activeCol, s->activeRow, s->activeCol}};
       }
     }
-    if (xmlNodePtr shapes = First(t, kNsTable, "shapes")) Pictures(shapes, s);
     columnCellStyles_.clear();
-    int col = 1;
-    auto columns = [&](auto& self, xmlNodePtr parent) -> void {
-      for (xmlNodePtr c = parent->children; c; c = c->next) {
-        if (Is(c, kNsTable, "table-column")) {
-          long n = Count(c, "number-columns-repeated", GridColumns());
-          auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
-          bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
-          std::string cellStyle = GetOr(c, kNsTable, "default-cell-style-name");
-          for (long i = 0; i < n && col <= GridColumns(); ++i, ++col) {
-            if (!cellStyle.empty() && cellStyle != "Default") columnCellStyles_[col] = cellStyle;
-            if (it != colChars_.end()) s->setColumnChars(col, std::clamp(it->second, 0.0, 255.0));
-            if (hidden) s->setColumnHidden(col, true);
-          }
-        } else if (Is(c, kNsTable, "table-column-group") || Is(c, kNsTable, "table-columns") ||
-                   Is(c, kNsTable, "table-header-columns")) {
-          self(self, c);
+    row_ = col_ = 1;
+    shapesSeen_ = namesSeen_ = false;
+  }
+
+  void Column(xmlNodePtr c) {
+    long n = Count(c, "number-columns-repeated", GridColumns());
+    auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
+    bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
+    std::string cellStyle = GetOr(c, kNsTable, "default-cell-style-name");
+    for (long i = 0; i < n && col_ <= GridColumns(); ++i, ++col_) {
+      if (!cellStyle.empty() && cellStyle != "Default") columnCellStyles_[col_] = cellStyle;
+      if (it != colChars_.end()) sheet_->setColumnChars(col_, std::clamp(it->second, 0.0, 255.0));
+      if (hidden) sheet_->setColumnHidden(col_, true);
+    }
+  }
+
+  void TableRow(xmlNodePtr r) {
+    // rows past the grid may only be empty (the fill of another program's file)
+    long n = Count(r, "number-rows-repeated", kRepeatLimit);
+    if (row_ + n - 1 > GridRows() && RowHasContent(r)) NotLoadedCompletely();
+    if (row_ > GridRows()) return;
+    n = std::min<long>(n, GridRows() - row_ + 1);
+    Row(r, sheet_, row_, static_cast<int>(n));
+    row_ += static_cast<int>(n);
+  }
+
+  // The names of a table:named-expressions, defined once every sheet is there.
+  void Names(xmlNodePtr list, int scope) {
+    for (xmlNodePtr n = list ? list->children : nullptr; n; n = n->next) {
+      bool range = Is(n, kNsTable, "named-range");
+      if (!range && !Is(n, kNsTable, "named-expression")) continue;
+      PendingName p{GetOr(n, kNsTable, "name"), {}, Notation::ODF, scope, GetOr(n, kNsKitra, "hidden") != "true"};
+      if (range) p.body = "[" + GetOr(n, kNsTable, "cell-range-address") + "]";
+      else p.body = FormulaBody(GetOr(n, kNsTable, "expression"), &p.notation);
+      if (!p.name.empty()) names_.push_back(std::move(p));
+    }
+  }
+
+  void DefineNames() {
+    std::stable_partition(names_.begin(), names_.end(), [](const PendingName& p) { return p.scope == 0; });
+    for (const PendingName& p : names_) {
+      auto f = ParseFormula(p.body, p.notation, book_, book_.sheetById(p.scope), 1, 1);
+      if (f) book_.addName(p.name, p.scope, f, p.visible);
+    }
+    names_.clear();
+  }
+
+  // The formulas of the cells, once every sheet and name is there.
+  void ParseFormulas() {
+    for (const PendingFormula& p : formulas_) {
+      std::shared_ptr<Formula> parsed = ParseFormula(p.body, p.notation, book_, p.sheet, p.row, p.col);
+      std::string r1c1 = parsed ? RenderFormula(*parsed, Notation::R1C1, book_, p.sheet, p.row, p.col) : std::string();
+      for (int r = p.row; r < p.row + p.rows; ++r) {
+        for (int k = p.col; k < p.col + p.cols; ++k) {
+          Cell& dst = p.sheet->at(r, k);
+          // A repeated formula cell: the same text in each cell, relative references moved along.
+          if (parsed) dst.formula = r == p.row && k == p.col ? parsed : ParseFormula(r1c1, Notation::R1C1, book_, p.sheet, r, k);
+          if (dst.empty()) p.sheet->erase(r, k);
         }
       }
-    };
-    columns(columns, t);
-    int row = 1;
-    auto rows = [&](auto& self, xmlNodePtr parent) -> void {
-      for (xmlNodePtr r = parent->children; r; r = r->next) {
-        if (Is(r, kNsTable, "table-row")) {
-          // rows past the grid may only be empty (the fill of another program's file)
-          long n = Count(r, "number-rows-repeated", kRepeatLimit);
-          if (row + n - 1 > GridRows() && RowHasContent(r)) NotLoadedCompletely();
-          if (row > GridRows()) continue;
-          n = std::min<long>(n, GridRows() - row + 1);
-          Row(r, s, row, static_cast<int>(n));
-          row += static_cast<int>(n);
-        } else if (Is(r, kNsTable, "table-row-group") || Is(r, kNsTable, "table-rows") ||
-                   Is(r, kNsTable, "table-header-rows")) {
-          self(self, r);
+    }
+    formulas_.clear();
+  }
+
+  // What each element inside office:spreadsheet is to the reader.
+  enum class Kind { Other, Table, Rows, Row, Columns, Column, Shapes, TableNames, BookNames };
+
+  void Start(xmlNodePtr n) {
+    Kind parent = kinds_.empty() ? Kind::Other : kinds_.back();
+    Kind k = Kind::Other;
+    bool inTable = parent == Kind::Table;
+    if (kinds_.empty() && Is(n, kNsTable, "table")) k = Kind::Table;
+    else if (kinds_.empty() && Is(n, kNsTable, "named-expressions") && !bookNamesSeen_) k = Kind::BookNames;
+    else if ((inTable || parent == Kind::Rows) && Is(n, kNsTable, "table-row")) k = Kind::Row;
+    else if ((inTable || parent == Kind::Rows) &&
+             (Is(n, kNsTable, "table-row-group") || Is(n, kNsTable, "table-rows") || Is(n, kNsTable, "table-header-rows")))
+      k = Kind::Rows;
+    else if ((inTable || parent == Kind::Columns) && Is(n, kNsTable, "table-column")) k = Kind::Column;
+    else if ((inTable || parent == Kind::Columns) &&
+             (Is(n, kNsTable, "table-column-group") || Is(n, kNsTable, "table-columns") ||
+              Is(n, kNsTable, "table-header-columns")))
+      k = Kind::Columns;
+    else if (inTable && Is(n, kNsTable, "shapes") && !shapesSeen_) k = Kind::Shapes;
+    else if (inTable && Is(n, kNsTable, "named-expressions") && !namesSeen_) k = Kind::TableNames;
+    kinds_.push_back(k);
+    if (k == Kind::Table) BeginTable(n);
+  }
+
+  bool End(xmlNodePtr n) {
+    Kind k = kinds_.empty() ? Kind::Other : kinds_.back();
+    if (!kinds_.empty()) kinds_.pop_back();
+    switch (k) {
+      case Kind::Row: TableRow(n); break;
+      case Kind::Column: Column(n); break;
+      case Kind::Shapes: shapesSeen_ = true; Pictures(n, sheet_); break;
+      case Kind::TableNames: namesSeen_ = true; Names(n, sheet_->id()); break;
+      case Kind::BookNames: bookNamesSeen_ = true; Names(n, 0); break;
+      case Kind::Table: case Kind::Rows: case Kind::Columns: break;
+      case Kind::Other: return false;  // part of an element read whole at its end
+    }
+    return true;
+  }
+
+  // Every table read: the names, the formulas, the workbook's own attributes.
+  void Finish(xmlNodePtr spreadsheet) {
+    if (book_.sheets.empty()) throw vb::Error(1004, "Microsoft Excel", "The file holds no worksheet.");
+    DefineNames();
+    ParseFormulas();
+    if (GetOr(spreadsheet, kNsTable, "structure-protected") == "true" || GetOr(spreadsheet, kNsKitra, "protect-windows") == "true") {
+      book_.protectStructure = GetOr(spreadsheet, kNsTable, "structure-protected") == "true";
+      book_.protectWindows = GetOr(spreadsheet, kNsKitra, "protect-windows") == "true";
+      book_.bookDigest = GetOr(spreadsheet, kNsTable, "protection-key");
+    }
+    if (!book_.active() || book_.active()->visible != -1) {
+      for (const auto& s : book_.sheets) {
+        if (s->visible == -1) {
+          book_.activeSheet = s->id();
+          break;
         }
       }
-    };
-    rows(rows, t);
-    Names(t, s->id());
+    }
   }
 
  private:
@@ -393,11 +451,25 @@ class Reader {
   std::map<std::string, bool> hiddenTables_;
   std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
   long long cells_ = 0;
+  std::vector<Kind> kinds_;  // of the open elements inside office:spreadsheet
+  Sheet* sheet_ = nullptr;   // of the table being read
+  int row_ = 1, col_ = 1;    // its next row and column
+  bool shapesSeen_ = false, namesSeen_ = false, bookNamesSeen_ = false;
+  struct PendingName {
+    std::string name, body;
+    Notation notation;
+    int scope;
+    bool visible;
+  };
+  std::vector<PendingName> names_;
+  struct PendingFormula {
+    Sheet* sheet;
+    int row, col, rows, cols;
+    std::string body;
+    Notation notation;
+  };
+  std::vector<PendingFormula> formulas_;
 
- public:
-  std::vector<std::pair<xmlNodePtr, Sheet*>> tables_;
-
- private:
   void Row(xmlNodePtr r, Sheet* s, int row, int n) {
     auto h = rowHeights_.find(GetOr(r, kNsTable, "style-name"));
     bool hidden = GetOr(r, kNsTable, "visibility", "visible") != "visible";
@@ -459,11 +531,7 @@ class Reader {
       std::string t = CellText(c);
       if (!t.empty()) cell.value = Value::Str(t);
     }
-    if (auto f = Get(c, kNsTable, "formula")) {
-      Notation n;
-      std::string body = FormulaBody(*f, &n);
-      if (auto parsed = ParseFormula(body, n, book_, s, row, col)) cell.formula = parsed;
-    }
+    std::optional<std::string> formula = Get(c, kNsTable, "formula");
     long rs = std::strtol(GetOr(c, kNsTable, "number-rows-spanned", "1").c_str(), nullptr, 10);
     long cs = std::strtol(GetOr(c, kNsTable, "number-columns-spanned", "1").c_str(), nullptr, 10);
     if (rs > 1 || cs > 1) {
@@ -471,20 +539,16 @@ class Reader {
              static_cast<int>(std::min<long>(GridColumns(), col + std::max(1L, cs) - 1))};
       s->merge(m);
     }
-    if (cell.empty()) return;
+    if (cell.empty() && !formula) return;
     cells_ += static_cast<long long>(rows) * cols;
     if (cells_ > kMaxCells) throw vb::Error(1004, "Microsoft Excel", "The file holds more cells than a workbook can.");
-    for (int r = row; r < row + rows; ++r) {
-      for (int k = col; k < col + cols; ++k) {
-        Cell& dst = s->at(r, k);
-        dst = cell;
-        if (cell.formula && (r != row || k != col)) {
-          // A repeated formula cell: the same text in each cell, relative references moved along.
-          std::string a1 = RenderFormula(*cell.formula, Notation::R1C1, book_, s, row, col);
-          dst.formula = ParseFormula(a1, Notation::R1C1, book_, s, r, k);
-        }
-      }
+    if (formula) {
+      PendingFormula p{s, row, col, rows, cols, {}, Notation::ODF};
+      p.body = FormulaBody(*formula, &p.notation);
+      formulas_.push_back(std::move(p));
     }
+    for (int r = row; r < row + rows; ++r)
+      for (int k = col; k < col + cols; ++k) s->at(r, k) = cell;
   }
 
   void Pictures(xmlNodePtr shapes, Sheet* s) {
@@ -517,46 +581,84 @@ class Reader {
 
 xmlNodePtr FindOffice(xmlNodePtr parent, const char* name) { return First(parent, kNsOffice, name); }
 
+// The model holds the sheets once read and writes them again at every store: the file's copy goes,
+// and the memory it held with it.
+void DropSheets(DocumentFile& file) {
+  file.ReplaceContent(xmlNewDocNode(file.Doc(), file.Ns(kNsOffice), BAD_CAST "spreadsheet", nullptr));
+  malloc_trim(0);
+}
+
+// Reads a workbook as its file is read: the styles at the start of office:spreadsheet (they come
+// before the body), then each table's columns and rows as they end.
+class BookReader : public office::ContentReader {
+ public:
+  explicit BookReader(std::shared_ptr<Book> book, xmlNodePtr styles = nullptr, xmlNodePtr automatic = nullptr)
+      : book_(std::move(book)), reader_(*book_), styles_(styles), automatic_(automatic) {}
+
+  void Begin(xmlNodePtr spreadsheet) override {
+    xmlNodePtr root = xmlDocGetRootElement(spreadsheet->doc);
+    if (!styles_) styles_ = FindOffice(root, "styles");
+    if (!automatic_) automatic_ = FindOffice(root, "automatic-styles");
+    wasAuto_ = book_->autoRecalc;
+    book_->autoRecalc = false;
+    reader_.dataStyles_ = odf::ReadDataStyles(styles_, automatic_);
+    reader_.Styles(styles_);
+    reader_.Automatic(automatic_);
+  }
+  void Start(xmlNodePtr element) override { reader_.Start(element); }
+  bool End(xmlNodePtr element) override { return reader_.End(element); }
+  void Finish(xmlNodePtr spreadsheet) override {
+    reader_.Finish(spreadsheet);
+    book_->autoRecalc = wasAuto_;
+    book_->recalc();
+    done_ = true;
+  }
+
+  // The book, once the whole spreadsheet was read.
+  std::shared_ptr<Book> Take() { return done_ ? std::move(book_) : nullptr; }
+
+ private:
+  std::shared_ptr<Book> book_;
+  Reader reader_;
+  xmlNodePtr styles_, automatic_;
+  bool wasAuto_ = true;
+  bool done_ = false;
+};
+
+// The reader's events over a tree already built.
+void Walk(BookReader& r, xmlNodePtr parent) {
+  for (xmlNodePtr c = parent->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    r.Start(c);
+    Walk(r, c);
+    r.End(c);
+  }
+}
+
 }  // namespace
 
 void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles, xmlNode* automatic) {
   xmlNodePtr spreadsheet = Is(body, kNsOffice, "spreadsheet") ? body : FindOffice(body, "spreadsheet");
   if (!spreadsheet) throw vb::Error(1004, "Microsoft Excel", "The file is not a workbook.");
-  xmlNodePtr root = xmlDocGetRootElement(body->doc);
-  if (!styles) styles = FindOffice(root, "styles");
-  if (!automatic) automatic = FindOffice(root, "automatic-styles");
-  bool was = book.autoRecalc;
-  book.autoRecalc = false;
-  Reader r(book);
-  r.dataStyles_ = odf::ReadDataStyles(styles, automatic);
-  r.Styles(styles);
-  r.Automatic(automatic);
-  r.Sheets(spreadsheet);
-  r.Names(spreadsheet, 0);
-  for (auto& [t, s] : r.tables_) r.Table(t, s);
-  if (GetOr(spreadsheet, kNsTable, "structure-protected") == "true" || GetOr(spreadsheet, kNsKitra, "protect-windows") == "true") {
-    book.protectStructure = GetOr(spreadsheet, kNsTable, "structure-protected") == "true";
-    book.protectWindows = GetOr(spreadsheet, kNsKitra, "protect-windows") == "true";
-    book.bookDigest = GetOr(spreadsheet, kNsTable, "protection-key");
-  }
-  if (!book.active() || book.active()->visible != -1) {
-    for (const auto& s : book.sheets) {
-      if (s->visible == -1) {
-        book.activeSheet = s->id();
-        break;
-      }
-    }
-  }
-  book.autoRecalc = was;
-  book.recalc();
+  BookReader r(std::shared_ptr<Book>(&book, [](Book*) {}), styles, automatic);
+  r.Begin(spreadsheet);
+  Walk(r, spreadsheet);
+  r.Finish(spreadsheet);
+}
+
+std::unique_ptr<office::ContentReader> NewBookReader() { return std::make_unique<BookReader>(std::make_shared<Book>()); }
+
+std::shared_ptr<Book> TakeReadBook(DocumentFile& file) {
+  std::unique_ptr<office::ContentReader> r = file.TakeReader();
+  auto* reader = dynamic_cast<BookReader*>(r.get());
+  std::shared_ptr<Book> book = reader ? reader->Take() : nullptr;
+  if (book) DropSheets(file);
+  return book;
 }
 
 void ReadSpreadsheet(Book& book, DocumentFile& file) {
   ReadSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
-  // The model holds the sheets now and writes them again at every store: the file's copy goes,
-  // and the memory it held with it.
-  file.ReplaceContent(xmlNewDocNode(file.Doc(), file.Ns(kNsOffice), BAD_CAST "spreadsheet", nullptr));
-  malloc_trim(0);
+  DropSheets(file);
 }
 
 void WriteSpreadsheet(const Book& book, DocumentFile& file) {
@@ -572,8 +674,10 @@ std::string SaveFlatSpreadsheet(const Book& book) {
 }
 
 void LoadFlatSpreadsheet(Book& book, const std::string& xml) {
-  auto file = DocumentFile::Parse(xml, Host::Excel, "workbook.xls");
-  ReadSpreadsheet(book, *file);
+  // the book is the caller's: the reader only borrows it
+  auto file = DocumentFile::Parse(xml, Host::Excel, "workbook.xls",
+                                  std::make_unique<BookReader>(std::shared_ptr<Book>(&book, [](Book*) {})));
+  TakeReadBook(*file);
 }
 
 }  // namespace office::excel

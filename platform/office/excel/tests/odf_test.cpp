@@ -141,9 +141,14 @@ TEST(Odf, SavedAndReadBackIsTheSameModel) {
   EXPECT_NE(xml.find("office:binary-data"), std::string::npos);
   EXPECT_NE(xml.find("table:number-rows-repeated"), std::string::npos);
 
+  // Read as the file is read (formulas and names naming sheets and names further on) and from a
+  // tree already built (a template's copy): the same model.
   xl::Book back;
   xl::LoadFlatSpreadsheet(back, xml);
   EXPECT_EQ(Dump(back), Dump(w.book()));
+  xl::Book fromTree;
+  xl::ReadSpreadsheet(fromTree, *office::DocumentFile::Parse(xml, office::Host::Excel, "book.xls"));
+  EXPECT_EQ(Dump(fromTree), Dump(w.book()));
   // Written again, the file is the same.
   EXPECT_EQ(xl::SaveFlatSpreadsheet(back), xml);
   // And it works: the password, the values, the names.

@@ -27,6 +27,7 @@ class ExcelWindow : public HostMachine {
     app = std::make_shared<office::Application>(office::Host::Excel);
     office::HostExtension e = office::excel::HostExtension();
     app->documents().SetModelFactory(e.createModel);
+    app->documents().SetReaderFactory(e.createReader);
     e.extendApplication(*app);
     doc = app->documents().Add("");
     app->SetVisible(true);

@@ -445,7 +445,7 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
   const bool elsewhere = !readOnly && !TakeFile(path, &held.h);
   std::unique_ptr<DocumentFile> file;
   try {
-    file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel);
+    file = DocumentFile::Load(path, word ? office::Host::Word : office::Host::Excel, readers_ ? readers_() : nullptr);
   } catch (...) {
     TrimSoon();  // a refused file keeps nothing
     throw;

@@ -40,6 +40,7 @@ int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
   if (win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents)) win::SetCurrentDirectory(documents);
   g_app = std::make_shared<Application>(kind);
   if (extension.createModel) g_app->documents().SetModelFactory(extension.createModel);
+  if (extension.createReader) g_app->documents().SetReaderFactory(extension.createReader);
   if (extension.extendApplication) extension.extendApplication(*g_app);
   if (!forCom) {
     com::SetUserControl(true);

@@ -2,7 +2,6 @@
 #include "office/document_file.h"
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 
 #include <climits>
 #include <mutex>
@@ -10,7 +9,6 @@
 #include <stdexcept>
 
 #include "odf_xml.h"
-#include "office/xml_bounds.h"
 #include "vb/datetime.h"
 
 namespace office {
@@ -77,13 +75,6 @@ void WriteKind(xmlDocPtr doc, DocumentKind kind) {
   } else if (xmlAttrPtr a = xmlHasNsProp(root, X("template"), X(ns::kKitra))) {
     xmlRemoveProp(a);
   }
-}
-
-// The parse ends at a document type declaration, so no entity declaration is ever read.
-void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  ctxt->_private = ctxt;
-  xmlStopParser(ctxt);
 }
 
 // Removes the nodes added for a serialization when it ends.
@@ -175,55 +166,10 @@ std::unique_ptr<DocumentFile> DocumentFile::New(DocumentKind kind) {
   return f;
 }
 
-std::unique_ptr<DocumentFile> DocumentFile::Parse(std::string_view bytes, Host host, std::string_view name) {
-  if (static_cast<std::int64_t>(bytes.size()) > kMaxFileBytes || bytes.size() > INT_MAX) {
-    throw FileError(host, FileProblem::TooLarge, name);
-  }
-  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw FileError(host, FileProblem::Package, name);
-  if (!odfxml::WithinBounds(bytes)) throw FileError(host, FileProblem::NotXml, name);
-
-  InitLibrary();
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (!ctxt) throw FileError(host, FileProblem::NotXml, name);
-  // No network, no entity substitution, no DTD loading, nothing printed; a document type
-  // declaration in any encoding stops the parse before its declarations are read.
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  ctxt->sax->internalSubset = StopAtDoctype;
-  ctxt->sax->externalSubset = StopAtDoctype;
-  ctxt->_private = nullptr;
-  xmlParseDocument(ctxt);
-  xmlDocPtr doc = ctxt->myDoc;
-  bool doctype = ctxt->_private != nullptr;
-  bool wellFormed = doc && ctxt->wellFormed && !doctype;
-  ctxt->myDoc = nullptr;
-  xmlFreeParserCtxt(ctxt);
-  if (!wellFormed) {
-    if (doc) xmlFreeDoc(doc);
-    throw FileError(host, doctype ? FileProblem::Doctype : FileProblem::NotXml, name);
-  }
-  std::unique_ptr<DocumentFile> f(new DocumentFile());
-  f->doc_ = doc;
-  if (doc->intSubset || doc->extSubset) throw FileError(host, FileProblem::Doctype, name);
-  xmlNodePtr root = xmlDocGetRootElement(doc);
-  if (!Is(root, ns::kOffice, "document")) throw FileError(host, FileProblem::Foreign, name);
-  std::string mime = odfxml::AttrOr(root, ns::kOffice, "mimetype");
-  bool known = false;
-  for (const auto& k : kKinds) {
-    if (mime == k.mime) {
-      f->kind_ = k.kind;
-      known = true;
-    }
-  }
-  if (!known) throw FileError(host, FileProblem::Foreign, name);
-  if (odfxml::AttrOr(root, ns::kKitra, "template") == "true") f->kind_ = AsTemplate(f->kind_, true);
-  if (HostOf(f->kind_) != host) throw FileError(host, FileProblem::WrongHost, name);
-  xmlNodePtr body = OfficeChild(root, "body");
-  if (!body || !OfficeChild(body, ContentName(f->kind_))) throw FileError(host, FileProblem::Foreign, name);
-
-  xmlNodePtr meta = EnsurePart(doc, "meta");
-  odfxml::ReadMeta(meta, f->meta_.get());
-  if (host == Host::Word) odfxml::ReadTextVariables(f->Content(), f->meta_.get());
-  return f;
+void DocumentFile::Opened() {
+  xmlNodePtr meta = EnsurePart(doc_, "meta");
+  odfxml::ReadMeta(meta, meta_.get());
+  if (host() == Host::Word) odfxml::ReadTextVariables(Content(), meta_.get());
 }
 
 std::unique_ptr<DocumentFile> DocumentFile::Clone() const {

@@ -1,6 +1,7 @@
 // Reading and writing document files on Windows paths, and the hosts' file errors.
 #include <cerrno>
 
+#include "document_parse.h"
 #include "office/document_file.h"
 #include "office/file_replace.h"
 #include "win/files.h"
@@ -67,7 +68,8 @@ FileError::FileError(Host host, FileProblem problem, std::string_view path)
                 host == Host::Word ? WordText(problem, path) : ExcelText(problem, path)),
       problem_(problem) {}
 
-std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, Host host) {
+std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, Host host,
+                                                 std::unique_ptr<ContentReader> reader) {
   win::DWORD attributes = win::GetFileAttributes(windowsPath);
   if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError(host, FileProblem::NotFound, windowsPath);
@@ -75,9 +77,24 @@ std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, H
   std::int64_t size = win::GetFileSize(windowsPath);
   if (size < 0) throw FileError(host, FileProblem::NotFound, windowsPath);
   if (size > kMaxFileBytes) throw FileError(host, FileProblem::TooLarge, windowsPath);
-  std::string bytes;
-  if (!win::ReadFileBytes(windowsPath, &bytes)) throw FileError(host, FileProblem::NotFound, windowsPath);
-  return Parse(bytes, host, windowsPath);
+  win::HANDLE h = win::CreateFile(windowsPath, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+                                  win::OPEN_EXISTING);
+  if (h == win::INVALID_HANDLE_VALUE) throw FileError(host, FileProblem::NotFound, windowsPath);
+  struct Closer {
+    win::HANDLE h;
+    ~Closer() { win::CloseHandle(h); }
+  } closer{h};
+  // Read piece by piece into the parser: the file's text is never held whole.
+  FileBuilder builder(host, windowsPath, std::move(reader));
+  std::vector<char> piece(1 << 20);
+  for (;;) {
+    win::DWORD n = 0;
+    if (!win::ReadFile(h, piece.data(), static_cast<win::DWORD>(piece.size()), &n))
+      throw FileError(host, FileProblem::NotFound, windowsPath);
+    if (n == 0) break;
+    builder.Feed(std::string_view(piece.data(), n));
+  }
+  return builder.Finish();
 }
 
 void DocumentFile::Save(std::string_view windowsPath) const { win::CloseHandle(SaveHeld(windowsPath)); }

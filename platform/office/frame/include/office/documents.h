@@ -94,6 +94,9 @@ class DocumentModel {
   virtual bool RunCommand(const std::string& /*action*/) { return false; }
 };
 using DocumentModelFactory = std::function<std::unique_ptr<DocumentModel>(Document&)>;
+// Makes the reader that takes an opened file's content as it is read (DocumentFile::Load); the
+// model finds it in the file (DocumentFile::TakeReader).
+using ContentReaderFactory = std::function<std::unique_ptr<ContentReader>()>;
 
 class Window : public com::DispatchBase {
  public:
@@ -183,6 +186,7 @@ class Documents : public com::DispatchBase {
  public:
   explicit Documents(Application* app);
   void SetModelFactory(DocumentModelFactory f) { factory_ = std::move(f); }
+  void SetReaderFactory(ContentReaderFactory f) { readers_ = std::move(f); }
   const std::vector<std::shared_ptr<Document>>& items() const { return items_; }
   std::shared_ptr<Document> active() const { return active_.lock(); }
 
@@ -206,6 +210,7 @@ class Documents : public com::DispatchBase {
   std::shared_ptr<Document> adopt(std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly);
   Application* app_;
   DocumentModelFactory factory_;
+  ContentReaderFactory readers_;
   std::vector<std::shared_ptr<Document>> items_;
   std::weak_ptr<Document> active_;
   int untitled_ = 0;

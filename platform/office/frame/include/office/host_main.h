@@ -23,6 +23,8 @@ struct HostExtension {
   std::function<void(Application&)> extendApplication;
   // Makes the model of each new or opened document (office/documents.h).
   DocumentModelFactory createModel;
+  // Makes the reader of an opened file's content, if the model reads it as the file is read.
+  ContentReaderFactory createReader;
 };
 
 int HostMain(int argc, char** argv, Host kind, const HostExtension& extension = {});

@@ -121,6 +121,24 @@ const char* PartName(Part part);  // local name, "automatic-styles"
 // U+FFFD. Every text of the metadata is written so; models use it for the texts they write.
 std::string XmlSafeText(std::string_view text);
 
+// Takes the content element's children (office:text / office:spreadsheet) as the file is read, so
+// that the tree need not hold them: the model reads them element by element. Each call sees the
+// element whole only at End; the parts before the body are in the tree from Begin on. What a reader
+// throws ends the load with that error.
+class ContentReader {
+ public:
+  virtual ~ContentReader() = default;
+  // The content element has started (its attributes read, its children to come).
+  virtual void Begin(xmlNodePtr content) = 0;
+  // An element inside the content has started (its attributes read).
+  virtual void Start(xmlNodePtr element) = 0;
+  // An element inside the content is complete; true when the reader is done with it: the tree
+  // drops it then.
+  virtual bool End(xmlNodePtr element) = 0;
+  // The content element is complete.
+  virtual void Finish(xmlNodePtr content) = 0;
+};
+
 class DocumentFile {
  public:
   ~DocumentFile();
@@ -131,10 +149,16 @@ class DocumentFile {
   // text:p for text, one empty table:table "Sheet1" for spreadsheets), creation time now,
   // application name "Microsoft Word" / "Microsoft Excel".
   static std::unique_ptr<DocumentFile> New(DocumentKind kind);
-  // Reads a file (a Windows path, through the machine's file layer). Throws FileError.
-  static std::unique_ptr<DocumentFile> Load(std::string_view windowsPath, Host host);
+  // Reads a file (a Windows path, through the machine's file layer) piece by piece. Throws
+  // FileError. With a reader, the content's elements go to it as they are read (see ContentReader);
+  // the file keeps the reader (TakeReader).
+  static std::unique_ptr<DocumentFile> Load(std::string_view windowsPath, Host host,
+                                            std::unique_ptr<ContentReader> reader = nullptr);
   // The same from bytes; name is the path used in the error texts.
-  static std::unique_ptr<DocumentFile> Parse(std::string_view bytes, Host host, std::string_view name);
+  static std::unique_ptr<DocumentFile> Parse(std::string_view bytes, Host host, std::string_view name,
+                                             std::unique_ptr<ContentReader> reader = nullptr);
+  // The reader the file was read with (null when none or taken).
+  std::unique_ptr<ContentReader> TakeReader() { return std::move(reader_); }
   // An independent copy (tree and metadata).
   std::unique_ptr<DocumentFile> Clone() const;
   // A new document from a template file (Documents.Add / Workbooks.Add): its content, styles,
@@ -187,10 +211,14 @@ class DocumentFile {
 
  private:
   DocumentFile();
+  // After the parse: the metadata taken out of the tree.
+  void Opened();
   DocumentKind kind_ = DocumentKind::Text;
   xmlDocPtr doc_ = nullptr;
   std::shared_ptr<Metadata> meta_;
+  std::unique_ptr<ContentReader> reader_;
   friend class DocumentFileAccess;
+  friend class FileBuilder;
 };
 
 }  // namespace office

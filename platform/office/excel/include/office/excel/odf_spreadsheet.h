@@ -7,6 +7,7 @@
 //   WriteSpreadsheet(book, body, styles, automatic);   // body: office:body; the others may be null
 //   ReadSpreadsheet(book, body, styles, automatic);     // raises vb::Error 1004 for what is no workbook
 #pragma once
+#include <memory>
 #include <string>
 
 #include "office/excel/model.h"
@@ -14,6 +15,7 @@
 typedef struct _xmlNode xmlNode;
 
 namespace office {
+class ContentReader;
 class DocumentFile;
 }
 
@@ -41,6 +43,12 @@ void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNo
 // the workbook, written back into the file by the next WriteSpreadsheet.
 void WriteSpreadsheet(const Book& book, DocumentFile& file);
 void ReadSpreadsheet(Book& book, DocumentFile& file);
+// The same as the file is read, so that the tree never holds the sheets:
+//   auto file = DocumentFile::Load(path, Host::Excel, NewBookReader());
+//   std::shared_ptr<Book> book = TakeReadBook(*file);   // the file's office:spreadsheet emptied
+// TakeReadBook is null for a file read without the reader (read it with ReadSpreadsheet then).
+std::unique_ptr<office::ContentReader> NewBookReader();
+std::shared_ptr<Book> TakeReadBook(DocumentFile& file);
 
 // A whole flat spreadsheet holding only the workbook, for tests and tools; Load raises 1004 for a
 // foreign or broken text (office::FileError).
