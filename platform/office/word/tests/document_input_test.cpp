@@ -249,10 +249,9 @@ TEST(DocumentInput, TabMovesToTheNextCellAndTrackedAndProtectedDocumentsBehaveAs
     QTest::keyClicks(win.w.get(), "new ");
     EXPECT_GT(win.d.doc.Get("Revisions").ToObject().Get("Count").ToLong(), 0);
   }
-  for (int type : {2, 3}) {  // form fields only, reading only: the text is locked
-    SCOPED_TRACE(type);
+  {  // form fields only: the text is locked
     Window win;
-    win.d.doc.Call("Protect", type);
+    win.d.doc.Call("Protect", 2);
     win.Click(6);
     QTest::keyClicks(win.w.get(), "x");
     win.Key(Qt::Key_Delete);

@@ -132,10 +132,11 @@ inline std::vector<EditPath> EditPaths() {
          d.Range(0, 5).Let("Style", "Heading 1");
          d.Range(0, 3).Get("Font").ToObject().Let("Bold", true);
        }},
-      {"a header dropped", [](WordDoc& d) {
-         com::Object h = d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", 1).ToObject();
-         h.Get("Range").ToObject().Let("Text", "Head");
-         h.Let("Exists", false);
+      // an empty story dropped leaves the file as it was, so the header's text shows the edit
+      {"a footer dropped beside a header written", [](WordDoc& d) {
+         com::Object sec = d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject();
+         sec.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Head");
+         sec.Get("Footers").ToObject().Call("Item", 1).ToObject().Let("Exists", false);
        }},
   };
 }
