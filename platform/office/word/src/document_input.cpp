@@ -156,47 +156,17 @@ bool DocumentWidget::onKey(QKeyEvent* event) {
       });
       return true;
     case Qt::Key_Backspace: edit([&] { sel.Call("TypeBackspace"); }); return true;
-    case Qt::Key_Delete:
-      if (selectedShape_) {
-        const std::uint32_t id = selectedShape_;
-        selectedShape_ = 0;
-        edit([&] {
-          const auto& shapes = ctx_->content->state().shapes;
-          for (std::size_t i = 0; i < shapes.size(); ++i)
-            if (shapes[i].id == id) {
-              ctx_->Document().Get("Shapes").ToObject().Call("Item", static_cast<int>(i + 1)).ToObject().Call("Delete");
-              break;
-            }
-        });
-        return true;
-      }
-      edit([&] { sel.Call("Delete"); });
-      return true;
+    case Qt::Key_Delete: RunCommand("Clear"); return true;
     default: break;
   }
   if (ctrl) {
     switch (event->key()) {
       case Qt::Key_A: select(0, n); return true;
-      case Qt::Key_Z: edit([&] { ctx_->Document().Call("Undo"); }); return true;
-      case Qt::Key_Y: edit([&] { ctx_->Document().Call("Redo"); }); return true;
-      case Qt::Key_C:
-      case Qt::Key_X:
-        if (s == e) return true;
-        try {
-          vb::Clipboard().Clear();
-          vb::Clipboard().SetText(ctx_->content->Text(kMainStory, s, e));
-        } catch (const vb::Error& err) {
-          if (hooks_.refused) hooks_.refused(err);
-          return true;
-        }
-        if (event->key() == Qt::Key_X) edit([&] { sel.Call("Delete"); });
-        return true;
-      case Qt::Key_V:
-        edit([&] {
-          const std::string text = vb::Clipboard().GetText();
-          if (!text.empty()) sel.Call("TypeText", text);
-        });
-        return true;
+      case Qt::Key_Z: RunCommand("Undo"); return true;
+      case Qt::Key_Y: RunCommand("Redo"); return true;
+      case Qt::Key_C: RunCommand("Copy"); return true;
+      case Qt::Key_X: RunCommand("Cut"); return true;
+      case Qt::Key_V: RunCommand("Paste"); return true;
       case Qt::Key_S:
         if (hooks_.save) hooks_.save();
         return true;
@@ -210,6 +180,68 @@ bool DocumentWidget::onKey(QKeyEvent* event) {
     return true;
   }
   return false;
+}
+
+bool DocumentWidget::RunCommand(const std::string& action) {
+  syncSelection();
+  com::Object sel = window_->Selection();
+  const long s = std::min(anchor_, active_), e = std::max(anchor_, active_);
+  if (action == "Undo" || action == "Redo") {
+    edit([&] { ctx_->Document().Call(action); });
+  } else if (action == "Copy" || action == "Cut") {
+    if (s == e) return true;
+    const bool cut = action == "Cut";
+    try {
+      // a cut the document refuses leaves the clipboard as it was
+      if (cut)
+        for (long i = s; i < e; ++i) ctx_->content->CheckWritable(kMainStory, i);
+      vb::Clipboard().Clear();
+      vb::Clipboard().SetText(ctx_->content->Text(kMainStory, s, e));
+    } catch (const vb::Error& err) {
+      if (hooks_.refused) hooks_.refused(err);
+      return true;
+    }
+    if (cut) edit([&] { sel.Call("Delete"); });
+  } else if (action == "Paste") {
+    edit([&] {
+      const std::string text = vb::Clipboard().GetText();
+      if (!text.empty()) sel.Call("TypeText", text);
+    });
+  } else if (action == "Clear") {
+    if (selectedShape_) {
+      const std::uint32_t id = selectedShape_;
+      selectedShape_ = 0;
+      edit([&] {
+        const auto& shapes = ctx_->content->state().shapes;
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+          if (shapes[i].id == id) {
+            ctx_->Document().Get("Shapes").ToObject().Call("Item", static_cast<int>(i + 1)).ToObject().Call("Delete");
+            break;
+          }
+      });
+    } else {
+      edit([&] { sel.Call("Delete"); });
+    }
+  } else if (action == "Bold" || action == "Italic" || action == "Underline") {
+    // on where any of the selection is off, else off
+    edit([&] {
+      ctx_->content->CheckWritable(kMainStory, s);  // the caret's format is refused as typing is
+      com::Object font = sel.Get("Font").ToObject();
+      const long now = font.Get(action).ToLong();
+      if (action == "Underline") font.Let(action, now == wdUnderlineSingle ? wdUnderlineNone : wdUnderlineSingle);
+      else font.Let(action, now != -1);
+    });
+  } else {
+    static const std::pair<const char*, int> kAlignments[] = {{"AlignLeft", wdAlignParagraphLeft},
+                                                              {"Center", wdAlignParagraphCenter},
+                                                              {"AlignRight", wdAlignParagraphRight},
+                                                              {"Justify", wdAlignParagraphJustify}};
+    const auto* a = std::find_if(std::begin(kAlignments), std::end(kAlignments),
+                                 [&](const auto& p) { return action == p.first; });
+    if (a == std::end(kAlignments)) return false;
+    edit([&] { sel.Get("ParagraphFormat").ToObject().Let("Alignment", a->second); });
+  }
+  return true;
 }
 
 void DocumentWidget::mousePressEvent(QMouseEvent* event) {

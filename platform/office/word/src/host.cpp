@@ -116,6 +116,7 @@ QWidget* DocumentModel::CreateView(QWidget* parent) {
 void DocumentModel::RefreshView(QWidget* view) { static_cast<DocumentWidget*>(view)->ScheduleRefresh(); }
 
 bool DocumentModel::RunCommand(const std::string& action) {
+  if (widget_) return widget_->RunCommand(action);
   if (action != "Undo" && action != "Redo") return false;
   ctx_->Document().Call(action);
   return true;

@@ -13,13 +13,15 @@
 // keys move and extend (arrows, Home/End, Ctrl+arrows, Ctrl+Home/End, Page Up/Down, Shift, Ctrl+A).
 // The selection is the window's Selection. Typing, Enter, Tab (next cell in a table), Backspace and
 // Delete are the Selection's own TypeText, TypeParagraph, MoveRight, TypeBackspace and Delete;
-// Ctrl+Z and Ctrl+Y the document's Undo and Redo; Ctrl+C/X/V through the clipboard. What the host does beyond the
+// Ctrl+Z and Ctrl+Y the document's Undo and Redo; Ctrl+C/X/V through the clipboard; the bars'
+// Edit and formatting commands go through RunCommand as the keys do. What the host does beyond the
 // model (events, saving, menus, messages) comes through Hooks.
 #pragma once
 #include <QAbstractScrollArea>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "office/word/objects.h"
 #include "vb/error.h"
@@ -64,6 +66,10 @@ class DocumentWidget : public QAbstractScrollArea {
   // Scrolls so that the position is in sight.
   void ScrollTo(long pos);
   int pageCount() const;
+  // A command of the window's bars on the user's selection, as its key does: "Undo", "Redo",
+  // "Cut", "Copy", "Paste", "Clear" (the Delete key), "Bold", "Italic", "Underline" (each toggled),
+  // "AlignLeft", "Center", "AlignRight", "Justify"; false for any other.
+  bool RunCommand(const std::string& action);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

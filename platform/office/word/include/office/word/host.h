@@ -27,7 +27,8 @@ class DocumentModel : public office::DocumentModel {
   // The window's content: the document drawn in print layout (office/word/document_widget.h).
   QWidget* CreateView(QWidget* parent) override;
   void RefreshView(QWidget* view) override;
-  // Edit > Undo and Redo of the command bars.
+  // The command bars' Edit and formatting commands, on the window's selection (DocumentWidget::RunCommand);
+  // Undo and Redo without a window.
   bool RunCommand(const std::string& action) override;
   const std::shared_ptr<DocContext>& ctx() const { return ctx_; }
   const std::shared_ptr<WindowObject>& window() const { return window_; }
