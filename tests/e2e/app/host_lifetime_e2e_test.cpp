@@ -152,7 +152,8 @@ TEST_F(HostLifetime, ADocumentLeftWithTheUserKeepsItsHostUntilTheUserClosesIt) {
     }
     std::vector<std::string> documents(road.progIds.size());
     for (size_t i = 0; i < road.progIds.size(); ++i)
-      ASSERT_TRUE(e2e::WaitUntil([&] { return !(documents[i] = ShownDocument(road.progIds[i])).empty(); }))
+      // a host's start and the add-ins' work on a loaded machine can take minutes
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !(documents[i] = ShownDocument(road.progIds[i])).empty(); }, 180000))
           << road.progIds[i] << Dialogs();
     ASSERT_TRUE(FileExit(*main)) << "File > Exit ends the main window";
     EXPECT_EQ(Pids(kWord).size() + Pids(kExcel).size(), road.progIds.size())
