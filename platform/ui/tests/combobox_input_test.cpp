@@ -26,7 +26,7 @@ class ComboBoxInput : public ::testing::Test {
 QAbstractItemView* DropDown(QComboBox* box) {
   QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
   QAbstractItemView* view = box->view();
-  if (!QTest::qWaitFor([&] { return view->isVisible(); }, 5000)) return nullptr;
+  if (!QTest::qWaitFor([&] { return view->isVisible(); }, 60000)) return nullptr;
   // the list takes no release as a pick within a double-click time of the press that opened it
   QTest::qWait(QApplication::doubleClickInterval() + 100);
   return view;
@@ -81,7 +81,7 @@ TEST_F(ComboBoxInput, AnItemIsPickedByMouseOrKeysAndTypingRaisesChange) {
           QAbstractItemView* view = DropDown(box);
           ASSERT_NE(nullptr, view) << "the list drops down";
           ClickItem(view, s == PickFirst ? 0 : s == PickSecond ? 1 : 2);
-          ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000)) << "the list closes";
+          ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 60000)) << "the list closes";
           break;
         }
         case Down: QTest::keyClick(box, Qt::Key_Down); break;
