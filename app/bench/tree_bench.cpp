@@ -1,8 +1,10 @@
 // Building the tree of a large generated installation (1k to 40k templates, shared and own
 // catalogues, installation records in the registry) against only parsing its catalogues with plain
 // libxml2 (xmlReadFile). For every size two ratios are printed: of the best CPU times of repeated
-// runs in this process (after a warm-up of each), and of the median CPU times of the first and only
-// run in new processes, as a user's machine runs it (paired runs, one of each at a time).
+// runs in this process (after a warm-up of each), and of the first and only run in new processes,
+// as a user's machine runs it: pairs of one tree build and one parse, each in a process of its own,
+// the order within a pair alternating, and the median of the pairs' ratios (wall and CPU), so that
+// a load that comes and goes weighs on both sides of a pair alike.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -176,11 +178,15 @@ void BM_BuildTree(benchmark::State& state) {
 }
 
 
-// One measure in a new process (this program with --first-tree or --first-parse): its CPU time in
-// ns, or a negative number when it failed.
-double FirstRun(const char* self, const std::vector<std::string>& args) {
+// What one measure in a new process took (this program with --first-tree or --first-parse).
+struct FirstTimes {
+  double cpuNs = -1;  // negative when the run failed
+  double wallNs = -1;
+};
+
+FirstTimes FirstRun(const char* self, const std::vector<std::string>& args) {
   int out[2];
-  if (pipe(out) != 0) return -1;
+  if (pipe(out) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
@@ -199,36 +205,91 @@ double FirstRun(const char* self, const std::vector<std::string>& args) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::atof(text.c_str());
+  FirstTimes t;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text.c_str(), "%lf %lf", &t.cpuNs, &t.wallNs) != 2)
+    return {};
+  return t;
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  if (v.empty()) return 0;
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The child's side: the tree built once, or the catalogues parsed once.
+double WallNs() {
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// The child's side: the tree built once, or the catalogues parsed once; its CPU and wall time.
 int FirstMeasure(int argc, char** argv) {
-  double start = 0, ns = 0;
+  double cpu = 0, wall = 0;
   if (std::strcmp(argv[1], "--first-tree") == 0) {
     Installation::Prepare();
     ui::TreeControl tree("TreeView1");
-    start = ThreadCpuNs();
+    wall = WallNs();
+    cpu = ThreadCpuNs();
     TreeSupport::LoadTree(tree, nullptr, false, false);
-    ns = ThreadCpuNs() - start;
+    cpu = ThreadCpuNs() - cpu;
+    wall = WallNs() - wall;
     if (tree.NodeCount() == 0) return 1;
   } else {
-    start = ThreadCpuNs();
+    wall = WallNs();
+    cpu = ThreadCpuNs();
     for (int i = 2; i < argc; ++i) {
       xmlDocPtr doc = xmlReadFile(argv[i], nullptr, XML_PARSE_NONET);
       if (!doc) return 1;
       xmlFreeDoc(doc);
     }
-    ns = ThreadCpuNs() - start;
+    cpu = ThreadCpuNs() - cpu;
+    wall = WallNs() - wall;
   }
-  std::printf("%.0f\n", ns);
+  std::printf("%.0f %.0f\n", cpu, wall);
   return 0;
+}
+
+double LoadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// First runs in new processes over the installation of the size: pairs of a tree build and a parse,
+// the order alternating from pair to pair; the medians are printed.
+void PairedFirstRuns(const char* self, int size) {
+  constexpr int kPairs = 11;
+  Installation& inst = Install(size);
+  std::vector<std::string> parseArgs{"--first-parse"};
+  parseArgs.insert(parseArgs.end(), inst.catalogues.begin(), inst.catalogues.end());
+  std::vector<double> wallRatios, cpuRatios, treeWall, parseWall, treeCpu, parseCpu;
+  const double loadBefore = LoadAverage();
+  for (int i = 0; i < kPairs; ++i) {
+    FirstTimes t, p;
+    if (i % 2 == 0) {
+      t = FirstRun(self, {"--first-tree"});
+      p = FirstRun(self, parseArgs);
+    } else {
+      p = FirstRun(self, parseArgs);
+      t = FirstRun(self, {"--first-tree"});
+    }
+    if (t.cpuNs <= 0 || p.cpuNs <= 0 || t.wallNs <= 0 || p.wallNs <= 0) continue;
+    wallRatios.push_back(t.wallNs / p.wallNs);
+    cpuRatios.push_back(t.cpuNs / p.cpuNs);
+    treeWall.push_back(t.wallNs);
+    parseWall.push_back(p.wallNs);
+    treeCpu.push_back(t.cpuNs);
+    parseCpu.push_back(p.cpuNs);
+  }
+  if (wallRatios.empty()) {
+    std::printf("%d templates: no first run succeeded\n", size);
+    return;
+  }
+  std::printf("%d templates: tree build / xmlReadFile of the catalogues, first run in a new process, median of %zu "
+              "pairs: wall %.2f (%.1f ms / %.1f ms), CPU %.2f (%.1f ms / %.1f ms); load %.1f to %.1f\n",
+              size, wallRatios.size(), Median(wallRatios), Median(treeWall) / 1e6, Median(parseWall) / 1e6,
+              Median(cpuRatios), Median(treeCpu) / 1e6, Median(parseCpu) / 1e6, loadBefore, LoadAverage());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -244,6 +305,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     while (std::getchar() != EOF) {
     }
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--first-runs") == 0) {
+    // Only the first runs in new processes, of the sizes given: app_tree_bench --first-runs 10000 40000
+    for (int i = 2; i < argc; ++i) PairedFirstRuns(argv[0], std::atoi(argv[i]));
     return 0;
   }
   // Both measures of one size run next to each other, over one installation.
@@ -274,22 +340,6 @@ int main(int argc, char** argv) {
                 size, tree / parse, tree / 1e6, parse / 1e6);
   }
   // First runs in new processes, over the installation of each size.
-  constexpr int kFirstRuns = 5;
-  for (int size : measured) {
-    Installation& inst = Install(size);
-    std::vector<std::string> parseArgs{"--first-parse"};
-    parseArgs.insert(parseArgs.end(), inst.catalogues.begin(), inst.catalogues.end());
-    std::vector<double> trees, parses;
-    for (int i = 0; i < kFirstRuns; ++i) {
-      double t = FirstRun(argv[0], {"--first-tree"}), p = FirstRun(argv[0], parseArgs);
-      if (t > 0 && p > 0) {
-        trees.push_back(t);
-        parses.push_back(p);
-      }
-    }
-    if (!trees.empty())
-      std::printf("%d templates: tree build / xmlReadFile of the catalogues, first run in a new process: %.2f (%.2f ms / %.2f ms)\n",
-                  size, Median(trees) / Median(parses), Median(trees) / 1e6, Median(parses) / 1e6);
-  }
+  for (int size : measured) PairedFirstRuns(argv[0], size);
   return 0;
 }
