@@ -307,6 +307,19 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--tree-dump") == 0) {
+    // The tree built over KITRA_PREFIX, a node a line (index, parent, key, text, tag, images), to
+    // compare the trees of two builds of the code.
+    Installation::Prepare();
+    ui::TreeControl tree("TreeView1");
+    TreeSupport::LoadTree(tree, nullptr, false, false);
+    for (long i = 1; i <= tree.NodeCount(); ++i) {
+      const ui::TreeNode& n = tree.Node(i);
+      std::printf("%ld\t%s\t%s\t%s\t%s\t%d\t%d\t%d\n", n.Index(), n.Parent() ? n.Parent()->Key().c_str() : "",
+                  n.Key().c_str(), n.Text().c_str(), n.Tag().c_str(), n.Image(), n.SelectedImage(), n.Expanded() ? 1 : 0);
+    }
+    return 0;
+  }
   if (argc >= 3 && std::strcmp(argv[1], "--first-runs") == 0) {
     // Only the first runs in new processes, of the sizes given: app_tree_bench --first-runs 10000 40000
     for (int i = 2; i < argc; ++i) PairedFirstRuns(argv[0], std::atoi(argv[i]));

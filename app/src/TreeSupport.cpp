@@ -27,12 +27,12 @@ namespace {
 
 constexpr char kKeySeparator = '`';  // character 96
 constexpr const char* kLibraryFile = "KZM Library.xml";
-constexpr const char* kProductImage = "LicensedProduct16.ico";
-constexpr const char* kFolderImage = "Open Chapter16.ico";
-constexpr const char* kWordImage = "Word16.ico";
-constexpr const char* kExcelImage = "Excel16.ico";
-constexpr const char* kPageImage = "Default Page16.ico";
-constexpr const char* kWebImage = "KZM.ico";
+const std::string kProductImage = "LicensedProduct16.ico";
+const std::string kFolderImage = "Open Chapter16.ico";
+const std::string kWordImage = "Word16.ico";
+const std::string kExcelImage = "Excel16.ico";
+const std::string kPageImage = "Default Page16.ico";
+const std::string kWebImage = "KZM.ico";
 // The web group's caption domain when the caption file names no web address.
 constexpr const char* kDefaultWebDomain = "kzm.example";
 
@@ -62,6 +62,19 @@ std::string ChildText(const xml::Node& element, const char* name) {
 std::string RequiredAttribute(const xml::Node& element, const char* name) {
   std::optional<std::string> value = element.getAttribute(name);
   if (!value) vb::Raise(91);
+  return std::move(*value);
+}
+
+// As ChildText and RequiredAttribute, as views into the document (xml::Node::textView).
+std::string_view ChildTextView(const xml::Node& element, const char* name, std::string& spare) {
+  xml::Node child = element.selectSingleNode(name);
+  if (!child) vb::Raise(91);
+  return child.textView(spare);
+}
+
+std::string_view RequiredAttributeView(const xml::Node& element, const char* name, std::string& spare) {
+  std::optional<std::string_view> value = element.getAttributeView(name, spare);
+  if (!value) vb::Raise(91);
   return *value;
 }
 
@@ -79,18 +92,19 @@ xml::Document& LibraryDocument() {
   return *g_objLibraryDOM;
 }
 
-ui::TreeNode& AddTreeNode(ui::TreeControl& tree, const std::string& parentKey, const std::string& key,
-                          const std::string& text, const std::string& imageKey, const char* kind) {
+ui::TreeNode& AddTreeNode(ui::TreeControl& tree, const std::string& parentKey, std::string key, std::string text,
+                          const std::string& imageKey, const char* kind) {
   long image = TreeImageIndex(tree, imageKey);
-  ui::TreeNode& node = tree.AddNode(parentKey, key, text, static_cast<int>(image), static_cast<int>(image));
+  ui::TreeNode& node =
+      tree.AddNode(parentKey, std::move(key), std::move(text), static_cast<int>(image), static_cast<int>(image));
   node.SetTag(kind);
   return node;
 }
 
-std::string DocumentImage(const std::string& file) {
-  std::string ext = Upper(file.size() > 3 ? file.substr(file.size() - 3) : file);
-  if (ext == "DOT") return kWordImage;
-  if (ext == "XLT") return kExcelImage;
+const std::string& DocumentImage(std::string_view file) {
+  std::string_view ext = file.size() > 3 ? file.substr(file.size() - 3) : file;
+  if (EqualNoCase(ext, "DOT")) return kWordImage;
+  if (EqualNoCase(ext, "XLT")) return kExcelImage;
   return kPageImage;
 }
 
@@ -319,18 +333,21 @@ void LoadProductGroups(const xml::NodeList& groups, ui::TreeControl& tree, ui::L
 void LoadTreeDocuments(ui::TreeControl& tree, const xml::Node& element, const std::string& parentKey,
                        const std::string& keySuffix) {
   try {
-    for (const xml::Node& child : element.childNodes()) {
+    std::string spare;
+    for (const xml::Node& child : element.children()) {
       if (child.nodeType() != xml::NodeType::Element) continue;
-      std::string name = child.nodeName();
+      std::string_view name = child.nodeNameView(spare);
       bool folder = EqualNoCase(name, "Folder");
       if (!folder && !EqualNoCase(name, "Document")) continue;
-      std::string key = RequiredAttribute(child, "Guid") + keySuffix;
-      std::string text = vb::Trim(ChildText(child, "Name"));
-      if (folder)
-        AddTreeNode(tree, parentKey, key, text, kFolderImage, NodeKindFolder);
-      else
-        AddTreeNode(tree, parentKey, key, text, DocumentImage(ChildText(child, "File")), NodeKindDocument);
-      LoadTreeDocuments(tree, child, key, keySuffix);
+      std::string_view guid = RequiredAttributeView(child, "Guid", spare);
+      std::string key;
+      key.reserve(guid.size() + keySuffix.size());
+      key.append(guid).append(keySuffix);
+      std::string text = vb::Trim(ChildTextView(child, "Name", spare));
+      const std::string& image = folder ? kFolderImage : DocumentImage(ChildTextView(child, "File", spare));
+      const ui::TreeNode& node = AddTreeNode(tree, parentKey, std::move(key), std::move(text), image,
+                                             folder ? NodeKindFolder : NodeKindDocument);
+      LoadTreeDocuments(tree, child, node.Key(), keySuffix);
     }
   } catch (const vb::Error& e) {
     Report("TreeSupport.LoadTreeDocuments", e);

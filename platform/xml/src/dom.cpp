@@ -91,11 +91,6 @@ void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   }
 }
 
-bool IsContainer(xmlNodePtr n) {
-  return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE ||
-         n->type == XML_HTML_DOCUMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE;
-}
-
 bool IsDocument(xmlNodePtr n) { return n->type == XML_DOCUMENT_NODE || n->type == XML_HTML_DOCUMENT_NODE; }
 
 void CollectText(xmlNodePtr n, std::string* out) {
@@ -121,12 +116,6 @@ void SetAttrValue(xmlAttrPtr attr, std::string_view value) {
   xmlNodePtr text = xmlNewDocText(attr->doc, X(v));
   text->parent = reinterpret_cast<xmlNodePtr>(attr);
   attr->children = attr->last = text;
-}
-
-xmlAttrPtr FindAttr(xmlNodePtr element, std::string_view name) {
-  for (xmlAttrPtr a = element->properties; a; a = a->next)
-    if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == name) return a;
-  return nullptr;
 }
 
 void FillParseError(ParseError* pe, xmlParserCtxtPtr ctxt, const std::string& url) {
@@ -300,6 +289,34 @@ bool Encode(const std::string& utf8, const std::string& encoding, std::string* o
 
 }  // namespace
 
+bool IsContainer(xmlNodePtr n) {
+  return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE ||
+         n->type == XML_HTML_DOCUMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE;
+}
+
+std::string_view View(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
+
+bool QualifiedNameIs(xmlNodePtr node, std::string_view name) {
+  if (node->ns && node->ns->prefix) {
+    std::string_view prefix = View(node->ns->prefix);
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix || name[prefix.size()] != ':')
+      return false;
+    name.remove_prefix(prefix.size() + 1);
+  }
+  return View(node->name) == name;
+}
+
+xmlAttrPtr FindAttr(xmlNodePtr element, std::string_view name) {
+  for (xmlAttrPtr a = element->properties; a; a = a->next)
+    if (QualifiedNameIs(reinterpret_cast<xmlNodePtr>(a), name)) return a;
+  return nullptr;
+}
+
+const xmlChar* OnePieceValue(xmlAttrPtr a) {
+  xmlNodePtr c = a->children;
+  return c && !c->next && c->type == XML_TEXT_NODE && c->content ? c->content : nullptr;
+}
+
 void InitLibrary() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
@@ -414,16 +431,9 @@ std::string Node::nodeTypeString() const {
 }
 
 std::string Node::nodeName() const {
-  xmlNodePtr n = N(raw());
-  switch (n->type) {
-    case XML_TEXT_NODE: return "#text";
-    case XML_CDATA_SECTION_NODE: return "#cdata-section";
-    case XML_COMMENT_NODE: return "#comment";
-    case XML_DOCUMENT_NODE:
-    case XML_HTML_DOCUMENT_NODE: return "#document";
-    case XML_DOCUMENT_FRAG_NODE: return "#document-fragment";
-    default: return QualifiedName(n);
-  }
+  std::string spare;
+  std::string_view name = nodeNameView(spare);
+  return name.data() == spare.data() ? std::move(spare) : std::string(name);
 }
 
 std::string Node::baseName() const {
@@ -686,14 +696,10 @@ std::string Node::tagName() const {
 }
 
 std::optional<std::string> Node::getAttribute(std::string_view name) const {
-  xmlNodePtr n = N(raw());
-  if (n->type != XML_ELEMENT_NODE) Fail("Object doesn't support this property or method");
-  xmlAttrPtr a = detail::FindAttr(n, name);
-  if (!a) return std::nullopt;
-  xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
-  std::string s = ToString(v);
-  xmlFree(v);
-  return s;
+  std::string spare;
+  std::optional<std::string_view> value = getAttributeView(name, spare);
+  if (!value) return std::nullopt;
+  return value->data() == spare.data() ? std::move(spare) : std::string(*value);
 }
 
 void Node::setAttribute(std::string_view name, std::string_view value) {

@@ -47,6 +47,16 @@ struct DocState : std::enable_shared_from_this<DocState> {
 [[noreturn]] void Fail(const std::string& description);
 
 std::string ToString(const xmlChar* s);
+std::string_view View(const xmlChar* s);  // empty for null
+// Elements, documents and fragments: the nodes that hold children.
+bool IsContainer(xmlNodePtr n);
+// True when the node's qualified name (prefix:name, or name) is name; no copy is made.
+bool QualifiedNameIs(xmlNodePtr node, std::string_view name);
+// The element's attribute of that qualified name; null when none.
+xmlAttrPtr FindAttr(xmlNodePtr element, std::string_view name);
+// The attribute's value when the parser holds it as one text node; null otherwise (none, or in
+// pieces).
+const xmlChar* OnePieceValue(xmlAttrPtr a);
 inline const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
 std::string QualifiedName(xmlNodePtr node);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "testing/temp_prefix.h"
 #include "vb/error.h"
 #include "win/files.h"
@@ -280,6 +285,58 @@ TEST(XmlDom, NodeValuesAndNames) {
   EXPECT_EQ(a.childNodes().item(2).nodeTypeString(), "text");
   EXPECT_EQ(a.xml(), "<p:a xmlns:p=\"urn:x\" p:k=\"v\"><!--c--><?t d?>txt</p:a>");
   EXPECT_EQ(doc.nodeName(), "#document");
+}
+
+// The views and the walk in place give what the copying members give, for values in one piece and
+// in several (entity references, mixed content, prefixed names).
+TEST(XmlDom, ViewsAndTheWalkGiveWhatTheCopiesGive) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"EE\">]>"
+                          "<r xmlns:p='urn:x' one='plain' amp='a&amp;b' ent='x&e;y' empty='' p:k='pv'>"
+                          "<t>text</t><c><![CDATA[<c>]]></c><m>one<b>two</b><![CDATA[3]]></m><n/><p:q>&e;</p:q>"
+                          "<!--note--><?pi data?></r>"));
+  Node r = doc.documentElement();
+  std::vector<Node> nodes{doc, r};
+  for (const Node& child : r.childNodes()) {
+    nodes.push_back(child);
+    for (const Node& grandChild : child.childNodes()) nodes.push_back(grandChild);
+  }
+  nodes.push_back(r.getAttributeNode("p:k"));
+  for (const Node& n : nodes) {
+    SCOPED_TRACE(n.nodeName());
+    std::string spare = "left over";
+    EXPECT_EQ(n.nodeNameView(spare), n.nodeName());
+    EXPECT_EQ(n.textView(spare), n.text());
+    // Every child walked in place is the one the list holds, in its order.
+    std::vector<Node> walked;
+    for (const Node& child : n.children()) walked.push_back(child);
+    EXPECT_EQ(walked, n.childNodes().nodes());
+  }
+  for (const char* name : {"one", "amp", "ent", "empty", "p:k", "k", "missing"}) {
+    SCOPED_TRACE(name);
+    std::string spare;
+    std::optional<std::string_view> view = r.getAttributeView(name, spare);
+    std::optional<std::string> copy = r.getAttribute(name);
+    ASSERT_EQ(view.has_value(), copy.has_value());
+    if (view) {
+      EXPECT_EQ(*view, *copy);
+    }
+  }
+  EXPECT_EQ(r.getAttribute("ent").value_or(""), "xEEy");
+  EXPECT_EQ(r.getAttribute("amp").value_or(""), "a&b");
+
+  Node nothing;
+  std::string spare;
+  for (auto call : std::vector<std::function<void()>>{[&] { nothing.children(); }, [&] { nothing.textView(spare); },
+                                                       [&] { nothing.nodeNameView(spare); },
+                                                       [&] { nothing.getAttributeView("a", spare); }}) {
+    try {
+      call();
+      ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+      EXPECT_EQ(e.number(), 91);
+    }
+  }
 }
 
 }  // namespace

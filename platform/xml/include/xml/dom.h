@@ -57,6 +57,7 @@ std::string TranslatePattern(std::string_view pattern);
 class Document;
 class NodeList;
 class NamedNodeMap;
+class Children;
 
 class Node {
  public:
@@ -92,6 +93,10 @@ class Node {
   Node previousSibling() const;
   Node nextSibling() const;
   NodeList childNodes() const;
+  // The children walked in place, without a list: the node an iterator gives is that iterator's
+  // own, moved on to the next child by ++ (copy it to keep it). The children must not change
+  // during the walk.
+  Children children() const;
   bool hasChildNodes() const;
   NamedNodeMap attributes() const;  // empty for nodes other than elements
   Document ownerDocument() const;
@@ -106,6 +111,14 @@ class Node {
   // Selection in the document's selection language, with this node as context.
   NodeList selectNodes(std::string_view query, const Variables& variables = {}) const;
   Node selectSingleNode(std::string_view query, const Variables& variables = {}) const;
+
+  // Views of what nodeName(), getAttribute() and text() give, without copies: into the parser's
+  // strings, valid while the node and its document stay unchanged. A text held in more than one
+  // piece (several text nodes, an entity reference, a prefixed name) is put together in spare, and
+  // the view is of spare (valid until spare changes).
+  std::string_view nodeNameView(std::string& spare) const;
+  std::optional<std::string_view> getAttributeView(std::string_view name, std::string& spare) const;
+  std::string_view textView(std::string& spare) const;
 
   // Element members. getAttribute gives none (Null) when the attribute is missing.
   std::string tagName() const;
@@ -137,6 +150,7 @@ class Node {
   friend struct detail::DocState;
   friend class Document;
   friend class NamedNodeMap;
+  friend class Children;
   Node(std::shared_ptr<detail::DocState> state, void* node) : state_(std::move(state)), node_(node) {}
   void* raw() const;  // the libxml2 node; raises 91 on Nothing
   std::shared_ptr<detail::DocState> state_;
@@ -156,6 +170,28 @@ class NodeList {
 
  private:
   std::vector<Node> nodes_;
+};
+
+class Children {
+ public:
+  class iterator {
+   public:
+    const Node& operator*() const { return node_; }
+    const Node* operator->() const { return &node_; }
+    iterator& operator++();
+    bool operator==(const iterator& other) const { return node_.node_ == other.node_.node_; }
+    bool operator!=(const iterator& other) const { return !(*this == other); }
+
+   private:
+    friend class Children;
+    Node node_;  // node_.node_ null at the end
+  };
+  iterator begin() const;
+  iterator end() const { return iterator(); }
+
+ private:
+  friend class Node;
+  Node parent_;  // Nothing, or a node that cannot have children: no children
 };
 
 class NamedNodeMap {
