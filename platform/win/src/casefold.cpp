@@ -28,9 +28,17 @@ char32_t Upper(char32_t c) {
 }  // namespace
 
 std::string UpperCaseName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (size_t i = 0; i < name.size();) {
+  // ASCII in place, as long as it lasts.
+  std::string out(name);
+  size_t i = 0;
+  for (; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x80) break;
+    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
+  }
+  if (i == out.size()) return out;
+  out.resize(i);
+  while (i < name.size()) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
       out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);

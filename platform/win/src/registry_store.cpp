@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -106,7 +107,20 @@ class PrefixWatch {
   const char* entry_ = nullptr;
 };
 
-using Children = std::vector<std::pair<std::string, std::string>>;  // (fold, name), sorted by fold
+// A sub-key as its parent's list holds it.
+struct SubKey {
+  std::string fold;
+  std::string name;
+  std::int64_t id;
+};
+// Sorted by fold as SQLite orders text (memcmp), which is how std::string_view compares.
+using Children = std::vector<SubKey>;
+
+// Heterogeneous look-up of string keys by views.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 struct FoldedValue {
   std::string fold;
   Value value;
@@ -118,7 +132,8 @@ struct Cache {
   std::int64_t version = -1;  // -1: nothing cached
   bool headerValid = false;   // header: no commit since the cache was last checked while it stays
   WalHeader header;
-  std::unordered_map<std::string, std::int64_t> ids;  // root id and path as asked -> key id, 0 when missing
+  // Root id and path, folded ("1\\SOFTWARE\\KZM") -> key id, 0 when missing.
+  std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> ids;
   std::unordered_map<std::int64_t, std::shared_ptr<const Children>> children;
   std::unordered_map<std::int64_t, std::shared_ptr<const ValueList>> values;
   std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const std::vector<std::string>>> merged;
@@ -471,12 +486,14 @@ class Stmt {
 
 // --- keys by id --------------------------------------------------------------------------------
 
-std::optional<std::int64_t> Child(std::int64_t parent, std::string_view name) {
+std::optional<std::int64_t> ChildByFold(std::int64_t parent, std::string_view fold) {
   Stmt s("SELECT id FROM keys WHERE parent=?1 AND fold=?2");
-  s.Bind(1, parent).BindText(2, Fold(name));
+  s.Bind(1, parent).BindText(2, fold);
   if (s.Step()) return s.Int(0);
   return std::nullopt;
 }
+
+std::optional<std::int64_t> Child(std::int64_t parent, std::string_view name) { return ChildByFold(parent, Fold(name)); }
 
 std::optional<std::int64_t> FindUncached(std::int64_t rootId, const Path& p) {
   std::int64_t id = rootId;
@@ -488,38 +505,59 @@ std::optional<std::int64_t> FindUncached(std::int64_t rootId, const Path& p) {
   return id;
 }
 
-// The key's id; inside a read, every level found is kept in the cache by the path as written.
+// The id of the parent's child of that folded name, from the parent's child list when it is cached
+// (0 when the list has no such child); none when the list is not cached.
+std::optional<std::int64_t> CachedChild(std::int64_t parent, std::string_view fold) {
+  auto& children = TheStore().cache.children;
+  auto it = children.find(parent);
+  if (it == children.end()) return std::nullopt;
+  const Children& list = *it->second;
+  auto at = std::lower_bound(list.begin(), list.end(), fold,
+                             [](const SubKey& k, std::string_view f) { return std::string_view(k.fold) < f; });
+  return at != list.end() && at->fold == fold ? at->id : 0;
+}
+
+// The key's id; inside a read, every level found is kept in the cache by its folded path, and a
+// level below a key whose child list is cached is found in that list.
 std::optional<std::int64_t> Find(std::int64_t rootId, const Path& p) {
   Store& store = TheStore();
   if (!store.cacheOn) return FindUncached(rootId, p);
-  auto& ids = store.cache.ids;
-  std::string key(1, static_cast<char>('0' + rootId));
+  size_t size = 1;
+  for (const auto& c : p) size += 1 + c.size();
+  std::string joined;
+  joined.reserve(size);
+  joined += static_cast<char>('0' + rootId);
   for (const auto& c : p) {
-    key += '\\';
-    key += c;
+    joined += '\\';
+    joined += c;
   }
+  // Folding goes character by character and keeps "\\": the folded path's levels are its names folded.
+  const std::string key = Fold(joined);
+  auto& ids = store.cache.ids;
   if (auto it = ids.find(key); it != ids.end()) {
     if (it->second == 0) return std::nullopt;
     return it->second;
   }
   // Walk down from the root, reusing the levels already known.
   std::int64_t id = rootId;
-  std::string prefix(1, static_cast<char>('0' + rootId));
-  for (const auto& c : p) {
-    prefix += '\\';
-    prefix += c;
-    auto it = ids.find(prefix);
-    if (it != ids.end()) {
+  for (size_t at = 1; at < key.size();) {
+    size_t end = key.find('\\', at + 1);
+    if (end == std::string::npos) end = key.size();
+    const std::string_view prefix(key.data(), end);
+    if (auto it = ids.find(prefix); it != ids.end()) {
       id = it->second;
     } else {
-      auto next = Child(id, c);
-      id = next ? *next : 0;
+      const std::string_view fold(key.data() + at + 1, end - at - 1);
+      std::optional<std::int64_t> next = CachedChild(id, fold);
+      if (!next) next = ChildByFold(id, fold);
+      id = next.value_or(0);
       if (store.cacheOn) ids.emplace(prefix, id);
     }
     if (id == 0) {
       if (store.cacheOn) ids.emplace(key, 0);
       return std::nullopt;
     }
+    at = end;
   }
   store.cache.Trim();
   return id;
@@ -560,10 +598,10 @@ std::shared_ptr<const Children> ChildNames(std::int64_t id) {
   Store& store = TheStore();
   if (store.cacheOn)
     if (auto it = store.cache.children.find(id); it != store.cache.children.end()) return it->second;
-  Stmt s("SELECT fold, name FROM keys WHERE parent=?1 ORDER BY fold");
+  Stmt s("SELECT fold, name, id FROM keys WHERE parent=?1 ORDER BY fold");
   s.Bind(1, id);
   auto out = std::make_shared<Children>();
-  while (s.Step()) out->emplace_back(s.Bytes(0), s.Bytes(1));
+  while (s.Step()) out->push_back(SubKey{s.Bytes(0), s.Bytes(1), s.Int(2)});
   if (store.cacheOn) {
     store.cache.children.emplace(id, out);
     store.cache.Trim();
@@ -623,11 +661,33 @@ std::vector<View> Views(HKEY root, const Path& p) {
   }
 }
 
-// Ids of the key in each view where it exists, in priority order.
-std::vector<std::int64_t> Resolve(HKEY root, const Path& p) {
-  std::vector<std::int64_t> ids;
-  for (const auto& v : Views(root, p))
-    if (auto id = Find(v.rootId, v.path)) ids.push_back(*id);
+// The ids of a key in the views where it exists (at most two), in priority order.
+class Ids {
+ public:
+  const std::int64_t* begin() const { return ids_; }
+  const std::int64_t* end() const { return ids_ + n_; }
+  bool empty() const { return n_ == 0; }
+  size_t size() const { return n_; }
+  std::int64_t front() const { return ids_[0]; }
+  std::int64_t operator[](size_t i) const { return ids_[i]; }
+  void Add(std::optional<std::int64_t> id) {
+    if (id && n_ < 2) ids_[n_++] = *id;
+  }
+
+ private:
+  std::int64_t ids_[2] = {0, 0};
+  size_t n_ = 0;
+};
+
+Ids Resolve(HKEY root, const Path& p) {
+  Ids ids;
+  switch (root) {
+    case HKEY_LOCAL_MACHINE: ids.Add(Find(kMachineId, p)); break;
+    case HKEY_CURRENT_USER: ids.Add(Find(kUserId, p)); break;
+    case HKEY_USERS: ids.Add(Find(kUsersId, p)); break;
+    default:
+      for (const auto& v : Views(root, p)) ids.Add(Find(v.rootId, v.path));
+  }
   return ids;
 }
 
@@ -830,18 +890,18 @@ bool DeleteValue(HKEY root, const Path& p, std::string_view name) {
 
 namespace {
 // The sub-key names of the key in every view where it exists, merged (the first view's case wins).
-std::shared_ptr<const std::vector<std::string>> SubKeyList(const std::vector<std::int64_t>& ids) {
+std::shared_ptr<const std::vector<std::string>> SubKeyList(const Ids& ids) {
   Store& store = TheStore();
   std::pair<std::int64_t, std::int64_t> cacheKey{ids.empty() ? 0 : ids[0], ids.size() > 1 ? ids[1] : 0};
   if (store.cacheOn)
     if (auto it = store.cache.merged.find(cacheKey); it != store.cache.merged.end()) return it->second;
   auto out = std::make_shared<std::vector<std::string>>();
   if (ids.size() == 1) {
-    for (const auto& [fold, name] : *ChildNames(ids[0])) out->push_back(name);
+    for (const SubKey& k : *ChildNames(ids[0])) out->push_back(k.name);
   } else {
     std::map<std::string, std::string> merged;
     for (std::int64_t id : ids)
-      for (const auto& [fold, name] : *ChildNames(id)) merged.emplace(fold, name);
+      for (const SubKey& k : *ChildNames(id)) merged.emplace(k.fold, k.name);
     for (auto& [fold, name] : merged) out->push_back(std::move(name));
   }
   if (store.cacheOn) {

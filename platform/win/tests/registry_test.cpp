@@ -266,6 +266,42 @@ TEST_F(RegistryTest, SubKeysEnumerateSortedIgnoringCase) {
   EXPECT_EQ(RegSubKeyNames(HKEY_LOCAL_MACHINE, "Software\\Order"), EnumKeys(k));
 }
 
+// A key listed once answers the opening of its sub-keys from that list: under any case, with
+// names beyond ASCII (which sort after "Z" and "_"), and a missing name stays missing.
+TEST_F(RegistryTest, SubKeysOfAListedKeyOpenUnderAnyCase) {
+  Key k;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Listed", 0, KEY_ALL_ACCESS, k.out()), ERROR_SUCCESS);
+  for (const char* name : {"\xC3\xA9t\xC3\xA9", "\xC3\x84rger", "zebra", "Alpha", "alphabet", "_x", "\xC4\xB1", "2002"}) {
+    Key sub;
+    ASSERT_EQ(RegCreateKeyEx(k, name, 0, KEY_ALL_ACCESS, sub.out()), ERROR_SUCCESS);
+  }
+  Key deep;
+  ASSERT_EQ(RegCreateKeyEx(k, "\xC3\xA9t\xC3\xA9\\Deep", 0, KEY_ALL_ACCESS, deep.out()), ERROR_SUCCESS);
+  ASSERT_EQ(EnumKeys(k).size(), 8u);
+  const struct {
+    const char* path;
+    LONG rc;
+  } cases[] = {
+      {"Software\\Listed\\\xC3\x89T\xC3\x89", ERROR_SUCCESS},
+      {"SOFTWARE\\LISTED\\\xC3\xA4RGER", ERROR_SUCCESS},
+      {"software\\listed\\ZEBRA", ERROR_SUCCESS},
+      {"Software\\Listed\\ALPHA", ERROR_SUCCESS},
+      {"Software\\Listed\\AlphaBet", ERROR_SUCCESS},
+      {"Software\\Listed\\_X", ERROR_SUCCESS},
+      {"Software\\Listed\\2002", ERROR_SUCCESS},
+      {"Software\\Listed\\\xC3\x89t\xC3\xA9\\DEEP", ERROR_SUCCESS},
+      {"Software\\Listed\\alph", ERROR_FILE_NOT_FOUND},
+      {"Software\\Listed\\I", ERROR_FILE_NOT_FOUND},  // the dotless i never folds into ASCII
+      {"Software\\Listed\\\xC3\xA9t\xC3\xA9x", ERROR_FILE_NOT_FOUND},
+      {"Software\\Listed\\zebra\\Deep", ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Key opened;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, c.path, 0, KEY_READ, opened.out()), c.rc);
+  }
+}
+
 TEST_F(RegistryTest, EnumKeyNameBufferBoundary) {
   Key k;
   ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\B\\abcdef", 0, KEY_ALL_ACCESS, k.out()), ERROR_SUCCESS);
