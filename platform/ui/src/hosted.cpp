@@ -22,10 +22,11 @@ std::vector<HostedControl*>& Live() {
   return v;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
+// Equal when lower-cased (one byte for one), without copies.
+bool EqualLower(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return x == y || std::tolower(x) == std::tolower(y);
+         });
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ bool HostedControl::ItemScreenRect(std::string_view, Rect&) const { return false
 
 HostedControl* HostedControl::Find(const Form& form, std::string_view name) {
   for (HostedControl* c : Live())
-    if (c->form_ == &form && Lower(c->name_) == Lower(name)) return c;
+    if (c->form_ == &form && EqualLower(c->name_, name)) return c;
   return nullptr;
 }
 
@@ -276,9 +277,8 @@ const ImageCollection::Image& ImageCollection::Item(long index) const {
 }
 
 long ImageCollection::IndexOfKey(std::string_view key) const {
-  std::string k = Lower(key);
   for (std::size_t i = 0; i < images_.size(); ++i)
-    if (!images_[i].key.empty() && Lower(images_[i].key) == k) return static_cast<long>(i + 1);
+    if (!images_[i].key.empty() && EqualLower(images_[i].key, key)) return static_cast<long>(i + 1);
   return -1;
 }
 
