@@ -60,10 +60,31 @@ int StartTimeoutMs() {
 
 enum class Started { Registered, EndedWithoutRegistering, Failed };
 
+// The steps of one creation, printed when it fails and KITRA_COM_DEBUG is set.
+class Trace {
+ public:
+  Trace() { clock_.start(); }
+  void operator()(const std::string& step) {
+    if (detail::Debugging()) text_ += "  +" + std::to_string(clock_.elapsed()) + " ms " + step + "\n";
+  }
+  void fail(const char* where) {
+    if (detail::Debugging())
+      detail::DebugNote("creation refused (%s) after %lld ms:\n%s", where, static_cast<long long>(clock_.elapsed()),
+                        text_.c_str());
+  }
+
+ private:
+  QElapsedTimer clock_;
+  std::string text_;
+};
+
+const char* OwnerState(Runtime& rt, const std::string& name) { return rt.nameHasOwner(name) ? "owned" : "free"; }
+
 // Starts the registered program of a class with "/Embedding" for one creation (its token in the
 // environment) and waits, serving calls, until the program serves the class under busName (the
 // class's name for that token), the program has ended, or the start time-out passed.
-Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName, const std::string& token) {
+Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName, const std::string& token,
+                    Trace& trace) {
   std::vector<std::string> args;
   std::string program = win::ParseCommandLine(commandLine, &args);
   win::MappedPath mp = win::MapPath(program);
@@ -72,7 +93,6 @@ Started StartServer(Runtime& rt, const std::string& commandLine, const std::stri
   for (const std::string& a : args) qargs << QString::fromStdString(a);
   qargs << QStringLiteral("/Embedding");
   qint64 pid = 0;
-  if (std::getenv("KITRA_COM_DEBUG")) std::fprintf(stderr, "com: starting %s for %s\n", mp.host.c_str(), busName.c_str());
   QProcess process;
   process.setProgram(QString::fromStdString(mp.host));
   process.setArguments(qargs);
@@ -80,6 +100,7 @@ Started StartServer(Runtime& rt, const std::string& commandLine, const std::stri
   env.insert(QString::fromLatin1(detail::kActivationTokenVariable), QString::fromStdString(token));
   process.setProcessEnvironment(env);
   if (!process.startDetached(&pid)) return Started::Failed;
+  trace("started pid " + std::to_string(pid) + " for token " + token);
 
   QEventLoop loop;
   const bool watching = rt.bus.watchName(busName);
@@ -108,8 +129,11 @@ Started StartServer(Runtime& rt, const std::string& commandLine, const std::stri
     }
   }
   if (watching) rt.bus.unwatchName(busName);
-  if (rt.nameHasOwner(busName)) return Started::Registered;
-  return ProcessAlive(pid) ? Started::Failed : Started::EndedWithoutRegistering;
+  const bool registered = rt.nameHasOwner(busName), alive = ProcessAlive(pid);
+  trace(std::string("wait ended after ") + std::to_string(clock.elapsed()) + " ms: own name " +
+        (registered ? "owned" : "free") + ", pid " + (alive ? "alive" : "gone"));
+  if (registered) return Started::Registered;
+  return alive ? Started::Failed : Started::EndedWithoutRegistering;
 }
 
 Object CreateInproc(Runtime& rt, const std::string& clsid, const std::string& path) {
@@ -164,20 +188,34 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
   Object o;
   std::string me;
   for (char c : rt.unique) me += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  Trace trace;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    if (rt.nameHasOwner(name) && AskForInstance(rt, name, hex, &o) == Served::Object) return o;
+    trace("attempt " + std::to_string(attempt) + ": class name " + OwnerState(rt, name));
+    if (rt.nameHasOwner(name)) {
+      Served s = AskForInstance(rt, name, hex, &o);
+      if (s == Served::Object) return o;
+      trace(std::string("asked the class name: ") + (s == Served::NotServed ? "not served" : "nothing"));
+    }
     const std::string token = me + "_" + std::to_string(++starts);
     const std::string own = name + ".A" + token;
-    Started started = StartServer(rt, commandLine, own, token);
-    if (started == Started::Failed && !rt.nameHasOwner(name)) RaiseError(err::CantCreateObject);
+    Started started = StartServer(rt, commandLine, own, token, trace);
+    if (started == Started::Failed && !rt.nameHasOwner(name)) {
+      trace.fail("start failed, class name free");
+      RaiseError(err::CantCreateObject);
+    }
     // ended before it served (a multiple-use server that another start beat): look again
     if (started != Started::Registered) continue;
     switch (AskForInstance(rt, own, hex, &o)) {
       case Served::Object: return o;
-      case Served::Raised: RaiseError(err::CantCreateObject);
-      case Served::NotServed: break;
+      case Served::Raised:
+        trace.fail("the server's answer held no object");
+        RaiseError(err::CantCreateObject);
+      case Served::NotServed:
+        trace("asked the own name: not served; class name " + std::string(OwnerState(rt, name)));
+        break;
     }
   }
+  trace.fail("attempts spent");
   RaiseError(err::CantCreateObject);
 }
 
@@ -222,13 +260,18 @@ Object CreateObjectFromClsid(std::string_view clsidText) {
   std::string local;
   if (win::RegReadString(win::HKEY_CLASSES_ROOT, key + "\\LocalServer32", "", &local) && !local.empty())
     return CreateLocal(rt, clsid, local);
+  detail::DebugNote("creation refused: %s has no server registered", clsid.c_str());
   RaiseError(err::CantCreateObject);
 }
 
 Object CreateObject(std::string_view progIdOrClsid) {
   std::string clsid;
   if (!progIdOrClsid.empty() && progIdOrClsid.front() == '{') return CreateObjectFromClsid(progIdOrClsid);
-  if (!CLSIDFromProgID(progIdOrClsid, &clsid)) RaiseError(err::CantCreateObject);
+  if (!CLSIDFromProgID(progIdOrClsid, &clsid)) {
+    detail::DebugNote("creation refused: no class of ProgID %.*s", static_cast<int>(progIdOrClsid.size()),
+                      progIdOrClsid.data());
+    RaiseError(err::CantCreateObject);
+  }
   return CreateObjectFromClsid(clsid);
 }
 
@@ -311,7 +354,10 @@ long RegisterClassObject(const ClassInfo& info) {
   // serves all: a server that another start beat ends, and its client finds the winner).
   if (!rt.activationToken.empty()) {
     if (info.instancing != Instancing::SingleUse) {
-      if (!rt.requestName(name, false)) return 0;
+      if (!rt.requestName(name, false)) {
+        detail::DebugNote("token %s: the class name is taken, not serving", rt.activationToken.c_str());
+        return 0;
+      }
       co.busName = name;
     }
     co.privateName = name + ".A" + rt.activationToken;
@@ -319,6 +365,7 @@ long RegisterClassObject(const ClassInfo& info) {
       rt.releaseClassNames(co);
       return 0;
     }
+    detail::DebugNote("token %s: serving", rt.activationToken.c_str());
   } else {
     co.busName = name;
     if (!rt.requestName(co.busName, false)) return 0;

@@ -147,6 +147,10 @@ vb::Error ReadError(wire::Reader& r);  // after the 1 byte
 // Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes.
 QByteArray ServeRaise(wire::Reader& r, const std::string& from);
 
+// With KITRA_COM_DEBUG set, a line "com <pid> <monotonic ms>: <text>" on stderr (printf format).
+bool Debugging();
+void DebugNote(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // "{3561154C-DACA-...}" -> "3561154CDACA..." (for bus names and paths).
 std::string ClsidHex(const std::string& clsid);
 

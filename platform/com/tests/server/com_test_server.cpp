@@ -246,7 +246,9 @@ int main(int argc, char** argv) {
         } catch (const vb::Error&) {
           ++lost;
         }
-      } catch (const vb::Error&) {
+      } catch (const vb::Error& e) {
+        std::fprintf(stderr, "churn %d: creation %d of %s refused: %ld %s\n", static_cast<int>(getpid()), i, argv[2],
+                     static_cast<long>(e.number()), e.description().c_str());
         ++refused;
       }
       // the next creation meets the server's end at another moment of it
