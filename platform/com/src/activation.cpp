@@ -80,60 +80,78 @@ class Trace {
 
 const char* OwnerState(Runtime& rt, const std::string& name) { return rt.nameHasOwner(name) ? "owned" : "free"; }
 
+// How a start ended, and whether the class's name had an owner at some moment of its wait.
+struct Start {
+  Started how = Started::Failed;
+  bool classOwned = false;
+};
+
 // Starts the registered program of a class with "/Embedding" for one creation (its token in the
-// environment) and waits, serving calls, until the program serves the class under busName (the
-// class's name for that token), the program has ended, or the start time-out passed.
-Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName, const std::string& token,
-                    Trace& trace) {
+// environment) and waits, serving calls, until the program serves the class under ownName (the
+// class's name for that token), the program has ended, or the start time-out passed. The names
+// are watched from before the start, so a program that registered and ended again before this wait
+// looked still counts as registered, and one that ended without registering is known to have lost
+// to another server when the class's name had an owner meanwhile.
+Start StartServer(Runtime& rt, const std::string& commandLine, const std::string& className, const std::string& ownName,
+                  const std::string& token, Trace& trace) {
   std::vector<std::string> args;
   std::string program = win::ParseCommandLine(commandLine, &args);
   win::MappedPath mp = win::MapPath(program);
-  if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return Started::Failed;
+  if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return {};
   QStringList qargs;
   for (const std::string& a : args) qargs << QString::fromStdString(a);
   qargs << QStringLiteral("/Embedding");
-  qint64 pid = 0;
   QProcess process;
   process.setProgram(QString::fromStdString(mp.host));
   process.setArguments(qargs);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QString::fromLatin1(detail::kActivationTokenVariable), QString::fromStdString(token));
   process.setProcessEnvironment(env);
-  if (!process.startDetached(&pid)) return Started::Failed;
-  trace("started pid " + std::to_string(pid) + " for token " + token);
 
   QEventLoop loop;
-  const bool watching = rt.bus.watchName(busName);
-  rt.registrationWaits.emplace_back(busName, &loop);
+  Runtime::StartWait wait{ownName, className, &loop};
+  const bool watchingOwn = rt.bus.watchName(ownName), watchingClass = rt.bus.watchName(className);
+  rt.startWaits.push_back(&wait);
+  // the daemon has the watches before it answers this, and before the program can ask for a name
+  wait.classSeen = rt.nameHasOwner(className);
+  qint64 pid = 0;
+  const bool launched = process.startDetached(&pid);
+  if (launched) trace("started pid " + std::to_string(pid) + " for token " + token);
   QElapsedTimer clock;
   clock.start();
   const int timeout = StartTimeoutMs();
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (rt.nameHasOwner(busName) || !ProcessAlive(pid) || clock.elapsed() > timeout) loop.quit();
+    if (rt.nameHasOwner(ownName) || !ProcessAlive(pid) || clock.elapsed() > timeout) loop.quit();
   });
-  poll.start();
-  if (!rt.nameHasOwner(busName)) {
+  if (launched) {
+    poll.start();
     ++rt.depth;
     ++rt.busyPumps;
-    loop.exec();
+    if (!wait.ownSeen && !rt.nameHasOwner(ownName)) loop.exec();
+    poll.stop();
+    // the owner changes that the bus sent before this moment are handled before the outcome is read
+    rt.bus.roundTrip(5000);
+    rt.bus.pump();
     --rt.busyPumps;
     --rt.depth;
     rt.afterNested();
   }
-  for (auto it = rt.registrationWaits.begin(); it != rt.registrationWaits.end(); ++it) {
-    if (it->second == &loop) {
-      rt.registrationWaits.erase(it);
-      break;
-    }
-  }
-  if (watching) rt.bus.unwatchName(busName);
-  const bool registered = rt.nameHasOwner(busName), alive = ProcessAlive(pid);
+  std::erase(rt.startWaits, &wait);
+  if (watchingOwn) rt.bus.unwatchName(ownName);
+  if (watchingClass) rt.bus.unwatchName(className);
+  if (!launched) return {};
+  Start s;
+  const bool alive = ProcessAlive(pid);
+  s.how = wait.ownSeen || rt.nameHasOwner(ownName) ? Started::Registered
+          : alive                                  ? Started::Failed
+                                                   : Started::EndedWithoutRegistering;
+  s.classOwned = wait.classSeen;
   trace(std::string("wait ended after ") + std::to_string(clock.elapsed()) + " ms: own name " +
-        (registered ? "owned" : "free") + ", pid " + (alive ? "alive" : "gone"));
-  if (registered) return Started::Registered;
-  return alive ? Started::Failed : Started::EndedWithoutRegistering;
+        (wait.ownSeen ? "had an owner" : "never owned") + ", class name " +
+        (wait.classSeen ? "had an owner" : "never owned") + ", pid " + (alive ? "alive" : "gone"));
+  return s;
 }
 
 Object CreateInproc(Runtime& rt, const std::string& clsid, const std::string& path) {
@@ -178,8 +196,13 @@ Served AskForInstance(Runtime& rt, const std::string& busName, const std::string
 
 // A server already serving the class (multiple-use) is asked first. Otherwise this client starts a
 // server of its own and asks it under the name of that start: a single-use server serves only the
-// client that started it, so simultaneous creations never take each other's server, and a server
-// ending meanwhile does not spend an attempt of a creation that does not need it.
+// client that started it, so simultaneous creations never take each other's server.
+// The creation goes round again, without a limit, only while a server that answers may be starting
+// or ending: the server asked had ended meanwhile; the start lost the class's name to another
+// server (it ended without registering while the name had an owner); or it registered and ended
+// before it was asked (a multiple-use server that served another client first). It fails when
+// the program cannot be started, ends without registering while no other server held the class,
+// or neither registers nor ends within the start time-out while no other server holds the class.
 Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& commandLine) {
   if (!rt.ensureBus()) RaiseError(err::CantCreateObject);
   static unsigned starts = 0;
@@ -189,7 +212,7 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
   std::string me;
   for (char c : rt.unique) me += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   Trace trace;
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  for (int attempt = 0;; ++attempt) {
     trace("attempt " + std::to_string(attempt) + ": class name " + OwnerState(rt, name));
     if (rt.nameHasOwner(name)) {
       Served s = AskForInstance(rt, name, hex, &o);
@@ -198,13 +221,21 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
     }
     const std::string token = me + "_" + std::to_string(++starts);
     const std::string own = name + ".A" + token;
-    Started started = StartServer(rt, commandLine, own, token, trace);
-    if (started == Started::Failed && !rt.nameHasOwner(name)) {
-      trace.fail("start failed, class name free");
-      RaiseError(err::CantCreateObject);
+    const Start started = StartServer(rt, commandLine, name, own, token, trace);
+    if (started.how == Started::Failed) {
+      if (!rt.nameHasOwner(name)) {
+        trace.fail("the program did not start or register, and no other server holds the class");
+        RaiseError(err::CantCreateObject);
+      }
+      continue;  // another server holds the class now: ask it
     }
-    // ended before it served (a multiple-use server that another start beat): look again
-    if (started != Started::Registered) continue;
+    if (started.how == Started::EndedWithoutRegistering) {
+      if (!started.classOwned) {
+        trace.fail("the program ended without registering, and no other server held the class");
+        RaiseError(err::CantCreateObject);
+      }
+      continue;  // it lost to another server: ask that one
+    }
     switch (AskForInstance(rt, own, hex, &o)) {
       case Served::Object: return o;
       case Served::Raised:
@@ -212,11 +243,9 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
         RaiseError(err::CantCreateObject);
       case Served::NotServed:
         trace("asked the own name: not served; class name " + std::string(OwnerState(rt, name)));
-        break;
+        break;  // it served another client and ended
     }
   }
-  trace.fail("attempts spent");
-  RaiseError(err::CantCreateObject);
 }
 
 }  // namespace

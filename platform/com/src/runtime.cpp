@@ -313,8 +313,13 @@ void Runtime::ownerChanged(const std::string& name, const std::string& newOwner)
     if (watched.count(name)) peerGone(name);
     return;
   }
-  for (auto& [waited, loop] : registrationWaits)
-    if (waited == name) loop->quit();
+  for (StartWait* w : startWaits) {
+    if (name == w->cls) w->classSeen = true;
+    if (name == w->own) {
+      w->ownSeen = true;
+      w->loop->quit();
+    }
+  }
 }
 
 void Runtime::peerGone(const std::string& name) {

@@ -107,7 +107,14 @@ class Runtime {
   void tryEnd();
   void afterNested();
 
-  std::vector<std::pair<std::string, QEventLoop*>> registrationWaits;  // a started server's name
+  // A client's wait for a server it started (activation.cpp): the names it watches, and whether
+  // each had an owner at some moment of the wait.
+  struct StartWait {
+    std::string own, cls;
+    QEventLoop* loop = nullptr;
+    bool ownSeen = false, classSeen = false;
+  };
+  std::vector<StartWait*> startWaits;
   bool busTried = false, busOk = false, exiting = false;
   std::unordered_map<std::uint64_t, Export> exports;
   std::unordered_map<const Dispatch*, std::uint64_t> exportIds;
