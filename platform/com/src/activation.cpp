@@ -67,6 +67,10 @@ class Trace {
   void operator()(const std::string& step) {
     if (detail::Debugging()) text_ += "  +" + std::to_string(clock_.elapsed()) + " ms " + step + "\n";
   }
+  void round(const char* why) {
+    (*this)(std::string("goes round: ") + why);
+    detail::DebugNote("creation goes round: %s", why);
+  }
   void fail(const char* where) {
     if (detail::Debugging())
       detail::DebugNote("creation refused (%s) after %lld ms:\n%s", where, static_cast<long long>(clock_.elapsed()),
@@ -77,8 +81,6 @@ class Trace {
   QElapsedTimer clock_;
   std::string text_;
 };
-
-const char* OwnerState(Runtime& rt, const std::string& name) { return rt.nameHasOwner(name) ? "owned" : "free"; }
 
 // How a start ended, and whether the class's name had an owner at some moment of its wait.
 struct Start {
@@ -213,8 +215,9 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
   for (char c : rt.unique) me += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   Trace trace;
   for (int attempt = 0;; ++attempt) {
-    trace("attempt " + std::to_string(attempt) + ": class name " + OwnerState(rt, name));
-    if (rt.nameHasOwner(name)) {
+    const bool owned = rt.nameHasOwner(name);
+    trace("attempt " + std::to_string(attempt) + ": class name " + (owned ? "owned" : "free"));
+    if (owned) {
       Served s = AskForInstance(rt, name, hex, &o);
       if (s == Served::Object) return o;
       trace(std::string("asked the class name: ") + (s == Served::NotServed ? "not served" : "nothing"));
@@ -227,14 +230,16 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
         trace.fail("the program did not start or register, and no other server holds the class");
         RaiseError(err::CantCreateObject);
       }
-      continue;  // another server holds the class now: ask it
+      trace.round("the start failed, but another server holds the class now");
+      continue;
     }
     if (started.how == Started::EndedWithoutRegistering) {
       if (!started.classOwned) {
         trace.fail("the program ended without registering, and no other server held the class");
         RaiseError(err::CantCreateObject);
       }
-      continue;  // it lost to another server: ask that one
+      trace.round("the start lost to another server");
+      continue;
     }
     switch (AskForInstance(rt, own, hex, &o)) {
       case Served::Object: return o;
@@ -242,8 +247,8 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
         trace.fail("the server's answer held no object");
         RaiseError(err::CantCreateObject);
       case Served::NotServed:
-        trace("asked the own name: not served; class name " + std::string(OwnerState(rt, name)));
-        break;  // it served another client and ended
+        trace.round("the server registered and ended before it was asked");
+        break;
     }
   }
 }

@@ -399,8 +399,7 @@ void Runtime::tryEnd() {
   if (externalRefs() > 0 || keptAlive() || depth > 0) {
     for (auto& [cookie, c] : classObjects)
       if (!c.revoked) requestClassNames(c);
-    DebugNote("served while ending: class names requested again (%s)",
-              classObjects.empty() || nameHasOwner(classObjects.begin()->second.busName) ? "held" : "lost");
+    DebugNote("served while ending: class names requested again");
     return;
   }
   DebugNote("ends");
