@@ -3,7 +3,7 @@
 // multiple-use class and for a single-use class whose server lives as an Office host does. Prints,
 // per class, the creations that failed (429), the new objects whose first call failed (462), how
 // often a client met another server than at its creation before, and the wall time per creation.
-//   com_restart_race [creations per class, default 5000]
+//   com_restart_race [creations per class, default 5000] [ProgID ...: the classes, default both]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   int failed = 0;
-  for (const char* progId : {"KitraTest.Multi", "KitraTest.Host"}) {
+  std::vector<std::string> classes(argv + std::min(argc, 2), argv + argc);
+  if (classes.empty()) classes = {"KitraTest.Multi", "KitraTest.Host"};
+  for (const std::string& cls : classes) {
+    const char* progId = cls.c_str();
     std::vector<std::string> files;
     const double seconds = testing_support::WallSeconds([&] {
       std::vector<e2e::Process> clients;

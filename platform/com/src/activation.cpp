@@ -60,56 +60,100 @@ int StartTimeoutMs() {
 
 enum class Started { Registered, EndedWithoutRegistering, Failed };
 
+// The steps of one creation, printed when it fails and KITRA_COM_DEBUG is set.
+class Trace {
+ public:
+  Trace() { clock_.start(); }
+  void operator()(const std::string& step) {
+    if (detail::Debugging()) text_ += "  +" + std::to_string(clock_.elapsed()) + " ms " + step + "\n";
+  }
+  void round(const char* why) {
+    (*this)(std::string("goes round: ") + why);
+    detail::DebugNote("creation goes round: %s", why);
+  }
+  void fail(const char* where) {
+    if (detail::Debugging())
+      detail::DebugNote("creation refused (%s) after %lld ms:\n%s", where, static_cast<long long>(clock_.elapsed()),
+                        text_.c_str());
+  }
+
+ private:
+  QElapsedTimer clock_;
+  std::string text_;
+};
+
+// How a start ended, and whether the class's name had an owner at some moment of its wait.
+struct Start {
+  Started how = Started::Failed;
+  bool classOwned = false;
+};
+
 // Starts the registered program of a class with "/Embedding" for one creation (its token in the
-// environment) and waits, serving calls, until the program serves the class under busName (the
-// class's name for that token), the program has ended, or the start time-out passed.
-Started StartServer(Runtime& rt, const std::string& commandLine, const std::string& busName, const std::string& token) {
+// environment) and waits, serving calls, until the program serves the class under ownName (the
+// class's name for that token), the program has ended, or the start time-out passed. The names
+// are watched from before the start, so a program that registered and ended again before this wait
+// looked still counts as registered, and one that ended without registering is known to have lost
+// to another server when the class's name had an owner meanwhile.
+Start StartServer(Runtime& rt, const std::string& commandLine, const std::string& className, const std::string& ownName,
+                  const std::string& token, Trace& trace) {
   std::vector<std::string> args;
   std::string program = win::ParseCommandLine(commandLine, &args);
   win::MappedPath mp = win::MapPath(program);
-  if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return Started::Failed;
+  if (!mp.ok || access(mp.host.c_str(), X_OK) != 0) return {};
   QStringList qargs;
   for (const std::string& a : args) qargs << QString::fromStdString(a);
   qargs << QStringLiteral("/Embedding");
-  qint64 pid = 0;
-  if (std::getenv("KITRA_COM_DEBUG")) std::fprintf(stderr, "com: starting %s for %s\n", mp.host.c_str(), busName.c_str());
   QProcess process;
   process.setProgram(QString::fromStdString(mp.host));
   process.setArguments(qargs);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QString::fromLatin1(detail::kActivationTokenVariable), QString::fromStdString(token));
   process.setProcessEnvironment(env);
-  if (!process.startDetached(&pid)) return Started::Failed;
 
   QEventLoop loop;
-  const bool watching = rt.bus.watchName(busName);
-  rt.registrationWaits.emplace_back(busName, &loop);
+  Runtime::StartWait wait{ownName, className, &loop};
+  const bool watchingOwn = rt.bus.watchName(ownName), watchingClass = rt.bus.watchName(className);
+  rt.startWaits.push_back(&wait);
+  // the daemon has the watches before it answers this, and before the program can ask for a name
+  wait.classSeen = rt.nameHasOwner(className);
+  qint64 pid = 0;
+  const bool launched = process.startDetached(&pid);
+  if (launched) trace("started pid " + std::to_string(pid) + " for token " + token);
   QElapsedTimer clock;
   clock.start();
   const int timeout = StartTimeoutMs();
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (rt.nameHasOwner(busName) || !ProcessAlive(pid) || clock.elapsed() > timeout) loop.quit();
+    if (rt.nameHasOwner(ownName) || !ProcessAlive(pid) || clock.elapsed() > timeout) loop.quit();
   });
-  poll.start();
-  if (!rt.nameHasOwner(busName)) {
+  if (launched) {
+    poll.start();
     ++rt.depth;
     ++rt.busyPumps;
-    loop.exec();
+    if (!wait.ownSeen && !rt.nameHasOwner(ownName)) loop.exec();
+    poll.stop();
+    // the owner changes that the bus sent before this moment are handled before the outcome is read
+    rt.bus.roundTrip(5000);
+    rt.bus.pump();
     --rt.busyPumps;
     --rt.depth;
     rt.afterNested();
   }
-  for (auto it = rt.registrationWaits.begin(); it != rt.registrationWaits.end(); ++it) {
-    if (it->second == &loop) {
-      rt.registrationWaits.erase(it);
-      break;
-    }
-  }
-  if (watching) rt.bus.unwatchName(busName);
-  if (rt.nameHasOwner(busName)) return Started::Registered;
-  return ProcessAlive(pid) ? Started::Failed : Started::EndedWithoutRegistering;
+  std::erase(rt.startWaits, &wait);
+  if (watchingOwn) rt.bus.unwatchName(ownName);
+  if (watchingClass) rt.bus.unwatchName(className);
+  if (!launched) return {};
+  Start s;
+  const bool alive = ProcessAlive(pid);
+  s.how = wait.ownSeen || rt.nameHasOwner(ownName) ? Started::Registered
+          : alive                                  ? Started::Failed
+                                                   : Started::EndedWithoutRegistering;
+  s.classOwned = wait.classSeen;
+  trace(std::string("wait ended after ") + std::to_string(clock.elapsed()) + " ms: own name " +
+        (wait.ownSeen ? "had an owner" : "never owned") + ", class name " +
+        (wait.classSeen ? "had an owner" : "never owned") + ", pid " + (alive ? "alive" : "gone"));
+  return s;
 }
 
 Object CreateInproc(Runtime& rt, const std::string& clsid, const std::string& path) {
@@ -154,8 +198,13 @@ Served AskForInstance(Runtime& rt, const std::string& busName, const std::string
 
 // A server already serving the class (multiple-use) is asked first. Otherwise this client starts a
 // server of its own and asks it under the name of that start: a single-use server serves only the
-// client that started it, so simultaneous creations never take each other's server, and a server
-// ending meanwhile does not spend an attempt of a creation that does not need it.
+// client that started it, so simultaneous creations never take each other's server.
+// The creation goes round again, without a limit, only while a server that answers may be starting
+// or ending: the server asked had ended meanwhile; the start lost the class's name to another
+// server (it ended without registering while the name had an owner); or it registered and ended
+// before it was asked (a multiple-use server that served another client first). It fails when
+// the program cannot be started, ends without registering while no other server held the class,
+// or neither registers nor ends within the start time-out while no other server holds the class.
 Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& commandLine) {
   if (!rt.ensureBus()) RaiseError(err::CantCreateObject);
   static unsigned starts = 0;
@@ -164,21 +213,44 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
   Object o;
   std::string me;
   for (char c : rt.unique) me += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    if (rt.nameHasOwner(name) && AskForInstance(rt, name, hex, &o) == Served::Object) return o;
+  Trace trace;
+  for (int attempt = 0;; ++attempt) {
+    const bool owned = rt.nameHasOwner(name);
+    trace("attempt " + std::to_string(attempt) + ": class name " + (owned ? "owned" : "free"));
+    if (owned) {
+      Served s = AskForInstance(rt, name, hex, &o);
+      if (s == Served::Object) return o;
+      trace(std::string("asked the class name: ") + (s == Served::NotServed ? "not served" : "nothing"));
+    }
     const std::string token = me + "_" + std::to_string(++starts);
     const std::string own = name + ".A" + token;
-    Started started = StartServer(rt, commandLine, own, token);
-    if (started == Started::Failed && !rt.nameHasOwner(name)) RaiseError(err::CantCreateObject);
-    // ended before it served (a multiple-use server that another start beat): look again
-    if (started != Started::Registered) continue;
+    const Start started = StartServer(rt, commandLine, name, own, token, trace);
+    if (started.how == Started::Failed) {
+      if (!rt.nameHasOwner(name)) {
+        trace.fail("the program did not start or register, and no other server holds the class");
+        RaiseError(err::CantCreateObject);
+      }
+      trace.round("the start failed, but another server holds the class now");
+      continue;
+    }
+    if (started.how == Started::EndedWithoutRegistering) {
+      if (!started.classOwned) {
+        trace.fail("the program ended without registering, and no other server held the class");
+        RaiseError(err::CantCreateObject);
+      }
+      trace.round("the start lost to another server");
+      continue;
+    }
     switch (AskForInstance(rt, own, hex, &o)) {
       case Served::Object: return o;
-      case Served::Raised: RaiseError(err::CantCreateObject);
-      case Served::NotServed: break;
+      case Served::Raised:
+        trace.fail("the server's answer held no object");
+        RaiseError(err::CantCreateObject);
+      case Served::NotServed:
+        trace.round("the server registered and ended before it was asked");
+        break;
     }
   }
-  RaiseError(err::CantCreateObject);
 }
 
 }  // namespace
@@ -222,13 +294,18 @@ Object CreateObjectFromClsid(std::string_view clsidText) {
   std::string local;
   if (win::RegReadString(win::HKEY_CLASSES_ROOT, key + "\\LocalServer32", "", &local) && !local.empty())
     return CreateLocal(rt, clsid, local);
+  detail::DebugNote("creation refused: %s has no server registered", clsid.c_str());
   RaiseError(err::CantCreateObject);
 }
 
 Object CreateObject(std::string_view progIdOrClsid) {
   std::string clsid;
   if (!progIdOrClsid.empty() && progIdOrClsid.front() == '{') return CreateObjectFromClsid(progIdOrClsid);
-  if (!CLSIDFromProgID(progIdOrClsid, &clsid)) RaiseError(err::CantCreateObject);
+  if (!CLSIDFromProgID(progIdOrClsid, &clsid)) {
+    detail::DebugNote("creation refused: no class of ProgID %.*s", static_cast<int>(progIdOrClsid.size()),
+                      progIdOrClsid.data());
+    RaiseError(err::CantCreateObject);
+  }
   return CreateObjectFromClsid(clsid);
 }
 
@@ -311,7 +388,10 @@ long RegisterClassObject(const ClassInfo& info) {
   // serves all: a server that another start beat ends, and its client finds the winner).
   if (!rt.activationToken.empty()) {
     if (info.instancing != Instancing::SingleUse) {
-      if (!rt.requestName(name, false)) return 0;
+      if (!rt.requestName(name, false)) {
+        detail::DebugNote("token %s: the class name is taken, not serving", rt.activationToken.c_str());
+        return 0;
+      }
       co.busName = name;
     }
     co.privateName = name + ".A" + rt.activationToken;
@@ -319,6 +399,7 @@ long RegisterClassObject(const ClassInfo& info) {
       rt.releaseClassNames(co);
       return 0;
     }
+    detail::DebugNote("token %s: serving", rt.activationToken.c_str());
   } else {
     co.busName = name;
     if (!rt.requestName(co.busName, false)) return 0;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <QVariant>
+#include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -311,8 +313,13 @@ void Runtime::ownerChanged(const std::string& name, const std::string& newOwner)
     if (watched.count(name)) peerGone(name);
     return;
   }
-  for (auto& [waited, loop] : registrationWaits)
-    if (waited == name) loop->quit();
+  for (StartWait* w : startWaits) {
+    if (name == w->cls) w->classSeen = true;
+    if (name == w->own) {
+      w->ownSeen = true;
+      w->loop->quit();
+    }
+  }
 }
 
 void Runtime::peerGone(const std::string& name) {
@@ -387,12 +394,15 @@ void Runtime::tryEnd() {
   // no new creations from here on; serve what is already on its way
   for (auto& [cookie, c] : classObjects)
     if (!c.revoked) releaseClassNames(c);
+  DebugNote("ending: class names released");
   DoEvents();
   if (externalRefs() > 0 || keptAlive() || depth > 0) {
     for (auto& [cookie, c] : classObjects)
       if (!c.revoked) requestClassNames(c);
+    DebugNote("served while ending: class names requested again");
     return;
   }
+  DebugNote("ends");
   if (topLoop) topLoop->exit(0);
   else QCoreApplication::exit(0);
 }
@@ -454,6 +464,24 @@ Variant Proxy::call(DispId id, std::string_view name, unsigned kind, Args& args)
 }
 
 // Helpers -----------------------------------------------------------------------------------
+bool Debugging() {
+  static const bool on = std::getenv("KITRA_COM_DEBUG") != nullptr;
+  return on;
+}
+
+void DebugNote(const char* format, ...) {
+  if (!Debugging()) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::fprintf(stderr, "com %d %lld: %s\n", static_cast<int>(getpid()),
+               static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000, text);
+}
+
 std::string ClsidHex(const std::string& clsid) {
   std::string h;
   for (char c : clsid)

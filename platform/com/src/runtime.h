@@ -107,7 +107,14 @@ class Runtime {
   void tryEnd();
   void afterNested();
 
-  std::vector<std::pair<std::string, QEventLoop*>> registrationWaits;  // a started server's name
+  // A client's wait for a server it started (activation.cpp): the names it watches, and whether
+  // each had an owner at some moment of the wait.
+  struct StartWait {
+    std::string own, cls;
+    QEventLoop* loop = nullptr;
+    bool ownSeen = false, classSeen = false;
+  };
+  std::vector<StartWait*> startWaits;
   bool busTried = false, busOk = false, exiting = false;
   std::unordered_map<std::uint64_t, Export> exports;
   std::unordered_map<const Dispatch*, std::uint64_t> exportIds;
@@ -146,6 +153,10 @@ void WriteErrorFields(wire::Writer& w, const vb::Error& e);  // without the 1 by
 vb::Error ReadError(wire::Reader& r);  // after the 1 byte
 // Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes.
 QByteArray ServeRaise(wire::Reader& r, const std::string& from);
+
+// With KITRA_COM_DEBUG set, a line "com <pid> <monotonic ms>: <text>" on stderr (printf format).
+bool Debugging();
+void DebugNote(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "{3561154C-DACA-...}" -> "3561154CDACA..." (for bus names and paths).
 std::string ClsidHex(const std::string& clsid);

@@ -156,6 +156,7 @@ void Runtime::serve(const Message& message) {
       ClassObject* co = nullptr;
       for (auto& [cookie, c] : classObjects)
         if (c.hex == hex && !c.revoked) co = &c;
+      DebugNote("CreateInstance from %s: %s", from.c_str(), co ? "served" : "not served");
       if (!co) {
         w.u8(2);  // not served here (any more): the client looks again
         reply(w.bytes());

@@ -1,5 +1,6 @@
 // The COM runtime's rules shown with real processes on a private bus.
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -284,16 +285,35 @@ TEST_F(Com, CreationFailuresRaise429) {
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Quits"); }));
 }
 
-// A started program that ends without registering lost the race to another server (one that may
-// itself have ended by now, while the client looked): the client goes round and starts it again.
-TEST_F(Com, AStartThatEndsWithoutRegisteringIsALostRace) {
-  com::ClassInfo multi = com::ClassOf(kMultiClsid, "KitraTest.Multi", {});
-  const std::string marker = machine.dir() + "/ended-once";
-  ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(
-                           multi, win::WindowsPathOf(Server()) + " --ends-once " + marker + " --classes multi"));
-  com::Object o = com::CreateObject("KitraTest.Multi");
-  EXPECT_EQ("ended", ReadHost(marker)) << "the first start ended without registering";
-  EXPECT_NE(getpid(), o.Call("Pid").ToLong());
+// Starts that lose the race go round and start the program again: one that ends without registering
+// while another server held the class's name (that server may itself have ended by now), and one that
+// registers and ends before its client looks (a multiple-use server that served another client
+// while its own was busy: here with a call that lasts until the server has revoked the class). One
+// that ends while no server held the class does not serve it (KitraTest.Quits: 429).
+TEST_F(Com, AStartThatLosesTheRaceSendsTheCreationRound) {
+  std::string marker;
+  com::bus::SetPostHandler("slow", [&](const QByteArray&) {
+    e2e::WaitUntil([&] { return ReadHost(marker) == "revoked"; });
+  });
+  struct Case {
+    const char* option;
+    std::string more;  // the option's arguments after the marker file
+    const char* written;
+  };
+  for (const Case& c : {Case{"--ends-once", "", "ended"}, Case{"--revokes-once", " " + com::bus::UniqueName(), "revoked"}}) {
+    SCOPED_TRACE(c.option);
+    com::ClassInfo multi = com::ClassOf(kMultiClsid, "KitraTest.Multi", {});
+    marker = machine.dir() + "/ended" + c.option;
+    ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(multi, win::WindowsPathOf(Server()) + " " + c.option + " " +
+                                                                  marker + c.more + " --classes multi"));
+    com::Object o = com::CreateObject("KitraTest.Multi");
+    EXPECT_EQ(c.written, ReadHost(marker)) << "the first start ended";
+    const long pid = o.Call("Pid").ToLong();
+    EXPECT_NE(getpid(), pid);
+    o = com::Object();  // the next case starts without a server
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::ProcessAlive(static_cast<int>(pid)); }));
+  }
+  com::bus::RemovePostHandler("slow");
 }
 
 // The restart race: two clients each release the last object of a server, which then ends, and at

@@ -12,9 +12,16 @@
 //                                                 later; writes "<429s> <462s> <servers>" (creations
 //                                                 and first calls that failed, servers met) to FILE
 //   com_test_server --prev-instance FILE           writes App.PrevInstance (0/1) to FILE, waits
-//   com_test_server --ends-once FILE ARGS...       when FILE is missing, creates it and ends at
-//                                                 once, as a start that lost to another server does;
+//   com_test_server --ends-once FILE ARGS...       when FILE is missing, creates it, holds the
+//                                                 multiple-use class's name a moment and ends, as a
+//                                                 start that lost to a server which ended meanwhile;
 //                                                 otherwise runs as with ARGS
+//   com_test_server --revokes-once FILE CLIENT ARGS...   the same, but the first start posts
+//                                                 "slow" to CLIENT (a bus name), serves the class,
+//                                                 revokes it and writes "revoked" to FILE, as a
+//                                                 server does that served another client while its
+//                                                 own was busy
+#include <QDBusConnection>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +34,7 @@
 #include <unistd.h>
 
 #include "com/apartment.h"
+#include "com/bus.h"
 #include "com/com.h"
 #include "com/events.h"
 #include "com/server.h"
@@ -210,14 +218,27 @@ void WriteFile(const std::string& hostPath, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--ends-once") == 0) {
+  const bool endsOnce = argc >= 3 && std::strcmp(argv[1], "--ends-once") == 0;
+  if (endsOnce || (argc >= 4 && std::strcmp(argv[1], "--revokes-once") == 0)) {
+    const int own = endsOnce ? 2 : 3;  // the arguments of this option
     if (!std::ifstream(argv[2])) {
       WriteFile(argv[2], "ended");
+      ui::Application();
+      if (endsOnce) {
+        const QString name = QString::fromStdString(com::bus::ScopedName("C6F1E000100004000800000000000C0A1"));
+        QDBusConnection::sessionBus().registerService(name);
+        QDBusConnection::sessionBus().unregisterService(name);
+      } else {
+        com::bus::Post(argv[3], "slow", {});
+        com::RevokeClassObject(com::RegisterClassObject(Info(kMultiClsid, "KitraTest.Multi", com::Instancing::MultiUse)));
+        WriteFile(argv[2], "revoked");
+        sleep(1);  // a process that ends takes a while to be gone
+      }
       return 0;
     }
-    argv[2] = argv[0];
-    argc -= 2;
-    argv += 2;
+    argv[own] = argv[0];
+    argc -= own;
+    argv += own;
   }
   ui::Application();
   std::string self = win::GetModuleFileName();
@@ -246,7 +267,9 @@ int main(int argc, char** argv) {
         } catch (const vb::Error&) {
           ++lost;
         }
-      } catch (const vb::Error&) {
+      } catch (const vb::Error& e) {
+        std::fprintf(stderr, "churn %d: creation %d of %s refused: %ld %s\n", static_cast<int>(getpid()), i, argv[2],
+                     static_cast<long>(e.number()), e.description().c_str());
         ++refused;
       }
       // the next creation meets the server's end at another moment of it
