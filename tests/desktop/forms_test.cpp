@@ -98,6 +98,11 @@ Opener InHost(const std::string& key, const std::string& progId, std::vector<std
         },
         120000);
     if (!window) return std::nullopt;
+    // a host closed before (no client holding it) ends, so that only this one answers GetObject
+    if (!e2e::WaitUntil([&] { return desk.Pids(host).size() == 1; }, 60000)) {
+      ADD_FAILURE() << "an earlier host stays";
+      return std::nullopt;
+    }
     desk.WaitForStill(window->client);
     if (path.size() == 2) {  // a toolbar's button
       desk.screen().Click(desk.WhereInHost(progId, path).Center());
@@ -110,6 +115,14 @@ Opener InHost(const std::string& key, const std::string& progId, std::vector<std
     if (shown && shown->title == "Save As") {
       desk.screen().Click({shown->frame.x + shown->frame.w / 2, shown->frame.y + 4});
       desk.screen().Keys("Return");
+      // the name proposed may be taken by an earlier run of the form: replace it
+      std::optional<XWindow> next = desk.screen().WaitForWindow([&](const XWindow& w) {
+        return (w.title == "Save As" && w.id != shown->id) || w.title.rfind(caption, 0) == 0;
+      });
+      if (next && next->title == "Save As") {
+        desk.screen().Click({next->frame.x + next->frame.w / 2, next->frame.y + 4});
+        desk.screen().Keys("alt+y");
+      }
     }
     return desk.WaitForForm(caption, 60000, true);
   };
@@ -172,6 +185,16 @@ const FormCase kForms[] = {
             "Review Audit Program Changes"),
      {},
      {"cancel"}},
+    {"WordShareData",
+     InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Share Data"},
+            "Documents - Engagement Folder and Information (Share Data)"),
+     {{"txtEngagementFolder"}, {"txtClientName"}},
+     {"cmdHelp", "cmdCancel", "cmdOK"}},
+    {"ExcelShareData",
+     InHost(kAP210, "Excel.Application", {"Worksheet Menu Bar", "KZM", "Share Data"},
+            "Documents - Engagement Folder and Information (Share Data)"),
+     {{"txtEngagementFolder"}, {"txtClientName"}},
+     {"cmdHelp", "cmdCancel", "cmdOK"}},
 };
 
 void PrintTo(const FormCase& f, std::ostream* os) { *os << f.name; }
@@ -198,6 +221,7 @@ void EditBox(Desk& desk, const FormDriver& form, const TextBox& box) {
   desk.screen().Keys("shift+Home");
   desk.screen().Keys("Delete");
   if (!holds(box.locked ? original : "")) {
+    desk.Save(desk.screen().Shot(), desktop::ShotName("not-emptied-" + std::string(box.name)));
     ADD_FAILURE() << "End, Shift+Home, Delete leave \"" << desktop::Escaped(form.Text(box.name)) << "\"";
     return;
   }
@@ -208,6 +232,7 @@ void EditBox(Desk& desk, const FormDriver& form, const TextBox& box) {
       desk.screen().Keys(e.keys);
     const std::string want = box.locked ? original : e.text;
     if (!holds(want)) {
+      desk.Save(desk.screen().Shot(), desktop::ShotName("not-edited-" + std::string(box.name)));
       ADD_FAILURE() << "after " << e.keys << " the box holds \"" << desktop::Escaped(form.Text(box.name)) << "\", not \""
                     << desktop::Escaped(want) << "\"";
       return;
@@ -251,8 +276,12 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   for (const char* button : c.buttons) {
     SCOPED_TRACE(button);
     if (!desktop::Shown(*form)) {
+      // a driver holds its form's process, as any client does: a host the user closes must not be
+      // kept by it
+      form.reset();
       CloseNewWindows(desk, base);
       form = c.open(desk, main);
+      if (!form) desk.Save(desk.screen().Shot(), "not-opened-again-" + std::string(c.name));
       ASSERT_TRUE(form) << "the form opens again";
     }
     const std::vector<unsigned long> before = WindowIds(desk);

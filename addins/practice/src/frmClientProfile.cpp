@@ -38,7 +38,7 @@ int Box(const std::string& text) { return basBranding::BrandedMsgBox(text, win::
 frmClientProfile::frmClientProfile()
     : ui::Form("frmClientProfile", "Documents - Engagement Folder and Information (Share Data)") {
   SetScaleMode(ui::vbPixels);
-  SetClientSize(520, 600);
+  SetClientSize(520, 620);  // the buttons above the status bar
   SetStartUpPosition(ui::vbStartUpScreen);
   ui::Control& instructions = AddControl(ui::ControlKind::Frame, "fraInstructions", " Instructions ");
   instructions.Move(8, 8, 504, 112);

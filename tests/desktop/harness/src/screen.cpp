@@ -181,6 +181,25 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   return out;
 }
 
+// Waits until the window manager has handled every event sent before: a frame-extents request
+// for a window of our own, which it answers in turn. Openbox takes each click on a client window
+// with a synchronous grab and passes it on only when it handles it; keys sent meanwhile go to the
+// focused window at once, ahead of the click.
+void SyncWindowManager() {
+  static Window probe = 0;
+  Window root = DefaultRootWindow(g_display);
+  if (!probe) probe = XCreateSimpleWindow(g_display, root, 0, 0, 1, 1, 0, 0, 0);
+  XDeleteProperty(g_display, probe, A("_NET_FRAME_EXTENTS"));
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = probe;
+  e.xclient.message_type = A("_NET_REQUEST_FRAME_EXTENTS");
+  e.xclient.format = 32;
+  XSendEvent(g_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(g_display, False);
+  Pump([&] { return HasProperty(probe, "_NET_FRAME_EXTENTS"); }, 60000);
+}
+
 }  // namespace
 
 std::string ToString(const Box& b) {
@@ -328,6 +347,8 @@ void Screen::Click(Box::Point p, int button, const std::string& modifiers, int c
   }
   for (KeySym m : mods) XTestFakeKeyEvent(g_display, XKeysymToKeycode(g_display, m), False, 0);
   XSync(g_display, False);
+  // the click reaches the window before any key sent after it
+  SyncWindowManager();
 }
 
 void Screen::Keys(const std::string& combo) {

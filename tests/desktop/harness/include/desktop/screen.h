@@ -75,7 +75,8 @@ class Screen {
   Drawn At(Box::Point p);
 
   // Real input. Keys: a key name with modifiers joined by "+" ("Home", "shift+End", "ctrl+a",
-  // "alt+f", "Return", "F1", "Delete"); Type: text typed key by key.
+  // "alt+f", "Return", "F1", "Delete"); Type: text typed key by key. Click returns once the window
+  // manager has passed the click on to the window, so that keys sent next come after it.
   void MoveTo(Box::Point p);
   void Click(Box::Point p, int button = 1, const std::string& modifiers = "", int count = 1);
   void Keys(const std::string& combo);
