@@ -800,7 +800,8 @@ std::optional<Value> GetValue(HKEY root, const Path& p, std::string_view name) {
       if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
       continue;
     }
-    for (const auto& v : *KeyValues(id))
+    const auto values = KeyValues(id);  // held: a missed cache-only read leaves it uncached
+    for (const auto& v : *values)
       if (v.fold == fold) return v.value;
   }
   return std::nullopt;
@@ -836,12 +837,17 @@ std::shared_ptr<const std::vector<std::string>> SubKeyList(const std::vector<std
   if (store.cacheOn)
     if (auto it = store.cache.merged.find(cacheKey); it != store.cache.merged.end()) return it->second;
   auto out = std::make_shared<std::vector<std::string>>();
+  // each list is held while it is read: a read answered from the cache alone that misses leaves
+  // what it fetched uncached
   if (ids.size() == 1) {
-    for (const auto& [fold, name] : *ChildNames(ids[0])) out->push_back(name);
+    const auto children = ChildNames(ids[0]);
+    for (const auto& [fold, name] : *children) out->push_back(name);
   } else {
     std::map<std::string, std::string> merged;
-    for (std::int64_t id : ids)
-      for (const auto& [fold, name] : *ChildNames(id)) merged.emplace(fold, name);
+    for (std::int64_t id : ids) {
+      const auto children = ChildNames(id);
+      for (const auto& [fold, name] : *children) merged.emplace(fold, name);
+    }
     for (auto& [fold, name] : merged) out->push_back(std::move(name));
   }
   if (store.cacheOn) {
@@ -862,9 +868,11 @@ std::vector<Value> Values(HKEY root, const Path& p) {
   auto ids = Resolve(root, p);
   std::vector<Value> out;
   std::set<std::string> seen;
-  for (std::int64_t id : ids)
-    for (const auto& v : *KeyValues(id))
+  for (std::int64_t id : ids) {
+    const auto values = KeyValues(id);  // held: a missed cache-only read leaves it uncached
+    for (const auto& v : *values)
       if (ids.size() == 1 || seen.insert(v.fold).second) out.push_back(v.value);
+  }
   return out;
 }
 
