@@ -14,6 +14,10 @@ function(kitra_add_test name)
       set(timeout 900)
     endif()
   endforeach()
+  # Under the sanitizers every process starts and runs about three times slower.
+  if(KITRA_SANITIZE)
+    math(EXPR timeout "${timeout} * 3")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()

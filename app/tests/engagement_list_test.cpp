@@ -154,7 +154,7 @@ TEST_F(EngagementListTest, CancelTheCloseBoxAndAnEmptyListWriteNoFileAndDeleteTh
     if (!c.installed) {
       ASSERT_EQ(0, win::RegDeleteTree(win::HKEY_LOCAL_MACHINE, "Software\\KZM\\Velmora"));
     }
-    ASSERT_TRUE(win::WriteFileBytes(basKZMKitra::GetHandOffFilePath(), "\"<old/>\"\r\n"));
+    ASSERT_TRUE(win::WriteFileBytes(app_test::HandOffPathWithFolder(), "\"<old/>\"\r\n"));
     ui::automation::WhenShown("frmEngagementList", c.script);
     tree.ShowEngagementListHVX();
     EXPECT_EQ(0u, ui::automation::PendingScripts());

@@ -43,8 +43,8 @@ class TreeObject : public AppFixture {
 };
 
 TEST_F(TreeObject, ShowTreeForCompanyShowsTheBrandsWindowAndResetsTheHandOff) {
-  std::string handOff = basKZMKitra::GetHandOffFilePath();
-  win::WriteFileBytes(handOff, "\"old\"\r\n");
+  std::string handOff = app_test::HandOffPathWithFolder();
+  ASSERT_TRUE(win::WriteFileBytes(handOff, "\"old\"\r\n"));
   bool on = true;
   basKZMKitra::ResetHandOff(on);
   win::WriteFileBytes(handOff, "\"old\"\r\n");

@@ -15,6 +15,7 @@
 #include "e2e/harness.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
+#include "shared/files.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/automation.h"
@@ -29,6 +30,14 @@ inline void InstallCommonLibrary(testing_support::TempPrefix& prefix) {
   std::filesystem::create_directories(std::filesystem::path(lib).parent_path());
   std::filesystem::copy_file(testing_support::BuildPath("common/libKZMCommonLib.so"), lib,
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+// The hand-off file's path with its folder made in the current prefix: the process computes the path
+// and makes the folder once, so in a later test of the same process the folder is missing.
+inline std::string HandOffPathWithFolder() {
+  const std::string path = basKZMKitra::GetHandOffFilePath();
+  ErrorLogging::MakeDirs(path.substr(0, path.rfind('\\') + 1));
+  return path;
 }
 
 class FakeBroker : public com::DispatchBase {

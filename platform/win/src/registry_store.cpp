@@ -860,7 +860,8 @@ std::optional<Value> GetValue(HKEY root, const Path& p, std::string_view name) {
       if (s.Step()) return Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)};
       continue;
     }
-    for (const auto& v : *KeyValues(id))
+    const auto values = KeyValues(id);  // held: a missed cache-only read leaves it uncached
+    for (const auto& v : *values)
       if (v.fold == fold) return v.value;
   }
   return std::nullopt;
@@ -896,12 +897,17 @@ std::shared_ptr<const std::vector<std::string>> SubKeyList(const Ids& ids) {
   if (store.cacheOn)
     if (auto it = store.cache.merged.find(cacheKey); it != store.cache.merged.end()) return it->second;
   auto out = std::make_shared<std::vector<std::string>>();
+  // each list is held while it is read: a read answered from the cache alone that misses leaves
+  // what it fetched uncached
   if (ids.size() == 1) {
-    for (const SubKey& k : *ChildNames(ids[0])) out->push_back(k.name);
+    const auto children = ChildNames(ids[0]);
+    for (const SubKey& k : *children) out->push_back(k.name);
   } else {
     std::map<std::string, std::string> merged;
-    for (std::int64_t id : ids)
-      for (const SubKey& k : *ChildNames(id)) merged.emplace(k.fold, k.name);
+    for (std::int64_t id : ids) {
+      const auto children = ChildNames(id);
+      for (const SubKey& k : *children) merged.emplace(k.fold, k.name);
+    }
     for (auto& [fold, name] : merged) out->push_back(std::move(name));
   }
   if (store.cacheOn) {
@@ -922,9 +928,11 @@ std::vector<Value> Values(HKEY root, const Path& p) {
   auto ids = Resolve(root, p);
   std::vector<Value> out;
   std::set<std::string> seen;
-  for (std::int64_t id : ids)
-    for (const auto& v : *KeyValues(id))
+  for (std::int64_t id : ids) {
+    const auto values = KeyValues(id);  // held: a missed cache-only read leaves it uncached
+    for (const auto& v : *values)
       if (ids.size() == 1 || seen.insert(v.fold).second) out.push_back(v.value);
+  }
   return out;
 }
 

@@ -234,8 +234,9 @@ TEST(RegistryStoreProcesses, ProcessesOpeningTheStoreWhileOthersReadIt) {
   }
 }
 
-// A read that the cache answers only in part (the parent cached, the key itself not yet): the
-// answer is the store's, and asked again (now from the cache alone) it stays the same.
+// A read that the cache answers only in part (the parent cached, the key itself not yet; or the key
+// found before, its values or sub-keys not yet read): the answer is the store's, and asked again (now
+// from the cache alone) it stays the same.
 struct PartlyCachedCase {
   const char* name;
   std::function<std::string()> read;
@@ -260,6 +261,24 @@ INSTANTIATE_TEST_SUITE_P(
         PartlyCachedCase{"value", [] { return Read(HKEY_CURRENT_USER, "Software\\Part\\B\\Deep", "y"); }, "2"},
         PartlyCachedCase{"missing_value", [] { return Read(HKEY_CURRENT_USER, "Software\\Part\\A", "none"); },
                          "<missing>"},
+        PartlyCachedCase{"value_of_a_key_found_before",
+                         [] {
+                           if (!RegKeyExists(HKEY_CURRENT_USER, "Software\\Part\\B\\Deep")) return std::string("<no key>");
+                           return Read(HKEY_CURRENT_USER, "Software\\Part\\B\\Deep", "y");
+                         },
+                         "2"},
+        PartlyCachedCase{"values_of_a_key_found_before",
+                         [] {
+                           HKEY k = 0;
+                           if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Part\\B\\Deep", 0, KEY_READ, &k) != ERROR_SUCCESS)
+                             return std::string("<no key>");
+                           char name[64];
+                           DWORD cch = sizeof name;
+                           const LONG rc = RegEnumValue(k, 0, name, &cch, nullptr, nullptr, nullptr);
+                           RegCloseKey(k);
+                           return rc == ERROR_SUCCESS ? std::string(name, cch) : "<error " + std::to_string(rc) + ">";
+                         },
+                         "y"},
         PartlyCachedCase{"key",
                          [] { return std::string(RegKeyExists(HKEY_CURRENT_USER, "Software\\Part\\B") ? "yes" : "no"); },
                          "yes"},

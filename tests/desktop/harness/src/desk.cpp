@@ -2,8 +2,11 @@
 
 #include <signal.h>
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <filesystem>
@@ -75,6 +78,7 @@ std::string ShotName(const std::string& what) {
 }
 
 Desk::Desk() : screen_(Screen::Get()), firstEnded_(EndedDescendants().size()) {
+  CollectReportsIn(machine_.dir() + "/sanitizer");
   if (!machine_.prefix().runSetup(true)) Fail("kitra-setup could not be run");
   // a person sees the real message boxes; the transcript still records each one
   unsetenv("KITRA_MSGBOX");
@@ -82,6 +86,9 @@ Desk::Desk() : screen_(Screen::Get()), firstEnded_(EndedDescendants().size()) {
 }
 
 Desk::~Desk() {
+  // a failure or a report that the test did not look at fails it still
+  for (const std::string& f : Failures(false))
+    if (std::find(told_.begin(), told_.end(), f) == told_.end()) ADD_FAILURE() << f;
   // whatever of the prefix still runs ends with the test
   std::error_code ec;
   const std::string dir = fs::canonical(machine_.dir(), ec).string();
@@ -95,14 +102,20 @@ Desk::~Desk() {
   }
   // reaped here, so that the next test does not see them as crashes
   for (int pid : killed) WaitForEnd(pid, 10000);
+  CollectReportsIn("");
 }
 
-std::vector<std::string> Desk::Failures() const {
+std::vector<std::string> Desk::Failures() const { return Failures(true); }
+
+std::vector<std::string> Desk::Failures(bool told) const {
   std::vector<std::string> out;
   const std::vector<Ended>& ended = EndedDescendants();
   for (std::size_t i = firstEnded_; i < ended.size(); ++i)
     if (ended[i].status != 0)
       out.push_back(ended[i].name + "[" + std::to_string(ended[i].pid) + "]: " + std::to_string(ended[i].status));
+  for (const Report& r : CollectedReports())
+    out.push_back(r.name + "[" + std::to_string(r.pid) + "]: sanitizer report\n" + r.text);
+  if (told) told_.insert(told_.end(), out.begin(), out.end());
   return out;
 }
 

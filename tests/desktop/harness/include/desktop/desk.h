@@ -75,10 +75,13 @@ class Desk {
   // The message boxes shown so far (every process of the prefix).
   std::vector<win::MsgBoxRecord> Boxes() const { return machine_.Transcript(); }
   // The processes that ended with a crash or a failure since this machine was made, as
-  // "name[pid]: status" lines.
+  // "name[pid]: status" lines, and every sanitizer report of a process of the test, however deep, as
+  // "name[pid]: sanitizer report" and its text. The machine's end fails the test with those that
+  // no call returned.
   std::vector<std::string> Failures() const;
 
  private:
+  std::vector<std::string> Failures(bool told) const;
   // Waits until the form's process waits for input and its window is where the form draws itself.
   void Settle(const FormDriver& form);
   // Brings a form's window to the front when another window covers a place of it.
@@ -87,6 +90,7 @@ class Desk {
   Screen& screen_;
   std::size_t firstEnded_;
   mutable e2e::Machine machine_;
+  mutable std::vector<std::string> told_;  // what Failures returned
 };
 
 // Whether a form is shown; false once its process has ended too.

@@ -23,4 +23,18 @@ const std::vector<Ended>& EndedDescendants();
 // How a descendant ended, once it has (waits up to timeoutMs, serving the UI thread).
 std::optional<Ended> WaitForEnd(int pid, int timeoutMs = 60000);
 
+// A sanitizer report of a descendant (builds with AddressSanitizer or UndefinedBehaviorSanitizer).
+struct Report {
+  int pid = 0;
+  std::string name;  // the program's file name
+  std::string text;
+};
+// Sends the sanitizer reports of the processes started from now on to files of a folder (the
+// sanitizers' log path, set in this process's environment for its children), so that a report is
+// seen however deep its process ran and whichever process reaped it. An empty folder restores the
+// environment as it was.
+void CollectReportsIn(const std::string& folder);
+// The reports written into that folder so far, oldest first.
+std::vector<Report> CollectedReports();
+
 }  // namespace desktop

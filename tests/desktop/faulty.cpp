@@ -1,0 +1,44 @@
+// A program that fails on purpose, for the harness's own test:
+//   faulty exit N            ends with status N
+//   faulty use-after-free    reads a freed block: a sanitizer report (only for sanitizer builds)
+//   faulty reaped ARGS...    runs itself with ARGS and reaps that child itself, as a program does
+//                            that starts another, then ends with status 0
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int* volatile g_block = nullptr;
+
+int UseAfterFree() {
+  g_block = new int[4]{1, 2, 3, 4};
+  delete[] g_block;
+  return g_block[1] - 2;
+}
+
+int Reaped(char** argv, int argc) {
+  std::vector<char*> args{argv[0]};
+  for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, args.data(), environ) != 0) return 2;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
+  if (mode == "use-after-free") return UseAfterFree();
+  if (mode == "reaped") return Reaped(argv, argc);
+  return 2;
+}

@@ -1,0 +1,66 @@
+// The harness itself: a process of the test that fails, or whose sanitizer reports a fault, fails the
+// case, whether the test started it or a process of the test did and reaped it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "desktop/desk.h"
+#include "testing/temp_prefix.h"
+
+namespace {
+
+using desktop::Desk;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Harness, SeesTheFailureAndTheSanitizerReportOfEveryProcessOfTheTest) {
+  Desk desk;
+  const std::string faulty = testing_support::BuildPath("tests/desktop/desktop_faulty");
+  const struct {
+    std::vector<std::string> args;
+    bool reportOnly;  // a sanitizer build's report
+    std::vector<std::string> seen;
+  } cases[] = {
+      {{"exit", "3"}, false, {"desktop_faulty[PID]: 3"}},
+      {{"use-after-free"}, true, {"desktop_faulty[PID]: 1", "desktop_faulty[", "heap-use-after-free"}},
+      // the process that reaps the faulty one ends well: the report alone tells
+      {{"reaped", "use-after-free"}, true, {"desktop_faulty[", "heap-use-after-free"}},
+  };
+  std::vector<std::string> before;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    if (c.reportOnly && !kSanitized) continue;
+    const int pid = desktop::Spawn(faulty, c.args);
+    ASSERT_TRUE(desktop::WaitForEnd(pid));
+    const std::vector<std::string> failures = desk.Failures();
+    std::vector<std::string> added;
+    for (const std::string& f : failures)
+      if (std::find(before.begin(), before.end(), f) == before.end()) added.push_back(f);
+    for (std::string s : c.seen) {
+      if (const std::size_t at = s.find("PID"); at != std::string::npos) s.replace(at, 3, std::to_string(pid));
+      EXPECT_TRUE(Has(added, s)) << s << " in:\n" << ::testing::PrintToString(added);
+    }
+    // each is listed once, however often the test looks
+    EXPECT_EQ(failures, desk.Failures());
+    before = failures;
+  }
+  if (!kSanitized) GTEST_LOG_(INFO) << "not a sanitizer build: the report cases were left out";
+}
+
+}  // namespace
