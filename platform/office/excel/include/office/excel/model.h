@@ -243,6 +243,10 @@ class Book {
   bool autoRecalc = true;   // false while loading
   long recalcCount = 0;     // passes over the whole book
 
+  // The workbook's user-defined functions: true, with the value, for a function of that name
+  // (upper case) that the workbook holds.
+  std::function<bool(const std::string& name, const std::vector<Value>& args, Value* out)> userFunction;
+
   // Every change of the model ("changed" callback: the document clears Saved).
   std::function<void()> changed;
   void touch() { if (changed) changed(); }
