@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 
+#include "com/com.h"
 #include "desktop/desk.h"
 #include "ui/htmlhelp.h"
 #include "vb/error.h"
@@ -163,6 +164,16 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   ASSERT_TRUE(word && excel) << "Open shows them in Word and Excel";
   EXPECT_GT(PageText(desk, *word, "several-templates-word"), 500);
   EXPECT_GT(PageText(desk, *excel, "several-templates-excel"), 200);
+  // the work paper's heading shows the client typed into the engagement form
+  std::string client;
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    try {
+      com::Object book = com::GetObject("", "Excel.Application").Get("ActiveWorkbook").ToObject();
+      client = book.Get("Worksheets", 1).ToObject().Get("Range", "B2").ToObject().Get("Text").ToString();
+    } catch (const vb::Error&) {
+    }
+    return client == "Acme Corp";
+  })) << client;
 }
 
 void WordTool(Desk& desk, FormDriver& main) {
