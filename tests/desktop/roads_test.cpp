@@ -140,6 +140,7 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   std::optional<FormDriver> profile = desk.WaitForForm("Documents - Engagement Folder and Information (Share Data)");
   ASSERT_TRUE(profile) << "the engagement form";
   TypeInto(desk, *profile, "txtClientName", "Acme Corp");
+  desk.Save(desk.WaitForStill(desk.Where(*profile, "")), "several-templates-engagement");
   desk.Click(*profile, "cmdOK");
   std::optional<FormDriver> progress = desk.WaitForForm("Documents - Finished");
   ASSERT_TRUE(progress) << "the progress window";
@@ -148,6 +149,7 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   EXPECT_TRUE(fs::exists(desk.Host(folder + "\\TX110.XLS")));
   QImage list = desk.WaitForStill(desk.Where(*progress, "TGenFileList"));
   EXPECT_GT(desktop::DarkPixels(list, {0, 0, list.width(), list.height()}), 100) << "the files made are listed";
+  desk.Save(desk.WaitForStill(desk.Where(*progress, "")), "several-templates-finished");
   // both files selected, as a person does: a click on the first line, Ctrl+click on the second
   const Box files = desk.Where(*progress, "TGenFileList");
   std::vector<Box> rows = TextRows(desk.WaitForStill(files));
