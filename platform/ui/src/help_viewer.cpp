@@ -1,6 +1,5 @@
 #include "help_viewer.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -269,15 +268,12 @@ HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned 
   }
   if (created) c.hwnd = PublishWidget(c.viewer, "HH Parent", 0);
   c.viewer->Command(command, data);
-  // as the system's viewer is owned by the caller's window: above it whatever has the focus; while
-  // a modal form blocks the caller, the help is asked from that form and comes above it
-  QWidget* above = nullptr;
-  if (Form* owner = caller ? Form::FromHandle(caller) : nullptr) above = owner->widget();
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && above && modal->window() != above->window())
-    above = modal->window();
-  if (above && above->windowHandle()) {
-    c.viewer->winId();
-    c.viewer->windowHandle()->setTransientParent(above->windowHandle());
+  // as the system's viewer is owned by the caller's window: above it whatever has the focus
+  if (Form* owner = caller ? Form::FromHandle(caller) : nullptr) {
+    if (QWidget* w = owner->widget(); w && w->windowHandle()) {
+      c.viewer->winId();
+      c.viewer->windowHandle()->setTransientParent(w->windowHandle());
+    }
   }
   c.viewer->show();
   if (QGuiApplication::platformName() != "offscreen") {

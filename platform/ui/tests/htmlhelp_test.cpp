@@ -1,8 +1,5 @@
 // The help viewer: every call recorded; the sample's compiled help files shown in the process's one
 // help window, by topic, context number, contents and index; links followed; unreadable files reported.
-#include <QApplication>
-#include <QWidget>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -174,30 +171,6 @@ TEST_F(HtmlHelpSample, CallsAreRecorded) {
   EXPECT_NE(calls[0].process.find('['), std::string::npos);
   ui::ClearHelpCalls();
   EXPECT_TRUE(ui::ReadHelpCalls().empty());
-}
-
-// F1 in a modal form asks the help of the main window: the viewer comes above the modal form.
-TEST_F(HtmlHelpSample, TheViewerComesAboveAModalFormThatBlocksItsCaller) {
-  ui::Form main("frmMain", "Main");
-  main.Show();
-  ui::HWND viewer = ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_TOC, 0);
-  ASSERT_NE(viewer, 0u);
-  ui::Form dialog("frmDialog", "Dialog");
-  dialog.Load();
-  auto parentOf = [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w != main.widget() && w != dialog.widget() && w->windowHandle())
-        return w->windowHandle()->transientParent();
-    return static_cast<QWindow*>(nullptr);
-  };
-  EXPECT_EQ(parentOf(), main.widget()->windowHandle()) << "above its caller";
-  dialog.widget()->setWindowModality(Qt::ApplicationModal);
-  dialog.widget()->show();
-  ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_HELP_CONTEXT, 1);
-  EXPECT_EQ(parentOf(), dialog.widget()->windowHandle()) << "above the modal form";
-  dialog.widget()->hide();
-  dialog.Unload();
-  main.Unload();
 }
 
 TEST(HtmlHelp, FileNamesWithTabsAndLineEndsSurviveTheRecord) {
