@@ -89,15 +89,20 @@ TEST_F(LayoutCheck, ACutTextIsFound) {
   // A brand's "&" left single beside the caption's own access key; doubled it is a plain "&".
   f.AddControl(ui::ControlKind::CheckBox, "chkTwoKeys", "Show the ZM&R &menu").Move(0, 90, 200, 20);
   f.AddControl(ui::ControlKind::CheckBox, "chkOneKey", "Show the ZM&&R &menu").Move(0, 110, 200, 20);
+  // a check box's caption wraps: cut only when its lines do not fit the height
+  const char* words = "One two three four five six seven eight nine ten";
+  f.AddControl(ui::ControlKind::CheckBox, "chkLow", words).Move(0, 130, 80, 14);
+  f.AddControl(ui::ControlKind::CheckBox, "chkWraps", words).Move(0, 150, 80, 70);
   f.Load();
   ui::SetFormFont(f, "Tahoma", 8);
   ui::SetWordWrap(f["lblLow"], true);
   std::vector<std::string> faults = ui::LayoutFaults(f);
-  ASSERT_EQ(faults.size(), 4u) << Faults(f);
+  ASSERT_EQ(faults.size(), 5u) << Faults(f);
   EXPECT_EQ(faults[0].rfind("lblCut: 'Click the following link to ' needs", 0), 0u) << faults[0];
   EXPECT_EQ(faults[1].rfind("lblLow:", 0), 0u) << faults[1];
   EXPECT_EQ(faults[2].rfind("cmdCut:", 0), 0u) << faults[2];
-  EXPECT_EQ(faults[3], "chkTwoKeys: 'Show the ZM&R &menu' marks 2 access keys");
+  EXPECT_EQ(faults[3].rfind("chkLow:", 0), 0u) << faults[3];
+  EXPECT_EQ(faults[4], "chkTwoKeys: 'Show the ZM&R &menu' marks 2 access keys");
 }
 
 TEST_F(LayoutCheck, AControlUnderADockedStatusBarIsFound) {

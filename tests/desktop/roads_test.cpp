@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 
+#include "com/com.h"
 #include "desktop/desk.h"
 #include "ui/htmlhelp.h"
 #include "vb/error.h"
@@ -139,6 +140,7 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   std::optional<FormDriver> profile = desk.WaitForForm("Documents - Engagement Folder and Information (Share Data)");
   ASSERT_TRUE(profile) << "the engagement form";
   TypeInto(desk, *profile, "txtClientName", "Acme Corp");
+  desk.Save(desk.WaitForStill(desk.Where(*profile, "")), "several-templates-engagement");
   desk.Click(*profile, "cmdOK");
   std::optional<FormDriver> progress = desk.WaitForForm("Documents - Finished");
   ASSERT_TRUE(progress) << "the progress window";
@@ -147,6 +149,7 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   EXPECT_TRUE(fs::exists(desk.Host(folder + "\\TX110.XLS")));
   QImage list = desk.WaitForStill(desk.Where(*progress, "TGenFileList"));
   EXPECT_GT(desktop::DarkPixels(list, {0, 0, list.width(), list.height()}), 100) << "the files made are listed";
+  desk.Save(desk.WaitForStill(desk.Where(*progress, "")), "several-templates-finished");
   // both files selected, as a person does: a click on the first line, Ctrl+click on the second
   const Box files = desk.Where(*progress, "TGenFileList");
   std::vector<Box> rows = TextRows(desk.WaitForStill(files));
@@ -163,6 +166,16 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   ASSERT_TRUE(word && excel) << "Open shows them in Word and Excel";
   EXPECT_GT(PageText(desk, *word, "several-templates-word"), 500);
   EXPECT_GT(PageText(desk, *excel, "several-templates-excel"), 200);
+  // the work paper's heading shows the client typed into the engagement form
+  std::string client;
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    try {
+      com::Object book = com::GetObject("", "Excel.Application").Get("ActiveWorkbook").ToObject();
+      client = book.Get("Worksheets", 1).ToObject().Get("Range", "B2").ToObject().Get("Text").ToString();
+    } catch (const vb::Error&) {
+    }
+    return client == "Acme Corp";
+  })) << client;
 }
 
 void WordTool(Desk& desk, FormDriver& main) {

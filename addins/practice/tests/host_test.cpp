@@ -176,6 +176,31 @@ TEST_F(PracticeHosts, ExcelLoadsTheAddInAndADoubleClickOnAReferenceLinkCellStart
   app.Call("Quit");
 }
 
+// The work paper's heading shows the engagement that StuffProperties stored, through the workbook's
+// own functions, and keeps them when saved and opened again.
+TEST_F(PracticeHosts, AWorkPaperShowsTheClientAndDateThatStuffPropertiesStored) {
+  com::Object app = com::CreateObject("Excel.Application");
+  com::Object connect =
+      app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.ExcelConnect").ToObject().Get("Object").ToObject();
+  ASSERT_FALSE(connect.IsNothing());
+  com::Object wb = app.Get("Workbooks").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelTax\\2007\\TX110.xlt").ToObject();
+  auto text = [&](const char* cell) {
+    return wb.Get("Worksheets", 1).ToObject().Get("Range", cell).ToObject().Get("Text").ToString();
+  };
+  EXPECT_EQ("", text("B2")) << "a new work paper has no client";
+  std::string profile = "1,Acme Corp,12/31/2007";
+  connect.Call("StuffProperties", wb, com::ByRef(profile));
+  EXPECT_EQ("Acme Corp", text("B2"));
+  EXPECT_EQ("12/31/2007", text("B3"));
+  wb.Call("SaveAs", "C:\\Clients\\Acme\\TX110.XLS");
+  wb.Call("Close", false);
+  wb = app.Get("Workbooks").ToObject().Call("Open", "C:\\Clients\\Acme\\TX110.XLS").ToObject();
+  EXPECT_EQ("Acme Corp", text("B2"));
+  EXPECT_TRUE(AddInErrors(Host::Excel).empty()) << testing::PrintToString(AddInErrors(Host::Excel));
+  wb.Call("Close", false);
+  app.Call("Quit");
+}
+
 
 TEST_F(PracticeHosts, ANewLetterOfVersion2004StartsBlankAndOneOf2003IsLeftAlone) {
   com::Object app = com::CreateObject("Word.Application");

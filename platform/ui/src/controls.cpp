@@ -219,17 +219,7 @@ void ControlAccess::CreateWidget(Control& c, QWidget* parent) {
       w = l;
       break;
     }
-    case ControlKind::CheckBox: {
-      auto* b = new QCheckBox(parent);
-      QObject::connect(b, &QCheckBox::clicked, b, [&c, b] {
-        CallbackScope scope;
-        if (c.syncing_) return;
-        c.value_ = b->isChecked() ? 1 : 0;
-        c.FireClick();
-      });
-      w = b;
-      break;
-    }
+    case ControlKind::CheckBox: w = CreateCheckBox(c, parent); break;
     case ControlKind::OptionButton: {
       auto* b = new QRadioButton(parent);
       QObject::connect(b, &QRadioButton::clicked, b, [&c] {

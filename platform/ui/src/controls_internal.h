@@ -142,6 +142,8 @@ struct ControlAccess {
   // Text boxes (controls_textbox.cpp): the widget, its keys, the edit commands over the machine's
   // clipboard, and the selection kept in step both ways.
   static QWidget* CreateTextBox(Control& control, QWidget* parent);
+  // A check box whose caption wraps (controls_checkbox.cpp).
+  static QWidget* CreateCheckBox(Control& control, QWidget* parent);
   // True when the key was taken (the widget does not see it).
   static bool EditKey(Control& control, QKeyEvent* event);
   static void EditCommand(Control& control, EditAction action);

@@ -124,6 +124,7 @@ void StatusBarControl::SyncView() {
     delete item->widget();
     delete item;
   }
+  bool springs = false;
   for (const auto& p : panels_) {
     auto* label = new QLabel(Q(p->DisplayText()), v);
     label->setFrameShape(QFrame::Panel);
@@ -137,6 +138,7 @@ void StatusBarControl::SyncView() {
     if (p->autoSize_ == sbrContents)
       width = std::max(p->minWidth_, QFontMetrics(label->font()).horizontalAdvance(label->text()) + 12);
     if (p->autoSize_ == sbrSpring) {
+      springs = true;
       label->setMinimumWidth(p->minWidth_);
       static_cast<QHBoxLayout*>(l)->addWidget(label, 1);
     } else {
@@ -144,7 +146,8 @@ void StatusBarControl::SyncView() {
       static_cast<QHBoxLayout*>(l)->addWidget(label, 0);
     }
   }
-  static_cast<QHBoxLayout*>(l)->addStretch(1);
+  // spring panels share the room the others leave; without one it stays empty at the end
+  if (!springs) static_cast<QHBoxLayout*>(l)->addStretch(1);
 }
 
 }  // namespace ui

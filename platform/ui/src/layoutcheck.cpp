@@ -52,6 +52,12 @@ void CheckButton(const QAbstractButton* b, std::vector<std::string>& out) {
   // A push button needs its text and a little margin; check boxes and option buttons their indicator
   // too (the style's own size).
   QSize need = qobject_cast<const QPushButton*>(b) ? QSize(m.horizontalAdvance(text) + 6, m.height()) : b->sizeHint();
+  if (b->hasHeightForWidth()) {
+    // a caption that wraps needs its longest word on a line and its lines in the height
+    int word = 0;
+    for (const QString& w : text.split(' ', Qt::SkipEmptyParts)) word = std::max(word, m.horizontalAdvance(w));
+    need = QSize(need.width() - m.horizontalAdvance(text) + word, b->heightForWidth(b->width()));
+  }
   if (need.width() > b->width() || need.height() > b->height() + 4) out.push_back(Describe(b, text, need, b->size()));
 }
 

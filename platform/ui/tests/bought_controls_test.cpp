@@ -1,6 +1,7 @@
 // The stand-ins of the bought controls (tree, list bar, toolbar and menus, status bar), their
 // views on a loaded form, docking, and the form-window helpers (state, twips, key preview).
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -333,6 +334,39 @@ TEST_F(Bought, StatusPanelsShowTextOrWhatTheirStyleNames) {
   date.SetMinWidth(16);
   date.SetWidth(4);
   EXPECT_EQ(16, date.Width()) << "never below the minimum";
+}
+
+// Panel widths: a spring panel takes all the room the fixed and content-sized ones leave.
+TEST_F(Bought, SpringPanelsFillTheBarBesideFixedAndContentSizedOnes) {
+  ui::Form f("frmPanels");
+  f.SetScaleMode(ui::vbPixels);
+  f.SetClientSize(500, 100);
+  f.Show();
+  ui::StatusBarControl sb("sb");
+  sb.SetAlign(ui::vbAlignBottom);
+  ui::StatusPanel& spring = sb.AddPanel();
+  spring.SetAutoSize(ui::sbrSpring);
+  spring.SetText(" Multiple documents were successfully created.");
+  sb.Attach(f);
+  auto widths = [&] {
+    std::vector<int> out;
+    for (const QLabel* l : sb.widget()->findChildren<QLabel*>()) out.push_back(l->width());
+    return out;
+  };
+  QApplication::processEvents();
+  ASSERT_EQ(1u, widths().size());
+  EXPECT_GE(widths()[0], 480) << "one spring panel spans the bar";
+  ui::StatusPanel& fixed = sb.AddPanel();
+  fixed.SetWidth(100);
+  ui::StatusPanel& contents = sb.AddPanel();
+  contents.SetAutoSize(ui::sbrContents);
+  contents.SetText("12:00 PM");
+  QApplication::processEvents();
+  std::vector<int> w = widths();
+  ASSERT_EQ(3u, w.size());
+  EXPECT_EQ(100, w[1]);
+  EXPECT_GE(w[0] + w[1] + w[2], 480) << "the spring takes the rest";
+  f.Unload();
 }
 
 TEST_F(Bought, DockedControlsShareTheEdgesOfTheirForm) {

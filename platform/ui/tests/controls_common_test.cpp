@@ -1,16 +1,22 @@
 // The properties and events every control has: geometry in the form's ScaleMode, font, colours,
 // alignment, selection, maximum length, focus and tab order, key events, control arrays.
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/automation.h"
 #include "ui/forms.h"
+#include "ui/formwindow.h"
 #include "ui_test_support.h"
 #include "vb/error.h"
 #include "win/sysinfo.h"
@@ -357,6 +363,58 @@ TEST_F(Controls, StartUpPositionCentresOnTheScreen) {
   }
   Form f("frmCentre");
   EXPECT_EQ(ErrorOf([&] { f.SetStartUpPosition(4); }), 380);
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a picture that hold dark pixels, in runs: one run per line of text.
+struct Ink {
+  int lines = 0;
+  int right = -1;  // the rightmost dark column
+};
+Ink InkOf(const QImage& image, int fromX) {
+  Ink ink;
+  bool inLine = false;
+  for (int y = 0; y < image.height(); ++y) {
+    bool dark = false;
+    for (int x = fromX; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        dark = true;
+        ink.right = std::max(ink.right, x);
+      }
+    }
+    if (dark && !inLine) ++ink.lines;
+    inLine = dark;
+  }
+  return ink;
+}
+
+TEST_F(Controls, ACheckBoxWrapsItsCaptionWithinItsWidthAndTakesClicksOnIt) {
+  Form f("frmCheck");
+  f.SetScaleMode(ui::vbPixels);
+  f.SetClientSize(300, 200);
+  ui::Control& check = f.AddControl(ControlKind::CheckBox, "chkShare",
+                                    "Check this box ONLY  if you want the Client Name and Engagement Date in these "
+                                    "documents to be DIFFERENT");
+  check.Move(10, 10, 150, 60);
+  ui::Control& one = f.AddControl(ControlKind::CheckBox, "chkOne", "Short");
+  one.Move(10, 100, 150, 20);
+  f.Load();
+  ui::SetFormFont(f, "Tahoma", 8);
+  f.Show();
+  QWidget* w = check.widget();
+  const int indicator = w->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 2;
+  const Ink wrapped = InkOf(w->grab().toImage(), indicator + 2);
+  EXPECT_GE(wrapped.lines, 3) << "the caption wraps over several lines";
+  EXPECT_LT(wrapped.right, w->width() - 1) << "and ends inside the box";
+  EXPECT_EQ(1, InkOf(one.widget()->grab().toImage(), indicator + 2).lines) << "a short caption is one line";
+  EXPECT_GT(w->heightForWidth(w->width()), one.widget()->heightForWidth(one.widget()->width()));
+  // a click on the caption's last line checks the box
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 20, w->height() - 8));
+  EXPECT_EQ(1, check.Get("Value").ToLong());
+  f.Unload();
 }
 
 }  // namespace

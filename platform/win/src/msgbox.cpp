@@ -3,14 +3,18 @@
 // Both files live in <prefix>/msgbox/ and hold one record per line (win/recordfile.h):
 //   answers         <result name>[<TAB><text part>]
 //   transcript.log  <process><TAB><title><TAB><text><TAB><buttons><TAB><answer name>
+// A box shown on the screen is written when it appears, with no answer and an id of its own
+// (<TAB><pid>.<n>), and its answer follows on a line of that id: <process><TAB><TAB><TAB><TAB><answer name><TAB><id>.
 #include "win/msgbox.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -68,10 +72,18 @@ int ConsumeScriptedAnswer(const MsgBoxRequest& req) {
 
 std::string ProcessName() { return AppTitle() + "[" + std::to_string(::getpid()) + "]"; }
 
-void AppendTranscript(const MsgBoxRequest& req, int answer) {
+std::string AnswerName(int answer) {
   std::string name = ResultName(answer);
-  if (name.empty()) name = std::to_string(answer);
-  records::AppendLine(TranscriptPath(), {ProcessName(), req.title, req.prompt, std::to_string(req.buttons), name});
+  return name.empty() ? std::to_string(answer) : name;
+}
+
+void AppendTranscript(const MsgBoxRequest& req, int answer) {
+  records::AppendLine(TranscriptPath(), {ProcessName(), req.title, req.prompt, std::to_string(req.buttons), AnswerName(answer)});
+}
+
+std::string NextBoxId() {
+  static std::atomic<int> next{0};
+  return std::to_string(::getpid()) + "." + std::to_string(++next);
 }
 
 bool ScriptForced() {
@@ -192,12 +204,16 @@ int ShowBox(std::string_view prompt, int buttons, std::string_view title, std::s
   }
   int answer = 0;
   if (presenter) {
+    // on the screen until answered: written when it appears
+    const std::string id = NextBoxId();
+    records::AppendLine(TranscriptPath(), {ProcessName(), req.title, req.prompt, std::to_string(req.buttons), "", id});
     // Called without the lock: a presenter runs a modal loop in which other boxes may be shown.
     answer = SanitizeAnswer(buttons, presenter(req));
-  } else {
-    answer = ConsumeScriptedAnswer(req);
-    if (answer == 0 && defaultWhenUnanswered) answer = DefaultButtonResult(buttons);
+    records::AppendLine(TranscriptPath(), {ProcessName(), "", "", "", AnswerName(answer), id});
+    return answer;
   }
+  answer = ConsumeScriptedAnswer(req);
+  if (answer == 0 && defaultWhenUnanswered) answer = DefaultButtonResult(buttons);
   AppendTranscript(req, answer);
   return answer;
 }
@@ -232,8 +248,17 @@ void ClearMsgBoxScript() {
 
 std::vector<MsgBoxRecord> ReadMsgBoxTranscript() {
   std::vector<MsgBoxRecord> out;
+  std::map<std::string, std::size_t> shown;  // id of a box written when it appeared -> its record
   for (std::vector<std::string>& f : records::ReadLines(TranscriptPath())) {
     if (f.size() < 5) continue;
+    if (f.size() > 5 && !f[5].empty()) {
+      auto it = shown.find(f[5]);
+      if (it != shown.end()) {
+        out[it->second].answer = ResultFromName(f[4]);
+        continue;
+      }
+      shown[f[5]] = out.size();
+    }
     MsgBoxRecord r;
     r.process = std::move(f[0]);
     r.title = std::move(f[1]);

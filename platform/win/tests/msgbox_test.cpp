@@ -206,6 +206,33 @@ TEST_F(MsgBoxTest, PresenterAnswersUnlessScriptIsForced) {
   EXPECT_EQ(records[1].answer, win::vbCancel);
 }
 
+// A box on the screen is in the transcript while it waits for its answer, boxes shown inside it
+// too, and each gets its own answer.
+TEST_F(MsgBoxTest, ABoxOnTheScreenIsInTheTranscriptBeforeItIsAnswered) {
+  EnvGuard env("KITRA_MSGBOX", nullptr);
+  std::vector<std::vector<win::MsgBoxRecord>> seen;
+  PresenterGuard presenter([&](const win::MsgBoxRequest& r) {
+    seen.push_back(win::ReadMsgBoxTranscript());
+    if (r.prompt == "Outer?") win::MsgBox("Inner", win::vbOKOnly, "Box");
+    return r.prompt == "Outer?" ? win::vbNo : win::vbOK;
+  });
+  EXPECT_EQ(win::MsgBox("Outer?", win::vbYesNo, "Box"), win::vbNo);
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen[0].size(), 1u) << "the outer box, as it appears";
+  EXPECT_EQ(seen[0][0].text, "Outer?");
+  EXPECT_EQ(seen[0][0].buttons, win::vbYesNo);
+  EXPECT_EQ(seen[0][0].answer, 0) << "not answered yet";
+  ASSERT_EQ(seen[1].size(), 2u) << "the inner box beside it";
+  EXPECT_EQ(seen[1][1].text, "Inner");
+  EXPECT_EQ(seen[1][0].answer, 0);
+  auto records = win::ReadMsgBoxTranscript();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].text, "Outer?");
+  EXPECT_EQ(records[0].answer, win::vbNo);
+  EXPECT_EQ(records[1].text, "Inner");
+  EXPECT_EQ(records[1].answer, win::vbOK);
+}
+
 TEST_F(MsgBoxTest, PresenterAnswerOutsideTheButtonsIsMended) {
   EnvGuard env("KITRA_MSGBOX", nullptr);
   PresenterGuard presenter([](const win::MsgBoxRequest&) { return 0; });  // window closed

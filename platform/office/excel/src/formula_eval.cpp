@@ -384,7 +384,11 @@ class Evaluator {
     }
     static const std::set<std::string> known{"NOT", "ABS", "INT", "ROUND", "LEN", "UPPER", "LOWER", "TRIM",
                                               "LEFT", "RIGHT", "MID"};
-    return Value::Err(known.count(f) ? xlErrValue : xlErrName);
+    if (known.count(f)) return Value::Err(xlErrValue);
+    Value out;
+    const Book* book = sheet_.book();
+    if (book && book->userFunction && book->userFunction(f, vs, &out)) return out;
+    return Value::Err(xlErrName);
   }
 };
 

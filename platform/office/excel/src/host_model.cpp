@@ -15,6 +15,7 @@
 #include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "office/host.h"
+#include "office/macros.h"
 #include "office/user_actions.h"
 #include "ui/commondialog.h"
 #include "ui/forms.h"
@@ -81,6 +82,7 @@ class WorkbookModel : public DocumentModel {
     if (!book.active()) book.activeSheet = book.sheets.front()->id();
     shown_ = book.activeSheet;
     Document* d = &doc_;
+    ReadUserFunctions(file);
     book.changed = [d, this] {
       d->SetSaved(false);
       if (view_) view_->ContentChanged();
@@ -109,6 +111,32 @@ class WorkbookModel : public DocumentModel {
   QPointer<GridView> view_;  // the window's content, on a display
   void ShowChange() {
     if (view_) view_->Changed();
+  }
+  // The workbook's own macros, kept in its file, as the functions its formulas call.
+  void ReadUserFunctions(DocumentFile& file) {
+    auto macros = std::make_shared<MacroFile>();
+    macros->name = doc_.name();
+    if (!ReadMacros(file.Root(), macros.get())) {
+      objects_->book().userFunction = nullptr;
+      return;
+    }
+    Document* d = &doc_;
+    objects_->book().userFunction = [macros, d](const std::string& name, const std::vector<Value>&, Value* out) {
+      const Macro* m = FindMacro(*macros, name);
+      if (!m) return false;
+      switch (m->effect) {
+        case Macro::Effect::Raise: *out = Value::Err(xlErrValue); break;
+        case Macro::Effect::Return: *out = detail::ConstantOf(m->value); break;
+        case Macro::Effect::Property: {
+          std::shared_ptr<Property> p = d->file().meta().FindCustom(m->property);
+          *out = p && !p->deleted ? detail::ConstantOf(p->value) : Value::Str("");
+          break;
+        }
+        case Macro::Effect::Record: *out = Value(); break;
+      }
+      return true;
+    };
+    objects_->book().recalc();  // the book was calculated as it was read, without them
   }
 };
 

@@ -136,9 +136,45 @@ double Sheet::rawRowHeight(int r) const {
 double Sheet::rowHeight(int r) const { return rowHidden(r) ? 0 : rawRowHeight(r); }
 
 void Sheet::setRowHeight(int r, double points) {
+  customRows_.insert(r);
   if (points == kDefaultRowHeight) rowHeights_.erase(r);
   else rowHeights_[r] = points;
 }
+
+void Sheet::setAutoRowHeight(int r, double points) {
+  customRows_.erase(r);
+  if (points == kDefaultRowHeight) rowHeights_.erase(r);
+  else rowHeights_[r] = points;
+}
+
+double Sheet::FittedHeight(double fontPoints) {
+  // Whole pixels at 96 per inch: the font's line with its leading.
+  return std::max(kDefaultRowHeight, std::ceil(fontPoints * 4.0 / 3.0 * 1.25) * 0.75);
+}
+
+void Sheet::fitRows(int r1, int r2) {
+  r1 = std::max(r1, 1);
+  r2 = std::min(r2, GridRows());
+  auto fit = [this](int r) {
+    if (customRows_.count(r)) return;
+    double h = kDefaultRowHeight;
+    for (auto it = cells_.lower_bound(Key(r, 1)); it != cells_.end() && RowOf(it->first) == r; ++it)
+      h = std::max(h, FittedHeight(effective(r, ColOf(it->first)).fontSize.value_or(10)));
+    setAutoRowHeight(r, h);
+  };
+  if (static_cast<std::size_t>(r2 - r1) < cells_.size()) {
+    for (int r = r1; r <= r2; ++r) fit(r);
+    return;
+  }
+  // a tall area: the rows with cells, and those fitted before
+  std::set<int> rows;
+  for (auto it = cells_.lower_bound(Key(r1, 1)); it != cells_.end() && RowOf(it->first) <= r2; ++it)
+    rows.insert(RowOf(it->first));
+  for (auto it = rowHeights_.lower_bound(r1); it != rowHeights_.end() && it->first <= r2; ++it) rows.insert(it->first);
+  for (int r : rows) fit(r);
+}
+
+void Sheet::fitAllRows() { fitRows(1, GridRows()); }
 
 bool Sheet::rowHidden(int r) const { return hidden_.count(r) != 0; }
 
@@ -242,6 +278,10 @@ void Sheet::deleteCells(const Rect& area, bool up) {
   cells_ = std::move(moved);
   if (up && area.c1 == 1 && area.c2 == GridColumns()) {
     rowHeights_ = ShiftMap(rowHeights_, area.r1, area.r2);
+    std::map<int, bool> custom;
+    for (int r : customRows_) custom[r] = true;
+    customRows_.clear();
+    for (const auto& [r, b] : ShiftMap(custom, area.r1, area.r2)) customRows_.insert(r);
     hidden_ = ShiftMap(hidden_, area.r1, area.r2);
   }
   if (!up && area.r1 == 1 && area.r2 == GridRows()) {

@@ -1,6 +1,7 @@
 // Range, Areas and Font.
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
 
 #include "objects_internal.h"
 #include "office/excel/number_format.h"
@@ -195,6 +196,7 @@ class RangeObject : public com::DispatchBase {
       CheckContents(s, rects());
       CheckFormatting(s);
       EachPresent([&](int r, int c) { s.erase(r, c); });
+      FitRows(s);
       Changed(*s.book());
       return Variant(true);
     });
@@ -207,6 +209,7 @@ class RangeObject : public com::DispatchBase {
         cl.format = Format{};
         if (cl.empty()) s.erase(r, c);
       });
+      FitRows(s);
       s.book()->touch();
       return Variant(true);
     });
@@ -565,7 +568,12 @@ class RangeObject : public com::DispatchBase {
         }
       }
     }
+    FitRows(s);
     s.book()->touch();
+  }
+
+  void FitRows(Sheet& s) {
+    for (const Rect& r : rects()) s.fitRows(r.r1, r.r2);
   }
 
   void SetFormat(const std::function<void(Format&)>& set) {
@@ -726,8 +734,11 @@ class FontObject : public com::DispatchBase {
       return Uniform(s, areas_->rects, [&](int r, int c) { return Variant(*(s.effective(r, c).*field)); });
     }, [this, field, conv](Args&, const Variant& v) {
       T x = conv(v);
+      constexpr bool sizes = !std::is_same_v<T, bool>;  // name and size: a row fits its tallest font
       if (!style_.empty()) {
         style().format.*field = x;
+        if (sizes)
+          for (auto& sheet : b_->book().sheets) sheet->fitAllRows();
         b_->book().touch();
         return;
       }
@@ -737,6 +748,7 @@ class FontObject : public com::DispatchBase {
         if (r.count() > 1000000) Raise1004("Too many cells");
         for (int row = r.r1; row <= r.r2; ++row)
           for (int c = r.c1; c <= r.c2; ++c) s.at(row, c).format.*field = x;
+        if (sizes) s.fitRows(r.r1, r.r2);
       }
       b_->book().touch();
     });

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "com/variant.h"
 #include "odf_common.h"
@@ -273,7 +274,10 @@ class Reader {
         else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (Length(*w) / 0.75 - 5) / 7);
       } else if (family == "table-row") {
         xmlNodePtr p = First(s, kNsStyle, "table-row-properties");
-        if (auto h = p ? Get(p, kNsStyle, "row-height") : std::nullopt) rowHeights_[name] = std::clamp(Length(*h), 0.0, 409.0);
+        if (auto h = p ? Get(p, kNsStyle, "row-height") : std::nullopt) {
+          rowHeights_[name] = std::clamp(Length(*h), 0.0, 409.0);
+          if (GetOr(p, kNsStyle, "use-optimal-row-height") == "true") fittedRows_.insert(name);
+        }
       } else if (family == "table") {
         xmlNodePtr p = First(s, kNsStyle, "table-properties");
         if (p && GetOr(p, kNsTable, "display") == "false") hiddenTables_[name] = true;
@@ -448,6 +452,7 @@ class Reader {
  private:
   std::map<std::string, AutoStyle> cellStyles_;
   std::map<std::string, double> colChars_, rowHeights_;
+  std::set<std::string> fittedRows_;  // row styles of fitted heights
   std::map<std::string, bool> hiddenTables_;
   std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
   long long cells_ = 0;
@@ -473,8 +478,11 @@ class Reader {
   void Row(xmlNodePtr r, Sheet* s, int row, int n) {
     auto h = rowHeights_.find(GetOr(r, kNsTable, "style-name"));
     bool hidden = GetOr(r, kNsTable, "visibility", "visible") != "visible";
+    // a row of the standard height is taken as never set (so a long run of empty rows costs nothing)
+    const bool set = h != rowHeights_.end() && !fittedRows_.count(h->first) && h->second != kDefaultRowHeight;
     for (int i = 0; i < n; ++i) {
-      if (h != rowHeights_.end()) s->setRowHeight(row + i, h->second);
+      if (set) s->setRowHeight(row + i, h->second);
+      else if (h != rowHeights_.end()) s->setAutoRowHeight(row + i, h->second);
       if (hidden) s->setRowHidden(row + i, true);
     }
     int col = 1;

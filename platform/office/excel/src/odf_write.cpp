@@ -312,9 +312,9 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   if (!s.rowHeights().empty()) lastRow = std::max(lastRow, s.rowHeights().rbegin()->first);
   if (!s.hiddenRows().empty()) lastRow = std::max(lastRow, s.hiddenRows().rbegin()->first);
   for (const Rect& m : s.merged) lastRow = std::max(lastRow, m.r2);
-  std::map<double, std::string> rowStyles;
-  auto rowStyle = [&](double h) {
-    auto it = rowStyles.find(h);
+  std::map<std::pair<double, bool>, std::string> rowStyles;
+  auto rowStyle = [&](double h, bool fitted) {
+    auto it = rowStyles.find({h, fitted});
     if (it != rowStyles.end()) return it->second;
     std::string name = "ro" + std::to_string(nextAuto++);
     xmlNodePtr st = Child(automatic, kNsStyle, "style", "style");
@@ -322,8 +322,8 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     Attr(st, kNsStyle, "style", "family", "table-row");
     xmlNodePtr p = Child(st, kNsStyle, "style", "table-row-properties");
     Attr(p, kNsStyle, "style", "row-height", Pt(h));
-    Attr(p, kNsStyle, "style", "use-optimal-row-height", "false");
-    return rowStyles[h] = name;
+    Attr(p, kNsStyle, "style", "use-optimal-row-height", fitted ? "true" : "false");
+    return rowStyles[{h, fitted}] = name;
   };
   auto rowEmpty = [&](int r) {
     auto it = s.cells().lower_bound(Sheet::Key(r, 1));
@@ -335,13 +335,15 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   };
   for (int r = 1; r <= lastRow;) {
     double h = s.rawRowHeight(r);
-    bool hidden = s.rowHidden(r);
+    bool hidden = s.rowHidden(r), fitted = !s.customRowHeight(r);
     int n = 1;
     if (rowEmpty(r)) {
-      while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden) ++n;
+      while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden &&
+             !s.customRowHeight(r + n) == fitted)
+        ++n;
     }
     xmlNodePtr row = Child(t, kNsTable, "table", "table-row");
-    Attr(row, kNsTable, "table", "style-name", rowStyle(h));
+    Attr(row, kNsTable, "table", "style-name", rowStyle(h, fitted));
     if (hidden) Attr(row, kNsTable, "table", "visibility", "collapse");
     if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
     if (n > 1 || rowEmpty(r)) {

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "com/variant.h"
+#include "office/excel/odf_spreadsheet.h"
 #include "vb/strings.h"
 
 using namespace excel_test;
@@ -202,6 +203,47 @@ TEST(Range, TextStartingAFormulaMustParse) {
   std::string ok = "=" + std::string(60, '(') + "1" + std::string(60, ')');
   a1.Let("Formula", ok);
   EXPECT_EQ(a1.Get("Value").ToLong(), 1);
+}
+
+// Excel's auto height: a row whose height was never set fits its tallest font; a set height stays.
+TEST(Range, ARowFitsItsTallestFontUnlessItsHeightWasSet) {
+  Workbook w;
+  auto height = [&](const char* cell) { return w.Range(cell).Get("RowHeight").ToDouble(); };
+  auto size = [&](const char* cells, double points) {
+    w.Range(cells).Get("Font").ToObject().Let("Size", points);
+  };
+  size("A1", 14);
+  EXPECT_DOUBLE_EQ(18, height("A1"));
+  EXPECT_DOUBLE_EQ(18, w.Range("A2").Get("Top").ToDouble()) << "the next row moves down";
+  size("C1", 20);
+  EXPECT_DOUBLE_EQ(25.5, height("A1")) << "the tallest font of the row";
+  size("C1", 10);
+  EXPECT_DOUBLE_EQ(18, height("A1"));
+  w.Range("A1").Call("ClearFormats");
+  EXPECT_DOUBLE_EQ(12.75, height("A1")) << "back to the standard font";
+  size("A2", 8);
+  EXPECT_DOUBLE_EQ(12.75, height("A2")) << "a small font keeps the standard height";
+  // a set height, also the standard one, is kept
+  w.Range("A3").Let("RowHeight", 30);
+  w.Range("A4").Let("RowHeight", 12.75);
+  size("A3:A4", 24);
+  EXPECT_DOUBLE_EQ(30, height("A3"));
+  EXPECT_DOUBLE_EQ(12.75, height("A4"));
+  // a style's font reaches the rows of its cells
+  w.wb.Get("Styles").ToObject().Call("Add", "Title");
+  w.Range("B6").Let("Style", "Title");
+  EXPECT_DOUBLE_EQ(12.75, height("B6"));
+  w.wb.Get("Styles").ToObject().Call("Item", "Title").ToObject().Get("Font").ToObject().Let("Size", 16);
+  EXPECT_DOUBLE_EQ(20.25, height("B6"));
+  // saved and read again: the fitted row still fits, the set one stays
+  size("A8", 14);
+  office::excel::Book back;
+  office::excel::LoadFlatSpreadsheet(back, office::excel::SaveFlatSpreadsheet(w.book()));
+  const office::excel::Sheet& s = *back.sheets.front();
+  EXPECT_DOUBLE_EQ(18, s.rowHeight(8));
+  EXPECT_FALSE(s.customRowHeight(8));
+  EXPECT_DOUBLE_EQ(30, s.rowHeight(3));
+  EXPECT_TRUE(s.customRowHeight(3));
 }
 
 TEST(Range, GeometryInPoints) {

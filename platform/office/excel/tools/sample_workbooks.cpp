@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "com/dispatch.h"
+#include <libxml/tree.h>
+
 #include "office/document_file.h"
 #include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
@@ -68,7 +70,9 @@ void Heading(Book& b, const char* sheet, const Template& t) {
   b.Range(sheet, "A1").Get("Font").ToObject().Let("Bold", true);
   b.Range(sheet, "A1").Get("Font").ToObject().Let("Size", 14);
   b.Put(sheet, "A2", "Client:");
+  b.Formula(sheet, "B2", "=KZM_GetClientName()");
   b.Put(sheet, "A3", "Period ended:");
+  b.Formula(sheet, "B3", "=KZM_GetBalanceSheetDate()");
   b.Put(sheet, "D2", "Prepared by:");
   b.Put(sheet, "D3", "Reviewed by:");
   b.Range(sheet, "A1").Let("ColumnWidth", 14);
@@ -194,12 +198,34 @@ void AuditProgram(Book& b, const Template& t) {
   b.Sheet(s).Call("Activate");
 }
 
+// The workbook's own functions that show the engagement's client and date from its properties.
+const std::pair<const char*, const char*> kFieldMacros[] = {{"KZM_GetClientName", "KZM_Template_Client_Name"},
+                                                            {"KZM_GetBalanceSheetDate", "KZM_Template_Engagement_Date"}};
+
+void AddFieldMacros(office::DocumentFile& file) {
+  xmlNsPtr kz = file.Ns(office::ns::kKitra);
+  xmlNodePtr macros = xmlNewDocNode(file.Doc(), kz, BAD_CAST "macros", nullptr);
+  for (const auto& [name, property] : kFieldMacros) {
+    xmlNodePtr e = xmlNewDocNode(file.Doc(), kz, BAD_CAST "macro", nullptr);
+    xmlSetProp(e, BAD_CAST "name", BAD_CAST name);
+    xmlSetProp(e, BAD_CAST "property", BAD_CAST property);
+    xmlAddChild(macros, e);
+  }
+  xmlAddChild(file.Root(), macros);
+}
+
 std::string Build(const Template& t) {
   Book b;
+  // a new template's properties are empty: its fields show nothing
+  b.objects->book().userFunction = [](const std::string&, const std::vector<xl::Value>&, xl::Value* out) {
+    *out = xl::Value::Str("");
+    return true;
+  };
   if (t.auditProgram) AuditProgram(b, t);
   else PlainWorkPaper(b, t);
   auto file = office::DocumentFile::New(office::DocumentKind::SpreadsheetTemplate);
   xl::WriteSpreadsheet(b.objects->book(), *file);
+  AddFieldMacros(*file);
   office::Metadata& m = file->meta();
   m.SetBuiltIn(office::builtin::Title, std::string(t.title));
   m.SetBuiltIn(office::builtin::Company, "KZM");

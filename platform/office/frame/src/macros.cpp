@@ -76,20 +76,24 @@ bool LoadMacroFile(const std::string& windowsPath, MacroFile* out, std::string* 
     *error = out->name + " is not a macro file";
     return false;
   }
-  xmlNode* macros = FindMacros(xmlDocGetRootElement(doc));
-  if (!macros) {
-    xmlFreeDoc(doc);
-    *error = out->name + " is not a macro file";
-    return false;
-  }
+  const bool found = ReadMacros(xmlDocGetRootElement(doc), out);
+  xmlFreeDoc(doc);
+  if (!found) *error = out->name + " is not a macro file";
+  return found;
+}
+
+bool ReadMacros(const void* xmlRoot, MacroFile* out) {
+  xmlNode* macros = FindMacros(const_cast<xmlNode*>(static_cast<const xmlNode*>(xmlRoot)));
+  if (!macros) return false;
   if (std::string t = Attr(macros, "title"); !t.empty()) out->title = t;
   for (xmlNode* n = macros->children; n; n = n->next) {
     if (!IsKz(n, "macro")) continue;
     Macro m;
     m.name = Attr(n, "name");
     if (m.name.empty()) continue;
-    bool returns = false, raises = false;
+    bool returns = false, raises = false, property = false;
     std::string value = Attr(n, "return", &returns), number = Attr(n, "raise", &raises);
+    m.property = Attr(n, "property", &property);
     if (raises) {
       m.effect = Macro::Effect::Raise;
       m.number = std::atol(number.c_str());
@@ -97,10 +101,11 @@ bool LoadMacroFile(const std::string& windowsPath, MacroFile* out, std::string* 
     } else if (returns) {
       m.effect = Macro::Effect::Return;
       m.value = Typed(value, Attr(n, "type"));
+    } else if (property) {
+      m.effect = Macro::Effect::Property;
     }
     out->macros.push_back(m);
   }
-  xmlFreeDoc(doc);
   out->valid = true;
   return true;
 }
@@ -113,7 +118,8 @@ const Macro* FindMacro(const MacroFile& file, const std::string& name) {
   return nullptr;
 }
 
-com::Variant RunMacro(Host kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args) {
+com::Variant RunMacro(Host kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args,
+                      const PropertyReader& property) {
   std::vector<std::string> fields = {win::AppTitle() + "[" + std::to_string(getpid()) + "]", file.name, macro.name};
   for (const com::Variant& a : args) {
     std::string text;
@@ -126,6 +132,7 @@ com::Variant RunMacro(Host kind, const MacroFile& file, const Macro& macro, cons
   }
   win::records::AppendLine(MacroLogPath(kind), fields);
   if (macro.effect == Macro::Effect::Raise) throw vb::Error(macro.number, file.title, macro.description);
+  if (macro.effect == Macro::Effect::Property) return property ? property(macro.property) : com::Variant();
   return macro.value;
 }
 

@@ -6,7 +6,7 @@
 // and whose answer is one of the box's buttons is consumed and gives the answer; with no such line
 // the default button answers. Answer lines are "<Yes|No|OK|...>[<TAB><text part>]" with "\\", "\n",
 // "\r", "\t", "\0" escapes. Every box shown is appended to the transcript
-// <prefix>/msgbox/transcript.log, whatever answered it.
+// <prefix>/msgbox/transcript.log, whatever answered it; a box on the screen when it appears.
 #pragma once
 #include <functional>
 #include <string>
@@ -83,7 +83,7 @@ struct MsgBoxRecord {
   std::string title;
   std::string text;
   int buttons = 0;
-  int answer = 0;
+  int answer = 0;  // 0 while the box is still shown
 };
 // Appends an answer line: the next box whose prompt contains textPart (any box when empty) answers
 // with result.

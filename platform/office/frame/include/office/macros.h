@@ -5,13 +5,16 @@
 //     <kz:macro name="YRBX2_RunSearch"/>                                     record the call
 //     <kz:macro name="GetCount" return="42" type="Long"/>                    ... and return a value
 //     <kz:macro name="finalize" raise="1004" description="Bad state"/>      ... and raise an error
-//   </kz:macros>
+//     <kz:macro name="ClientName" property="KZM_Template_Client_Name"/>    ... and return a custom
+//   </kz:macros>                                                             property of its document
 //
 // The element may be the root or sit anywhere inside another document (a flat OpenDocument
-// template keeps it beside its body). type: String (default), Long, Double, Boolean. Every call is
+// template keeps it beside its body). type: String (default), Long, Double, Boolean. A workbook's own
+// macros are also its user-defined functions: a formula calling one gets its value. Every call is
 // appended to the host's macro log, <prefix>/office/<host>/macro calls.log: process, file name,
 // macro, then each argument as text.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +25,9 @@ namespace office {
 
 struct Macro {
   std::string name;
-  enum class Effect { Record, Return, Raise } effect = Effect::Record;
+  enum class Effect { Record, Return, Raise, Property } effect = Effect::Record;
   com::Variant value;     // Return
+  std::string property;   // Property: the name of a custom document property
   long number = 0;        // Raise
   std::string description;
 };
@@ -39,11 +43,17 @@ struct MacroFile {
 // Reads a file; false (error set) when it cannot be read or declares no macros element. A file
 // holding a macros element with no macro is a valid macro file without macros.
 bool LoadMacroFile(const std::string& windowsPath, MacroFile* out, std::string* error);
+// The macros element inside a parsed document (the root or anywhere below it); false when none.
+// out's path and name are the caller's.
+bool ReadMacros(const void* xmlRoot, MacroFile* out);
 // The macro of the file that a name reaches: "Name", "Module.Name", "Project.Module.Name"
 // (qualifiers ignored), case-insensitive; nullptr when none.
 const Macro* FindMacro(const MacroFile& file, const std::string& name);
-// Runs it: records the call, then returns its value or raises its error.
-com::Variant RunMacro(Host kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args);
+// Runs it: records the call, then returns its value or raises its error. A Property macro returns
+// what property gives for its name (Empty without one).
+using PropertyReader = std::function<com::Variant(const std::string& name)>;
+com::Variant RunMacro(Host kind, const MacroFile& file, const Macro& macro, const std::vector<com::Variant>& args,
+                      const PropertyReader& property = {});
 
 struct MacroCall {
   std::string process, file, macro;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,16 @@ class Sheet {
   void setColumnChars(int c, double chars);
   double rowHeight(int r) const;    // 0 when hidden
   double rawRowHeight(int r) const;
+  // A set height: the row keeps it whatever its fonts.
   void setRowHeight(int r, double points);
+  // A row whose height was never set fits its tallest font (never lower than the standard height);
+  // fitRows refits such rows after their cells' fonts changed, setAutoRowHeight takes a fitted
+  // height as read from a file.
+  bool customRowHeight(int r) const { return customRows_.count(r) != 0; }
+  void setAutoRowHeight(int r, double points);
+  void fitRows(int r1, int r2);
+  void fitAllRows();
+  static double FittedHeight(double fontPoints);
   bool rowHidden(int r) const;
   void setRowHidden(int r, bool hidden);
   bool columnHidden(int c) const;  // a hidden column is 0 wide and keeps its width
@@ -190,7 +200,8 @@ class Sheet {
   Kind kind_;
   std::map<long, Cell> cells_;
   std::map<int, double> colChars_;
-  std::map<int, double> rowHeights_;
+  std::map<int, double> rowHeights_;  // rows not of the standard height
+  std::set<int> customRows_;          // rows whose height was set
   std::map<int, bool> hidden_;
   std::map<int, bool> hiddenCols_;
   std::vector<std::weak_ptr<Areas>> tracked_;
@@ -242,6 +253,10 @@ class Book {
   void recalcSheet(Sheet* s);
   bool autoRecalc = true;   // false while loading
   long recalcCount = 0;     // passes over the whole book
+
+  // The workbook's user-defined functions: true, with the value, for a function of that name
+  // (upper case) that the workbook holds.
+  std::function<bool(const std::string& name, const std::vector<Value>& args, Value* out)> userFunction;
 
   // Every change of the model ("changed" callback: the document clears Saved).
   std::function<void()> changed;
