@@ -382,7 +382,9 @@ std::string RefusalBox(Desk& desk, const std::string& title, std::size_t before)
   if (!box) return "(no message box)";
   desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("documents-refused-" + title));
   desk.screen().Keys("Return");
-  if (!e2e::WaitUntil([&] { return desk.Boxes().size() > before; })) return "(not answered)";
+  // a box is in the transcript from when it appears; its answer follows
+  if (!e2e::WaitUntil([&] { return desk.Boxes().size() > before && desk.Boxes().back().answer != 0; }))
+    return "(not answered)";
   EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == box->id; }));
   const win::MsgBoxRecord r = desk.Boxes().back();
   EXPECT_EQ(win::vbOK, r.answer);

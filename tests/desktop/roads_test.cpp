@@ -236,7 +236,7 @@ void DisclosureSearch(Desk& desk, FormDriver& main) {
   ASSERT_TRUE(found) << "a message box tells what the search found";
   desk.Save(desk.WaitForStill(found->frame), "disclosure-search-found");
   desk.screen().Keys("Return");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !desk.Boxes().empty(); }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !desk.Boxes().empty() && desk.Boxes().back().answer != 0; }));
   EXPECT_NE(std::string::npos, desk.Boxes().back().text.find("Do you want to view it?")) << desk.Boxes().back().text;
   EXPECT_EQ(win::vbYes, desk.Boxes().back().answer);
   std::optional<XWindow> word = WindowOf(desk, desktop::kWord, 180000);

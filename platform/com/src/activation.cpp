@@ -60,6 +60,9 @@ int StartTimeoutMs() {
 
 enum class Started { Registered, EndedWithoutRegistering, Failed };
 
+// Starts in a row whose server registered and was gone when asked before a creation gives up.
+constexpr int kMaxUnaskedEnds = 16;
+
 // The steps of one creation, printed when it fails and KITRA_COM_DEBUG is set.
 class Trace {
  public:
@@ -214,6 +217,9 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
   std::string me;
   for (char c : rt.unique) me += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   Trace trace;
+  // servers that registered and ended unasked, one after another: a program that dies at its first
+  // call (not a race) would otherwise be started without end
+  int unaskedEnds = 0;
   for (int attempt = 0;; ++attempt) {
     const bool owned = rt.nameHasOwner(name);
     trace("attempt " + std::to_string(attempt) + ": class name " + (owned ? "owned" : "free"));
@@ -247,6 +253,10 @@ Object CreateLocal(Runtime& rt, const std::string& clsid, const std::string& com
         trace.fail("the server's answer held no object");
         RaiseError(err::CantCreateObject);
       case Served::NotServed:
+        if (++unaskedEnds == kMaxUnaskedEnds) {
+          trace.fail("each server started registered and ended before it served");
+          RaiseError(err::CantCreateObject);
+        }
         trace.round("the server registered and ended before it was asked");
         break;
     }

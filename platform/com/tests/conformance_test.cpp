@@ -283,6 +283,11 @@ TEST_F(Com, CreationFailuresRaise429) {
   com::ClassInfo quits = com::ClassOf("{6F1E00FE-0000-4000-8000-00000000C0FE}", "KitraTest.Quits", {});
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(quits, "Z:\\bin\\false"));
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Quits"); }));
+  // a server that registers and dies at its first creation is not started without end
+  com::ClassInfo dies = com::ClassOf(kMultiClsid, "KitraTest.Multi", {});
+  ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(
+                           dies, win::WindowsPathOf(Server()) + " --dies-when-asked --classes multi"));
+  EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Multi"); }));
 }
 
 // Starts that lose the race go round and start the program again: one that ends without registering

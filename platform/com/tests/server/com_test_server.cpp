@@ -16,6 +16,7 @@
 //                                                 multiple-use class's name a moment and ends, as a
 //                                                 start that lost to a server which ended meanwhile;
 //                                                 otherwise runs as with ARGS
+//   com_test_server --dies-when-asked ARGS...      runs as with ARGS, but ends at the first creation
 //   com_test_server --revokes-once FILE CLIENT ARGS...   the same, but the first start posts
 //                                                 "slow" to CLIENT (a bus name), serves the class,
 //                                                 revokes it and writes "revoked" to FILE, as a
@@ -182,11 +183,18 @@ class TestObject : public com::DispatchBase {
   std::vector<std::unique_ptr<TestSink>> sinks_;
 };
 
+bool diesWhenAsked = false;  // --dies-when-asked
+
 com::ClassInfo Info(const char* clsid, const char* progId, com::Instancing inst) {
   std::string typeName = std::string(progId).substr(std::string(progId).find('.') + 1);
   std::string id = clsid;
-  com::ClassInfo c =
-      com::ClassOf(clsid, progId, [typeName, id] { return com::Object(std::make_shared<TestObject>(typeName, id)); }, inst);
+  com::ClassInfo c = com::ClassOf(
+      clsid, progId,
+      [typeName, id] {
+        if (diesWhenAsked) std::_Exit(3);
+        return com::Object(std::make_shared<TestObject>(typeName, id));
+      },
+      inst);
   c.versionedProgId = std::string(progId) + ".1";
   c.description = std::string(progId) + " Class";
   return c;
@@ -239,6 +247,12 @@ int main(int argc, char** argv) {
     argv[own] = argv[0];
     argc -= own;
     argv += own;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--dies-when-asked") == 0) {
+    diesWhenAsked = true;
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
   }
   ui::Application();
   std::string self = win::GetModuleFileName();
