@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 
+#include "com/com.h"
 #include "desktop/desk.h"
 #include "vb/error.h"
 
@@ -81,10 +82,32 @@ const std::string kAuditFolder = "{5A1E000C-0000-4000-8000-00000000000C}";  // i
 const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";        // an audit program (Word)
 const std::string kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";        // an audit program (Excel)
 
+// Where a step of the opened audit program lies on the screen: Word's first step row, Excel's first
+// step's "Done by" cell.
+using StepAt = std::function<Box(const com::Object& host)>;
+
+Box WordStep(const com::Object& word) {
+  com::Object doc = word.Get("ActiveDocument").ToObject();
+  com::Object cell = doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", 2, 2).ToObject();
+  com::Variant left, top, width, height;
+  doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
+                                          com::ByRef(height), cell.Get("Range"));
+  return {static_cast<int>(left.ToLong()) + 4, static_cast<int>(top.ToLong()) + 4, 8, 8};
+}
+
+Box ExcelStep(const com::Object& excel) {
+  com::Object r = excel.Get("ActiveSheet").ToObject().Get("Range", "C6").ToObject();
+  com::Object window = excel.Get("ActiveWindow").ToObject();
+  const int x = static_cast<int>(window.Call("PointsToScreenPixelsX", r.Get("Left").ToDouble()).ToLong());
+  const int y = static_cast<int>(window.Call("PointsToScreenPixelsY", r.Get("Top").ToDouble()).ToLong());
+  return {x + 4, y + 4, 8, 8};
+}
+
 // A form of an add-in inside Word or Excel: the audit program double-clicked in the tree opens in
-// its host, then the path of the host's menus or toolbars is clicked.
+// its host, a step is clicked into where `step` is given, then the path of the host's menus or
+// toolbars is clicked.
 Opener InHost(const std::string& key, const std::string& progId, std::vector<std::string> path,
-              std::string caption) {
+              std::string caption, StepAt step = {}) {
   return [=](Desk& desk, FormDriver& main) -> std::optional<FormDriver> {
     desk.ExpandNode(main, "TreeView1", kAudit, kAuditFolder);
     desk.ExpandNode(main, "TreeView1", kAuditFolder, key);
@@ -104,6 +127,12 @@ Opener InHost(const std::string& key, const std::string& progId, std::vector<std
       return std::nullopt;
     }
     desk.WaitForStill(window->client);
+    if (step) {
+      // the host's object is let go at once: a host the user closes must not be held by the test
+      Box at = step(com::GetObject("", progId));
+      desk.screen().Click(at.Center());
+      desk.WaitForStill(window->client);
+    }
     if (path.size() == 2) {  // a toolbar's button
       desk.screen().Click(desk.WhereInHost(progId, path).Center());
     } else {
@@ -195,6 +224,17 @@ const FormCase kForms[] = {
             "Documents - Engagement Folder and Information (Share Data)"),
      {{"txtEngagementFolder"}, {"txtClientName"}},
      {"cmdHelp", "cmdCancel", "cmdOK"}},
+    // the main menu's sign-off in a step shows its options first
+    {"WordSignOffOptions",
+     InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Step Sign-Off"}, "Configure Sign Off",
+            WordStep),
+     {{"Text1"}},
+     {"Command2", "Command1"}},
+    {"ExcelSignOffOptions",
+     InHost(kAP210, "Excel.Application", {"Worksheet Menu Bar", "KZM", "Step Sign-Off"}, "Configure Sign Off",
+            ExcelStep),
+     {{"Text1"}},
+     {"Command2", "Command1"}},
 };
 
 void PrintTo(const FormCase& f, std::ostream* os) { *os << f.name; }
