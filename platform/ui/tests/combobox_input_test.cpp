@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,18 +28,30 @@ QAbstractItemView* DropDown(QComboBox* box) {
   QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
   QAbstractItemView* view = box->view();
   if (!QTest::qWaitFor([&] { return view->isVisible(); }, 60000)) return nullptr;
-  // the list takes no release as a pick within a double-click time of the press that opened it
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
   return view;
 }
 
-// A click on an item of the open list, as a person does it: press and release over the item.
-void ClickItem(QAbstractItemView* view, int row) {
-  QRect r = view->visualRect(view->model()->index(row, 0));
+// The mouse moved over a row of the open list: the list has seen it when that row is current.
+// (QTest::mouseMove without a button only moves the cursor, which the offscreen platform does not
+// report; the move event is sent as the window system delivers it.)
+bool PointAt(QAbstractItemView* view, int row) {
   QWidget* port = view->viewport();
-  QTest::mouseMove(port, r.center());
-  QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, r.center());
-  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, r.center());
+  const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+  QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(port, &move);
+  return QTest::qWaitFor([&] { return view->currentIndex().row() == row; }, 60000);
+}
+
+// A click on an item of the open list, as a person does it: the mouse moves over the list, then
+// presses and releases over the item. The list takes a release as a pick only once the mouse has
+// moved away from the click that opened it (or a double-click time has passed): the move is
+// awaited over another row first, so that it is seen whichever row was current.
+bool ClickItem(QAbstractItemView* view, int row) {
+  if (!PointAt(view, (row + 1) % view->model()->rowCount()) || !PointAt(view, row)) return false;
+  const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  return true;
 }
 
 TEST_F(ComboBoxInput, AnItemIsPickedByMouseOrKeysAndTypingRaisesChange) {
@@ -80,7 +93,7 @@ TEST_F(ComboBoxInput, AnItemIsPickedByMouseOrKeysAndTypingRaisesChange) {
         case PickThird: {
           QAbstractItemView* view = DropDown(box);
           ASSERT_NE(nullptr, view) << "the list drops down";
-          ClickItem(view, s == PickFirst ? 0 : s == PickSecond ? 1 : 2);
+          ASSERT_TRUE(ClickItem(view, s == PickFirst ? 0 : s == PickSecond ? 1 : 2)) << "the list follows the mouse";
           ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 60000)) << "the list closes";
           break;
         }
