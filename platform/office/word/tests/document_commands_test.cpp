@@ -20,38 +20,27 @@
 #include "ui/app.h"
 #include "vb/clipboard.h"
 #include "win/msgbox.h"
+#include "word_window.h"
 
 namespace office::word {
 namespace {
 
 // A Word Application in this process with one shown document holding
 // "alpha beta gamma" (0-16, its mark 16) and "second line" (17-28, its mark 28).
-class DocumentCommands : public ::testing::Test {
+class DocumentCommands : public ::testing::Test, public testing::WordWindow {
  public:
   void SetUp() override {
     ui::Application();
     win::ClearMsgBoxTranscript();
-    app = std::make_shared<office::Application>(office::Host::Word);
-    office::HostExtension ext = HostExtension();
-    ext.extendApplication(*app);
-    app->documents().SetModelFactory(ext.createModel);
-    doc = app->documents().Add("");
-    w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+    Open(900, 800);
     ASSERT_NE(nullptr, w);
-    doc->view()->resize(900, 800);
-    app->SetVisible(true);
-    Sel().Call("TypeText", "alpha beta gamma\rsecond line\r");
+    Selection().Call("TypeText", "alpha beta gamma\rsecond line\r");
     Doc().Call("UndoClear");
     vb::Clipboard().SetText("clip");
     QApplication::processEvents();
   }
-  void TearDown() override {
-    if (!doc->closed()) doc->Close(0);
-    app->SetVisible(false);
-    app->Shutdown();
-  }
+  void TearDown() override { Close(); }
   com::Object Doc() { return com::Invoke(app->Me(), "ActiveDocument", com::DISPATCH_PROPERTYGET, {}).ToObject(); }
-  com::Object Sel() { return com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject(); }
   com::Object Range(long s, long e) { return Doc().Call("Range", s, e).ToObject(); }
   std::string Text() { return Range(0, Doc().Get("Content").ToObject().Get("End").ToLong()).Get("Text").ToString(); }
   // The user's selection, dragged with the mouse.
@@ -62,8 +51,8 @@ class DocumentCommands : public ::testing::Test {
                      Qt::LeftButton, {});
     QApplication::sendEvent(w->viewport(), &move);
     QTest::mouseRelease(w->viewport(), Qt::LeftButton, {}, to);
-    ASSERT_EQ(s, Sel().Get("Start").ToLong());
-    ASSERT_EQ(e, Sel().Get("End").ToLong());
+    ASSERT_EQ(s, Selection().Get("Start").ToLong());
+    ASSERT_EQ(e, Selection().Get("End").ToLong());
   }
   // A toolbar's button, clicked.
   void Press(const QString& bar, const QString& button) {
@@ -114,9 +103,6 @@ class DocumentCommands : public ::testing::Test {
   }
 
   testing_support::TempPrefix prefix;  // the clipboard's and the message boxes'
-  std::shared_ptr<office::Application> app;
-  std::shared_ptr<office::Document> doc;
-  DocumentWidget* w = nullptr;
 };
 
 long Align(DocumentCommands& t, long para) {

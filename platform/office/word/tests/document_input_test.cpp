@@ -19,6 +19,7 @@
 #include "vb/clipboard.h"
 #include "win/msgbox.h"
 #include "word_fixture.h"
+#include "word_window.h"
 
 namespace office::word::testing {
 namespace {
@@ -309,22 +310,17 @@ TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   testing_support::TempPrefix prefix;
   ui::Application();
   win::ScriptMsgBoxAnswer(win::vbOK);
-  auto app = std::make_shared<office::Application>(office::Host::Word);
-  office::HostExtension ext = HostExtension();
-  ext.extendApplication(*app);
-  app->documents().SetModelFactory(ext.createModel);
-  auto doc = app->documents().Add("");
-  auto* w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+  testing::WordWindow word;
+  word.Open(900, 800);
+  DocumentWidget* w = word.w;
   ASSERT_NE(nullptr, w);
-  doc->view()->resize(900, 800);
-  app->SetVisible(true);
+  const std::shared_ptr<office::Document>& doc = word.doc;
   std::vector<std::string> events;
   com::WithEvents sink;
   for (const char* name : {"WindowSelectionChange", "WindowBeforeRightClick", "DocumentBeforeSave"})
     sink.On(name, [&events, name](com::Args&) { events.push_back(name); });
-  sink = app->Me();
-  com::Object sel = com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject();
-  sel.Call("TypeText", "Some text");
+  sink = word.app->Me();
+  word.Selection().Call("TypeText", "Some text");
   QApplication::processEvents();
   EXPECT_TRUE(events.empty());  // automation raises none
 
@@ -343,9 +339,6 @@ TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   EXPECT_EQ("DocumentBeforeSave", events.back());
   EXPECT_TRUE(doc->saved());
   EXPECT_FALSE(doc->path().empty());
-  doc->Close(0);
-  app->SetVisible(false);
-  app->Shutdown();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "word_fixture.h"
+#include "word_window.h"
 
 namespace office::word::testing {
 namespace {
@@ -399,44 +400,29 @@ TEST(DocumentWidget, TheSampleTemplatesShowTheirText) {
 // The host's document window: its content is the model's drawing and follows automation.
 TEST(DocumentWidget, TheHostsWindowDrawsTheDocumentAndFollowsAutomation) {
   testing_support::TempPrefix prefix;
-  ui::Application();
-  auto app = std::make_shared<office::Application>(office::Host::Word);
-  office::HostExtension ext = HostExtension();
-  ext.extendApplication(*app);
-  app->documents().SetModelFactory(ext.createModel);
-  auto doc = app->documents().Add("");
-  ASSERT_NE(nullptr, doc->view());
-  auto* w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+  testing::WordWindow word;
+  word.Open(kWidth, kHeight + 100);
+  ASSERT_NE(nullptr, word.doc->view());
+  DocumentWidget* w = word.w;
   ASSERT_NE(nullptr, w);
-  doc->view()->resize(kWidth, kHeight + 100);
-  app->SetVisible(true);
-  com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject().Call("TypeText", "Typed through automation");
+  word.Selection().Call("TypeText", "Typed through automation");
   EXPECT_TRUE(w->refreshPending());
   QApplication::processEvents();
   const QRect line = w->CaretRect(0);
   ASSERT_FALSE(line.isEmpty());
   EXPECT_GT(Count(w->grab().toImage(), QRect(line.x(), line.y(), 300, line.height()), Dark), 60);
-  doc->Close(0);
-  app->SetVisible(false);
-  app->Shutdown();
 }
 
 // Window.GetPoint: where a range is on the screen, by reference in pixels; a whole cell gives the
 // cell's box, text its line; a click there lands in it. Not on the screen: Word's error.
 TEST(DocumentWidget, GetPointGivesWhereARangeIsOnTheScreen) {
   testing_support::TempPrefix prefix;
-  ui::Application();
-  auto app = std::make_shared<office::Application>(office::Host::Word);
-  office::HostExtension ext = HostExtension();
-  ext.extendApplication(*app);
-  app->documents().SetModelFactory(ext.createModel);
-  auto doc = app->documents().Add("");
-  auto* w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+  testing::WordWindow word;
+  word.Open(kWidth, kHeight);
+  DocumentWidget* w = word.w;
   ASSERT_NE(nullptr, w);
-  doc->view()->resize(kWidth, kHeight);
-  app->SetVisible(true);
-  com::Object d = doc->Me(), window = d.Get("ActiveWindow").ToObject();
-  com::Object sel = com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject();
+  com::Object d = word.doc->Me(), window = d.Get("ActiveWindow").ToObject();
+  com::Object sel = word.Selection();
   sel.Call("TypeText", "Before the table");
   sel.Call("TypeParagraph");
   com::Object table = d.Get("Tables").ToObject().Call("Add", sel.Get("Range"), 3, 3).ToObject();
@@ -460,15 +446,13 @@ TEST(DocumentWidget, GetPointGivesWhereARangeIsOnTheScreen) {
   const QRect text = point(d.Call("Range", 0, 6));
   EXPECT_TRUE(text.contains(local(0)));
   EXPECT_TRUE(text.contains(local(5)));
-  app->SetVisible(false);
+  word.app->SetVisible(false);
   try {
     point(d.Call("Range", 0, 6));
     ADD_FAILURE() << "a hidden window shows nothing";
   } catch (const vb::Error& e) {
     EXPECT_EQ(4605, e.number());
   }
-  doc->Close(0);
-  app->Shutdown();
 }
 
 }  // namespace

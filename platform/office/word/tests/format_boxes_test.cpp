@@ -19,33 +19,19 @@
 #include "ui/app.h"
 #include "win/msgbox.h"
 #include "word_fixture.h"
+#include "word_window.h"
 
 namespace office::word::testing {
 namespace {
 
-struct HostWindow {
+struct HostWindow : WordWindow {
   testing_support::TempPrefix prefix;
-  std::shared_ptr<office::Application> app;
-  std::shared_ptr<office::Document> doc;
-  DocumentWidget* w = nullptr;
   com::Object sel;
   HostWindow() {
-    ui::Application();
-    app = std::make_shared<office::Application>(office::Host::Word);
-    office::HostExtension ext = HostExtension();
-    ext.extendApplication(*app);
-    app->documents().SetModelFactory(ext.createModel);
-    doc = app->documents().Add("");
-    w = dynamic_cast<DocumentWidget*>(doc->view()->content());
-    doc->view()->resize(1000, 800);
-    app->SetVisible(true);
-    sel = com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject();
+    Open(1000, 800);
+    sel = Selection();
   }
-  ~HostWindow() {
-    doc->Close(0);
-    app->SetVisible(false);
-    app->Shutdown();
-  }
+  ~HostWindow() { Close(); }
   QComboBox* Box(const char* caption) {
     for (QToolBar* t : doc->view()->bars()->toolBars())
       if (auto* b = t->findChild<QComboBox*>(caption)) return b;

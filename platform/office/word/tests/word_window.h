@@ -1,0 +1,43 @@
+// A Word Application of this process with one blank document shown in its window.
+#pragma once
+#include <memory>
+
+#include "com/dispatch.h"
+#include "office/application.h"
+#include "office/document_view.h"
+#include "office/documents.h"
+#include "office/word/document_widget.h"
+#include "office/word/host.h"
+#include "ui/app.h"
+
+namespace office::word::testing {
+
+struct WordWindow {
+  std::shared_ptr<office::Application> app;
+  std::shared_ptr<office::Document> doc;
+  DocumentWidget* w = nullptr;  // what the document's window shows; null when it shows no document
+
+  void Open(int width, int height) {
+    ui::Application();
+    app = std::make_shared<office::Application>(office::Host::Word);
+    office::HostExtension ext = HostExtension();
+    ext.extendApplication(*app);
+    app->documents().SetModelFactory(ext.createModel);
+    doc = app->documents().Add("");
+    if (!doc->view()) return;
+    w = dynamic_cast<DocumentWidget*>(doc->view()->content());
+    doc->view()->resize(width, height);
+    app->SetVisible(true);
+  }
+  void Close() {
+    if (!app) return;
+    if (!doc->closed()) doc->Close(0);
+    app->SetVisible(false);
+    app->Shutdown();
+    app.reset();
+  }
+  ~WordWindow() { Close(); }
+  com::Object Selection() const { return com::Invoke(app->Me(), "Selection", com::DISPATCH_PROPERTYGET, {}).ToObject(); }
+};
+
+}  // namespace office::word::testing
