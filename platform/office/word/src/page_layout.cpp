@@ -618,7 +618,8 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
       if (it == shown.end() || !s.stories.count(it->second)) continue;
       std::vector<Block> before = std::move(was[{sec, type}]);
       std::vector<Block>& out = sides_[{sec, type}];
-      out = builder.Blocks(it->second, before, 0, -1, sec);
+      Builder b(content, view, fonts, geometry_);
+      out = b.Blocks(it->second, before, 0, -1, sec);
       for (Block& blk : out) blk.Shape();
       PlaceAll(out, 0, nullptr, geometry_);
       const Story& st = s.stories.at(it->second);
