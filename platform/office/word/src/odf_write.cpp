@@ -2,6 +2,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <optional>
@@ -189,7 +190,7 @@ class Writer {
     for (std::size_t k = 0; k < s_.sections.size(); ++k) {
       xmlNodePtr sec = Add(w, kKz, "section");
       Set(sec, kKz, "protected", s_.sections[k].protectedForForms ? "true" : "false");
-      Set(sec, kKz, "start", std::to_string(s_.sections[k].start));
+      if (s_.sections[k].start != wdSectionNewPage) Set(sec, kKz, "start", std::to_string(s_.sections[k].start));
       std::string linked;
       for (int type : s_.sections[k].linked) linked += (linked.empty() ? "" : " ") + std::to_string(type);
       if (!linked.empty()) Set(sec, kKz, "linked", linked);
@@ -255,20 +256,24 @@ class Writer {
     }
   }
 
-  // A section's page size, orientation and margins; the header and footer distances in our namespace.
+  // A section's page size, orientation and margins (in inches where they are whole halves); the
+  // header and footer distances in our namespace where they are not the usual half inch.
   void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec) {
+    auto length = [](double pt) {
+      return std::fmod(pt, 36) == 0 ? Num(pt / 72) + "in" : Num(pt) + "pt";
+    };
     xmlNodePtr layout = Add(autos, kStyle, "page-layout");
     Set(layout, kStyle, "name", name);
     xmlNodePtr props = Add(layout, kStyle, "page-layout-properties");
-    Set(props, kFo, "page-width", Num(sec.pageWidth) + "pt");
-    Set(props, kFo, "page-height", Num(sec.pageHeight) + "pt");
-    Set(props, kStyle, "print-orientation", sec.orientation == wdOrientLandscape ? "landscape" : "portrait");
-    Set(props, kFo, "margin-top", Num(sec.topMargin) + "pt");
-    Set(props, kFo, "margin-bottom", Num(sec.bottomMargin) + "pt");
-    Set(props, kFo, "margin-left", Num(sec.leftMargin) + "pt");
-    Set(props, kFo, "margin-right", Num(sec.rightMargin) + "pt");
-    Set(props, kKz, "header-distance", Num(sec.headerDistance) + "pt");
-    Set(props, kKz, "footer-distance", Num(sec.footerDistance) + "pt");
+    Set(props, kFo, "page-width", length(sec.pageWidth));
+    Set(props, kFo, "page-height", length(sec.pageHeight));
+    if (sec.orientation == wdOrientLandscape) Set(props, kStyle, "print-orientation", "landscape");
+    Set(props, kFo, "margin-top", length(sec.topMargin));
+    Set(props, kFo, "margin-bottom", length(sec.bottomMargin));
+    Set(props, kFo, "margin-left", length(sec.leftMargin));
+    Set(props, kFo, "margin-right", length(sec.rightMargin));
+    if (sec.headerDistance != 36) Set(props, kKz, "header-distance", length(sec.headerDistance));
+    if (sec.footerDistance != 36) Set(props, kKz, "footer-distance", length(sec.footerDistance));
   }
 
   // Paragraphs and tables of a story into parent.
