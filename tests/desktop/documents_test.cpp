@@ -1,7 +1,7 @@
 // A person at work in the audit programs on a real screen: AP200 in Word and AP210 in Excel, each
 // made from the main window's tree, signed off from the suite's menu and from the right-click menu,
-// typed into, marked with a tickmark, saved with the keys, closed from the File menu and opened again
-// in a fresh host. Where a step, a cell or a command-bar control is drawn comes from the host's own
+// typed into, marked with a tickmark, saved with the keys (a new document through the Save As
+// dialog), closed from the File menu and opened again in a fresh host. Where a step, a cell or a command-bar control is drawn comes from the host's own
 // automation (Window.GetPoint, Window.PointsToScreenPixelsX/Y, CommandBarControl.Left/Top/Width/
 // Height); the input there is real (XTest); what it did is checked on the screen and in the model.
 #include <gtest/gtest.h>
@@ -213,10 +213,25 @@ TEST(Documents, AnAuditProgramInWordIsSignedOffCommentedSavedAndReopened) {
   EXPECT_GT(CellInk(desk, CellBox(doc, 4, 2)), 100) << "the sentence is drawn";
   desk.Save(desk.screen().Shot(window->client), "documents-word-comment");
 
-  // Ctrl+S, then File > Close
+  // Ctrl+S on the new document: Word's Save As dialog asks where; then File > Close
   desk.screen().Keys("ctrl+s");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return doc.Get("Saved").ToBool() && !doc.Get("Path").ToString().empty(); }));
-  const std::string path = doc.Get("FullName").ToString();
+  std::optional<FormDriver> saveAs = desk.WaitForForm("Save As");
+  ASSERT_TRUE(saveAs) << "the Save As dialog";
+  EXPECT_EQ("Document1.doc", saveAs->Text("txtFileName")) << "the document's name proposed";
+  desk.Save(desk.WaitForStill(desk.Where(*saveAs, "")), "documents-word-save-as");
+  // a name typed over the proposal, saved in the folder the dialog shows
+  const std::string path = saveAs->Text("txtFolder") + "\\Cash Audit.doc";
+  desk.Click(*saveAs, "txtFileName");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->FocusedControl() == "txtFileName"; })) << "the click gives it the keys";
+  desk.screen().Keys("End");
+  desk.screen().Keys("shift+Home");
+  desk.screen().Type("Cash Audit.doc");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->Text("txtFileName") == "Cash Audit.doc"; }))
+      << saveAs->Text("txtFileName");
+  desk.screen().Keys("Return");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return doc.Get("Saved").ToBool() && doc.Get("FullName").ToString() == path; }))
+      << doc.Get("FullName").ToString();
+  EXPECT_TRUE(desk.WaitForFormGone("Save As"));
   ClickMenu(desk, word, {"Menu Bar", "File", "Close"});
   EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == window->id; }));
   EXPECT_TRUE(e2e::WaitUntil([&] { return word.Get("Documents").ToObject().Get("Count").ToLong() == 0; }));

@@ -382,9 +382,7 @@ class Evaluator {
       std::size_t start = static_cast<std::size_t>(a) - 1;
       return Value::Str(start >= s.size() ? std::string() : s.substr(start, static_cast<std::size_t>(b)));
     }
-    static const std::set<std::string> known{"NOT", "ABS", "INT", "ROUND", "LEN", "UPPER", "LOWER", "TRIM",
-                                              "LEFT", "RIGHT", "MID"};
-    if (known.count(f)) return Value::Err(xlErrValue);
+    if (IsBuiltInFunction(f)) return Value::Err(xlErrValue);  // a known function given wrong arguments
     Value out;
     const Book* book = sheet_.book();
     if (book && book->userFunction && book->userFunction(f, vs, &out)) return out;
@@ -462,6 +460,22 @@ struct PassScope {
 };
 
 }  // namespace
+
+bool IsBuiltInFunction(const std::string& name) {
+  // function names are ASCII: compared without a folded copy
+  struct IgnoringCase {
+    bool operator()(const std::string& a, const std::string& b) const {
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+      });
+    }
+  };
+  static const std::set<std::string, IgnoringCase> names{
+      "ABS",     "AND",     "AVERAGE",  "CONCATENATE", "COUNT", "COUNTA", "IF",    "IFERROR", "INT",
+      "ISBLANK", "ISERROR", "ISNUMBER", "ISTEXT",      "LEFT",  "LEN",    "LOWER", "MAX",     "MID",
+      "MIN",     "NOT",     "OR",       "RIGHT",       "ROUND", "SUM",    "TRIM",  "UPPER"};
+  return names.count(name) > 0;
+}
 
 Value Evaluate(const Formula& f, Sheet& sheet, int row, int col) {
   if (!f.root) return {};

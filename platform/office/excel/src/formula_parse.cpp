@@ -254,7 +254,8 @@ class Parser {
       ++p_;
       auto f = std::make_unique<Node>();
       f->kind = Node::Func;
-      f->text = win::UpperCaseName(name);
+      // built-in names upper-cased; a workbook's own function keeps the case it was written in
+      f->text = IsBuiltInFunction(name) ? win::UpperCaseName(name) : name;
       const char sep = n_ == Notation::ODF ? ';' : ',';
       if (Peek() != ')') {
         for (;;) {

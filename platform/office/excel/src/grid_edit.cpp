@@ -191,6 +191,16 @@ void GridView::keyPress(QKeyEvent* e) {
     chooseRect({1, 1, GridRows(), GridColumns()}, s->activeRow, s->activeCol);
     return;
   }
+  if (ctrl && e->key() == Qt::Key_S) {
+    if (auto d = document()) {
+      try {
+        d->SaveByUser();
+      } catch (const vb::Error& err) {
+        win::MsgBox(err.description(), win::vbExclamation, "Microsoft Excel");
+      }
+    }
+    return;
+  }
   const QString text = e->text();
   if (!ctrl && !text.isEmpty() && text.at(0).isPrint()) beginEdit(text, true);
 }

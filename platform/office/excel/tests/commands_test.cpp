@@ -11,6 +11,7 @@
 #include "office/command_bars_widget.h"
 #include "ui/automation.h"
 #include "win/files.h"
+#include "win/shell.h"
 #include "window_fixture.h"
 
 namespace {
@@ -96,6 +97,55 @@ TEST_F(ExcelCommands, FileSaveAsSaveAndPrintRunWithTheirEventsAndTheDialog) {
   EXPECT_EQ("WorkbookBeforeSave(Lead.xls,False,False)", sink->log.back());
   Choose("&File", "&Print...");
   EXPECT_EQ("WorkbookBeforePrint(Lead.xls,False)", sink->log.back());
+}
+
+// A workbook never saved: Ctrl+S and File > Save ask where in the Save As dialog, after the
+// before-save events with SaveAsUI True; Cancel saves nothing. Once it has a file they save it.
+TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
+  auto sink = Follow(App(), office::Host::Excel);
+  win::CreateDirectory("C:\\Work");
+  std::string documents;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+  const std::function<void()> ctrlS = [this] {
+    QTest::keyClick(view->grid(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+  };
+  const std::function<void()> fileSave = [this] { Choose("&File", "&Save"); };
+  auto answer = [](const char* file) {
+    ui::automation::WhenShown("frmFileDialog", [file](ui::automation::FormDriver& f) {
+      if (file) f.SetText("txtFileName", file);
+      f.Press(file ? "cmdOK" : "cmdCancel");
+    });
+  };
+  Cell("A1").Let("Value", 1);
+  const struct {
+    const char* way;
+    std::function<void()> save;
+    const char* file;  // typed in the dialog; null: cancelled
+  } steps[] = {{"Ctrl+S, cancelled", ctrlS, nullptr},
+               {"File > Save, cancelled", fileSave, nullptr},
+               {"Ctrl+S, a name typed", ctrlS, "C:\\Work\\Lead.xls"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.way);
+    sink->log.clear();
+    answer(s.file);
+    s.save();
+    EXPECT_EQ(0u, ui::automation::PendingScripts()) << "the dialog was shown";
+    EXPECT_EQ(std::vector<std::string>{"WorkbookBeforeSave(Book1,True,False)"}, sink->log);
+    EXPECT_EQ(s.file ? "C:\\Work" : "", App().Get("ActiveWorkbook").ToObject().Get("Path").ToString());
+    EXPECT_EQ(s.file != nullptr, doc->saved());
+    EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(documents + "\\Book1.xls"));
+  }
+  // a workbook with its file: saved there, without the dialog
+  answer(nullptr);
+  for (const auto& save : {ctrlS, fileSave}) {
+    Cell("A1").Let("Value", 2);
+    save();
+    EXPECT_TRUE(doc->saved());
+    EXPECT_EQ("WorkbookBeforeSave(Lead.xls,False,False)", sink->log.back());
+  }
+  EXPECT_EQ(1u, ui::automation::PendingScripts()) << "no dialog";
+  ui::automation::ClearScripts();
 }
 
 TEST_F(ExcelCommands, AClickSinksCancelDefaultKeepsTheBuiltInActionFromRunning) {

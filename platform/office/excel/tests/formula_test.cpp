@@ -1,6 +1,8 @@
 // The evaluator: results of formulas, errors, circular references, long chains, recalculation.
 #include "fixture.h"
 
+#include <algorithm>
+
 #include "office/excel/formula.h"
 
 using namespace excel_test;
@@ -153,6 +155,42 @@ TEST(Formula, ParseAndRenderRoundTrip) {
     ASSERT_TRUE(g) << c.odf;
     EXPECT_EQ(xl::RenderFormula(*g, xl::Notation::A1, b, s, 1, 1), c.a1);
   }
+}
+
+// Built-in function names are written upper-cased however they were typed; a workbook's own
+// function keeps the case it was written in, in every notation, and is asked for by that name.
+TEST(Formula, OnlyBuiltInFunctionNamesAreUpperCased) {
+  Workbook w({"Sheet1"});
+  std::vector<std::string> asked;
+  w.book().userFunction = [&asked](const std::string& name, const std::vector<xl::Value>&, xl::Value* out) {
+    asked.push_back(name);
+    *out = xl::Value::Num(2);
+    return true;
+  };
+  const struct {
+    const char* typed;
+    const char* formula;  // as read back
+    const char* odf;
+    const char* text;     // the value shown
+  } cases[] = {
+      {"=sum(1,round(2.4,0))", "=SUM(1,ROUND(2.4,0))", "SUM(1;ROUND(2.4;0))", "3"},
+      {"=KZM_GetClientName()", "=KZM_GetClientName()", "KZM_GetClientName()", "2"},
+      {"=If(kzm_Rate()>1,Upper(\"a\"),\"\")", "=IF(kzm_Rate()>1,UPPER(\"a\"),\"\")",
+       "IF(kzm_Rate()>1;UPPER(\"a\");\"\")", "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Object cell = w.Range("A1");
+    cell.Let("Formula", c.typed);
+    EXPECT_EQ(c.formula, cell.Get("Formula").ToString());
+    EXPECT_EQ(c.text, cell.Get("Text").ToString());
+    const xl::Sheet* s = w.book().sheets[0].get();
+    auto f = xl::ParseFormula(c.typed + 1, xl::Notation::A1, w.book(), s, 1, 1);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(c.odf, xl::RenderFormula(*f, xl::Notation::ODF, w.book(), s, 1, 1));
+  }
+  EXPECT_EQ((std::vector<std::string>{"KZM_GetClientName", "kzm_Rate"}),
+            std::vector<std::string>(asked.begin(), std::unique(asked.begin(), asked.end())));
 }
 
 }  // namespace

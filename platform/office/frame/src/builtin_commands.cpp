@@ -37,12 +37,12 @@ std::string AskPath(Application& app, bool save, const std::string& initial) {
   return dlg.Get("FileName").ToString();
 }
 
+}  // namespace
+
 std::string AskSaveAsPath(Application& app, const Document& doc) {
   const char* ext = app.kind() == Host::Word ? ".doc" : ".xls";
   return AskPath(app, true, doc.path().empty() ? doc.name() + ext : doc.path());
 }
-
-}  // namespace
 
 void RunBuiltInCommand(Application& app, const std::string& action) {
   if (action == "New") {
@@ -66,7 +66,7 @@ void RunBuiltInCommand(Application& app, const std::string& action) {
   }
   std::shared_ptr<Document> doc = app.documents().active();
   if (!doc) return;
-  if (action == "Save") doc->Save();
+  if (action == "Save") doc->SaveByUser();
   else if (action == "SaveAs") doc->SaveAsChosen([&] { return AskSaveAsPath(app, *doc); });
   else if (action == "Print") doc->PrintOut();
   else if (action == "Close") doc->Close(-2);

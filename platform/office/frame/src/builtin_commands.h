@@ -5,10 +5,15 @@
 namespace office {
 
 class Application;
+class Document;
 
 // Runs the built-in command (File > Save, Save As, Print, Close, New, Exit; Edit > Undo, Cut, Copy,
 // Paste through the active document's model) on the active document. A command the host does not
 // carry out does nothing.
 void RunBuiltInCommand(Application& app, const std::string& action);
+
+// The host's Save As dialog for the document, proposing its file or its name with the host's
+// extension; "" when cancelled.
+std::string AskSaveAsPath(Application& app, const Document& doc);
 
 }  // namespace office

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "builtin_commands.h"
 #include "office/addins.h"
 #include "office/application.h"
 #include "office/document_properties.h"
@@ -284,6 +285,11 @@ bool Document::SaveAsChosen(const std::function<std::string()>& choose) {
     std::string chosen = choose();
     return chosen.empty() ? chosen : win::FullPathName(chosen);
   });
+}
+
+bool Document::SaveByUser() {
+  if (!path_.empty()) return Save();
+  return SaveAsChosen([this] { return AskSaveAsPath(*app_, *this); });
 }
 
 bool Document::Close(int saveChanges) {

@@ -167,11 +167,23 @@ TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
     com::Object app = com::CreateObject(office::Describe(c.host).progId);
     com::Object user = app.Get("KitraUserActions").ToObject();
     com::Object docs = app.Get(c.collection).ToObject();
-    docs.Call("Add");
+    com::Object first = docs.Call("Add").ToObject();
+    const std::string name = first.Get("Name").ToString();
     auto sink = Follow(app, c.host);
+    // File > Save of a document never saved asks where in the Save As dialog; Cancel saves nothing
+    const std::string file = std::string("C:\\Work\\Saved") + (c.host == Host::Word ? ".doc" : ".xls");
+    win::CreateDirectory("C:\\Work");
+    ui::automation::ScriptDialogs(true);
+    ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().Press("cmdCancel"));
+    ui::automation::ScriptDialog("frmFileDialog",
+                                 ui::automation::DialogScript().SetText("txtFileName", file).Press("cmdOK"));
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Save").ToBool());
+    EXPECT_EQ("", first.Get("Path").ToString());
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Save").ToBool());
+    ui::automation::ScriptDialogs(false);
     EXPECT_EQ(1, docs.Get("Count").ToLong());
-    EXPECT_TRUE(docs.Call("Item", 1).ToObject().Get("Saved").ToBool());
+    EXPECT_EQ(file, first.Get("FullName").ToString());
+    EXPECT_TRUE(first.Get("Saved").ToBool());
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Print...").ToBool());
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "New...").ToBool());
     EXPECT_EQ(2, docs.Get("Count").ToLong());
@@ -192,7 +204,9 @@ TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
     EXPECT_EQ(saved, docs.Call("Item", 1).ToObject().Get("FullName").ToString());
     const char* save = c.host == Host::Word ? "DocumentBeforeSave" : "WorkbookBeforeSave";
     const char* print = c.host == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint";
-    EXPECT_EQ(1, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }));
+    const std::string asked = std::string(save) + "(" + name + ",True,False)";
+    EXPECT_EQ(2, std::count(sink->log.begin(), sink->log.end(), asked)) << "the cancelled save and the one made";
+    EXPECT_EQ(2, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }));
     EXPECT_EQ(1, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(print, 0) == 0; }));
     app.Call("Quit");
   }

@@ -98,7 +98,7 @@ QWidget* DocumentModel::CreateView(QWidget* parent) {
   };
   hooks.save = [doc] {
     try {
-      doc->Save();
+      doc->SaveByUser();
     } catch (const vb::Error& e) {
       win::MsgBox(e.description(), win::vbExclamation, "Microsoft Word");
     }

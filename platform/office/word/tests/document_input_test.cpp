@@ -16,7 +16,9 @@
 #include "office/word/host.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
+#include "ui/automation.h"
 #include "vb/clipboard.h"
+#include "win/files.h"
 #include "win/msgbox.h"
 #include "word_fixture.h"
 #include "word_window.h"
@@ -304,8 +306,9 @@ TEST(DocumentInput, AFloatingPictureIsSelectedByAClickAndDeletedByTheDeleteKey) 
 }
 
 // The host's window: the user's selection raises WindowSelectionChange, a right-click
-// WindowBeforeRightClick and the "Text" or "Table Text" menu, Ctrl+S saves with DocumentBeforeSave,
-// and a refused edit shows Word's message.
+// WindowBeforeRightClick and the "Text" or "Table Text" menu, Ctrl+S on a document never saved
+// raises DocumentBeforeSave and asks where in the Save As dialog, and a refused edit shows Word's
+// message.
 TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   testing_support::TempPrefix prefix;
   ui::Application();
@@ -335,10 +338,18 @@ TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   EXPECT_FALSE(shown->actions().isEmpty());
   shown->close();
 
+  // a document never saved: the Save As dialog asks where, after DocumentBeforeSave
+  win::CreateDirectory("C:\\Work");
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) {
+    f.SetText("txtFileName", "C:\\Work\\Memo.doc");
+    f.Press("cmdOK");
+  });
   QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(0u, ui::automation::PendingScripts()) << "the Save As dialog was shown";
   EXPECT_EQ("DocumentBeforeSave", events.back());
   EXPECT_TRUE(doc->saved());
-  EXPECT_FALSE(doc->path().empty());
+  EXPECT_EQ("C:\\Work\\Memo.doc", doc->path());
+  ui::automation::ClearScripts();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 // Save refused; ReadOnly:=True opens
 // without taking the file. SaveAs onto a file another host holds raises (Word 5356, Excel 1004).
 // Save of a never-saved document saves it as <Name>.doc / <Name>.xls in the user's documents folder
-// (the Save As dialog's proposal).
+// (the Save As dialog's proposal); the user's save of one shows that dialog (SaveByUser).
 //
 // Event orders (every one raised through Application::RaiseEvent or Document::RaiseEvent, so none
 // while Excel's EnableEvents is False; raised whether or not the host is visible). Excel raises the
@@ -137,6 +137,9 @@ class Document : public com::DispatchBase {
   // File > Save As: the before-save events with SaveAsUI True, then choose gives the file (the Save
   // As dialog; "" when cancelled), then the save.
   bool SaveAsChosen(const std::function<std::string()>& choose);
+  // The user's File > Save or Ctrl+S: a document never saved goes through the host's Save As
+  // dialog as SaveAsChosen does (Cancel saves nothing), any other is saved as Save does.
+  bool SaveByUser();
   // saveChanges: 0 do not save, -1 save, -2 prompt (Word's values; Excel's Boolean maps to them).
   bool Close(int saveChanges);
   bool PrintOut();

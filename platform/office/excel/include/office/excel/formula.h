@@ -65,6 +65,10 @@ std::string FormatRect(const Rect& r, bool rowAbs, bool colAbs, bool r1c1, int b
 std::string QuoteSheetName(const std::string& name);
 bool SheetNameNeedsQuotes(const std::string& name);
 
+// A function the evaluator knows (any case); a formula writes its name upper-cased. Any other name
+// is a workbook's own function (Book::userFunction), kept as written.
+bool IsBuiltInFunction(const std::string& name);
+
 // Evaluates a formula of the cell (row, col) of sheet; circular references give 0 as Excel does.
 Value Evaluate(const Formula& f, Sheet& sheet, int row, int col);
 

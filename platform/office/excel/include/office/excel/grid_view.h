@@ -14,10 +14,11 @@
 // first); while editing the host is in cell edit mode (CommandBars::EnterCellEditMode); Esc cancels,
 // Enter, Tab or (when entering) an arrow key commits and moves. Delete clears the selection's
 // contents; Ctrl+Z takes back the user's last entry or clearing (Excel forgets them when a macro
-// changes the workbook). A right-click raises SheetBeforeRightClick and, unless cancelled, shows
-// the "cell" bar ("Row" / "Column" over the headers). Every edit goes through the workbook's Range
-// objects, so protection, recalculation and Saved behave as for automation; a refused edit shows
-// Excel's message. A sheet tab activates its sheet.
+// changes the workbook); Ctrl+S saves as File > Save does. A right-click raises
+// SheetBeforeRightClick and, unless cancelled, shows the "cell" bar ("Row" / "Column" over the
+// headers). Every edit goes through the workbook's Range objects, so protection, recalculation and
+// Saved behave as for automation; a refused edit shows Excel's message. A sheet tab activates its
+// sheet.
 #pragma once
 #include <QImage>
 #include <QWidget>
