@@ -135,7 +135,7 @@ void FillParseError(ParseError* pe, xmlParserCtxtPtr ctxt, const std::string& ur
   if (ctxt && ctxt->input) pe->filepos = static_cast<long>(ctxt->input->consumed + (ctxt->input->cur - ctxt->input->base));
 }
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
 
 xmlParserCtxtPtr NewContext() {
   InitLibrary();
