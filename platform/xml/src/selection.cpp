@@ -4,6 +4,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -497,10 +498,13 @@ class XPathEvaluator {
 // of that name in no namespace.
 bool PlainChildName(std::string_view e) {
   if (e.empty()) return false;
-  auto first = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
+  // ASCII letters without the C library; other bytes as std::isalpha says
+  auto first = [](unsigned char c) {
+    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || (c >= 0x80 && std::isalpha(c));
+  };
   if (!first(static_cast<unsigned char>(e[0]))) return false;
   for (unsigned char c : e)
-    if (!(first(c) || std::isdigit(c) || c == '-' || c == '.')) return false;
+    if (!(first(c) || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
   return true;
 }
 
@@ -512,8 +516,11 @@ bool PlainChildQuery(xmlNodePtr context, std::string_view expression) {
           context->type == XML_DOCUMENT_FRAG_NODE);
 }
 
+// name is not empty (PlainChildName)
 bool IsPlainChild(xmlNodePtr c, std::string_view name) {
-  return c->type == XML_ELEMENT_NODE && !c->ns && c->name && name == reinterpret_cast<const char*>(c->name);
+  if (c->type != XML_ELEMENT_NODE || c->ns || !c->name) return false;
+  const char* n = reinterpret_cast<const char*>(c->name);
+  return n[0] == name[0] && std::strncmp(n, name.data(), name.size()) == 0 && n[name.size()] == '\0';
 }
 
 }  // namespace
