@@ -8,6 +8,7 @@
 
 #include "app/basKZMKitra.h"
 #include "app/clsKZMProductStatus.h"
+#include "app/nocase.h"
 #include "app/forms.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
@@ -42,12 +43,8 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+  return nocase::Equal(a, b, nocase::Mapping::Upper);
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
