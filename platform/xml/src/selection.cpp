@@ -3,6 +3,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -496,15 +497,22 @@ class XPathEvaluator {
 
 // True for a plain ASCII name without prefix ("Name", "Item-2"): as XPath, it selects the element children
 // of that name in no namespace.
+// Per ASCII byte: 1 a name may start with it, 2 it may only follow; other bytes as std::isalpha says.
+constexpr std::array<unsigned char, 128> kNameBytes = [] {
+  std::array<unsigned char, 128> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = 1;
+  t['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['-'] = t['.'] = 2;
+  return t;
+}();
+
 bool PlainChildName(std::string_view e) {
   if (e.empty()) return false;
-  // ASCII letters without the C library; other bytes as std::isalpha says
-  auto first = [](unsigned char c) {
-    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || (c >= 0x80 && std::isalpha(c));
-  };
-  if (!first(static_cast<unsigned char>(e[0]))) return false;
+  auto kind = [](unsigned char c) -> unsigned char { return c < 0x80 ? kNameBytes[c] : (std::isalpha(c) ? 1 : 0); };
+  if (kind(static_cast<unsigned char>(e[0])) != 1) return false;
   for (unsigned char c : e)
-    if (!(first(c) || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+    if (kind(c) == 0) return false;
   return true;
 }
 
