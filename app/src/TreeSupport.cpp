@@ -8,8 +8,8 @@
 
 #include "app/basKZMKitra.h"
 #include "app/clsKZMProductStatus.h"
-#include "app/nocase.h"
 #include "app/forms.h"
+#include "app/nocase.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
 #include "shared/files.h"
