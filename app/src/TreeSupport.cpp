@@ -9,6 +9,7 @@
 #include "app/basKZMKitra.h"
 #include "app/clsKZMProductStatus.h"
 #include "app/forms.h"
+#include "app/nocase.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
 #include "shared/files.h"
@@ -42,10 +43,8 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return x == y || std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+  return nocase::Equal(a, b, nocase::Mapping::Upper);
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
@@ -83,6 +82,9 @@ void Report(const char* source, const vb::Error& e) {
   basKZMKitra::ReportError(source, e);
 }
 
+void LoadDocumentsBelow(ui::TreeControl& tree, const xml::Node& element, ui::TreeNode* parent,
+                        const std::string& parentKey, const std::string& keySuffix);
+
 xml::Document& LibraryDocument() {
   if (!g_objLibraryDOM) {
     xml::Document library(xml::SelectionLanguage::XPath);
@@ -92,13 +94,19 @@ xml::Document& LibraryDocument() {
   return *g_objLibraryDOM;
 }
 
-ui::TreeNode& AddTreeNode(ui::TreeControl& tree, const std::string& parentKey, std::string key, std::string text,
-                          const std::string& imageKey, const char* kind) {
-  long image = TreeImageIndex(tree, imageKey);
-  ui::TreeNode& node =
-      tree.AddNode(parentKey, std::move(key), std::move(text), static_cast<int>(image), static_cast<int>(image));
+// Below the parent node when it is given, else below the node keyed parentKey (none: top level).
+ui::TreeNode& AddTreeNode(ui::TreeControl& tree, ui::TreeNode* parent, const std::string& parentKey, std::string key,
+                          std::string text, const std::string& imageKey, const char* kind) {
+  int image = static_cast<int>(TreeImageIndex(tree, imageKey));
+  ui::TreeNode& node = parent ? tree.AddNode(*parent, std::move(key), std::move(text), image, image)
+                              : tree.AddNode(parentKey, std::move(key), std::move(text), image, image);
   node.SetTag(kind);
   return node;
+}
+
+ui::TreeNode& AddTreeNode(ui::TreeControl& tree, const std::string& parentKey, std::string key, std::string text,
+                          const std::string& imageKey, const char* kind) {
+  return AddTreeNode(tree, nullptr, parentKey, std::move(key), std::move(text), imageKey, kind);
 }
 
 const std::string& DocumentImage(std::string_view file) {
@@ -199,8 +207,8 @@ void LoadInstalledProduct(ui::TreeControl& tree, const xml::Node& entry, const x
     std::string key = RequiredAttribute(product, "Guid") + suffix;
     // The same product year reached twice (both hives, two groups): the first node stays.
     if (tree.FindNode(key)) continue;
-    AddTreeNode(tree, groupTitle, key, text, kProductImage, NodeKindProduct);
-    LoadTreeDocuments(tree, product, key, suffix);
+    ui::TreeNode& node = AddTreeNode(tree, groupTitle, key, text, kProductImage, NodeKindProduct);
+    LoadDocumentsBelow(tree, product, &node, node.Key(), suffix);
   }
 }
 
@@ -332,6 +340,14 @@ void LoadProductGroups(const xml::NodeList& groups, ui::TreeControl& tree, ui::L
 
 void LoadTreeDocuments(ui::TreeControl& tree, const xml::Node& element, const std::string& parentKey,
                        const std::string& keySuffix) {
+  LoadDocumentsBelow(tree, element, tree.FindNode(parentKey), parentKey, keySuffix);
+}
+
+namespace {
+
+// LoadTreeDocuments with the parent node found (null: adding below parentKey raises as it does).
+void LoadDocumentsBelow(ui::TreeControl& tree, const xml::Node& element, ui::TreeNode* parent,
+                        const std::string& parentKey, const std::string& keySuffix) {
   try {
     std::string spare;
     for (const xml::Node& child : element.children()) {
@@ -345,14 +361,16 @@ void LoadTreeDocuments(ui::TreeControl& tree, const xml::Node& element, const st
       key.append(guid).append(keySuffix);
       std::string text = vb::Trim(ChildTextView(child, "Name", spare));
       const std::string& image = folder ? kFolderImage : DocumentImage(ChildTextView(child, "File", spare));
-      const ui::TreeNode& node = AddTreeNode(tree, parentKey, std::move(key), std::move(text), image,
-                                             folder ? NodeKindFolder : NodeKindDocument);
-      LoadTreeDocuments(tree, child, node.Key(), keySuffix);
+      ui::TreeNode& node = AddTreeNode(tree, parent, parentKey, std::move(key), std::move(text), image,
+                                       folder ? NodeKindFolder : NodeKindDocument);
+      LoadDocumentsBelow(tree, child, &node, node.Key(), keySuffix);
     }
   } catch (const vb::Error& e) {
     Report("TreeSupport.LoadTreeDocuments", e);
   }
 }
+
+}  // namespace
 
 void LoadTreeImages(ui::TreeControl& tree) {
   try {

@@ -11,6 +11,7 @@
 
 #include "app/basKZMKitra.h"
 #include "app/markup.h"
+#include "app/nocase.h"
 #include "shared/branding.h"
 #include "shared/files.h"
 #include "vb/convert.h"
@@ -60,11 +61,8 @@ std::string CData(const std::string& text) {
   return out + text.substr(from);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+  return nocase::Equal(a, b, nocase::Mapping::Lower);
 }
 
 // Replaces every occurrence of the placeholder, ignoring case.

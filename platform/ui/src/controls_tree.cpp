@@ -278,6 +278,15 @@ TreeNode& TreeControl::AddNode(std::string_view relativeKey, std::string key, st
     parent = FindNode(relativeKey);
     if (!parent) vb::Raise(kErrElementNotFound, Name(), "Element not found");
   }
+  return insert(parent, std::move(key), std::move(text), image, selectedImage);
+}
+
+TreeNode& TreeControl::AddNode(TreeNode& relative, std::string key, std::string text, int image, int selectedImage) {
+  if (relative.tree_ != this) vb::Raise(kErrElementNotFound, Name(), "Element not found");
+  return insert(&relative, std::move(key), std::move(text), image, selectedImage);
+}
+
+TreeNode& TreeControl::insert(TreeNode* parent, std::string key, std::string text, int image, int selectedImage) {
   nodes_.push_back(std::unique_ptr<TreeNode>(new TreeNode(this, std::move(key), std::move(text))));
   TreeNode& n = *nodes_.back();
   // The key is checked as it is taken: one look-up.

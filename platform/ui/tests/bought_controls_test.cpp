@@ -42,7 +42,7 @@ void Fill(ui::TreeControl& t) {
   t.AddNode("G", "P", "Product").SetTag("1");
   t.AddNode("P", "F", "Chapter One").SetTag("2");
   t.AddNode("F", "D1", "Audit Program").SetTag("3");
-  t.AddNode("P", "D2", "Engagement Letter").SetTag("3");
+  t.AddNode(*t.FindNode("P"), "D2", "Engagement Letter").SetTag("3");  // below the node itself
   t.AddNode("", "H", "Other");
 }
 
@@ -72,6 +72,11 @@ TEST_F(Bought, TreeCollectionErrors) {
   } cases[] = {
       {"taken key", [&] { t.AddNode("", "P", "again"); }, ui::kErrKeyNotUnique},
       {"unknown parent", [&] { t.AddNode("nope", "X", "x"); }, ui::kErrElementNotFound},
+      {"taken key below a node", [&] { t.AddNode(*t.FindNode("G"), "D1", "again"); }, ui::kErrKeyNotUnique},
+      {"node of another tree", [&] {
+         ui::TreeControl other("TreeView2");
+         t.AddNode(other.AddNode("", "X", "x"), "Y", "y");
+       }, ui::kErrElementNotFound},
       {"index 0", [&] { t.Node(0); }, ui::kErrIndexOutOfBounds},
       {"index past the end", [&] { t.Node(7); }, ui::kErrIndexOutOfBounds},
       {"remove past the end", [&] { t.RemoveNode(9); }, ui::kErrIndexOutOfBounds},

@@ -49,8 +49,28 @@ std::string StripTrailingDotsBlanks(const std::string& c) {
 
 // The characters Windows refuses in a file or folder name.
 bool IsValidName(const std::string& name) {
-  for (unsigned char ch : name)
-    if (ch < 0x20 || std::string_view("<>:\"|?*").find(static_cast<char>(ch)) != std::string_view::npos) return false;
+  for (unsigned char ch : name) {
+    switch (ch) {
+      case '<': case '>': case ':': case '"': case '|': case '?': case '*': return false;
+      default:
+        if (ch < 0x20) return false;
+    }
+  }
+  return true;
+}
+
+// An absolute path with "\" between names that are all kept as they are (not empty, no "." or
+// ".." and none ending in a dot or a blank), as "C:\a\b" or "c:\a\": its full form is itself
+// with the drive letter upper-cased.
+bool IsPlainAbsolute(std::string_view p) {
+  if (p.size() < 3 || !IsLetter(p[0]) || p[1] != ':' || p[2] != '\\') return false;
+  if (p.find('/') != std::string_view::npos) return false;
+  for (size_t start = 3; start < p.size();) {
+    size_t end = p.find('\\', start);
+    if (end == std::string_view::npos) end = p.size();
+    if (end == start || p[end - 1] == '.' || p[end - 1] == ' ') return false;
+    start = end + 1;
+  }
   return true;
 }
 
@@ -94,6 +114,12 @@ std::string ComputeFullPathName(std::string_view input, DWORD* error) {
     return std::string();
   };
   if (input.empty()) return fail(ERROR_INVALID_NAME);
+  if (IsPlainAbsolute(input)) {
+    std::string out(input);
+    out[0] = char(std::toupper(static_cast<unsigned char>(out[0])));
+    if (error) *error = 0;
+    return out;
+  }
   std::string p(input);
   for (char& c : p)
     if (c == '/') c = '\\';
@@ -212,7 +238,15 @@ MappedPath MapPath(std::string_view path) {
   }
   size_t exact = parts.size();  // components that exist as given
   struct stat st;
-  while (exact > 0 && lstat(joined.substr(0, ends[exact - 1]).c_str(), &st) != 0) --exact;
+  // joined cut at the end of a component for the call (a "/" or the end is set to NUL and back)
+  auto existsUpTo = [&](size_t end) {
+    const char kept = joined[end];
+    joined[end] = '\0';
+    const bool found = lstat(joined.c_str(), &st) == 0;
+    joined[end] = kept;
+    return found;
+  };
+  while (exact > 0 && !existsUpTo(ends[exact - 1])) --exact;
   host = exact ? joined.substr(0, ends[exact - 1]) : host;
   bool lookup = true;  // stop looking once a folder is missing
   for (size_t i = exact; i < parts.size(); ++i) {

@@ -124,6 +124,7 @@ struct TextHash {
 struct FoldedValue {
   std::string fold;
   Value value;
+  std::int64_t id;  // the order the values were made in
 };
 using ValueList = std::vector<FoldedValue>;
 
@@ -613,10 +614,13 @@ std::shared_ptr<const ValueList> KeyValues(std::int64_t id) {
   Store& store = TheStore();
   if (store.cacheOn)
     if (auto it = store.cache.values.find(id); it != store.cache.values.end()) return it->second;
-  Stmt s("SELECT name, type, data, fold FROM vals WHERE key=?1 ORDER BY id");
+  // Put in id order here: the key's index is by name, and sorting in the query takes a temporary tree.
+  Stmt s("SELECT name, type, data, fold, id FROM vals WHERE key=?1");
   s.Bind(1, id);
   auto out = std::make_shared<ValueList>();
-  while (s.Step()) out->push_back(FoldedValue{s.Bytes(3), Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)}});
+  while (s.Step())
+    out->push_back(FoldedValue{s.Bytes(3), Value{s.Bytes(0), static_cast<DWORD>(s.Int(1)), s.Bytes(2)}, s.Int(4)});
+  std::sort(out->begin(), out->end(), [](const FoldedValue& a, const FoldedValue& b) { return a.id < b.id; });
   if (store.cacheOn) {
     store.cache.values.emplace(id, out);
     store.cache.Trim();

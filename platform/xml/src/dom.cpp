@@ -33,18 +33,29 @@ bool IsBlank(const xmlChar* s) {
   return true;
 }
 
-void StripBlankText(xmlNodePtr parent) {
-  xmlNodePtr child = parent->children;
-  while (child) {
-    xmlNodePtr next = child->next;
-    if (child->type == XML_TEXT_NODE && IsBlank(child->content) &&
-        (parent->type != XML_ELEMENT_NODE || xmlNodeGetSpacePreserve(parent) != 1)) {
-      xmlUnlinkNode(child);
-      xmlFreeNode(child);
-    } else if (child->type == XML_ELEMENT_NODE) {
-      StripBlankText(child);
+// Walks the tree below root in document order without recursion (elements are never freed, so an
+// element's next sibling is where the walk goes on after its children).
+void StripBlankText(xmlNodePtr root) {
+  xmlNodePtr parent = root;
+  xmlNodePtr child = root->children;
+  for (;;) {
+    while (child) {
+      xmlNodePtr next = child->next;
+      if (child->type == XML_TEXT_NODE) {
+        if (IsBlank(child->content) && (parent->type != XML_ELEMENT_NODE || xmlNodeGetSpacePreserve(parent) != 1)) {
+          xmlUnlinkNode(child);
+          xmlFreeNode(child);
+        }
+      } else if (child->type == XML_ELEMENT_NODE && child->children) {
+        parent = child;
+        child = child->children;
+        continue;
+      }
+      child = next;
     }
-    child = next;
+    if (parent == root) return;
+    child = parent->next;
+    parent = parent->parent;
   }
 }
 
@@ -135,7 +146,7 @@ void FillParseError(ParseError* pe, xmlParserCtxtPtr ctxt, const std::string& ur
   if (ctxt && ctxt->input) pe->filepos = static_cast<long>(ctxt->input->consumed + (ctxt->input->cur - ctxt->input->base));
 }
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
 
 xmlParserCtxtPtr NewContext() {
   InitLibrary();

@@ -3,7 +3,9 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <array>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -495,12 +497,22 @@ class XPathEvaluator {
 
 // True for a plain ASCII name without prefix ("Name", "Item-2"): as XPath, it selects the element children
 // of that name in no namespace.
+// Per ASCII byte: 1 a name may start with it, 2 it may only follow; other bytes as std::isalpha says.
+constexpr std::array<unsigned char, 128> kNameBytes = [] {
+  std::array<unsigned char, 128> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = 1;
+  t['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['-'] = t['.'] = 2;
+  return t;
+}();
+
 bool PlainChildName(std::string_view e) {
   if (e.empty()) return false;
-  auto first = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
-  if (!first(static_cast<unsigned char>(e[0]))) return false;
+  auto kind = [](unsigned char c) -> unsigned char { return c < 0x80 ? kNameBytes[c] : (std::isalpha(c) ? 1 : 0); };
+  if (kind(static_cast<unsigned char>(e[0])) != 1) return false;
   for (unsigned char c : e)
-    if (!(first(c) || std::isdigit(c) || c == '-' || c == '.')) return false;
+    if (kind(c) == 0) return false;
   return true;
 }
 
@@ -512,8 +524,11 @@ bool PlainChildQuery(xmlNodePtr context, std::string_view expression) {
           context->type == XML_DOCUMENT_FRAG_NODE);
 }
 
+// name is not empty (PlainChildName)
 bool IsPlainChild(xmlNodePtr c, std::string_view name) {
-  return c->type == XML_ELEMENT_NODE && !c->ns && c->name && name == reinterpret_cast<const char*>(c->name);
+  if (c->type != XML_ELEMENT_NODE || c->ns || !c->name) return false;
+  const char* n = reinterpret_cast<const char*>(c->name);
+  return n[0] == name[0] && std::strncmp(n, name.data(), name.size()) == 0 && n[name.size()] == '\0';
 }
 
 }  // namespace

@@ -110,6 +110,46 @@ TEST(XmlDom, LoadReadsWindowsPathsCaseInsensitively) {
   EXPECT_EQ(doc.url(), "c:\\DATA\\caps.XML");
 }
 
+// The parser keeps short texts inside their nodes; every edit of such a text, a copy into another
+// document and the end of its own document must still work (run under the sanitizers too).
+TEST(XmlDom, ShortTextsOfALoadedFileCanBeEditedAndCopied) {
+  testing_support::TempPrefix prefix;
+  prefix.writeHostFile(prefix.host("C:\\data\\short.xml"), "<r><a>1</a><b>two</b><c>fifteen chars..</c><d>x</d></r>");
+  struct Case {
+    const char* name;
+    std::function<void(Node r, Document& other)> edit;
+    const char* want;       // r's markup afterwards
+    const char* otherWant;  // the other document's element, after r's document is gone
+  };
+  const std::vector<Case> cases = {
+      {"node value", [](Node r, Document&) { r.firstChild().firstChild().setNodeValue("a much longer text"); },
+       "<r><a>a much longer text</a><b>two</b><c>fifteen chars..</c><d>x</d></r>", "<o/>"},
+      {"parent text", [](Node r, Document&) { r.lastChild().setText("y"); },
+       "<r><a>1</a><b>two</b><c>fifteen chars..</c><d>y</d></r>", "<o/>"},
+      {"text appended", [](Node r, Document& other) { r.firstChild().appendChild(other.createTextNode("+")); },
+       "<r><a>1+</a><b>two</b><c>fifteen chars..</c><d>x</d></r>", "<o/>"},
+      {"removed", [](Node r, Document&) { r.childNodes().item(1).removeChild(r.childNodes().item(1).firstChild()); },
+       "<r><a>1</a><b/><c>fifteen chars..</c><d>x</d></r>", "<o/>"},
+      {"copied out", [](Node r, Document& other) { other.documentElement().appendChild(r.childNodes().item(2).firstChild()); },
+       "<r><a>1</a><b>two</b><c>fifteen chars..</c><d>x</d></r>", "<o>fifteen chars..</o>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document other;
+    ASSERT_TRUE(other.loadXML("<o/>"));
+    {
+      Document doc;
+      ASSERT_TRUE(doc.load("C:\\data\\short.xml"));
+      Node r = doc.documentElement();
+      Node copy = r.cloneNode(true);
+      c.edit(r, other);
+      EXPECT_EQ(r.xml(), c.want);
+      EXPECT_EQ(copy.xml(), "<r><a>1</a><b>two</b><c>fifteen chars..</c><d>x</d></r>");
+    }
+    EXPECT_EQ(other.documentElement().xml(), c.otherWant);
+  }
+}
+
 TEST(XmlDom, DoesNotResolveExternalEntities) {
   testing_support::TempPrefix prefix;
   prefix.writeHostFile(prefix.host("C:\\secret.txt"), "SECRET");

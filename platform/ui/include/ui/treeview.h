@@ -85,6 +85,8 @@ class TreeControl : public HostedControl {
   // is no such node and 35602 when the key is taken.
   TreeNode& AddNode(std::string_view relativeKey, std::string key, std::string text, int image = -1,
                     int selectedImage = -1);
+  // As AddNode, below a node of this tree given as itself (raises 35601 for a node of another tree).
+  TreeNode& AddNode(TreeNode& relative, std::string key, std::string text, int image = -1, int selectedImage = -1);
   long NodeCount() const { return static_cast<long>(nodes_.size()); }
   // 1-based; raises 35600.
   TreeNode& Node(long index) const;
@@ -150,6 +152,7 @@ class TreeControl : public HostedControl {
   friend struct TreeViewAccess;
   void nodeChanged(TreeNode& node);
   void removeFromParent(TreeNode* node);
+  TreeNode& insert(TreeNode* parent, std::string key, std::string text, int image, int selectedImage);
   std::vector<std::unique_ptr<TreeNode>> nodes_;
   std::unordered_map<std::string_view, TreeNode*> byKey_;  // views of the nodes' own keys
   TreeNode* current_ = nullptr;
