@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "com/apartment.h"
 #include "com/bus.h"
+#include "netwm.h"
 #include "ui/app.h"
 #include "win/casefold.h"
 #include "win/paths.h"
@@ -295,9 +297,19 @@ class WidgetPublisher : public QObject, public WindowActions {
   }
   void SetTopMost(bool on) override {
     if (!widget_) return;
-    bool visible = widget_->isVisible();
-    widget_->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the widget
-    if (visible) widget_->show();
+    Qt::WindowFlags flags = widget_->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (netwm::RequestAbove(widget_, on)) {
+      // the window manager changes the shown window; Qt's flags follow without a new native window,
+      // so that a later show sets the state Qt keeps
+      widget_->overrideWindowFlags(flags);
+      widget_->windowHandle()->setFlags(flags);
+      if (!on) widget_->raise();  // the top of the ordinary windows
+    } else {
+      bool visible = widget_->isVisible();
+      widget_->setWindowFlags(flags);  // hides the widget
+      if (visible) widget_->show();
+    }
     topmost_ = on;
     refresh();
   }

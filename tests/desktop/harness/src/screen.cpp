@@ -305,6 +305,16 @@ bool Screen::WaitForNoWindow(const std::function<bool(const XWindow&)>& match, i
       timeoutMs);
 }
 
+std::vector<std::string> Screen::States(unsigned long id) {
+  std::vector<std::string> out;
+  for (unsigned long atom : WindowList(id, "_NET_WM_STATE")) {
+    char* name = XGetAtomName(g_display, atom);
+    if (name) out.emplace_back(name);
+    if (name) XFree(name);
+  }
+  return out;
+}
+
 unsigned long Screen::Focused() {
   Window w = 0;
   int revert = 0;

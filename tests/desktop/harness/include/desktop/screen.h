@@ -70,6 +70,8 @@ class Screen {
   std::optional<XWindow> WaitForTitle(const std::string& title, int timeoutMs = 60000);
   // True once no viewable window matches.
   bool WaitForNoWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs = 60000);
+  // The window manager's states of a managed window (its _NET_WM_STATE: "_NET_WM_STATE_ABOVE", ...).
+  std::vector<std::string> States(unsigned long id);
   // The window with the input focus, 0 for none.
   unsigned long Focused();
   Drawn At(Box::Point p);
