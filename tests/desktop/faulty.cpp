@@ -1,14 +1,25 @@
 // A program that fails on purpose, for the harness's own test:
 //   faulty exit N            ends with status N
 //   faulty use-after-free    reads a freed block: a sanitizer report (only for sanitizer builds)
+//   faulty abort             dies of SIGABRT, which the sanitizers leave alone: no report
 //   faulty reaped ARGS...    runs itself with ARGS and reaps that child itself, as a program does
 //                            that starts another, then ends with status 0
+//   faulty started ARGS...   runs itself with ARGS through win::StartProgram, whose thread reaps
+//                            the child, and ends with status 0 once the child is gone
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "win/process.h"
 
 extern char** environ;
 
@@ -33,12 +44,29 @@ int Reaped(char** argv, int argc) {
   return 0;
 }
 
+int Started(int argc, char** argv) {
+  // the host root is drive Z:
+  std::string line = "\"Z:" + std::filesystem::read_symlink("/proc/self/exe").string() + "\"";
+  for (int i = 2; i < argc; ++i) line += std::string(" ") + argv[i];
+  const auto pid = static_cast<pid_t>(win::StartProgram(line, win::SW_SHOWNORMAL));
+  if (pid == 0) return 2;
+  // gone once StartProgram's reaper has reaped it
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (kill(pid, 0) == 0 || errno != ESRCH) {
+    if (std::chrono::steady_clock::now() > until) return 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
   if (mode == "use-after-free") return UseAfterFree();
+  if (mode == "abort") std::abort();
   if (mode == "reaped") return Reaped(argv, argc);
+  if (mode == "started") return Started(argc, argv);
   return 2;
 }

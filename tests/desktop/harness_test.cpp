@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "desktop/desk.h"
 #include "testing/temp_prefix.h"
@@ -23,9 +24,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-bool Has(const std::vector<std::string>& lines, const std::string& text) {
+bool Has(const std::vector<std::string>& lines, const std::string& pattern) {
+  const std::regex re(pattern);
   for (const std::string& l : lines)
-    if (l.find(text) != std::string::npos) return true;
+    if (std::regex_search(l, re)) return true;
   return false;
 }
 
@@ -35,12 +37,14 @@ TEST(Harness, SeesTheFailureAndTheSanitizerReportOfEveryProcessOfTheTest) {
   const struct {
     std::vector<std::string> args;
     bool reportOnly;  // a sanitizer build's report
-    std::vector<std::string> seen;
+    std::vector<std::string> seen;  // patterns; PID is the started process's id
   } cases[] = {
-      {{"exit", "3"}, false, {"desktop_faulty[PID]: 3"}},
-      {{"use-after-free"}, true, {"desktop_faulty[PID]: 1", "desktop_faulty[", "heap-use-after-free"}},
+      {{"exit", "3"}, false, {"^desktop_faulty\\[PID\\]: 3$"}},
+      {{"use-after-free"}, true, {"^desktop_faulty\\[PID\\]: 1$", "^desktop_faulty\\[", "heap-use-after-free"}},
       // the process that reaps the faulty one ends well: the report alone tells
-      {{"reaped", "use-after-free"}, true, {"desktop_faulty[", "heap-use-after-free"}},
+      {{"reaped", "use-after-free"}, true, {"^desktop_faulty\\[", "heap-use-after-free"}},
+      // a crash with no report, of a program that StartProgram started and reaped: the prefix's record tells
+      {{"started", "abort"}, false, {"^desktop_faulty\\[[0-9]+\\]: 134$"}},
   };
   std::vector<std::string> before;
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "win/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,11 +9,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
+#include "process_internal.h"
 #include "win/files.h"
 #include "win/paths.h"
+#include "win/recordfile.h"
 #include "win/registry.h"
 
 extern char** environ;
@@ -122,7 +127,48 @@ std::vector<std::string> SearchFolders() {
   return dirs;
 }
 
+std::string AbnormalEndsPath() { return PrefixDir() + "/processes/ended.log"; }
+
+// The name the system lists for a process (an ended one not yet reaped too); fallback when unread.
+std::string ProcessName(int pid, const std::string& fallback) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  if (std::getline(f, name) && !name.empty()) return name;
+  const std::size_t slash = fallback.rfind('/');
+  return slash == std::string::npos ? fallback : fallback.substr(slash + 1);
+}
+
 }  // namespace
+
+namespace process_detail {
+
+void ReapInBackground(int pid, const std::string& hostProgram) {
+  // the prefix is read now: the environment may change while the program runs
+  std::thread([pid, hostProgram, log = AbnormalEndsPath()] {
+    siginfo_t info{};
+    // seen first and reaped once recorded: should this process end in between, the record is
+    // there, and whoever adopts the program reaps it
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0)
+      if (errno != EINTR) return;
+    const int status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    if (status != 0)
+      records::AppendLine(log, {ProcessName(pid, hostProgram), std::to_string(pid), std::to_string(status),
+                                std::to_string(::getpid())});
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace process_detail
+
+std::vector<AbnormalEnd> ReadAbnormalEnds() {
+  std::vector<AbnormalEnd> out;
+  for (const std::vector<std::string>& f : records::ReadLines(AbnormalEndsPath())) {
+    if (f.size() < 4) continue;
+    out.push_back({f[0], std::atoi(f[1].c_str()), std::atoi(f[2].c_str()), std::atoi(f[3].c_str())});
+  }
+  return out;
+}
 
 std::vector<std::string> CommandLineToArgv(std::string_view line) {
   std::vector<std::string> out;
@@ -230,11 +276,7 @@ DWORD StartProgram(std::string_view line, int showCommand) {
     SetLastError(err == ENOEXEC || err == EACCES ? 193 : ErrorFromErrno(err));
     return 0;
   }
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  process_detail::ReapInBackground(pid, host);
   return static_cast<DWORD>(pid);
 }
 

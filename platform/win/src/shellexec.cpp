@@ -4,15 +4,14 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "process_internal.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
 #include "win/types.h"
@@ -151,11 +150,8 @@ bool StartOpener(const std::string& target) {
   char* argv[] = {program.data(), arg.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  // reap it whenever it ends; the caller does not wait
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
+  // reaped whenever it ends; the caller does not wait
+  process_detail::ReapInBackground(pid, program);
   return true;
 }
 

@@ -1,8 +1,14 @@
 #include "win/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/temp_prefix.h"
@@ -77,4 +83,39 @@ TEST(ParseCommandLine, FindsTheProgramAsCreateProcessDoes) {
   EXPECT_EQ(win::ERROR_INVALID_PARAMETER, win::GetLastError());
   EXPECT_EQ("", win::ParseCommandLine("C:\\missing.exe", &arguments));
   EXPECT_EQ(win::ERROR_FILE_NOT_FOUND, win::GetLastError());
+}
+
+// Whether a started program is gone (reaped by StartProgram's thread) within a minute.
+bool Gone(int pid) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (kill(pid, 0) == 0 || errno != ESRCH) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST(StartProgram, RecordsInThePrefixEachProgramThatEndedAbnormally) {
+  testing_support::TempPrefix prefix;
+  const std::string script = prefix.host("C:\\bin\\ends");
+  prefix.writeHostFile(script, "#!/bin/sh\n[ \"$1\" = abort ] && kill -ABRT $$\nexit \"$1\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  const struct {
+    const char* argument;
+    int status;  // 0: not recorded
+  } cases[] = {{"0", 0}, {"3", 3}, {"abort", 128 + SIGABRT}};
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    const int pid = static_cast<int>(win::StartProgram(std::string("C:\\bin\\ends ") + c.argument, 1));
+    ASSERT_NE(0, pid) << c.argument << ": error " << win::GetLastError();
+    ASSERT_TRUE(Gone(pid)) << c.argument;
+    if (c.status)
+      expected.push_back("ends " + std::to_string(pid) + " " + std::to_string(c.status) + " " +
+                         std::to_string(getpid()));
+  }
+  std::vector<std::string> recorded;
+  for (const win::AbnormalEnd& e : win::ReadAbnormalEnds())
+    recorded.push_back(e.name + " " + std::to_string(e.pid) + " " + std::to_string(e.status) + " " +
+                       std::to_string(e.parent));
+  EXPECT_EQ(expected, recorded);
 }

@@ -43,7 +43,20 @@ std::string ParseCommandLine(std::string_view commandLine, std::vector<std::stri
 // finds it.
 // The show command travels to the program as KITRA_STARTUP_SHOW. The process id, 0 on failure
 // (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED for a file that cannot run,
-// ERROR_INVALID_PARAMETER for an empty line).
+// ERROR_INVALID_PARAMETER for an empty line). The caller does not wait: a thread of this process
+// reaps the program when it ends, and an abnormal end is recorded in the prefix (ReadAbnormalEnds).
 DWORD StartProgram(std::string_view commandLine, int showCommand);
+
+// A program started by a process of the prefix (StartProgram, ShellExecute's opener) that ended with
+// a signal or a non-zero exit code. The records are kept in <prefix>/processes/ended.log, one line
+// each, written before the program is reaped.
+struct AbnormalEnd {
+  std::string name;  // the process's name as the system lists it ("KZMKitra.exe")
+  int pid = 0;
+  int status = 0;    // exit code, or 128 + signal
+  int parent = 0;    // the process that started it
+};
+// The abnormal ends recorded in the prefix so far, oldest first.
+std::vector<AbnormalEnd> ReadAbnormalEnds();
 
 }  // namespace win

@@ -17,6 +17,7 @@
 #include "ui/windows.h"
 #include "vb/error.h"
 #include "vb/settings.h"
+#include "win/process.h"
 
 namespace desktop {
 namespace {
@@ -110,9 +111,15 @@ std::vector<std::string> Desk::Failures() const { return Failures(true); }
 std::vector<std::string> Desk::Failures(bool told) const {
   std::vector<std::string> out;
   const std::vector<Ended>& ended = EndedDescendants();
+  auto add = [&](const std::string& name, int pid, int status) {
+    std::string line = name + "[" + std::to_string(pid) + "]: " + std::to_string(status);
+    // a program whose parent ended between recording and reaping it is reaped here too
+    if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(std::move(line));
+  };
   for (std::size_t i = firstEnded_; i < ended.size(); ++i)
-    if (ended[i].status != 0)
-      out.push_back(ended[i].name + "[" + std::to_string(ended[i].pid) + "]: " + std::to_string(ended[i].status));
+    if (ended[i].status != 0) add(ended[i].name, ended[i].pid, ended[i].status);
+  // the programs that processes of the test started and reaped themselves
+  for (const win::AbnormalEnd& e : win::ReadAbnormalEnds()) add(e.name, e.pid, e.status);
   for (const Report& r : CollectedReports())
     out.push_back(r.name + "[" + std::to_string(r.pid) + "]: sanitizer report\n" + r.text);
   if (told) told_.insert(told_.end(), out.begin(), out.end());

@@ -75,7 +75,8 @@ class Desk {
   // The message boxes shown so far (every process of the prefix).
   std::vector<win::MsgBoxRecord> Boxes() const { return machine_.Transcript(); }
   // The processes that ended with a crash or a failure since this machine was made, as
-  // "name[pid]: status" lines, and every sanitizer report of a process of the test, however deep, as
+  // "name[pid]: status" lines (those the test reaped, and those a process of the test started and
+  // reaped, from the prefix's record), and every sanitizer report of a process of the test, however deep, as
   // "name[pid]: sanitizer report" and its text. The machine's end fails the test with those that
   // no call returned.
   std::vector<std::string> Failures() const;
