@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "com/com.h"
@@ -116,14 +117,17 @@ int RowCount(const com::Object& doc) {
   return static_cast<int>(doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Get("Rows").ToObject().Get("Count").ToLong());
 }
 
-// Where a cell of the document's first table is drawn (Window.GetPoint).
-Box CellBox(const com::Object& doc, int r, int c) {
+// Where a range of the main text is drawn (Window.GetPoint).
+Box RangeBox(const com::Object& doc, const com::Variant& range) {
   com::Variant left, top, width, height;
   doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
-                                          com::ByRef(height), Cell(doc, r, c).Get("Range"));
+                                          com::ByRef(height), range);
   return {static_cast<int>(left.ToLong()), static_cast<int>(top.ToLong()), static_cast<int>(width.ToLong()),
           static_cast<int>(height.ToLong())};
 }
+
+// Where a cell of the document's first table is drawn.
+Box CellBox(const com::Object& doc, int r, int c) { return RangeBox(doc, Cell(doc, r, c).Get("Range")); }
 
 // The dark pixels of a cell once its drawing is still.
 int CellInk(Desk& desk, const Box& cell) {
@@ -131,20 +135,23 @@ int CellInk(Desk& desk, const Box& cell) {
   return desktop::DarkPixels(image, {2, 2, cell.w - 4, cell.h - 4});
 }
 
-// Turns the mouse wheel over the document until the cell's top lies well inside the window.
-Box ScrolledTo(Desk& desk, const com::Object& doc, int r, int c) {
+// Turns the mouse wheel over the document until the box's top lies well inside the window.
+Box ScrolledTo(Desk& desk, const com::Object& doc, const std::function<Box()>& where) {
   std::optional<XWindow> w = desk.screen().WaitForWindow([&](const XWindow& x) {
     return x.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString();
   });
-  Box b = CellBox(doc, r, c);
+  Box b = where();
   if (!w) return b;
   for (int turn = 0; turn < 40 && (b.y < w->client.y + 150 || b.y + 40 > w->client.Bottom() - 40); ++turn) {
     const bool down = b.y + 40 > w->client.Bottom() - 40;
     desk.screen().Click(w->client.Center(), down ? 5 : 4);
-    if (!e2e::WaitUntil([&] { return !(CellBox(doc, r, c) == b); }, 5000)) break;  // at the end
-    b = CellBox(doc, r, c);
+    if (!e2e::WaitUntil([&] { return !(where() == b); }, 5000)) break;  // at the end
+    b = where();
   }
   return b;
+}
+Box ScrolledTo(Desk& desk, const com::Object& doc, int r, int c) {
+  return ScrolledTo(desk, doc, [&] { return CellBox(doc, r, c); });
 }
 
 // A click into a cell's text, waited on until the selection is there.
@@ -239,6 +246,67 @@ TEST(Documents, AnAuditProgramInWordIsSignedOffCommentedSavedAndReopened) {
   doc = com::Object();
   word = com::Object();
   EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).size() == used.size(); }));
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+// A document of a portrait section and a landscape one, scrolled through with the wheel: each page in
+// its own size, centred, with its own section's header over its text.
+TEST(Documents, AWordDocumentOfTwoSectionsShowsEachPageInItsSizeWithItsHeader) {
+  Desk desk;
+  com::Object word = com::CreateObject("Word.Application");
+  word.Let("Visible", true);
+  com::Object doc = word.Get("Documents").ToObject().Call("Add").ToObject();
+  com::Object sel = word.Get("Selection").ToObject();
+  sel.Call("TypeText", std::string("The engagement letter"));
+  sel.Call("InsertBreak", 2L);  // a section break to the next page
+  sel.Call("TypeText", std::string("Schedule of fees"));
+  auto section = [&](long i) { return doc.Get("Sections").ToObject().Call("Item", i).ToObject(); };
+  section(2).Get("PageSetup").ToObject().Let("Orientation", 1L);
+  const char* const headers[] = {"Letterhead", "Schedule of fees for the year ended"};
+  for (long i = 1; i <= 2; ++i)
+    section(i).Get("Headers").ToObject().Call("Item", 1L).ToObject().Get("Range").ToObject().Let("Text",
+                                                                                             std::string(headers[i - 1]));
+  std::optional<XWindow> window = desk.screen().WaitForWindow(
+      [&](const XWindow& w) { return w.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString(); });
+  ASSERT_TRUE(window) << "Word shows the document";
+  auto start = [&](long i) { return section(i).Get("Range").ToObject().Get("Start").ToLong(); };
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    try {
+      return !RangeBox(doc, doc.Call("Range", start(2), start(2) + 8)).Empty();
+    } catch (const vb::Error&) {
+      return false;  // not laid out yet
+    }
+  })) << "the second section is laid out";
+  std::vector<Box> text;
+  std::vector<int> ink;
+  for (long i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    const long at = start(i);
+    const Box b = ScrolledTo(desk, doc, [&] { return RangeBox(doc, doc.Call("Range", at, at + 8)); });
+    ASSERT_TRUE(b.Inside(window->client)) << desktop::ToString(b);
+    text.push_back(b);
+    EXPECT_GT(desktop::DarkPixels(desk.WaitForStill(b), {0, 0, b.w, b.h}), 20) << "the section's text";
+    // its header half an inch above its first line, in its column; nothing in the margin
+    const Box header{b.x, b.y - 48, 360, 30};
+    ink.push_back(desktop::DarkPixels(desk.WaitForStill(header), {0, 0, header.w, header.h}));
+    EXPECT_GT(ink.back(), 40) << "the header";
+    const Box margin{b.x - 90, b.y - 60, 84, 80};
+    EXPECT_EQ(0, desktop::DarkPixels(desk.WaitForStill(margin), {0, 0, margin.w, margin.h}));
+    // the page's left edge an inch before the text: desk outside, paper inside
+    const QImage edge = desk.WaitForStill({b.x - 110, b.y, 30, 1});
+    EXPECT_NE(qRgb(255, 255, 255), edge.pixel(4, 0) | 0xFF000000) << "the desk left of the page";
+    EXPECT_EQ(qRgb(255, 255, 255), edge.pixel(24, 0) | 0xFF000000) << "the page";
+    desk.Save(desk.screen().Shot(window->client), "documents-word-section-" + std::to_string(i));
+  }
+  EXPECT_EQ(text[0].x - 120, text[1].x) << "the landscape page 1.25 in wider on each side";
+  EXPECT_GT(ink[1], ink[0] * 2) << "the second section's own header";
+  for (const win::MsgBoxRecord& b : desk.Boxes()) ADD_FAILURE() << "message box of " << b.process << ": " << b.text;
+  const std::size_t before = desk.Pids(desktop::kWord).size();
+  word.Call("Quit", 0L);
+  doc = com::Object();
+  sel = com::Object();
+  word = com::Object();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).size() + 1 == before; }));
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
 }
 

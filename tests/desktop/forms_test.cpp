@@ -10,6 +10,7 @@
 
 #include "com/com.h"
 #include "desktop/desk.h"
+#include "forms_package.h"
 #include "vb/error.h"
 
 namespace {
@@ -184,6 +185,8 @@ struct FormCase {
   Opener open;
   std::vector<TextBox> textBoxes;
   std::vector<const char*> buttons;
+  // what the row does last, with the form as the buttons left it
+  std::function<void(Desk&, FormDriver& main, FormDriver& form)> then = {};
   Kept kept = {};
 };
 
@@ -257,6 +260,9 @@ const FormCase kForms[] = {
     {"ProgressWindow", ProgressWindow, {}, {"cmdHelp", "cmdOpen", "cmdFinished"}},
     {"SupportReport", SupportReport, {}, {"cmdReport", "cmdClose"}},
     {"LinkOpener", LinkOpener, {}, {"cmdCancel", "cmdOK"}},
+    // The outside engagement program's request for a product of three packages; OK over the typed
+    // text is refused, then a package is chosen, and a second request is cancelled.
+    {"PackageDialog", package_dialog::Open, {{"cboPackages"}}, {"cmdOK"}, package_dialog::ChooseThenCancel},
     // An add-in's form in Word: the audit program opened from the tree, then the add-in's menu.
     {"WordReviewChanges",
      InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Review Audit Program Changes"},
@@ -268,12 +274,14 @@ const FormCase kForms[] = {
             "Documents - Engagement Folder and Information (Share Data)"),
      {{"txtEngagementFolder"}, {"txtClientName"}},
      {"cmdHelp", "cmdCancel", "cmdOK"},
+     {},
      {"txtClientName", "Acme Corp", WordClient}},
     {"ExcelShareData",
      InHost(kAP210, "Excel.Application", {"Worksheet Menu Bar", "KZM", "Share Data"},
             "Documents - Engagement Folder and Information (Share Data)"),
      {{"txtEngagementFolder"}, {"txtClientName"}},
      {"cmdHelp", "cmdCancel", "cmdOK"},
+     {},
      {"txtClientName", "Acme Corp", ExcelClient}},
     // the main menu's sign-off in a step shows its options first
     {"WordSignOffOptions",
@@ -418,12 +426,21 @@ void CloseNewWindows(Desk& desk, const std::vector<unsigned long>& before) {
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
+// The form's window on the screen, told by its caption and process (the package dialog has the main
+// window's caption).
+std::optional<XWindow> Mapped(Desk& desk, const FormDriver& form) {
+  ui::WindowInfo info;
+  const int pid = ui::GetWindowInfo(form.hwnd(), &info) ? info.processId : 0;
+  const std::string caption = form.Caption();
+  return desk.screen().WaitForWindow([&](const XWindow& w) { return w.title == caption && w.pid == pid; });
+}
+
 void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   const std::vector<unsigned long> base = WindowIds(desk);
   std::optional<FormDriver> form = c.open(desk, main);
   if (!form) desk.Save(desk.screen().Shot(), "not-opened-" + std::string(c.name));
   ASSERT_TRUE(form) << "the form opens";
-  std::optional<XWindow> shown = desk.screen().WaitForTitle(form->Caption());
+  std::optional<XWindow> shown = Mapped(desk, *form);
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->frame.Inside(desk.screen().Area())) << desktop::ToString(shown->frame);
   desk.Save(desk.WaitForStill(shown->frame), "form-" + std::string(c.name));
@@ -473,6 +490,7 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
                         << shows;
     }
   }
+  if (c.then) c.then(desk, main, *form);
 }
 
 TEST_P(Forms, TakeKeysInEachTextBoxAndEachButtonOnce) {

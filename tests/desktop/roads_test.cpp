@@ -266,44 +266,78 @@ void About(Desk& desk, FormDriver& main) {
   EXPECT_TRUE(desk.WaitForFormGone("About KZM's Kitra"));
 }
 
-// A new window of the help viewer, in front and drawn (its pixels its own, not those it covers).
-std::optional<XWindow> HelpWindow(Desk& desk, const std::vector<unsigned long>& before, const QImage& screen) {
-  std::optional<XWindow> help = desk.screen().WaitForWindow(
-      [&](const XWindow& w) { return std::find(before.begin(), before.end(), w.id) == before.end(); });
+// Points every 24 pixels over an area, its edges left out.
+std::vector<Box::Point> Grid(const Box& area) {
+  std::vector<Box::Point> points;
+  for (int y = area.y + 4; y < area.Bottom() - 4; y += 24)
+    for (int x = area.x + 4; x < area.Right() - 4; x += 24) points.push_back({x, y});
+  return points;
+}
+
+Box Overlap(const Box& a, const Box& b) {
+  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::min(a.Right(), b.Right()) - x, std::min(a.Bottom(), b.Bottom()) - y};
+}
+
+// The help window opened since `before`, as it stays once the process that asked (the process of
+// `asker`) waits for input again: it comes to the front for a moment as it opens, and its window
+// may be made anew meanwhile.
+std::optional<XWindow> HelpWindow(Desk& desk, const std::vector<unsigned long>& before, const FormDriver& asker) {
+  auto isNew = [&](const XWindow& w) { return std::find(before.begin(), before.end(), w.id) == before.end(); };
+  std::optional<XWindow> first = desk.screen().WaitForWindow(isNew);
+  if (!first) return first;
+  e2e::WaitUntil([&] { return asker.WaitsForInput(); });
+  desk.WaitForStill(desk.screen().Area());
+  return desk.screen().WaitForWindow(
+      [&](const XWindow& w) { return isNew(w) && w.pid == first->pid && w.title == first->title; });
+}
+
+// Help asked for (`ask`, in `asker`) opens the help window in front of `asker`'s window and drawn,
+// with the topic of the call given, and no message instead. The help window, still open.
+std::optional<XWindow> AskForHelp(Desk& desk, const FormDriver& asker, const std::function<void()>& ask,
+                                  unsigned command, std::uintptr_t data, const std::string& shot) {
+  const std::vector<unsigned long> before = WindowIds(desk);
+  const QImage screen = desk.WaitForStill(desk.screen().Area());
+  const Box form = desk.Where(asker, "");
+  ask();
+  std::optional<XWindow> help = HelpWindow(desk, before, asker);
+  if (!help) desk.Save(desk.screen().Shot(), desktop::ShotName("no-help-" + shot));
+  EXPECT_TRUE(help) << "a help window opens";
   if (!help) return help;
+  desk.Save(desk.screen().Shot(), desktop::ShotName(shot + "-screen"));
   EXPECT_TRUE(help->frame.Inside(desk.screen().Area()));
+  // what a person sees where the help window lies over the form that asked: the help window
+  const Box over = Overlap(help->client, form);
+  EXPECT_FALSE(over.Empty()) << "the help window at " << desktop::ToString(help->client) << " lies over the form at "
+                             << desktop::ToString(form);
+  std::vector<Box::Point> behind;
+  for (Box::Point p : Grid(over))
+    if (desk.screen().At(p).id != help->id) behind.push_back(p);
+  EXPECT_TRUE(behind.empty()) << "the help window is in front of the form: not at " << behind.size() << " of "
+                              << Grid(over).size() << " places, the first " << behind.front().x << ","
+                              << behind.front().y;
   const Box at = help->client;
-  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().At(at.Center()).id == help->id; })) << "the help window is in front";
   const QImage covered = screen.copy(at.x, at.y, at.w, at.h);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !desktop::SamePixels(desk.screen().Shot(at), covered); })) << "it is drawn";
+  EXPECT_FALSE(desktop::SamePixels(desk.WaitForStill(at), covered)) << "it is drawn";
+  EXPECT_GT(PageText(desk, *help, shot), 200) << "it shows a topic";
+  const std::vector<ui::HelpCall> calls = ui::ReadHelpCalls();
+  EXPECT_FALSE(calls.empty());
+  if (!calls.empty()) {
+    EXPECT_EQ(command, calls.back().command);
+    EXPECT_EQ(data, calls.back().data);
+  }
+  EXPECT_TRUE(desk.Boxes().empty()) << "no message instead: " << desk.Boxes().front().text;
   return help;
 }
 
-// Help asked for (`ask`) opens the help window in front, drawn, with the topic of the call given,
-// and no message instead.
-void AskForHelp(Desk& desk, const std::function<void()>& ask, unsigned command, std::uintptr_t data,
-                const std::string& shot) {
-  const std::vector<unsigned long> before = WindowIds(desk);
-  const QImage screen = desk.WaitForStill(desk.screen().Area());
-  ask();
-  std::optional<XWindow> help = HelpWindow(desk, before, screen);
-  ASSERT_TRUE(help) << "a help window opens";
-  EXPECT_GT(PageText(desk, *help, shot), 200) << "it shows a topic";
-  const std::vector<ui::HelpCall> calls = ui::ReadHelpCalls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(command, calls.back().command);
-  EXPECT_EQ(data, calls.back().data);
-  EXPECT_TRUE(desk.Boxes().empty()) << "no message instead: " << desk.Boxes().front().text;
-}
-
 void Help(Desk& desk, FormDriver& main) {
-  AskForHelp(desk, [&] { desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp"); }, ui::HH_DISPLAY_TOC, 0, "help");
+  AskForHelp(desk, main, [&] { desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_KitraHelp"); }, ui::HH_DISPLAY_TOC, 0, "help");
 }
 
 // F1 opens the help as the Help menu does; in a form with a topic of its own, at that topic.
 void HelpKey(Desk& desk, FormDriver& main) {
   AskForHelp(
-      desk,
+      desk, main,
       [&] {
         desk.Click(main, "TreeView1", kProduct);
         desk.screen().Keys("F1");
@@ -311,17 +345,99 @@ void HelpKey(Desk& desk, FormDriver& main) {
       ui::HH_DISPLAY_TOC, 0, "help-key");
 }
 
+// Where the first line of link text (blue) of an image lies; empty when there is none.
+Box FirstLink(const QImage& image) {
+  auto blue = [&](int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return qBlue(p) > 200 && qRed(p) < 90 && qGreen(p) < 90;
+  };
+  Box link;
+  for (int y = 0; y < image.height(); ++y) {
+    int left = image.width(), right = -1;
+    for (int x = 0; x < image.width(); ++x)
+      if (blue(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    if (right < 0) {
+      if (!link.Empty()) break;
+      continue;
+    }
+    if (link.Empty()) {
+      link = {left, y, right + 1 - left, 1};
+    } else {
+      const int l = std::min(link.x, left), r = std::max(link.Right(), right + 1);
+      link = {l, link.y, r - l, link.h + 1};
+    }
+  }
+  return link;
+}
+
+// Help asked for in a modal form comes in front of it, takes the keyboard and the mouse (a click on
+// a link of its page shows that topic); closed, it gives the keyboard back to the form, which
+// answers (`answer`) and ends with its `close` button.
+void HelpInAModalForm(Desk& desk, const FormDriver& form, const std::function<void()>& ask, unsigned command,
+                      std::uintptr_t data, const std::string& shot, const std::function<void()>& answer,
+                      const std::string& close) {
+  const std::string caption = form.Caption();
+  std::optional<XWindow> help = AskForHelp(desk, form, ask, command, data, shot);
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == help->id; })) << "the help window has the keyboard";
+  const QImage page = desk.WaitForStill(help->client);
+  const Box link = FirstLink(page);
+  EXPECT_FALSE(link.Empty()) << "its page shows a link";
+  if (!link.Empty()) {
+    desk.screen().Click({help->client.x + link.Center().x, help->client.y + link.Center().y});
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !desktop::SamePixels(desk.screen().Shot(help->client), page); }))
+        << "a click on the link shows its topic";
+    desk.Save(desk.WaitForStill(help->client), desktop::ShotName(shot + "-link"));
+  }
+  desk.screen().Keys("alt+F4");
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == help->id; })) << "it closes";
+  EXPECT_TRUE(desktop::Shown(form)) << "the form stays";
+  EXPECT_TRUE(desk.WaitForKeyboard(form)) << "the form has the keyboard again";
+  if (answer) answer();
+  desk.Click(form, close);
+  EXPECT_TRUE(desk.WaitForFormGone(caption)) << "the form answers its " << close << " button";
+}
+
 void HelpKeyInTheFolderDialog(Desk& desk, FormDriver& main) {
   PickTemplates(desk, main, {kTX100, kTX110});
   std::optional<FormDriver> folders = desk.WaitForForm("Documents - Select a Folder to Store Documents");
   ASSERT_TRUE(folders);
-  AskForHelp(
-      desk,
+  HelpInAModalForm(
+      desk, *folders,
       [&] {
         desk.Click(*folders, "txtDocumentFolder");
         desk.screen().Keys("F1");
       },
-      ui::HH_HELP_CONTEXT, 1, "help-key-folder-dialog");
+      ui::HH_HELP_CONTEXT, 1, "help-key-folder-dialog",
+      [&] { TypeInto(desk, *folders, "txtDocumentFolder", "C:\\users\\Public\\Documents\\Acme Corp"); }, "cmdCancel");
+}
+
+void HelpKeyInTheEngagementForm(Desk& desk, FormDriver& main) {
+  PickTemplates(desk, main, {kTX100, kTX110});
+  std::optional<FormDriver> folders = desk.WaitForForm("Documents - Select a Folder to Store Documents");
+  ASSERT_TRUE(folders);
+  desk.Click(*folders, "cmdOK");
+  std::optional<FormDriver> profile = desk.WaitForForm("Documents - Engagement Folder and Information (Share Data)");
+  ASSERT_TRUE(profile) << "the engagement form";
+  HelpInAModalForm(
+      desk, *profile,
+      [&] {
+        desk.Click(*profile, "txtClientName");
+        desk.screen().Keys("F1");
+      },
+      ui::HH_DISPLAY_TOC, 0, "help-key-engagement-form", [&] { TypeInto(desk, *profile, "txtClientName", "Acme Corp"); },
+      "cmdCancel");
+}
+
+void HelpButtonInTheAboutBox(Desk& desk, FormDriver& main) {
+  desk.Menu(main, "tbMain", "ID_mnuHelp", "ID_About");
+  std::optional<FormDriver> about = desk.WaitForForm("About KZM's Kitra");
+  ASSERT_TRUE(about);
+  HelpInAModalForm(
+      desk, *about, [&] { desk.Click(*about, "cmdHelp"); }, ui::HH_DISPLAY_TOC, 0, "help-about-box", nullptr, "cmdOk");
 }
 
 void Exit(Desk& desk, FormDriver& main) {
@@ -361,6 +477,8 @@ const Road kRoads[] = {
     {"Help", Help},
     {"HelpKey", HelpKey},
     {"HelpKeyInTheFolderDialog", HelpKeyInTheFolderDialog},
+    {"HelpKeyInTheEngagementForm", HelpKeyInTheEngagementForm},
+    {"HelpButtonInTheAboutBox", HelpButtonInTheAboutBox},
     {"Exit", Exit, false},
 };
 

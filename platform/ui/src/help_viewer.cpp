@@ -1,5 +1,6 @@
 #include "help_viewer.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -268,13 +269,15 @@ HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned 
   }
   if (created) c.hwnd = PublishWidget(c.viewer, "HH Parent", 0);
   c.viewer->Command(command, data);
-  // as the system's viewer is owned by the caller's window: above it whatever has the focus
-  if (Form* owner = caller ? Form::FromHandle(caller) : nullptr) {
-    if (QWidget* w = owner->widget(); w && w->windowHandle()) {
-      c.viewer->winId();
-      c.viewer->windowHandle()->setTransientParent(w->windowHandle());
-    }
-  }
+  // As the system's viewer, owned by the caller's window: shown in front and taking input, also
+  // while a modal window of the process is up (the caller waiting for it). Modality blocks every
+  // window but the modal one and those that go with it, so the viewer goes with the latest modal
+  // window then, else with the caller's.
+  QWidget* above = nullptr;
+  if (Form* owner = caller ? Form::FromHandle(caller) : nullptr) above = owner->widget();
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != c.viewer) above = modal->window();
+  c.viewer->winId();
+  c.viewer->windowHandle()->setTransientParent(above ? above->windowHandle() : nullptr);
   c.viewer->show();
   if (QGuiApplication::platformName() != "offscreen") {
     c.viewer->raise();

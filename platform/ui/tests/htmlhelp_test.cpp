@@ -1,5 +1,9 @@
 // The help viewer: every call recorded; the sample's compiled help files shown in the process's one
 // help window, by topic, context number, contents and index; links followed; unreadable files reported.
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,6 +175,34 @@ TEST_F(HtmlHelpSample, CallsAreRecorded) {
   EXPECT_NE(calls[0].process.find('['), std::string::npos);
   ui::ClearHelpCalls();
   EXPECT_TRUE(ui::ReadHelpCalls().empty());
+}
+
+// Help asked for by the main window while a modal form is up (F1 in that form asks the help's
+// owner, the main window): the viewer goes with the modal form and takes the keys typed into it;
+// asked again once the form is gone, it goes with its caller.
+TEST_F(HtmlHelpSample, TheViewerTakesInputWhileAModalFormBlocksItsCaller) {
+  ui::Form main("frmMain", "Main");
+  main.Show();
+  ui::Form dialog("frmDialog", "Dialog");
+  dialog.Load();
+  dialog.widget()->setWindowModality(Qt::ApplicationModal);
+  dialog.widget()->show();
+  ASSERT_NE(ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_INDEX, 0), 0u);
+  QWidget* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != main.widget() && w != dialog.widget() && w->windowHandle()) viewer = w;
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->windowHandle()->transientParent(), dialog.widget()->windowHandle()) << "with the modal form";
+  // the index pane has the keyword box's focus: a keyword and Enter show its topic
+  for (char c : std::string("supp")) QTest::keyClick(viewer->windowHandle(), c);
+  QTest::keyClick(viewer->windowHandle(), Qt::Key_Return);
+  EXPECT_EQ(ui::CurrentHelpView().topic, "support.htm") << "the keys reach the viewer";
+  dialog.widget()->hide();
+  dialog.Unload();
+  EXPECT_TRUE(viewer->isVisible()) << "the help stays when the form is gone";
+  ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_TOC, 0);
+  EXPECT_EQ(viewer->windowHandle()->transientParent(), main.widget()->windowHandle()) << "with its caller";
+  main.Unload();
 }
 
 TEST(HtmlHelp, FileNamesWithTabsAndLineEndsSurviveTheRecord) {

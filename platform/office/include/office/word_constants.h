@@ -148,6 +148,17 @@ constexpr int wdFieldDate = 31;
 constexpr int wdFieldMacroButton = 51;
 constexpr int wdFieldDocVariable = 64;
 
+// WdSectionStart
+constexpr int wdSectionContinuous = 0;
+constexpr int wdSectionNewColumn = 1;
+constexpr int wdSectionNewPage = 2;
+constexpr int wdSectionEvenPage = 3;
+constexpr int wdSectionOddPage = 4;
+
+// WdOrientation
+constexpr int wdOrientPortrait = 0;
+constexpr int wdOrientLandscape = 1;
+
 // WdBreakType
 constexpr int wdSectionBreakNextPage = 2;
 constexpr int wdSectionBreakContinuous = 3;

@@ -542,10 +542,31 @@ int HeaderStoryType(bool header, int index) {
 
 }  // namespace
 
+// Puts a copy of a story's text in another story, with fields and pictures of their own.
+void CopyStory(Content& c, std::uint32_t from, std::uint32_t to) {
+  std::vector<Element> els(c.story(from).text.begin(), c.story(from).text.end());
+  State& s = c.state();
+  for (Element& e : els) {
+    if (e.c == kField && s.fields.count(e.obj)) {
+      const std::uint32_t id = c.NewId();
+      s.fields[id] = s.fields.at(e.obj);
+      e.obj = id;
+    } else if (e.c == kPicture && s.pictures.count(e.obj)) {
+      const std::uint32_t id = c.NewId();
+      s.pictures[id] = s.pictures.at(e.obj);
+      e.obj = id;
+    } else if (e.c == kNoteRef) {
+      e.c = ' ';
+    }
+  }
+  c.ReplaceElements(to, 0, c.Length(to), std::move(els));
+}
+
 // The story of a header or footer of a section; 0 when absent (created when create is set).
 std::uint32_t HeaderFooterStory(Content& c, int section, int storyType, bool create) {
   auto& secs = c.state().sections;
   if (section < 0 || section >= static_cast<int>(secs.size())) return 0;
+  section = HeaderFooterSource(c.state(), section, storyType);
   auto it = secs[section].headersFooters.find(storyType);
   if (it != secs[section].headersFooters.end() && c.findStory(it->second)) return it->second;
   if (!create) return 0;
@@ -613,6 +634,26 @@ com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx) {
                         }
                       });
               h->Prop("IsHeader", [header](com::Args&) { return Bool(header); });
+              // a section linked to the previous one shows and edits that one's; unlinked, it has a copy
+              h->Prop("LinkToPrevious",
+                      [c, sec, type](com::Args&) { return Bool(c->state().sections.at(sec).linked.count(type) != 0); },
+                      [c, sec, type](com::Args&, const com::Variant& v) {
+                        const bool on = v.ToBool();
+                        if (sec == 0 || (c->state().sections.at(sec).linked.count(type) != 0) == on) return;
+                        c->Touch();
+                        if (on) {
+                          if (auto own = c->state().sections[sec].headersFooters.find(type);
+                              own != c->state().sections[sec].headersFooters.end()) {
+                            c->DropStory(own->second);
+                            c->state().sections[sec].headersFooters.erase(type);
+                          }
+                          c->state().sections[sec].linked.insert(type);
+                          return;
+                        }
+                        const std::uint32_t shown = HeaderFooterStory(*c, sec, type, false);
+                        c->state().sections[sec].linked.erase(type);
+                        if (shown) CopyStory(*c, shown, HeaderFooterStory(*c, sec, type, true));
+                      });
               // an unused one keeps its text for when the PageSetup turns it on
               h->Prop("Range", [ctx, c, sec, type](com::Args&) {
                 std::uint32_t s = HeaderFooterStory(*c, sec, type, true);

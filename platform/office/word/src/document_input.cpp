@@ -251,7 +251,7 @@ void DocumentWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return;  // the context menu event follows
   if (event->button() != Qt::LeftButton) return;
   // a floating picture under the pointer
-  const double x = at.x() - pageLeft() - kMargin, y = at.y() + verticalScrollBar()->value();
+  const double x = at.x() - origin(), y = at.y() + verticalScrollBar()->value();
   for (auto it = layout_->shapes().rbegin(); it != layout_->shapes().rend(); ++it)
     if (it->rect.contains(QPointF(x, y))) {
       selectedShape_ = it->id;

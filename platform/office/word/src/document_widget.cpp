@@ -162,16 +162,17 @@ void DocumentWidget::shapeInBackground() {
   viewport()->update();
 }
 
-double DocumentWidget::pageLeft() const {
-  const double room = viewport()->width() - kPageWidth;
-  return std::floor(std::max(kPageGap, room / 2)) - horizontalScrollBar()->value();
+double DocumentWidget::origin() const {
+  const double widest = layout_->widestPage();
+  const double room = viewport()->width() - widest;
+  return std::floor(std::max(kPageGap, room / 2)) + widest / 2 - horizontalScrollBar()->value();
 }
 
 void DocumentWidget::updateScrollBars() {
   const int h = static_cast<int>(std::ceil(layout_->height()));
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
-  const int w = static_cast<int>(kPageWidth + 2 * kPageGap);
+  const int w = static_cast<int>(std::ceil(layout_->widestPage() + 2 * kPageGap));
   horizontalScrollBar()->setPageStep(viewport()->width());
   horizontalScrollBar()->setRange(0, std::max(0, w - viewport()->width()));
 }
@@ -193,36 +194,37 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
   painter.fillRect(event->rect(), kDesk);
   const double scroll = verticalScrollBar()->value();
   const double bottom = scroll + viewport()->height();
-  const double left = pageLeft();
+  const double left = origin();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // what the update asked for, in layout y
   const double clipTop = scroll + event->rect().top(), clipBottom = scroll + event->rect().bottom() + 1;
   auto inClip = [&](double top, double height) { return top < clipBottom && top + height > clipTop; };
   for (int page = 0; page < layout_->pageCount(); ++page) {
-    const double top = PageTop(page);
-    if (top + kPageHeight < clipTop) continue;
+    const double top = layout_->page(page).top;
+    const Geometry& g = layout_->pageGeometry(page);
+    if (top + g.height < clipTop) continue;
     if (top > clipBottom) break;
-    QRectF sheet(left, top - scroll, kPageWidth, kPageHeight);
+    QRectF sheet(left - g.width / 2, top - scroll, g.width, g.height);
     painter.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
     painter.fillRect(sheet, Qt::white);
-    const double headerTop = top + kHeaderDistance;
+    const double headerTop = top + g.header;
     const std::vector<Block>& header = layout_->header(page);
     if (!header.empty() && inClip(headerTop, header.back().bottom)) {
       painter.save();
-      painter.translate(left + kMargin, headerTop - scroll);
+      painter.translate(left, headerTop - scroll);
       for (const Block& b : header) DrawBlock(painter, *layout_, b);
       painter.restore();
     }
-    const double footerTop = top + kPageHeight - kHeaderDistance - layout_->footerHeight(page);
+    const double footerTop = top + g.height - g.footer - layout_->footerHeight(page);
     if (inClip(footerTop, layout_->footerHeight(page))) {
       painter.save();
-      painter.translate(left + kMargin, footerTop - scroll);
+      painter.translate(left, footerTop - scroll);
       for (const Block& b : layout_->footer(page)) DrawBlock(painter, *layout_, b);
       painter.restore();
     }
   }
   painter.save();
-  painter.translate(left + kMargin, -scroll);
+  painter.translate(left, -scroll);
   Marked marked;
   marked.highlight = palette().color(QPalette::Highlight);
   marked.highlightedText = palette().color(QPalette::HighlightedText);
@@ -255,14 +257,14 @@ QRect DocumentWidget::CaretRect(long pos) const {
   const int at = p->IndexOf(pos);
   QTextLine line = p->shaped->lineForTextPosition(std::min(at, static_cast<int>(p->text.size()) - 1));
   if (!line.isValid()) return {};
-  const double x = pageLeft() + kMargin + p->x + line.cursorToX(at);
+  const double x = origin() + p->x + line.cursorToX(at);
   const double y = line.y() - verticalScrollBar()->value();
   return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1,
                static_cast<int>(std::ceil(line.height())));
 }
 
 QRect DocumentWidget::RangeRect(long start, long end) const {
-  const double scroll = verticalScrollBar()->value(), left = pageLeft() + kMargin;
+  const double scroll = verticalScrollBar()->value(), left = origin();
   for (const Block& b : layout_->blocks()) {
     if (start < b.start || start >= b.end || b.paragraph) continue;
     for (const Row& r : b.rows)
@@ -277,7 +279,7 @@ QRect DocumentWidget::RangeRect(long start, long end) const {
 }
 
 long DocumentWidget::PositionAt(QPoint point) const {
-  const double x = point.x() - pageLeft() - kMargin;
+  const double x = point.x() - origin();
   const double y = point.y() + verticalScrollBar()->value();
   const auto& blocks = layout_->blocks();
   if (blocks.empty()) return 0;

@@ -144,6 +144,14 @@ com::Object NewStyleParagraphFormat(const std::shared_ptr<DocContext>& ctx, cons
 bool HeaderFooterInUse(const Section& s, int storyType);
 int PageHeaderFooterType(const Section& s, bool header, bool firstOfSection, int pageNumber);
 void SetHeaderFooterInUse(Content& c, int section, int storyType, bool on);
+// The section whose header or footer of a story type a section shows: itself, or the one its
+// LinkToPrevious leads back to.
+int HeaderFooterSource(const State& s, int section, int storyType);
+// Whether a section's first page is a page of its own: not after a continuous break into a page of
+// the same size and orientation.
+bool StartsPage(const State& s, std::size_t section);
+// The WdSectionStart of the section after a section break of a WdBreakType.
+int SectionStartOfBreak(int breakType);
 // Empty stories for the first-page and even-pages headers and footers in use that have none.
 void AddUsedHeadersFooters(Content& c);
 // 1 for a PAGE field, 2 for NUMPAGES (their results are the page's number and the page count), 0

@@ -2,6 +2,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -242,6 +243,11 @@ class Reader {
       if (!Is(sec, kKz, "section")) continue;
       Section section;
       section.protectedForForms = AttrOr(sec, kKz, "protected", "true") == "true";
+      const long start = ToLong(AttrOr(sec, kKz, "start"), wdSectionNewPage);
+      section.start = start >= wdSectionContinuous && start <= wdSectionOddPage ? static_cast<int>(start) : wdSectionNewPage;
+      std::istringstream linked(AttrOr(sec, kKz, "linked"));
+      for (long type = 0; linked >> type;)
+        if (type >= kEvenPagesHeader && type <= kFirstPageFooter) section.linked.insert(static_cast<int>(type));
       int index = static_cast<int>(s_.sections.size());
       s_.sections.push_back(section);
       for (xmlNodePtr st = sec->children; st; st = st->next) {
@@ -271,6 +277,7 @@ class Reader {
       long index = marked ? ToLong(AttrOr(p, kKz, "section"), -1) : (AttrOr(p, kStyle, "name") == "Standard" ? 0 : -1);
       if (index < 0 || index > 4096) continue;
       if (s_.sections.size() <= static_cast<std::size_t>(index)) s_.sections.resize(static_cast<std::size_t>(index) + 1);
+      PageLayout(AttrOr(p, kStyle, "page-layout-name"), s_.sections[static_cast<std::size_t>(index)]);
       for (xmlNodePtr h = p->children; h; h = h->next) {
         if (h->type != XML_ELEMENT_NODE || !h->ns || !xmlStrEqual(h->ns->href, X(kStyle))) continue;
         auto t = kTypes.find(reinterpret_cast<const char*>(h->name));
@@ -284,6 +291,36 @@ class Reader {
         for (xmlNodePtr n = h->children; n; n = n->next) Block(n, b, 0);
         Finish(b, t->second, static_cast<std::uint32_t>(index));
         s_.sections[index].headersFooters[t->second] = b.id;
+      }
+    }
+  }
+
+  // The page size, orientation and margins of a page layout of the file; what it lacks or holds out
+  // of range stays as it was.
+  void PageLayout(const std::string& name, Section& sec) {
+    if (name.empty()) return;
+    for (office::Part part : {office::Part::AutomaticStyles, office::Part::Styles}) {
+      xmlNodePtr styles = f_.GetPart(part);
+      for (xmlNodePtr l = styles ? styles->children : nullptr; l; l = l->next) {
+        if (!Is(l, kStyle, "page-layout") || AttrOr(l, kStyle, "name") != name) continue;
+        for (xmlNodePtr props = l->children; props; props = props->next) {
+          if (!Is(props, kStyle, "page-layout-properties")) continue;
+          auto length = [&](const char* ns, const char* attr, double& to, double least) {
+            double pt = 0;
+            if (ParseLength(AttrOr(props, ns, attr), &pt) && pt >= least && pt <= 1584) to = pt;
+          };
+          length(kFo, "page-width", sec.pageWidth, 1);
+          length(kFo, "page-height", sec.pageHeight, 1);
+          length(kFo, "margin-top", sec.topMargin, 0);
+          length(kFo, "margin-bottom", sec.bottomMargin, 0);
+          length(kFo, "margin-left", sec.leftMargin, 0);
+          length(kFo, "margin-right", sec.rightMargin, 0);
+          length(kKz, "header-distance", sec.headerDistance, 0);
+          length(kKz, "footer-distance", sec.footerDistance, 0);
+          const std::string orientation = AttrOr(props, kStyle, "print-orientation");
+          if (!orientation.empty()) sec.orientation = orientation == "landscape" ? wdOrientLandscape : wdOrientPortrait;
+        }
+        return;
       }
     }
   }

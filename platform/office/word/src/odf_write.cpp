@@ -2,6 +2,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <optional>
@@ -189,6 +190,10 @@ class Writer {
     for (std::size_t k = 0; k < s_.sections.size(); ++k) {
       xmlNodePtr sec = Add(w, kKz, "section");
       Set(sec, kKz, "protected", s_.sections[k].protectedForForms ? "true" : "false");
+      if (s_.sections[k].start != wdSectionNewPage) Set(sec, kKz, "start", std::to_string(s_.sections[k].start));
+      std::string linked;
+      for (int type : s_.sections[k].linked) linked += (linked.empty() ? "" : " ") + std::to_string(type);
+      if (!linked.empty()) Set(sec, kKz, "linked", linked);
     }
     return w;
   }
@@ -216,27 +221,30 @@ class Writer {
       return is;
     };
     remove(masters, "master-page", [&](xmlNodePtr n) { return xmlHasNsProp(n, X("section"), X(kKz)) || named(n, "Standard"); });
-    remove(autos, "page-layout", [&](xmlNodePtr n) { return named(n, "Kz_Page"); });
-    xmlNodePtr layout = Add(autos, kStyle, "page-layout");
-    Set(layout, kStyle, "name", "Kz_Page");
-    xmlNodePtr props = Add(layout, kStyle, "page-layout-properties");
-    Set(props, kFo, "page-width", "8.5in");
-    Set(props, kFo, "page-height", "11in");
-    for (const char* m : {"margin-top", "margin-bottom", "margin-left", "margin-right"}) Set(props, kFo, m, "1in");
+    remove(autos, "page-layout", [&](xmlNodePtr n) {
+      xmlChar* v = xmlGetNsProp(n, X("name"), X(kStyle));
+      const bool ours = v && xmlStrncmp(v, X("Kz_Page"), 7) == 0;
+      if (v) xmlFree(v);
+      return ours;
+    });
     static const std::map<int, const char*> kElements = {
         {kPrimaryHeader, "header"},     {kEvenPagesHeader, "header-left"}, {kFirstPageHeader, "header-first"},
         {kPrimaryFooter, "footer"},     {kEvenPagesFooter, "footer-left"}, {kFirstPageFooter, "footer-first"}};
     for (std::size_t k = 0; k < s_.sections.size(); ++k) {
       xmlNodePtr page = Add(masters, kStyle, "master-page");
       Set(page, kStyle, "name", k == 0 ? std::string("Standard") : "Kz_Section_" + std::to_string(k + 1));
-      Set(page, kStyle, "page-layout-name", "Kz_Page");
+      const std::string layoutName = k == 0 ? std::string("Kz_Page") : "Kz_Page_" + std::to_string(k + 1);
+      PageLayout(autos, layoutName, s_.sections[k]);
+      Set(page, kStyle, "page-layout-name", layoutName);
       Set(page, kKz, "section", std::to_string(k));
       // headers before footers, each in the order ODF gives them
-      // a first-page or even-pages story the PageSetup does not use is kept, not shown
+      // a first-page or even-pages story the PageSetup does not use is kept, not shown; a linked one
+      // holds what the section shows
       for (int type : {kPrimaryHeader, kEvenPagesHeader, kFirstPageHeader, kPrimaryFooter, kEvenPagesFooter, kFirstPageFooter}) {
         const Section& sec = s_.sections[k];
-        auto it = sec.headersFooters.find(type);
-        const bool story = it != sec.headersFooters.end() && s_.stories.count(it->second);
+        const auto& shown = s_.sections[static_cast<std::size_t>(HeaderFooterSource(s_, static_cast<int>(k), type))].headersFooters;
+        auto it = shown.find(type);
+        const bool story = it != shown.end() && s_.stories.count(it->second);
         const bool used = HeaderFooterInUse(sec, type);
         if (!story && !used) continue;
         xmlNodePtr e = Add(page, kStyle, kElements.at(type));
@@ -246,6 +254,26 @@ class Writer {
         else Set(Add(e, kText, "p"), kText, "style-name", header ? "Header" : "Footer");
       }
     }
+  }
+
+  // A section's page size, orientation and margins (in inches where they are whole halves); the
+  // header and footer distances in our namespace where they are not the usual half inch.
+  void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec) {
+    auto length = [](double pt) {
+      return std::fmod(pt, 36) == 0 ? Num(pt / 72) + "in" : Num(pt) + "pt";
+    };
+    xmlNodePtr layout = Add(autos, kStyle, "page-layout");
+    Set(layout, kStyle, "name", name);
+    xmlNodePtr props = Add(layout, kStyle, "page-layout-properties");
+    Set(props, kFo, "page-width", length(sec.pageWidth));
+    Set(props, kFo, "page-height", length(sec.pageHeight));
+    if (sec.orientation == wdOrientLandscape) Set(props, kStyle, "print-orientation", "landscape");
+    Set(props, kFo, "margin-top", length(sec.topMargin));
+    Set(props, kFo, "margin-bottom", length(sec.bottomMargin));
+    Set(props, kFo, "margin-left", length(sec.leftMargin));
+    Set(props, kFo, "margin-right", length(sec.rightMargin));
+    if (sec.headerDistance != 36) Set(props, kKz, "header-distance", length(sec.headerDistance));
+    if (sec.footerDistance != 36) Set(props, kKz, "footer-distance", length(sec.footerDistance));
   }
 
   // Paragraphs and tables of a story into parent.

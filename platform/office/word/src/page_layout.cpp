@@ -10,13 +10,7 @@
 
 namespace office::word::layout {
 
-double PageTop(int page) { return kPageGap + page * (kPageHeight + kPageGap); }
-double ContentTop(int page) { return PageTop(page) + kMargin; }
-double ContentBottom(int page) { return PageTop(page) + kPageHeight - kMargin; }
-
 namespace {
-
-constexpr double kCellPaddingY = 2;
 
 struct Hash {
   std::size_t h = 1469598103934665603ull;
@@ -135,15 +129,21 @@ std::size_t Epoch(const State& s, const ViewOptions& v) {
 // Builds the blocks of one story.
 class Builder {
  public:
-  Builder(const Content& c, const ViewOptions& v, Fonts& fonts)
-      : c_(c), s_(c.state()), view_(v), fonts_(fonts), epoch_(Epoch(c.state(), v)) {}
+  Builder(const Content& c, const ViewOptions& v, Fonts& fonts, const std::vector<Geometry>& geometry)
+      : c_(c), s_(c.state()), view_(v), fonts_(fonts), geometry_(geometry), epoch_(Epoch(c.state(), v)) {}
   std::size_t epoch() const { return epoch_; }
 
   // The positions of [start, end] as they are, with the results of their fields and the numbers of
   // their note references (counted as MakeParagraph counts them).
-  std::size_t RawKey(const office::word::Story& st, long start, long end) {
+  std::size_t RawKey(const office::word::Story& st, long start, long end, long mark, int section) {
     Hash h;
     h.Add(static_cast<std::uint64_t>(epoch_));
+    h.Add(Of(section).columnLeft());
+    h.Add(Of(section).columnWidth());
+    if (mark != end) {
+      const Element& m = st.text[static_cast<std::size_t>(mark)];
+      h.Add(static_cast<std::uint64_t>(m.para) | static_cast<std::uint64_t>(m.align) << 32);
+    }
     for (long pos = start; pos <= end; ++pos) {
       const Element& e = st.text[static_cast<std::size_t>(pos)];
       h.Add(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40);
@@ -170,8 +170,11 @@ class Builder {
     return h.h;
   }
 
-  std::unique_ptr<Paragraph> MakeParagraph(std::uint32_t story, long start, long end, double x, double width) {
+  // The paragraph [start, end] whose style and alignment are its mark's (a part that a section break
+  // ends takes those of the paragraph end after it).
+  std::unique_ptr<Paragraph> MakeParagraph(std::uint32_t story, long start, long end, double x, double width, long markAt = -1) {
     const Story& st = s_.stories.at(story);
+    if (markAt < 0) markAt = end;
     auto p = std::make_unique<Paragraph>();
     p->story = story;
     p->start = start;
@@ -179,8 +182,8 @@ class Builder {
     p->x = x;
     p->width = width;
     p->index.resize(static_cast<std::size_t>(end - start + 2));
-    const std::uint32_t para = st.text[static_cast<std::size_t>(end)].para;
-    p->alignment = ParagraphAlignment(c_, st.text[static_cast<std::size_t>(end)]);
+    const std::uint32_t para = st.text[static_cast<std::size_t>(markAt)].para;
+    p->alignment = ParagraphAlignment(c_, st.text[static_cast<std::size_t>(markAt)]);
     Hash h;
     h.Add(x);
     h.Add(width);
@@ -232,6 +235,10 @@ class Builder {
       }
       h.Add(static_cast<std::uint64_t>(e.c) << 8 | e.rev);
       h.Add(static_cast<std::uint64_t>(fi.hash));
+      if (mark && e.c == kSectionBreak) {
+        p->text += QChar(' ');  // the section's end: what follows is placed as the next section starts
+        continue;
+      }
       switch (e.c) {
         case kParaMark:
         case kCellMark:
@@ -303,7 +310,8 @@ class Builder {
 
   // The blocks of [from, to) (block edges; to -1: the story's end), taking over the shaping of old
   // ones that show the same.
-  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1) {
+  // Blocks of the main text start in `section`; each section break ends a block and its section.
+  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1, int section = 0) {
     std::unordered_multimap<std::size_t, std::size_t> pool, raws;
     for (std::size_t i = 0; i < old.size(); ++i) {
       pool.emplace(old[i].key, i);
@@ -319,17 +327,25 @@ class Builder {
     for (long pos = from; pos < last;) {
       while (ti < tables.size() && tables[ti].start < pos) ++ti;
       Block b;
+      bool sectionEnds = false;
       if (ti < tables.size() && tables[ti].start == pos && !tables[ti].rows.empty()) {
-        b = Table(story, tables[ti]);
+        b = Table(story, tables[ti], section);
         pos = tables[ti].end;
       } else {
         long end = pos;
-        while (end < n - 1 && !st->text[static_cast<std::size_t>(end)].IsParagraphEnd()) ++end;
+        while (end < n - 1 && !st->text[static_cast<std::size_t>(end)].IsParagraphEnd() &&
+               st->text[static_cast<std::size_t>(end)].c != kSectionBreak)
+          ++end;
+        long mark = end;
+        if (st->text[static_cast<std::size_t>(end)].c == kSectionBreak) {
+          sectionEnds = true;
+          while (mark < n - 1 && !st->text[static_cast<std::size_t>(mark)].IsParagraphEnd()) ++mark;
+        }
         b.start = pos;
         b.end = end + 1;
         // an unchanged paragraph of the last layout is taken as it is, not built again
         std::map<int, int> notesBefore = notes_;
-        b.raw = RawKey(*st, pos, end);
+        b.raw = RawKey(*st, pos, end, mark, section);
         auto same = raws.equal_range(b.raw);
         for (auto it = same.first; it != same.second; ++it) {
           Block& o = old[it->second];
@@ -343,7 +359,7 @@ class Builder {
         }
         if (!b.paragraph) {
           notes_ = std::move(notesBefore);
-          b.paragraph = MakeParagraph(story, pos, end, 0, kColumnWidth);
+          b.paragraph = MakeParagraph(story, pos, end, Of(section).columnLeft(), Of(section).columnWidth(), mark);
           b.key = b.paragraph->key;
         }
         pos = end + 1;
@@ -360,6 +376,8 @@ class Builder {
       b.ForEachParagraph([](Paragraph& p) {
         if (!p.shaped) p.height = p.Estimate();
       });
+      b.section = section;
+      if (sectionEnds) section = std::min(section + 1, std::max(0, static_cast<int>(s_.sections.size()) - 1));
       out.push_back(std::move(b));
     }
     return out;
@@ -388,7 +406,8 @@ class Builder {
     }
   }
 
-  Block Table(std::uint32_t story, const TableView& t) {
+  Block Table(std::uint32_t story, const TableView& t, int section) {
+    const double column = Of(section).columnWidth();
     const Story& st = s_.stories.at(story);
     Block b;
     b.start = t.start;
@@ -406,13 +425,14 @@ class Builder {
       if (props != s_.tables.end() && i < static_cast<int>(props->second.columns.size())) {
         auto [value, type] = props->second.columns[static_cast<std::size_t>(i)];
         if (type == 3) w = value * kPxPerPt;
-        if (type == 2) w = value * kColumnWidth / 100;
+        if (type == 2) w = value * column / 100;
       }
       widths[static_cast<std::size_t>(i)] = w;
       if (w > 0) fixed += w;
       else ++automatic;
     }
-    const double share = automatic ? std::max(24.0, (kColumnWidth - fixed) / automatic) : 0;
+    const double share = automatic ? std::max(24.0, (column - fixed) / automatic) : 0;
+    h.Add(Of(section).columnLeft());
     for (double& w : widths) {
       if (w <= 0) w = share;
       h.Add(w);
@@ -421,7 +441,7 @@ class Builder {
       Row row;
       row.start = r.start;
       row.end = r.end;
-      double x = 0;
+      double x = Of(section).columnLeft();
       for (std::size_t ci = 0; ci < r.cells.size(); ++ci) {
         const TableView::Cell& tc = r.cells[ci];
         Cell cell;
@@ -453,10 +473,16 @@ class Builder {
     return b;
   }
 
+  const Geometry& Of(int section) const {
+    static const Geometry plain;
+    return section >= 0 && section < static_cast<int>(geometry_.size()) ? geometry_[static_cast<std::size_t>(section)] : plain;
+  }
+
   const Content& c_;
   const State& s_;
   ViewOptions view_;
   Fonts& fonts_;
+  const std::vector<Geometry>& geometry_;
 
  public:
   // The page a header or footer is built for: its page fields show its number (0: their results).
@@ -468,125 +494,6 @@ class Builder {
   std::size_t epoch_;
   std::map<int, int> notes_;  // note references numbered by type
 };
-
-// Places the blocks of a story from `from` on: pages when paginate, else one run from y 0.
-class Placer {
- public:
-  Placer(double y, int page, bool paginate) : y_(y), page_(page), paginate_(paginate) {}
-  double y() const { return y_; }
-  int page() const { return page_; }
-  void NewPage() {
-    ++page_;
-    y_ = ContentTop(page_);
-  }
-  // Room for h more: a new page unless it fits or the page is empty.
-  void Fit(double h) {
-    if (paginate_ && y_ + h > ContentBottom(page_) && y_ > ContentTop(page_) + 0.5) NewPage();
-  }
-  // Places a paragraph's lines (or its estimate) from y.
-  void Paragraph(layout::Paragraph& p, double y0) {
-    if (p.hidden) {
-      p.top = y_;
-      if (p.shaped)
-        for (int i = 0; i < p.shaped->lineCount(); ++i) p.shaped->lineAt(i).setPosition(QPointF(0, y_));
-      return;
-    }
-    if (!p.shaped) {
-      double rest = p.height;
-      Fit(std::min(rest, 20.0));
-      p.top = y_;
-      while (paginate_ && y_ + rest > ContentBottom(page_)) {
-        rest -= ContentBottom(page_) - y_;
-        NewPage();
-      }
-      y_ += rest;
-      return;
-    }
-    (void)y0;
-    std::size_t nextBreak = 0;
-    for (int i = 0; i < p.shaped->lineCount(); ++i) {
-      QTextLine line = p.shaped->lineAt(i);
-      bool broken = false;
-      while (nextBreak < p.pageBreaks.size() && p.pageBreaks[nextBreak] < line.textStart()) {
-        ++nextBreak;
-        broken = true;
-      }
-      if (broken && paginate_) NewPage();
-      Fit(line.height());
-      line.setPosition(QPointF(0, y_));
-      if (i == 0) p.top = y_;
-      y_ += line.height();
-    }
-  }
-  void Cells(Row& row) {
-    double h = 0;
-    for (Cell& c : row.cells) {
-      double ch = 2 * kCellPaddingY;
-      for (auto& p : c.paragraphs) ch += p->hidden ? 0 : p->height;
-      h = std::max(h, ch);
-    }
-    Fit(h);
-    row.top = y_;
-    row.height = h;
-    for (Cell& c : row.cells) {
-      double cy = y_ + kCellPaddingY;
-      for (auto& p : c.paragraphs) {
-        Placer inner(cy, page_, false);
-        inner.Paragraph(*p, cy);
-        cy = inner.y();
-      }
-    }
-    y_ += h;
-  }
-  void Block(layout::Block& b) {
-    if (b.paragraph) {
-      Paragraph(*b.paragraph, y_);
-      b.top = b.paragraph->top;
-      b.firstPage = PageOf(b.top);
-    } else {
-      b.top = -1;
-      for (Row& r : b.rows) {
-        Cells(r);
-        if (b.top < 0) {
-          b.top = r.top;
-          b.firstPage = page_;
-        }
-      }
-    }
-    b.bottom = y_;
-    b.lastPage = page_;
-  }
-  int PageOf(double y) const {
-    if (!paginate_) return 0;
-    int p = page_;
-    while (p > 0 && y < PageTop(p)) --p;
-    return p;
-  }
-
- private:
-  double y_;
-  int page_;
-  bool paginate_;
-};
-
-// Places blocks from `from` on; once the blocks before `settle` end at settledY on settledPage, those
-// after it stay where they are.
-void PlaceAll(std::vector<Block>& blocks, std::size_t from, bool paginate, std::size_t settle = SIZE_MAX,
-              double settledY = 0, int settledPage = 0) {
-  double y = paginate ? ContentTop(0) : 0;
-  int page = 0;
-  if (from > 0 && from <= blocks.size()) {
-    y = blocks[from - 1].bottom;
-    page = blocks[from - 1].lastPage;
-  } else {
-    from = 0;
-  }
-  Placer placer(y, page, paginate);
-  for (std::size_t i = from; i < blocks.size(); ++i) {
-    if (i == settle && placer.y() == settledY && placer.page() == settledPage) return;
-    placer.Block(blocks[i]);
-  }
-}
 
 // Moves a block's positions by d.
 void ShiftBlock(Block& b, long d) {
@@ -608,73 +515,14 @@ void ShiftBlock(Block& b, long d) {
 
 }  // namespace
 
-void Paragraph::Shape() {
-  if (shaped) return;
-  QFont base;
-  if (!formats.isEmpty()) base = formats.back().format.font();
-  shaped = std::make_unique<QTextLayout>(text, base);
-  QTextOption opt;
-  opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  opt.setTabStopDistance(48);
-  switch (alignment) {
-    case wdAlignParagraphLeft: opt.setAlignment(Qt::AlignLeft); break;
-    case wdAlignParagraphCenter: opt.setAlignment(Qt::AlignHCenter); break;
-    case wdAlignParagraphRight: opt.setAlignment(Qt::AlignRight); break;
-    default: opt.setAlignment(Qt::AlignJustify); break;
-  }
-  shaped->setTextOption(opt);
-  shaped->setFormats(formats);
-  shaped->setCacheEnabled(true);
-  shaped->beginLayout();
-  double y = 0;
-  for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-  }
-  shaped->endLayout();
-  shaped->setPosition(QPointF(x, 0));
-  height = y;
-}
-
-double Paragraph::Estimate() const {
-  const double lines = std::max(1.0, std::ceil(text.size() * 7.0 / std::max(width, 8.0)));
-  const double line = formats.isEmpty() ? 18 : QFontMetricsF(formats.back().format.font()).lineSpacing();
-  return lines * line;
-}
-
-long Paragraph::PositionAt(int textIndex) const {
-  for (std::size_t i = 0; i + 1 < index.size(); ++i)
-    if (index[i] >= textIndex) return start + static_cast<long>(i);
-  return end;
-}
-
-int Paragraph::IndexOf(long pos) const {
-  pos = std::clamp(pos, start, end + 1);
-  return index[static_cast<std::size_t>(pos - start)];
-}
-
-bool Block::shaped() const {
-  if (paragraph) return paragraph->shaped != nullptr;
-  for (const Row& r : rows)
-    for (const Cell& c : r.cells)
-      for (const auto& p : c.paragraphs)
-        if (!p->shaped) return false;
-  return true;
-}
-
-void Block::Shape() {
-  ForEachParagraph([](Paragraph& p) { p.Shape(); });
-}
-
 bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
   const State& s = content.state();
   const office::word::Story* main = content.findStory(kMainStory);
   if (!main || blocks_.empty() || !(view == view_) || !s.notes.empty() || s.fields != fields_ ||
-      s.pictures != shown_ || s.cells != cells_ || s.tables != tables_)
+      s.pictures != shown_ || s.cells != cells_ || s.tables != tables_ || s.sections != sections_)
     return false;
   Fonts fonts(content);
-  Builder builder(content, view, fonts);
+  Builder builder(content, view, fonts, geometry_);
   if (builder.epoch() != epoch_) return false;
   const auto [front, back] = main->text.CommonEnds(text_);
   const long oldN = static_cast<long>(text_.size()), delta = static_cast<long>(main->text.size()) - oldN;
@@ -682,9 +530,20 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
   std::size_t first = 0, last = blocks_.size();
   while (first < blocks_.size() && blocks_[first].end <= static_cast<long>(front)) ++first;
   while (last > first && blocks_[last - 1].start > oldN - static_cast<long>(back)) --last;
+  // a part of a paragraph that a section break ends takes its style from the paragraph's end
+  auto endsSection = [this](const Block& b) { return b.paragraph && text_[static_cast<std::size_t>(b.end - 1)].c == kSectionBreak; };
+  while (first > 0 && endsSection(blocks_[first - 1])) --first;
   const long from = first ? blocks_[first - 1].end : 0;
   const long to = (last < blocks_.size() ? blocks_[last].start : oldN) + delta;
   if (to < from) return false;
+  // a section break added or taken away moves every section after it
+  auto breaks = [](const StoryText& t, long a, long b) {
+    long n = 0;
+    for (long i = a; i < b; ++i) n += t[static_cast<std::size_t>(i)].c == kSectionBreak;
+    return n;
+  };
+  if (breaks(text_, from, to - delta) != breaks(main->text, from, to)) return false;
+  const int section = first ? blocks_[first - 1].section + (endsSection(blocks_[first - 1]) ? 1 : 0) : 0;
   const double top = first ? blocks_[first - 1].bottom : 0;
   const double bottom = blocks_[last - 1].bottom;
   const int page = blocks_[last - 1].lastPage;
@@ -692,7 +551,7 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
                          std::make_move_iterator(blocks_.begin() + static_cast<std::ptrdiff_t>(last)));
   // what was shaped is shaped again at once, so that what follows moves only when heights change
   const bool shaped = std::all_of(old.begin(), old.end(), [](const Block& b) { return b.shaped(); });
-  std::vector<Block> built = builder.Blocks(kMainStory, old, from, to);
+  std::vector<Block> built = builder.Blocks(kMainStory, old, from, to, section);
   if (shaped)
     for (Block& b : built) b.Shape();
   for (std::size_t i = last; i < blocks_.size(); ++i) ShiftBlock(blocks_[i], delta);
@@ -709,25 +568,33 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
 
 void PageLayout::Update(const Content& content, const ViewOptions& view) {
   const std::vector<PlacedShape> shapesBefore = shapes_;
-  const int pagesBefore = pages_;
+  const int pagesBefore = pageCount();
   auto sideKeys = [this] {
     std::vector<std::size_t> keys;
-    for (const auto& [type, blocks] : sides_)
+    for (const auto& [which, blocks] : sides_) {
+      keys.push_back(static_cast<std::size_t>(which.first) << 8 | static_cast<std::size_t>(which.second));
       for (const Block& b : blocks) keys.push_back(b.key);
+    }
     return keys;
   };
   const std::vector<std::size_t> sidesBefore = sideKeys();
+  const std::vector<Page> pagesWere = pages_;
   changed_.reset();
+  const State& s = content.state();
   const bool kept = updateMain(content, view);
+  if (!kept) {
+    sections_ = s.sections;
+    geometry_.clear();
+    for (std::size_t k = 0; k < std::max<std::size_t>(1, s.sections.size()); ++k) geometry_.push_back(Geometry::Of(s, k));
+  }
   Fonts fonts(content);
-  Builder builder(content, view, fonts);
+  Builder builder(content, view, fonts, geometry_);
   if (!kept) {
     std::vector<Block> old;
     if (view == view_) old = std::move(blocks_);
     view_ = view;
     blocks_ = builder.Blocks(kMainStory, old);
   }
-  const State& s = content.state();
   if (const office::word::Story* main = content.findStory(kMainStory)) text_ = main->text;
   epoch_ = builder.epoch();
   if (!kept) {
@@ -736,25 +603,29 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
     cells_ = s.cells;
     tables_ = s.tables;
   }
-  // headers and footers are few lines: shaped at once; one with page fields for each page it is on
+  // headers and footers are few lines: shaped at once, for each section in its column; one with
+  // page fields for each page it is on
   perPage_.clear();
   content_ = &content;
-  first_ = s.sections.empty() ? Section{} : s.sections[0];
-  first_.headersFooters.clear();
-  for (int type : {kPrimaryHeader, kPrimaryFooter, kFirstPageHeader, kFirstPageFooter, kEvenPagesHeader, kEvenPagesFooter}) {
-    std::vector<Block>& out = sides_[type];
-    std::vector<Block> was = std::move(out);
-    out.clear();
-    if (s.sections.empty() || !HeaderFooterInUse(s.sections[0], type)) continue;
-    auto it = s.sections[0].headersFooters.find(type);
-    if (it == s.sections[0].headersFooters.end()) continue;
-    Builder b(content, view, fonts);
-    out = b.Blocks(it->second, was);
-    for (Block& blk : out) blk.Shape();
-    PlaceAll(out, 0, false);
-    const Story& st = s.stories.at(it->second);
-    if (std::any_of(st.text.begin(), st.text.end(), [&](const Element& e) { return PageFieldKind(s, e) != 0; }))
-      perPage_[type];
+  std::map<std::pair<int, int>, std::vector<Block>> was = std::move(sides_);
+  sides_.clear();
+  for (std::size_t k = 0; k < s.sections.size(); ++k) {
+    for (int type : {kPrimaryHeader, kPrimaryFooter, kFirstPageHeader, kFirstPageFooter, kEvenPagesHeader, kEvenPagesFooter}) {
+      const int sec = static_cast<int>(k);
+      if (!HeaderFooterInUse(s.sections[k], type)) continue;
+      const auto& shown = s.sections[static_cast<std::size_t>(HeaderFooterSource(s, sec, type))].headersFooters;
+      auto it = shown.find(type);
+      if (it == shown.end() || !s.stories.count(it->second)) continue;
+      std::vector<Block> before = std::move(was[{sec, type}]);
+      std::vector<Block>& out = sides_[{sec, type}];
+      Builder b(content, view, fonts, geometry_);
+      out = b.Blocks(it->second, before, 0, -1, sec);
+      for (Block& blk : out) blk.Shape();
+      PlaceAll(out, 0, nullptr, geometry_);
+      const Story& st = s.stories.at(it->second);
+      if (std::any_of(st.text.begin(), st.text.end(), [&](const Element& e) { return PageFieldKind(s, e) != 0; }))
+        perPage_[{sec, type}];
+    }
   }
   for (const auto& [id, pic] : content.state().pictures)
     if (!pictures_.count(id)) pictures_[id] = QImage::fromData(reinterpret_cast<const uchar*>(pic.data.data()),
@@ -775,15 +646,17 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
   bool shapesSame = shapes_.size() == shapesBefore.size();
   for (std::size_t i = 0; shapesSame && i < shapes_.size(); ++i)
     shapesSame = shapes_[i].id == shapesBefore[i].id && shapes_[i].rect == shapesBefore[i].rect;
-  if (sideKeys() != sidesBefore || !shapesSame || pages_ != pagesBefore) changed_.reset();
+  bool pagesSame = pageCount() == pagesBefore;
+  for (std::size_t i = 0; pagesSame && i < pages_.size(); ++i)
+    pagesSame = pages_[i].top == pagesWere[i].top && pages_[i].section == pagesWere[i].section;
+  if (sideKeys() != sidesBefore || !shapesSame || !pagesSame) changed_.reset();
 }
 
 void PageLayout::place(std::size_t from, std::size_t settle, double settledY, int settledPage) {
-  PlaceAll(blocks_, from, true, settle, settledY, settledPage);
-  const int pages = blocks_.empty() ? 1 : blocks_.back().lastPage + 1;
-  if (pages != pages_)
-    for (auto& [type, made] : perPage_) made.clear();  // their page counts
-  pages_ = pages;
+  const std::size_t pages = pages_.size();
+  PlaceAll(blocks_, from, &pages_, geometry_, settle, settledY, settledPage);
+  if (pages_.size() != pages)
+    for (auto& [which, made] : perPage_) made.clear();  // their page counts
   placeShapes();
 }
 
@@ -791,38 +664,56 @@ void PageLayout::placeShapes() {
   shapes_.clear();
   for (const Shape& sh : floating_) {
     const Paragraph* p = ParagraphOf(sh.anchor);
-    const double top = p ? p->top : ContentTop(0);
-    const double left = p ? p->x : 0;
+    const double top = p ? p->top : pages_.front().top + geometry(0).top;
+    const double left = p ? p->x : geometry(0).columnLeft();
     shapes_.push_back({sh.id, QRectF(left + sh.left * kPxPerPt, top + sh.top * kPxPerPt,
                                      std::max(1.0, sh.width * kPxPerPt), std::max(1.0, sh.height * kPxPerPt))});
   }
 }
+
+const Geometry& PageLayout::geometry(int section) const {
+  static const Geometry plain;
+  return section >= 0 && section < static_cast<int>(geometry_.size()) ? geometry_[static_cast<std::size_t>(section)] : plain;
+}
+
+double PageLayout::widestPage() const {
+  double w = 0;
+  for (const Page& p : pages_) w = std::max(w, geometry(p.section).width);
+  return w;
+}
+
+double PageLayout::height() const { return pages_.back().top + pageGeometry(pageCount() - 1).height + kPageGap; }
 
 const std::vector<Block>& PageLayout::header(int page) const { return side(true, page); }
 const std::vector<Block>& PageLayout::footer(int page) const { return side(false, page); }
 
 const std::vector<Block>& PageLayout::side(bool header, int page) const {
   static const std::vector<Block> none;
-  const int type = PageHeaderFooterType(first_, header, page == 0, page + 1);
-  auto it = sides_.find(type);
+  if (page < 0 || page >= pageCount()) return none;
+  const int sec = pages_[static_cast<std::size_t>(page)].section;
+  if (sec < 0 || sec >= static_cast<int>(sections_.size())) return none;
+  const bool first = page == 0 || pages_[static_cast<std::size_t>(page) - 1].section != sec;
+  const int type = PageHeaderFooterType(sections_[static_cast<std::size_t>(sec)], header, first, page + 1);
+  auto it = sides_.find({sec, type});
   if (it == sides_.end()) return none;
-  auto fields = perPage_.find(type);
+  auto fields = perPage_.find({sec, type});
   if (fields == perPage_.end() || !content_) return it->second;
   auto made = fields->second.find(page);
   if (made != fields->second.end()) return made->second;
-  // the story as it was at the last Update: the first section's of that type
+  // the story as it was at the last Update
   const State& s = content_->state();
-  if (s.sections.empty()) return it->second;
-  auto story = s.sections[0].headersFooters.find(type);
-  if (story == s.sections[0].headersFooters.end() || !s.stories.count(story->second)) return it->second;
+  if (static_cast<std::size_t>(sec) >= s.sections.size()) return it->second;
+  const auto& shown = s.sections[static_cast<std::size_t>(HeaderFooterSource(s, sec, type))].headersFooters;
+  auto story = shown.find(type);
+  if (story == shown.end() || !s.stories.count(story->second)) return it->second;
   Fonts fonts(*content_);
-  Builder b(*content_, view_, fonts);
+  Builder b(*content_, view_, fonts, geometry_);
   b.page_.number = page + 1;
-  b.page_.count = pages_;
+  b.page_.count = pageCount();
   std::vector<Block> old;
-  std::vector<Block> blocks = b.Blocks(story->second, old);
+  std::vector<Block> blocks = b.Blocks(story->second, old, 0, -1, sec);
   for (Block& blk : blocks) blk.Shape();
-  PlaceAll(blocks, 0, false);
+  PlaceAll(blocks, 0, nullptr, geometry_);
   return fields->second.emplace(page, std::move(blocks)).first->second;
 }
 

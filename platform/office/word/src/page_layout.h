@@ -1,16 +1,19 @@
 // The print layout of a document as its window draws it: the main text cut into blocks (a paragraph,
 // or a table of cells holding paragraphs), each shaped once with QTextLayout and kept while its
-// content is unchanged, placed on pages of the document's page size (Letter, 1in margins); the
-// header and footer each page takes; floating shapes at their anchor paragraph.
+// content is unchanged, placed on pages of its section's page setup (size, orientation, margins),
+// each section starting where its break says; the header and footer each page takes from its
+// section; floating shapes at their anchor paragraph.
 //
-// Coordinates are pixels at 100% (96 per inch): x from the text column's left edge, y from the top
-// of the first page, pages stacked one below the other with a gap. Blocks are shaped lazily: one
-// not shaped yet takes an estimated height until Shape reaches it.
+// Coordinates are pixels at 100% (96 per inch): x from the pages' centre line (pages of different
+// widths are centred one below the other), y from the top of the first page, pages stacked one below
+// the other with a gap. Blocks are shaped lazily: one not shaped yet takes an estimated height until
+// Shape reaches it.
 #pragma once
 #include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,12 +26,26 @@
 namespace office::word::layout {
 
 constexpr double kPxPerPt = 96.0 / 72.0;
-constexpr double kPageWidth = 8.5 * 96, kPageHeight = 11 * 96;
-constexpr double kMargin = 96;          // each side
-constexpr double kHeaderDistance = 48;  // header from the page's top edge, footer from its bottom
 constexpr double kPageGap = 16;         // between pages, and above the first
-constexpr double kColumnWidth = kPageWidth - 2 * kMargin;
 constexpr double kCellPadding = 7.2;    // left and right inside a table cell
+
+// A section's page setup in pixels.
+struct Geometry {
+  double width = 8.5 * 96, height = 11 * 96;
+  double top = 96, bottom = 96, left = 96, right = 96;  // margins
+  double header = 48, footer = 48;  // the header's distance from the top edge, the footer's from the bottom
+  int start = wdSectionNewPage;     // WdSectionStart
+  bool newPage = true;              // its first page is a page of its own (see StartsPage)
+  double columnWidth() const { return std::max(24.0, width - left - right); }
+  double columnLeft() const { return -width / 2 + left; }
+  static Geometry Of(const State& s, std::size_t section);
+};
+
+// One page: where it lies and the section whose setup and headers it takes (the one it starts in).
+struct Page {
+  double top = kPageGap;  // layout y of its top edge
+  int section = 0;
+};
 
 // What the window's view settings change in the layout.
 struct ViewOptions {
@@ -37,10 +54,6 @@ struct ViewOptions {
   bool showRevisions = true;  // deleted text struck through (else left out)
   bool operator==(const ViewOptions&) const = default;
 };
-
-double PageTop(int page);
-double ContentTop(int page);
-double ContentBottom(int page);
 
 // One paragraph as shaped: one text index per model position (the paragraph's mark is a space at the
 // end), hidden positions on the index of the next shown one.
@@ -58,7 +71,7 @@ struct Paragraph {
   };
   std::vector<InlinePicture> pictures;
   std::vector<int> pageBreaks;                          // text indices of page and section breaks
-  double width = kColumnWidth, x = 0;
+  double width = 624, x = 0;
   int alignment = 0;    // WdParagraphAlignment
   bool hidden = false;  // all of it hidden text, its mark too: it takes no room
   std::unique_ptr<QTextLayout> shaped;  // null until shaped
@@ -92,6 +105,7 @@ struct Block {
   std::vector<Row> rows;                 // a table's rows
   double top = 0, bottom = 0;            // after placing
   int firstPage = 0, lastPage = 0;
+  int section = 0;  // of the main text: the section it is in (a section break ends a block)
   bool shaped() const;
   void Shape();
   template <typename F>
@@ -125,14 +139,18 @@ class PageLayout {
 
   const std::vector<Block>& blocks() const { return blocks_; }
   std::vector<Block>& blocks() { return blocks_; }
-  // The header and footer of the first section a page (from 0) takes (primary, first page or even
-  // pages, as its PageSetup says), placed from y 0.
+  // The header and footer a page (from 0) takes from its section (primary, first page or even pages,
+  // as its PageSetup says, from the section its LinkToPrevious leads to), placed from y 0.
   const std::vector<Block>& header(int page) const;
   const std::vector<Block>& footer(int page) const;
   double footerHeight(int page) const;
   const std::vector<PlacedShape>& shapes() const { return shapes_; }
-  int pageCount() const { return pages_; }
-  double height() const { return PageTop(pages_); }
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+  const Page& page(int i) const { return pages_.at(static_cast<std::size_t>(i)); }
+  const Geometry& geometry(int section) const;
+  const Geometry& pageGeometry(int page) const { return geometry(this->page(page).section); }
+  double widestPage() const;
+  double height() const;
   // Index of the first block whose bottom is below y.
   std::size_t BlockAt(double y) const;
   // The image of an inline picture (by id) or a floating shape (by shape id).
@@ -149,14 +167,16 @@ class PageLayout {
   void place(std::size_t from, std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0);
   void placeShapes();
   std::vector<Block> blocks_;
-  std::map<int, std::vector<Block>> sides_;  // headers and footers by story type
-  Section first_;                            // the first section's PageSetup
-  // Headers and footers with page fields, made for each page (by type, then page) when drawn.
-  mutable std::map<int, std::map<int, std::vector<Block>>> perPage_;
+  std::vector<Page> pages_{Page{}};
+  std::vector<Section> sections_;  // as of the last Update
+  std::vector<Geometry> geometry_;  // of each section
+  // Headers and footers by (section, story type); those with page fields made for each page (by
+  // section and type, then page) when drawn.
+  std::map<std::pair<int, int>, std::vector<Block>> sides_;
+  mutable std::map<std::pair<int, int>, std::map<int, std::vector<Block>>> perPage_;
   const Content* content_ = nullptr;  // as of the last Update
   std::vector<Shape> floating_;  // the main text's visible shapes, as the content had them
   std::vector<PlacedShape> shapes_;
-  int pages_ = 1;
   ViewOptions view_;
   // What the main text's blocks were made from: its text (sharing its chunks), what the styles and
   // formats meant, and the objects its paragraphs show.
@@ -169,5 +189,11 @@ class PageLayout {
   std::optional<std::pair<double, double>> changed_;
   std::map<std::uint32_t, QImage> pictures_, shapeImages_;
 };
+
+// Places blocks from `from` on, on pages (blocks of the main text) or in one run from y 0 (pages
+// null); once the blocks before `settle` end at settledY on settledPage, those after it stay where
+// they are, and so do the pages after it.
+void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages, const std::vector<Geometry>& geometry,
+              std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0);
 
 }  // namespace office::word::layout

@@ -346,6 +346,41 @@ TEST(DocumentWidget, EachPageShowsTheHeaderItTakes) {
   EXPECT_NE(img.copy(band(1)), img.copy(band(2)));
 }
 
+// A portrait section then a landscape one: each page drawn in its own size, centred, with its own
+// section's header over its own column.
+TEST(DocumentWidget, EachSectionsPagesHaveTheirSizeAndHeader) {
+  Window win;
+  win.w->resize(1200, 16 + 1056 + 16 + 816 + 40);
+  auto section = [&](long i) { return win.d.doc.Get("Sections").ToObject().Call("Item", i).ToObject(); };
+  win.d.Type("The letter");
+  win.d.sel.Call("InsertBreak", wdSectionBreakNextPage);
+  win.d.Type("The schedule");
+  section(2).Get("PageSetup").ToObject().Let("Orientation", wdOrientLandscape);
+  section(1).Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Letterhead");
+  section(2).Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text",
+                                                                                         "Schedule of fees for the year");
+  QImage img = win.Grab();
+  ASSERT_EQ(2, win.w->pageCount());
+  const int centre = std::max(16, (win.w->viewport()->width() - 1056) / 2) + 528;
+  const int top[] = {16, 16 + 1056 + 16};
+  const int halfWidth[] = {408, 528};
+  auto white = [](QRgb c) { return c == qRgb(255, 255, 255); };
+  std::vector<int> ink;
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    const int left = centre - halfWidth[page];
+    // the sheet: white from its left edge, the desk just outside it
+    EXPECT_EQ(100, Count(img, QRect(left + 2, top[page] + 300, 10, 10), white));
+    EXPECT_EQ(0, Count(img, QRect(left - 12, top[page] + 300, 8, 10), white));
+    // the header in the page's column: ink there, none in the margin before it
+    ink.push_back(Count(img, QRect(left + 96, top[page] + 48, 400, 30), Dark));
+    EXPECT_GT(ink.back(), 40);
+    EXPECT_EQ(0, Count(img, QRect(left + 8, top[page] + 40, 80, 40), Dark));
+    EXPECT_GT(Count(img, QRect(left + 96, top[page] + 96, 300, 22), Dark), 40);  // its text
+  }
+  EXPECT_GT(ink[1], ink[0] * 2);  // the schedule's longer header on the landscape page
+}
+
 TEST(DocumentWidget, ChangesThroughAutomationReachTheWindowOnce) {
   Window win;
   win.d.Type("First");

@@ -240,5 +240,95 @@ TEST(WordHeaders, FirstPageAndEvenPagesHeadersAreUsedAsThePageSetupSays) {
   EXPECT_EQ(-1, d.doc.Get("PageSetup").ToObject().Get("OddAndEvenPagesHeaderFooter").ToLong());
 }
 
+
+// A section's PageSetup: sizes and margins in points, a turned page, where it starts; the whole
+// document's reads wdUndefined where sections differ and sets them all. Out of range raises.
+TEST(WordPageSetup, SectionsKeepTheirOwnSetupThroughTheFile) {
+  WordDoc d;
+  d.Type("portrait");
+  d.sel.Call("InsertBreak", wdSectionBreakOddPage);
+  d.Type("landscape");
+  auto setupOf = [](WordDoc& w, long i) {
+    return w.doc.Get("Sections").ToObject().Call("Item", i).ToObject().Get("PageSetup").ToObject();
+  };
+  com::Object second = setupOf(d, 2);
+  EXPECT_EQ(wdSectionOddPage, second.Get("SectionStart").ToLong());
+  EXPECT_EQ(wdSectionNewPage, setupOf(d, 1).Get("SectionStart").ToLong());
+  second.Let("Orientation", wdOrientLandscape);
+  second.Let("LeftMargin", 54.5);
+  second.Let("HeaderDistance", 18);
+  EXPECT_DOUBLE_EQ(792, second.Get("PageWidth").ToDouble());
+  EXPECT_DOUBLE_EQ(612, second.Get("PageHeight").ToDouble());
+  com::Object whole = d.doc.Get("PageSetup").ToObject();
+  EXPECT_EQ(kUndefined, whole.Get("Orientation").ToLong());
+  EXPECT_EQ(kUndefined, whole.Get("LeftMargin").ToLong());
+  EXPECT_DOUBLE_EQ(72, whole.Get("TopMargin").ToDouble());
+  for (const char* member : {"PageWidth", "TopMargin", "FooterDistance"})
+    for (double bad : {-1.0, 5000.0}) EXPECT_EQ(err::BadParameter, ErrorOf([&] { whole.Let(member, bad); })) << member << bad;
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { second.Let("Orientation", 2); }));
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { second.Let("SectionStart", 5); }));
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { second.Let("PageWidth", 0); }));
+
+  WordDoc r;
+  r.content().state() = LoadFlatOdf(SaveFlatOdf(d.content()))->state();
+  com::Object back = setupOf(r, 2);
+  EXPECT_EQ(wdOrientLandscape, back.Get("Orientation").ToLong());
+  EXPECT_DOUBLE_EQ(792, back.Get("PageWidth").ToDouble());
+  EXPECT_DOUBLE_EQ(54.5, back.Get("LeftMargin").ToDouble());
+  EXPECT_DOUBLE_EQ(18, back.Get("HeaderDistance").ToDouble());
+  EXPECT_EQ(wdSectionOddPage, back.Get("SectionStart").ToLong());
+  EXPECT_EQ(wdOrientPortrait, setupOf(r, 1).Get("Orientation").ToLong());
+
+  // setting the whole document's sets each section, as one undo record
+  whole.Let("Orientation", wdOrientPortrait);
+  EXPECT_DOUBLE_EQ(612, second.Get("PageWidth").ToDouble());
+  whole.Let("TopMargin", 90);
+  EXPECT_DOUBLE_EQ(90, second.Get("TopMargin").ToDouble());
+  d.doc.Call("Undo", 1);
+  EXPECT_DOUBLE_EQ(72, second.Get("TopMargin").ToDouble());
+  EXPECT_DOUBLE_EQ(612, second.Get("PageWidth").ToDouble());
+}
+
+// LinkToPrevious: a linked header shows and edits the one it leads back to; unlinked, the section
+// keeps a copy to change on its own. The link goes through the file.
+TEST(WordHeaders, ALinkedHeaderIsThePreviousSectionsUntilUnlinked) {
+  WordDoc d;
+  d.Type("one");
+  d.sel.Call("InsertBreak", wdSectionBreakNextPage);
+  d.Type("two");
+  d.sel.Call("InsertBreak", wdSectionBreakNextPage);
+  d.Type("three");
+  HeaderFooter(d, 1, true, wdHeaderFooterPrimary).Get("Range").ToObject().Let("Text", "Firm ");
+  com::Object at = HeaderFooter(d, 1, true, wdHeaderFooterPrimary).Get("Range").ToObject();
+  at.Call("Collapse", 0);
+  d.doc.Get("Fields").ToObject().Call("Add", at, wdFieldEmpty, "PAGE", false);
+  EXPECT_FALSE(HeaderFooter(d, 2, true, wdHeaderFooterPrimary).Get("LinkToPrevious").ToBool());
+  HeaderFooter(d, 1, true, wdHeaderFooterPrimary).Let("LinkToPrevious", true);  // the first section has none before it
+  EXPECT_FALSE(HeaderFooter(d, 1, true, wdHeaderFooterPrimary).Get("LinkToPrevious").ToBool());
+  HeaderFooter(d, 2, true, wdHeaderFooterPrimary).Let("LinkToPrevious", true);
+  HeaderFooter(d, 3, true, wdHeaderFooterPrimary).Let("LinkToPrevious", true);
+  auto headers = [](WordDoc& w) {
+    std::vector<std::string> out;
+    for (const std::string& p : w.content().PrintedPages(false)) out.push_back(p.substr(0, p.find('\r')));
+    return out;
+  };
+  EXPECT_EQ(headers(d), (std::vector<std::string>{"Firm 1", "Firm 2", "Firm 3"}));
+  // an edit through the third section's header is the first's
+  com::Object third = HeaderFooter(d, 3, true, wdHeaderFooterPrimary).Get("Range").ToObject();
+  third.Call("InsertBefore", "The ");
+  EXPECT_EQ(headers(d), (std::vector<std::string>{"The Firm 1", "The Firm 2", "The Firm 3"}));
+
+  WordDoc r;
+  r.content().state() = LoadFlatOdf(SaveFlatOdf(d.content()))->state();
+  EXPECT_TRUE(HeaderFooter(r, 3, true, wdHeaderFooterPrimary).Get("LinkToPrevious").ToBool());
+  EXPECT_EQ(headers(r), headers(d));
+
+  HeaderFooter(d, 2, true, wdHeaderFooterPrimary).Let("LinkToPrevious", false);
+  HeaderFooter(d, 2, true, wdHeaderFooterPrimary).Get("Range").ToObject().Call("InsertAfter", "Two ");
+  EXPECT_EQ(headers(d), (std::vector<std::string>{"The Firm 1", "The Firm 2Two ", "The Firm 3Two "}));
+  d.doc.Call("Undo", 2);
+  EXPECT_EQ(headers(d), (std::vector<std::string>{"The Firm 1", "The Firm 2", "The Firm 3"}));
+}
+
 }  // namespace
 }  // namespace office::word::testing

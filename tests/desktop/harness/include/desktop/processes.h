@@ -16,8 +16,9 @@ struct Ended {
 
 // Makes this process the reaper of its descendants; call before starting any.
 void AdoptDescendants();
-// Starts a program (host path) with an argument vector; its pid.
-int Spawn(const std::string& program, const std::vector<std::string>& args);
+// Starts a program (host path) with an argument vector, its standard output to a file when one is
+// given; its pid.
+int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& output = {});
 // Reaps every descendant that has ended; all ended so far, in order.
 const std::vector<Ended>& EndedDescendants();
 // How a descendant ended, once it has (waits up to timeoutMs, serving the UI thread).

@@ -85,7 +85,8 @@ class DocumentWidget : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  double pageLeft() const;
+  // The x of the pages' centre line in the viewport (the layout's x 0).
+  double origin() const;
   void updateScrollBars();
   // Shapes what is in sight; true when that moved anything.
   bool shapeVisible();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,6 +174,15 @@ struct Section {
   std::map<int, std::uint32_t> headersFooters;
   // PageSetup: the first page and even pages take their own header and footer stories.
   bool differentFirstPage = false, oddAndEvenPages = false;
+  // PageSetup in points: the page's size (its orientation says which side is the longer one), the
+  // margins, the header's distance from the page's top edge and the footer's from its bottom edge.
+  double pageWidth = 612, pageHeight = 792;
+  int orientation = wdOrientPortrait;
+  double topMargin = 72, bottomMargin = 72, leftMargin = 72, rightMargin = 72;
+  double headerDistance = 36, footerDistance = 36;
+  int start = wdSectionNewPage;  // WdSectionStart: where the section begins after the break before it
+  // Header and footer story types that show the previous section's (LinkToPrevious).
+  std::set<int> linked;
   bool operator==(const Section&) const = default;
 };
 

@@ -1,0 +1,223 @@
+// The print layout of documents of several sections: each page's size, the section it belongs to and
+// the header it shows, as the section breaks, page setups and LinkToPrevious say; laid out again
+// after edits as a fresh layout lays it out.
+#include "page_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "ui/app.h"
+#include "word_fixture.h"
+
+namespace office::word::testing {
+namespace {
+
+using layout::PageLayout;
+
+com::Object Section(WordDoc& d, long i) { return d.doc.Get("Sections").ToObject().Call("Item", i).ToObject(); }
+com::Object Header(WordDoc& d, long section, long index) {
+  return Section(d, section).Get("Headers").ToObject().Call("Item", index).ToObject();
+}
+void SetHeader(WordDoc& d, long section, long index, const std::string& text) {
+  Header(d, section, index).Get("Range").ToObject().Let("Text", text);
+}
+void Break(WordDoc& d, int type) { d.sel.Call("InsertBreak", type); }
+
+std::string Shown(const std::vector<layout::Block>& blocks) {
+  std::string out;
+  for (const layout::Block& b : blocks)
+    if (b.paragraph) out += b.paragraph->text.trimmed().toStdString();
+  return out;
+}
+
+// Each page as "width x height, section, header" (sizes in points).
+std::vector<std::string> Pages(const PageLayout& l) {
+  std::vector<std::string> out;
+  for (int p = 0; p < l.pageCount(); ++p) {
+    const layout::Geometry& g = l.pageGeometry(p);
+    std::ostringstream s;
+    s << g.width / layout::kPxPerPt << "x" << g.height / layout::kPxPerPt << " s" << l.page(p).section + 1 << " "
+      << Shown(l.header(p));
+    out.push_back(s.str());
+  }
+  return out;
+}
+
+PageLayout LaidOut(const Content& c) {
+  PageLayout l;
+  l.Update(c, {});
+  while (l.ShapeSome(64)) {
+  }
+  return l;
+}
+
+TEST(PageLayout, EachSectionHasItsPagesSetupAndHeaders) {
+  ui::Application();
+  const struct {
+    const char* name;
+    std::function<void(WordDoc&)> make;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"a landscape section after a portrait one, each with its header",
+       [](WordDoc& d) {
+         SetHeader(d, 1, wdHeaderFooterPrimary, "Engagement letter");
+         d.Type("Dear client");
+         Break(d, wdSectionBreakNextPage);
+         d.Type("Fee schedule");
+         Section(d, 2).Get("PageSetup").ToObject().Let("Orientation", wdOrientLandscape);
+         SetHeader(d, 2, wdHeaderFooterPrimary, "Schedule A");
+       },
+       {"612x792 s1 Engagement letter", "792x612 s2 Schedule A"}},
+      {"a continuous break stays on the page; a page break goes on in the second section",
+       [](WordDoc& d) {
+         SetHeader(d, 1, wdHeaderFooterPrimary, "One");
+         d.Type("first");
+         Break(d, wdSectionBreakContinuous);
+         d.Type("second");
+         Break(d, wdPageBreak);
+         d.Type("more");
+         SetHeader(d, 2, wdHeaderFooterPrimary, "Two");
+       },
+       {"612x792 s1 One", "612x792 s2 Two"}},
+      {"a continuous break into another page size starts a page",
+       [](WordDoc& d) {
+         d.Type("first");
+         Break(d, wdSectionBreakContinuous);
+         d.Type("second");
+         Section(d, 2).Get("PageSetup").ToObject().Let("PageHeight", 1008);
+       },
+       {"612x792 s1 ", "612x1008 s2 "}},
+      {"an odd-page section after one page leaves page 2 blank, with the first section's header",
+       [](WordDoc& d) {
+         SetHeader(d, 1, wdHeaderFooterPrimary, "One");
+         d.Type("first");
+         Break(d, wdSectionBreakOddPage);
+         d.Type("second");
+         SetHeader(d, 2, wdHeaderFooterPrimary, "Two");
+       },
+       {"612x792 s1 One", "612x792 s1 One", "612x792 s2 Two"}},
+      {"an even-page section after one page starts on page 2",
+       [](WordDoc& d) {
+         d.Type("first");
+         Break(d, wdSectionBreakEvenPage);
+         d.Type("second");
+         SetHeader(d, 2, wdHeaderFooterPrimary, "Two");
+       },
+       {"612x792 s1 ", "612x792 s2 Two"}},
+      {"linked headers lead back through sections; the first page of a section takes its own",
+       [](WordDoc& d) {
+         SetHeader(d, 1, wdHeaderFooterPrimary, "Firm");
+         d.Type("one");
+         Break(d, wdSectionBreakNextPage);
+         d.Type("two");
+         Break(d, wdSectionBreakNextPage);
+         d.Type("three");
+         Break(d, wdPageBreak);
+         d.Type("four");
+         Header(d, 2, wdHeaderFooterPrimary).Let("LinkToPrevious", true);
+         Header(d, 3, wdHeaderFooterPrimary).Let("LinkToPrevious", true);
+         Section(d, 3).Get("PageSetup").ToObject().Let("DifferentFirstPageHeaderFooter", true);
+         SetHeader(d, 3, wdHeaderFooterFirstPage, "Cover of three");
+       },
+       {"612x792 s1 Firm", "612x792 s2 Firm", "612x792 s3 Cover of three", "612x792 s3 Firm"}},
+      {"page numbers go on through the sections",
+       [](WordDoc& d) {
+         d.Type("one");
+         Break(d, wdSectionBreakNextPage);
+         d.Type("two");
+         Break(d, wdPageBreak);
+         d.Type("three");
+         com::Object at = Header(d, 2, wdHeaderFooterPrimary).Get("Range").ToObject();
+         at.Let("Text", "Page ");
+         at.Call("Collapse", 0);
+         d.doc.Get("Fields").ToObject().Call("Add", at, wdFieldEmpty, "PAGE", false);
+       },
+       {"612x792 s1 ", "612x792 s2 Page 2", "612x792 s2 Page 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordDoc d;
+    c.make(d);
+    PageLayout l = LaidOut(d.content());
+    EXPECT_EQ(Pages(l), c.pages);
+    // printing puts the same headers on the same pages
+    std::vector<std::string> printed = d.content().PrintedPages(false);
+    ASSERT_EQ(printed.size(), c.pages.size());
+    for (std::size_t p = 0; p < printed.size(); ++p) {
+      const std::string head = Shown(l.header(static_cast<int>(p)));
+      EXPECT_EQ(head.empty() ? "" : head + "\r", printed[p].substr(0, head.empty() ? 0 : head.size() + 1)) << p;
+    }
+  }
+}
+
+// Text of each section in its own column: the margins of its section, wherever its page is.
+TEST(PageLayout, TextTakesItsSectionsColumn) {
+  ui::Application();
+  WordDoc d;
+  d.Type("first section");
+  Break(d, wdSectionBreakContinuous);
+  d.Type("second section, narrow and on the same page");
+  com::Object setup = Section(d, 2).Get("PageSetup").ToObject();
+  setup.Let("LeftMargin", 144);
+  setup.Let("RightMargin", 144);
+  d.AddTable(1, 2);
+  PageLayout l = LaidOut(d.content());
+  ASSERT_EQ(1, l.pageCount());
+  const auto& blocks = l.blocks();
+  ASSERT_EQ(4u, blocks.size());  // and the paragraph after the table
+  const double pageLeft = -612 * layout::kPxPerPt / 2;
+  EXPECT_DOUBLE_EQ(pageLeft + 96, blocks[0].paragraph->x);
+  EXPECT_DOUBLE_EQ(624, blocks[0].paragraph->width);
+  EXPECT_DOUBLE_EQ(pageLeft + 192, blocks[1].paragraph->x);
+  EXPECT_DOUBLE_EQ(432, blocks[1].paragraph->width);
+  EXPECT_GT(blocks[1].top, blocks[0].bottom - 1);
+  ASSERT_FALSE(blocks[2].rows.empty());
+  EXPECT_DOUBLE_EQ(pageLeft + 192, blocks[2].rows[0].cells[0].left);
+  EXPECT_DOUBLE_EQ(pageLeft + 192 + 432, blocks[2].rows[0].cells[1].right);
+}
+
+// After each edit the layout is the one a fresh layout makes of the document: pages, their sections
+// and every block's place.
+TEST(PageLayout, AnEditLaysOutSectionsAsAFreshLayout) {
+  ui::Application();
+  WordDoc d;
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "Paragraph " + std::to_string(i) + " of the first section\r";
+  d.Type(text);
+  Break(d, wdSectionBreakOddPage);
+  d.Type("The second section\rand its second paragraph");
+  Section(d, 2).Get("PageSetup").ToObject().Let("Orientation", wdOrientLandscape);
+  PageLayout l = LaidOut(d.content());
+  auto places = [](const PageLayout& x) {
+    std::ostringstream s;
+    for (int p = 0; p < x.pageCount(); ++p) s << "page " << x.page(p).top << " s" << x.page(p).section << "\n";
+    for (const layout::Block& b : x.blocks()) s << b.start << ": " << b.top << " s" << b.section << "\n";
+    return s.str();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+  } edits[] = {
+      {"typing in the second section", [&] { d.Type(" grows"); }},
+      {"a paragraph in the first section", [&] { d.Range(5, 5).Call("InsertBefore", "Inserted\r"); }},
+      {"paragraphs that push the section break a page on",
+       [&] { d.Range(5, 5).Call("InsertBefore", std::string(40, '\r')); }},
+      {"forty paragraph ends taken away", [&] {
+         d.Range(5, 45).Call("Delete");
+       }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.edit();
+    l.Update(d.content(), {});
+    while (l.ShapeSome(64)) {
+    }
+    EXPECT_EQ(places(l), places(LaidOut(d.content())));
+  }
+  EXPECT_EQ(3, l.pageCount());
+}
+
+}  // namespace
+}  // namespace office::word::testing
