@@ -105,10 +105,11 @@ Box ExcelStep(const com::Object& excel) {
 }
 
 // A form of an add-in inside Word or Excel: the audit program double-clicked in the tree opens in
-// its host, a step is clicked into where `step` is given, then the path of the host's menus or
-// toolbars is clicked.
+// its host, a step is clicked into where `step` is given, the toolbar the path starts with is shown
+// from the menus `showBar` when it is not shown already (the item shows or hides it), then the path
+// of the host's menus or toolbars is clicked.
 Opener InHost(const std::string& key, const std::string& progId, std::vector<std::string> path,
-              std::string caption, StepAt step = {}) {
+              std::string caption, StepAt step = {}, std::vector<std::string> showBar = {}) {
   return [=](Desk& desk, FormDriver& main) -> std::optional<FormDriver> {
     desk.ExpandNode(main, "TreeView1", kAudit, kAuditFolder);
     desk.ExpandNode(main, "TreeView1", kAuditFolder, key);
@@ -134,8 +135,13 @@ Opener InHost(const std::string& key, const std::string& progId, std::vector<std
       desk.screen().Click(at.Center());
       desk.WaitForStill(window->client);
     }
+    if (!showBar.empty() && desk.InHostNow(progId, {path.front()}).Empty()) {
+      desk.HostMenu(progId, showBar);
+      desk.WhereInHost(progId, {path.front()});
+      desk.WaitForStill(window->client);
+    }
     if (path.size() == 2) {  // a toolbar's button
-      desk.screen().Click(desk.WhereInHost(progId, path).Center());
+      desk.HostButton(progId, path);
     } else {
       desk.HostMenu(progId, path);
     }
@@ -159,10 +165,19 @@ Opener InHost(const std::string& key, const std::string& progId, std::vector<std
 }
 
 // A text box and what the edit keys leave in it: "" for a box that takes them, else its text
-// unchanged (a locked box).
+// unchanged (a locked box). An array's shown members from index 1 on, when `array` is set.
 struct TextBox {
   const char* name;
   bool locked = false;
+  bool array = false;
+};
+
+// A text typed into a box before the last button is pressed, and what the document shows of it
+// afterwards (read from its host).
+struct Kept {
+  const char* box = nullptr;
+  const char* text = nullptr;
+  std::function<std::string(Desk&)> shown;
 };
 
 struct FormCase {
@@ -172,7 +187,41 @@ struct FormCase {
   std::vector<const char*> buttons;
   // what the row does last, with the form as the buttons left it
   std::function<void(Desk&, FormDriver& main, FormDriver& form)> then = {};
+  Kept kept = {};
 };
+
+// The engagement's client name in the active document of a host: its custom document property.
+std::string ClientProperty(const std::string& progId) {
+  com::Object app = com::GetObject("", progId);
+  com::Object doc = app.Get(progId == "Word.Application" ? "ActiveDocument" : "ActiveWorkbook").ToObject();
+  return doc.Get("CustomDocumentProperties").ToObject().Call("Item", "KZM_Template_Client_Name").ToObject()
+      .Get("Value")
+      .ToString();
+}
+
+// Word keeps the client's name in the document's properties.
+std::string WordClient(Desk&) { return ClientProperty("Word.Application"); }
+
+// Excel keeps it in the workbook's properties and the work paper shows it beside "Client:" (B2),
+// drawn on the screen.
+std::string ExcelClient(Desk& desk) {
+  const std::string stored = ClientProperty("Excel.Application");
+  com::Object excel = com::GetObject("", "Excel.Application");
+  com::Object b2 = excel.Get("ActiveSheet").ToObject().Get("Range", "B2").ToObject();
+  const std::string text = b2.Get("Text").ToString();
+  com::Object window = excel.Get("ActiveWindow").ToObject();
+  auto x = [&](double points) { return static_cast<int>(window.Call("PointsToScreenPixelsX", points).ToLong()); };
+  auto y = [&](double points) { return static_cast<int>(window.Call("PointsToScreenPixelsY", points).ToLong()); };
+  const double left = b2.Get("Left").ToDouble(), top = b2.Get("Top").ToDouble();
+  const Box cell{x(left) + 2, y(top) + 2, x(left + b2.Get("Width").ToDouble()) - x(left) - 4,
+                 y(top + b2.Get("Height").ToDouble()) - y(top) - 4};
+  const bool drawn = desktop::DarkPixels(desk.WaitForStill(cell), {0, 0, cell.w, cell.h}) > 20;
+  if (stored != text) return "property \"" + stored + "\", B2 \"" + text + "\"";
+  return drawn ? text : "B2 \"" + text + "\" not drawn";
+}
+
+const std::vector<std::string> kExcelTickmarkBar{"Worksheet Menu Bar", "KZM", "Tickmarks Toolbar"};
+const std::vector<std::string> kWordTickmarkBar{"Menu Bar", "KZM", "Tickmarks Toolbar"};
 
 const FormCase kForms[] = {
     {"LocateTemplate",
@@ -224,12 +273,16 @@ const FormCase kForms[] = {
      InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Share Data"},
             "Documents - Engagement Folder and Information (Share Data)"),
      {{"txtEngagementFolder"}, {"txtClientName"}},
-     {"cmdHelp", "cmdCancel", "cmdOK"}},
+     {"cmdHelp", "cmdCancel", "cmdOK"},
+     {},
+     {"txtClientName", "Acme Corp", WordClient}},
     {"ExcelShareData",
      InHost(kAP210, "Excel.Application", {"Worksheet Menu Bar", "KZM", "Share Data"},
             "Documents - Engagement Folder and Information (Share Data)"),
      {{"txtEngagementFolder"}, {"txtClientName"}},
-     {"cmdHelp", "cmdCancel", "cmdOK"}},
+     {"cmdHelp", "cmdCancel", "cmdOK"},
+     {},
+     {"txtClientName", "Acme Corp", ExcelClient}},
     // the main menu's sign-off in a step shows its options first
     {"WordSignOffOptions",
      InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Step Sign-Off"}, "Configure Sign Off",
@@ -241,6 +294,35 @@ const FormCase kForms[] = {
             ExcelStep),
      {{"Text1"}},
      {"Command2", "Command1"}},
+    // the tickmark toolbar's fixed buttons, behind its overflow button while the tickmarks fill the bar
+    {"ExcelTickmarkOptions",
+     InHost(kAP210, "Excel.Application", {"Kitra Tickmarks", "Options"}, "Options", {}, kExcelTickmarkBar),
+     {},
+     {"cmdCancel", "cmdOK"}},
+    {"ExcelDefineTickmarks",
+     InHost(kAP210, "Excel.Application", {"Kitra Tickmarks", "Define Tickmarks"}, "Define Tickmarks", {},
+            kExcelTickmarkBar),
+     {{"txtTickmark", false, true}},
+     {"cmdCancel", "cmdOK"}},
+    {"ExcelInsertLegend",
+     InHost(kAP210, "Excel.Application", {"Kitra Tickmarks", "Insert Legend"}, "Insert Legend", ExcelStep,
+            kExcelTickmarkBar),
+     {},
+     {"cmdCancel", "cmdOK"}},
+    {"WordTickmarkOptions",
+     InHost(kAP200, "Word.Application", {"Kitra Tickmarks", "Options"}, "Options", {}, kWordTickmarkBar),
+     {},
+     {"cmdCancel", "cmdOK"}},
+    {"WordDefineTickmarks",
+     InHost(kAP200, "Word.Application", {"Kitra Tickmarks", "Define Tickmarks"}, "Define Tickmarks", {},
+            kWordTickmarkBar),
+     {{"txtTickmark", false, true}},
+     {"cmdCancel", "cmdOK"}},
+    {"WordInsertLegend",
+     InHost(kAP200, "Word.Application", {"Kitra Tickmarks", "Insert Legend"}, "Insert Legend", {},
+            kWordTickmarkBar),
+     {},
+     {"cmdCancel", "cmdOK"}},
 };
 
 void PrintTo(const FormCase& f, std::ostream* os) { *os << f.name; }
@@ -286,6 +368,29 @@ void EditBox(Desk& desk, const FormDriver& form, const TextBox& box) {
   }
 }
 
+// The shown members of a control array from index 1 on, as "name(index)".
+std::vector<std::string> Members(const FormDriver& form, const std::string& name) {
+  std::vector<std::string> out;
+  for (int i = 1;; ++i) {
+    const std::string member = name + "(" + std::to_string(i) + ")";
+    try {
+      if (form.Get(member, "Visible").ToBool()) out.push_back(member);
+    } catch (const vb::Error&) {
+      return out;  // no such member
+    }
+  }
+}
+
+// A box's text replaced by typing: a click into it, End, Shift+Home, the text.
+void Retype(Desk& desk, const FormDriver& form, const Kept& kept) {
+  desk.Click(form, kept.box);
+  desk.screen().Keys("End");
+  desk.screen().Keys("shift+Home");
+  desk.screen().Type(kept.text);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return form.Text(kept.box) == kept.text; }, 20000))
+      << kept.box << " holds \"" << desktop::Escaped(form.Text(kept.box)) << "\"";
+}
+
 std::vector<unsigned long> WindowIds(Desk& desk) {
   std::vector<unsigned long> ids;
   for (const XWindow& w : desk.screen().Windows())
@@ -293,7 +398,15 @@ std::vector<unsigned long> WindowIds(Desk& desk) {
   return ids;
 }
 
+// Whether a window is a host's question whether to save a document's changes.
+bool AsksToSave(Desk& desk, const XWindow& w) {
+  for (const win::MsgBoxRecord& b : desk.Boxes())
+    if (b.answer == 0 && b.title == w.title && b.text.rfind("Do you want to save", 0) == 0) return true;
+  return false;
+}
+
 // Closes the windows shown since `before`, newest first: Escape, else the window manager's close.
+// What a form changed in a document is not saved.
 void CloseNewWindows(Desk& desk, const std::vector<unsigned long>& before) {
   for (int round = 0; round < 6; ++round) {
     std::optional<XWindow> extra;
@@ -302,8 +415,12 @@ void CloseNewWindows(Desk& desk, const std::vector<unsigned long>& before) {
     if (!extra) return;
     std::cout << "closing \"" << extra->title << "\"\n";
     desk.screen().Click({extra->frame.x + extra->frame.w / 2, extra->frame.y + 4});
-    desk.screen().Keys(round % 2 == 0 ? "Escape" : "alt+F4");
+    // keys only to that window: one that went meanwhile (a document closing after its question)
+    // would leave them to the window below, the main window say
+    if (!e2e::WaitUntil([&] { return desk.screen().Focused() == extra->id; }, 10000)) continue;
+    desk.screen().Keys(AsksToSave(desk, *extra) ? "alt+n" : round % 2 == 0 ? "Escape" : "alt+F4");
     desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == extra->id; }, 15000);
+    desk.WaitForStill(desk.screen().Area());  // what the answer closes goes first
   }
 }
 
@@ -327,7 +444,18 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->frame.Inside(desk.screen().Area())) << desktop::ToString(shown->frame);
   desk.Save(desk.WaitForStill(shown->frame), "form-" + std::string(c.name));
-  for (const TextBox& box : c.textBoxes) EditBox(desk, *form, box);
+  for (const TextBox& box : c.textBoxes) {
+    if (!box.array) {
+      EditBox(desk, *form, box);
+      continue;
+    }
+    int members = 0;
+    for (const std::string& member : Members(*form, box.name)) {
+      EditBox(desk, *form, {member.c_str(), box.locked});
+      ++members;
+    }
+    EXPECT_GT(members, 0) << box.name << " has shown members";
+  }
   for (const char* button : c.buttons) {
     SCOPED_TRACE(button);
     if (!desktop::Shown(*form)) {
@@ -339,12 +467,28 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
       if (!form) desk.Save(desk.screen().Shot(), "not-opened-again-" + std::string(c.name));
       ASSERT_TRUE(form) << "the form opens again";
     }
+    const bool last = button == c.buttons.back();
+    if (last && c.kept.box) Retype(desk, *form, c.kept);
     const std::vector<unsigned long> before = WindowIds(desk);
     desk.Click(*form, button);
     desk.WaitForStill(desk.screen().Area());
     CloseNewWindows(desk, before);
     ASSERT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
     ASSERT_EQ(1u, desk.Pids(desktop::kMain).size()) << "the main window stays";
+    if (last && c.kept.box) {
+      std::string shows;
+      const bool kept = e2e::WaitUntil([&] {
+        try {
+          return (shows = c.kept.shown(desk)) == c.kept.text;
+        } catch (const vb::Error& e) {
+          shows = e.description();
+          return false;
+        }
+      });
+      desk.Save(desk.screen().Shot(), desktop::ShotName("kept-" + std::string(c.name)));
+      EXPECT_TRUE(kept) << c.kept.text << " typed into " << c.kept.box << ", then " << button << ": the document has "
+                        << shows;
+    }
   }
   if (c.then) c.then(desk, main, *form);
 }

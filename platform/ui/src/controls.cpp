@@ -584,7 +584,8 @@ void Control::SetPicture(const Picture& picture) {
 
 void Control::Move(int left, int top, int width, int height) {
   auto px = [this](int v) { return v < 0 ? v : form_->ToPixels(v); };
-  geometry_ = {px(left), px(top), px(width), px(height)};
+  // as VB's Move: a size left out stays
+  geometry_ = {px(left), px(top), width < 0 ? geometry_.width : px(width), height < 0 ? geometry_.height : px(height)};
   if (widget_) ControlAccess::ApplyGeometry(*this);
 }
 

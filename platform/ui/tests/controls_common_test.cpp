@@ -114,6 +114,18 @@ TEST_F(Controls, GeometryIsInTheFormsScaleMode) {
     EXPECT_EQ(l.Get("Width").ToLong(), c.width);
     l.Let("Top", c.width);
     EXPECT_EQ(l.widget()->y(), c.pixelWidth);
+    // a move to a place keeps the size, of a member loaded from its array's template too
+    auto shown = [](const ui::Control& c) {
+      const QRect r = c.widget()->geometry();
+      return std::vector<int>{r.x(), r.y(), r.width(), r.height()};
+    };
+    l.Move(c.width, c.left);
+    EXPECT_EQ(shown(l), (std::vector<int>{c.pixelWidth, c.pixelLeft, c.pixelWidth, c.pixelWidth}));
+    ui::Control& box = f.AddControlArray(ControlKind::TextBox, "txt", 0);
+    box.Move(c.left, c.left, c.width, c.left);
+    ui::Control& member = f.LoadMember("txt", 1);
+    member.Move(c.width, c.width);
+    EXPECT_EQ(shown(member), (std::vector<int>{c.pixelWidth, c.pixelWidth, c.pixelWidth, c.pixelLeft}));
   }
   Form f("frmScale");
   EXPECT_EQ(f.ScaleMode(), ui::vbTwips);  // as VB forms are

@@ -342,11 +342,19 @@ QRect CommandBarsWidget::Locate(const std::vector<std::string>& path) const {
   if (menuBar_ && menuBar_->isVisible())
     for (QAction* a : menuBar_->actions())
       if (of(a)) return global(menuBar_, menuBar_->actionGeometry(a));
-  for (const QToolBar* t : toolBars_)
-    if (t->isVisible())
-      for (QAction* a : t->actions())
-        if (of(a))
-          if (const QWidget* w = t->widgetForAction(a); w && w->isVisible()) return global(w, w->rect());
+  const bool barOnly = wanted.size() == 1;
+  const bool overflow = wanted.size() == 2 && wanted[1] == Text(detail::CaptionKey(kOverflowButton));
+  for (const QToolBar* t : toolBars_) {
+    if (!t->isVisible()) continue;
+    if ((barOnly || overflow) && wanted[0] == Text(detail::CaptionKey(t->objectName().toStdString()))) {
+      if (barOnly) return global(t, t->rect());
+      const auto* more = t->findChild<QToolButton*>("qt_toolbar_ext_button", Qt::FindDirectChildrenOnly);
+      return more && more->isVisible() ? global(more, more->rect()) : QRect();
+    }
+    for (QAction* a : t->actions())
+      if (of(a))
+        if (const QWidget* w = t->widgetForAction(a); w && w->isVisible()) return global(w, w->rect());
+  }
   return {};
 }
 

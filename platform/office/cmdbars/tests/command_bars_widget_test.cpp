@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "com/events.h"
@@ -280,4 +284,59 @@ TEST(CommandBarsWidgetTest, AControlsPlaceIsWhereTheWindowDrawsIt) {
   popup->close();
   ui::DoEvents();
   EXPECT_EQ(QRect(), place(item));
+}
+
+// A toolbar wider than its window: the controls that do not fit are reached through the bar's
+// overflow button and the drop-down it opens, as a person reaches them with the mouse.
+TEST(CommandBarsWidgetTest, ControlsBeyondTheBarsEndAreInTheOverflowDropDown) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  CommandBars bars(Host::Excel);
+  QWidget window;
+  auto* w = new office::CommandBarsWidget(bars, &window);
+  (new QVBoxLayout(&window))->addWidget(w);
+  window.move(40, 30);
+  window.resize(400, 200);
+  window.show();
+  Object bar = bars.Object().Call("Add", "Kitra Tickmarks", 1, false, true).ToObject();
+  std::vector<Object> buttons;
+  for (const char* caption : {"Agreed to Trial Balance", "Agreed to General Ledger", "Footed", "Options"}) {
+    Object b = bar.Get("Controls").ToObject().Call("Add", 1, Named("Temporary", true)).ToObject();
+    b.Let("Caption", caption);
+    buttons.push_back(b);
+  }
+  bar.Let("Visible", true);
+  ui::DoEvents();
+  auto locate = [&](const std::vector<std::string>& path) { return w->Locate(path); };
+  const QRect shown = locate({"Kitra Tickmarks"});
+  ASSERT_FALSE(shown.isEmpty()) << "the bar";
+  EXPECT_FALSE(locate({"Kitra Tickmarks", "Agreed to Trial Balance"}).isEmpty());
+  EXPECT_TRUE(locate({"Kitra Tickmarks", "Options"}).isEmpty()) << "beyond the bar's end";
+  const QRect more = locate({"Kitra Tickmarks", office::CommandBarsWidget::kOverflowButton});
+  ASSERT_FALSE(more.isEmpty()) << "the overflow button";
+  EXPECT_TRUE(shown.contains(more)) << "on the bar";
+  EXPECT_GT(more.left(), shown.center().x()) << "at its end";
+
+  int clicks = 0;
+  com::WithEvents sink;
+  sink.On("Click", [&](com::Args&) { ++clicks; });
+  sink = buttons.back();
+  QRect item;
+  QTimer::singleShot(0, [&] {
+    // the drop-down is open (a modal menu): the control is there, a click on it clicks it
+    item = locate({"Kitra Tickmarks", "Options"});
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || item.isEmpty()) {
+      if (popup) popup->close();
+      return;
+    }
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->mapFromGlobal(item.center()));
+  });
+  QWidget* button = QApplication::widgetAt(more.center());
+  ASSERT_TRUE(button);
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFromGlobal(more.center()));
+  ui::DoEvents();
+  EXPECT_FALSE(item.isEmpty()) << "the control in the open drop-down";
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -292,23 +292,24 @@ void Desk::Menu(const FormDriver& form, const std::string& toolbar, const std::s
   screen_.Click(item.Center());
 }
 
+Box Desk::InHostNow(const std::string& progId, const std::vector<std::string>& path, std::string* error) {
+  try {
+    std::vector<com::Arg> args;
+    for (const std::string& p : path) args.emplace_back(com::Variant(p));
+    com::Object actions = com::GetObject("", progId).Get("KitraUserActions").ToObject();
+    com::Variant r = com::Invoke(actions, "ScreenRect", com::DISPATCH_METHOD, std::move(args));
+    auto at = [&](int i) { return static_cast<int>(r.ArrayRef().At({i}).ToLong()); };
+    return Box::Of({at(0), at(1), at(2), at(3)});
+  } catch (const vb::Error& e) {
+    if (error) *error = e.description();
+    return {};
+  }
+}
+
 Box Desk::WhereInHost(const std::string& progId, const std::vector<std::string>& path) {
   Box b;
   std::string error;
-  e2e::WaitUntil([&] {
-    try {
-      std::vector<com::Arg> args;
-      for (const std::string& p : path) args.emplace_back(com::Variant(p));
-      com::Object actions = com::GetObject("", progId).Get("KitraUserActions").ToObject();
-      com::Variant r = com::Invoke(actions, "ScreenRect", com::DISPATCH_METHOD, std::move(args));
-      auto at = [&](int i) { return static_cast<int>(r.ArrayRef().At({i}).ToLong()); };
-      b = Box::Of({at(0), at(1), at(2), at(3)});
-      return !b.Empty();
-    } catch (const vb::Error& e) {
-      error = e.description();
-      return false;
-    }
-  });
+  e2e::WaitUntil([&] { return !(b = InHostNow(progId, path, &error)).Empty(); });
   if (b.Empty()) {
     std::string what = progId;
     for (const std::string& p : path) what += " > " + p;
@@ -322,6 +323,31 @@ Box Desk::WhereInHost(const std::string& progId, const std::vector<std::string>&
     Fail(what + " is not shown " + error);
   }
   return b;
+}
+
+void Desk::HostButton(const std::string& progId, const std::vector<std::string>& path) {
+  // the host's name of a bar's overflow button, drawn at the bar's end
+  const std::vector<std::string> overflow{path.front(), "››"};
+  Box button, more;
+  e2e::WaitUntil([&] {
+    button = InHostNow(progId, path);
+    more = button.Empty() ? InHostNow(progId, overflow) : Box{};
+    return !button.Empty() || !more.Empty();
+  });
+  if (button.Empty() && !more.Empty()) {
+    screen_.Click(more.Center());
+    // the drop-down's item, once the drop-down is drawn over the window
+    if (!e2e::WaitUntil([&] {
+          button = InHostNow(progId, path);
+          return !button.Empty() && screen_.At(button.Center()).popup;
+        })) {
+      Save(screen_.Shot(), ShotName("no-overflow-item-" + path.back()));
+      Fail("the overflow of " + path.front() + " does not show " + path.back());
+    }
+    Save(screen_.Shot(), ShotName("overflow-" + progId + "-" + path.back()));
+  }
+  if (button.Empty()) button = WhereInHost(progId, path);  // fails, with what the host shows
+  screen_.Click(button.Center());
 }
 
 void Desk::HostMenu(const std::string& progId, const std::vector<std::string>& path) {

@@ -37,8 +37,11 @@ class CommandBarsWidget : public QWidget {
   QMenu* ShowPopup(const std::string& name, const QPoint& globalPos);
   // Where a control is drawn on the screen, by its path as CommandBars::Click takes it (the bar's
   // name, then captions; "&" and case do not matter): an item of a menu that is open, a title of the
-  // menu bar, a toolbar's button or box. Empty when this widget does not show it
-  // (CommandBars::AddLocator).
+  // menu bar, a toolbar's button or box. A toolbar's name alone gives the bar; its name and
+  // kOverflowButton its overflow button, shown while some of its controls do not fit (they are in
+  // the drop-down that button opens, which counts as an open menu). Empty when this widget does not
+  // show it (CommandBars::AddLocator).
+  static constexpr const char* kOverflowButton = "››";
   QRect Locate(const std::vector<std::string>& path) const;
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }

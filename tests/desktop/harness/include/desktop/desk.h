@@ -63,6 +63,12 @@ class Desk {
   // KitraUserActions.ScreenRect with the path as CommandBars::Click takes it (the bar's name, then
   // captions), waited for.
   Box WhereInHost(const std::string& progId, const std::vector<std::string>& path);
+  // The same, asked once: an empty box when the host does not show it.
+  Box InHostNow(const std::string& progId, const std::vector<std::string>& path, std::string* error = nullptr);
+  // Clicks a button of a host's toolbar (the bar's name, then its caption) the way a person does:
+  // where the bar draws it, else, when it lies behind the bar's overflow button at the bar's end,
+  // a click on that button and then on the button in the drop-down that opens.
+  void HostButton(const std::string& progId, const std::vector<std::string>& path);
   // Picks an item of a host's menus the way a person does: a click on the menu's title in the
   // menu bar, then on each item of the path in the menu that opens.
   void HostMenu(const std::string& progId, const std::vector<std::string>& path);
