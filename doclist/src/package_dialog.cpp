@@ -2,6 +2,7 @@
 #include "doclist/doc_list_builder.h"
 #include "doclist/get_package_dialog.h"
 #include "ui/dialogunits.h"
+#include "ui/formwindow.h"
 #include "win/msgbox.h"
 
 namespace doclist {
@@ -37,6 +38,7 @@ int CGetPackageDialog::DoModal() {
 
 void CGetPackageDialog::Form_Load() {
   ui::Form::Form_Load();
+  ui::SetWindowStyle(*this, ui::WS_CAPTION);  // no system menu, so no close box
   DoDataExchange();
   m_cboPackages->Clear();
   if (m_pHeadings)

@@ -3,6 +3,7 @@
 #include "linkopener/tethrix_app.h"
 #include "ui/controls.h"
 #include "ui/dialogunits.h"
+#include "ui/formwindow.h"
 #include "ui/windows.h"
 #include "win/msgbox.h"
 #include "win/sysinfo.h"
@@ -79,6 +80,7 @@ int CConfigTethrix::DoModal() {
 }
 
 void CConfigTethrix::Form_Load() {
+  ui::SetWindowStyle(*this, ui::WS_CAPTION);  // no system menu, so no close box
   m_bInitializing = true;
   CTethrixApp* app = AfxGetTethrixApp();
   m_strLocation = app ? app->ReadLocation() : std::string();

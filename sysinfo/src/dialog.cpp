@@ -3,6 +3,7 @@
 
 #include "sysinfo/text.h"
 #include "ui/dialogunits.h"
+#include "ui/formwindow.h"
 #include "ui/app.h"
 #include "win/files.h"
 #include "win/msgbox.h"
@@ -179,6 +180,7 @@ void SysInfoDialog::DoModal() {
 
 void SysInfoDialog::Form_Load() {
   ui::Form::Form_Load();
+  ui::SetWindowStyle(*this, ui::WS_CAPTION | ui::WS_SYSMENU);
   info_.PrepareFolders();
   (*this)[info_.m_nOption == 1 ? "optDifferentFiles" : "optAllFiles"].Let("Value", true);
   SetCaption(info_.BrandText("System Information by KZM " + info_.m_strModuleVersion, 1));

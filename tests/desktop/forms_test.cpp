@@ -188,6 +188,8 @@ struct FormCase {
   // what the row does last, with the form as the buttons left it
   std::function<void(Desk&, FormDriver& main, FormDriver& form)> then = {};
   Kept kept = {};
+  // set for a dialog from a template: whether its frame has the close box (its system menu)
+  std::optional<bool> closeBox = std::nullopt;
 };
 
 // The engagement's client name in the active document of a host: its custom document property.
@@ -258,11 +260,11 @@ const FormCase kForms[] = {
      {{"txtEngagementFolder"}, {"txtClientName"}},
      {"cmdHelp", "cmdCancel", "cmdOK"}},
     {"ProgressWindow", ProgressWindow, {}, {"cmdHelp", "cmdOpen", "cmdFinished"}},
-    {"SupportReport", SupportReport, {}, {"cmdReport", "cmdClose"}},
-    {"LinkOpener", LinkOpener, {}, {"cmdCancel", "cmdOK"}},
+    {"SupportReport", SupportReport, {}, {"cmdReport", "cmdClose"}, {}, {}, true},
+    {"LinkOpener", LinkOpener, {}, {"cmdCancel", "cmdOK"}, {}, {}, false},
     // The outside engagement program's request for a product of three packages; OK over the typed
     // text is refused, then a package is chosen, and a second request is cancelled.
-    {"PackageDialog", package_dialog::Open, {{"cboPackages"}}, {"cmdOK"}, package_dialog::ChooseThenCancel},
+    {"PackageDialog", package_dialog::Open, {{"cboPackages"}}, {"cmdOK"}, package_dialog::ChooseThenCancel, {}, false},
     // An add-in's form in Word: the audit program opened from the tree, then the add-in's menu.
     {"WordReviewChanges",
      InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Review Audit Program Changes"},
@@ -435,6 +437,25 @@ std::optional<XWindow> Mapped(Desk& desk, const FormDriver& form) {
   return desk.screen().WaitForWindow([&](const XWindow& w) { return w.title == caption && w.pid == pid; });
 }
 
+// A template dialog's frame as the window manager has it: a title bar, no maximising or sizing,
+// and of the buttons the window asks for only the close box, where it has one (openbox keeps its
+// close and minimise buttons whatever a window asks, so these are read from what it asks).
+void CheckTemplateFrame(Desk& desk, const XWindow& shown, bool closeBox) {
+  desktop::Screen& screen = desk.screen();
+  std::vector<std::string> actions;
+  auto allows = [&](const std::string& a) { return std::find(actions.begin(), actions.end(), a) != actions.end(); };
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    actions = screen.AllowedActions(shown.id);
+    return allows("MOVE");
+  }, 20000)) << "the window manager manages the window";
+  for (const char* a : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}) EXPECT_FALSE(allows(a)) << a;
+  EXPECT_GE(shown.client.y - shown.frame.y, 10) << "a title bar";
+  std::optional<unsigned long> asked = screen.MotifFunctions(shown.id);
+  ASSERT_TRUE(asked) << "the window says which buttons its frame has";
+  EXPECT_EQ(closeBox, (*asked & desktop::Screen::kMwmClose) != 0) << "the close box";
+  EXPECT_EQ(0u, *asked & (desktop::Screen::kMwmMinimize | desktop::Screen::kMwmMaximize)) << "no minimise, no maximise";
+}
+
 void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   const std::vector<unsigned long> base = WindowIds(desk);
   std::optional<FormDriver> form = c.open(desk, main);
@@ -444,6 +465,7 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->frame.Inside(desk.screen().Area())) << desktop::ToString(shown->frame);
   desk.Save(desk.WaitForStill(shown->frame), "form-" + std::string(c.name));
+  if (c.closeBox) CheckTemplateFrame(desk, *shown, *c.closeBox);
   for (const TextBox& box : c.textBoxes) {
     if (!box.array) {
       EditBox(desk, *form, box);

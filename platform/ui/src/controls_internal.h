@@ -43,6 +43,9 @@ struct CallbackScope {
 class Form;
 // True while the form object exists.
 bool FormIsLive(const Form* form);
+// Resizes a form's window to a client size; a window of a fixed frame (SetWindowStyle) stays fixed
+// at the new size.
+void ResizeFormWindow(QWidget& window, int width, int height);
 
 namespace automation_detail {
 // Runs the scripts waiting for this form (ui/automation.h WhenShown); false when none was waiting.

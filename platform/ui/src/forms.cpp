@@ -295,7 +295,7 @@ void Form::SetClassName(std::string className) { className_ = std::move(classNam
 void Form::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
-  if (d_->widget) d_->widget->resize(width, height);
+  if (d_->widget) ResizeFormWindow(*d_->widget, width, height);
 }
 
 void Form::SetScaleMode(int mode) {

@@ -24,6 +24,9 @@ namespace ui {
 
 namespace {
 
+// A window whose frame the user cannot size: the program's own size changes keep it fixed.
+constexpr const char* kFixedFrame = "kitra.fixedFrame";
+
 QWidget& WidgetOf(Form& form) {
   QWidget* w = form.widget();
   if (!w) vb::Raise(5, form.Name(), "The form is not loaded");
@@ -115,7 +118,8 @@ class PendingOuterSize : public QObject {
       if (!(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         int fw = w->frameGeometry().width() - w->width();
         int fh = w->frameGeometry().height() - w->height();
-        w->resize(width > 0 ? std::max(1, width - fw) : w->width(), height > 0 ? std::max(1, height - fh) : w->height());
+        ResizeFormWindow(*w, width > 0 ? std::max(1, width - fw) : w->width(),
+                         height > 0 ? std::max(1, height - fh) : w->height());
       }
       width = height = -1;
     }
@@ -231,14 +235,14 @@ void SetFormWidth(Form& form, int twips) {
   CheckSizable(form);
   QWidget& w = WidgetOf(form);
   int frame = w.frameGeometry().width() - w.width();
-  w.resize(std::max(1, TwipsToPixels(twips) - frame), w.height());
+  ResizeFormWindow(w, std::max(1, TwipsToPixels(twips) - frame), w.height());
   if (!w.isVisible()) PendingOuterSize::For(w).width = TwipsToPixels(twips);
 }
 void SetFormHeight(Form& form, int twips) {
   CheckSizable(form);
   QWidget& w = WidgetOf(form);
   int frame = w.frameGeometry().height() - w.height();
-  w.resize(w.width(), std::max(1, TwipsToPixels(twips) - frame));
+  ResizeFormWindow(w, w.width(), std::max(1, TwipsToPixels(twips) - frame));
   if (!w.isVisible()) PendingOuterSize::For(w).height = TwipsToPixels(twips);
 }
 
@@ -282,6 +286,42 @@ void SendFormKey(Form& form, int keyCode, int shift) {
   QWidget* target = focus && focus->window() == &w ? focus : &w;
   QKeyEvent press(QEvent::KeyPress, QtKey(keyCode), QtModifiers(shift));
   QApplication::sendEvent(target, &press);
+}
+
+void SetWindowStyle(Form& form, unsigned long style) {
+  QWidget& w = WidgetOf(form);
+  const bool shown = w.isVisible();
+  constexpr Qt::WindowFlags kFrameHints = Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                          Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint;
+  Qt::WindowFlags flags = w.windowFlags() & ~kFrameHints;
+  if ((style & WS_CAPTION) != WS_CAPTION) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) {
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+      if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    }
+  }
+  w.setWindowFlags(flags);
+  const bool fixed = !(style & WS_THICKFRAME);
+  w.setProperty(kFixedFrame, fixed);
+  if (fixed) {
+    w.setFixedSize(w.size());
+  } else {
+    w.setMinimumSize(0, 0);
+    w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  if (shown) w.show();
+}
+
+void ResizeFormWindow(QWidget& w, int width, int height) {
+  if (w.property(kFixedFrame).toBool())
+    w.setFixedSize(width, height);
+  else
+    w.resize(width, height);
 }
 
 void SetFormFont(Form& form, const std::string& family, double pointSize) { form.SetFont(family, pointSize); }

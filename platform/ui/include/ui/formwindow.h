@@ -62,6 +62,19 @@ constexpr int vbFixedDialog = 3;
 // The form must be loaded (and is best not shown yet: a shown window is hidden by the change).
 void SetBorderStyle(Form& form, int style);
 
+// Window styles (the Win32 WS_ bits) that decide a window's frame, as a dialog template gives them.
+constexpr unsigned long WS_MAXIMIZEBOX = 0x00010000;
+constexpr unsigned long WS_MINIMIZEBOX = 0x00020000;
+constexpr unsigned long WS_THICKFRAME = 0x00040000;
+constexpr unsigned long WS_SYSMENU = 0x00080000;
+constexpr unsigned long WS_CAPTION = 0x00C00000;
+// The frame Windows gives a window of these styles: a title bar with WS_CAPTION (without it no
+// frame at all); the close box with WS_SYSMENU; the minimise and maximise boxes with their styles
+// and WS_SYSMENU; a frame the user can size with WS_THICKFRAME, else the window keeps its size (and
+// a size set by the program later). A dialog from a template has neither box nor sizable frame.
+// The form must be loaded; the style lasts while its window does (set it in Form_Load).
+void SetWindowStyle(Form& form, unsigned long style);
+
 // The font of the form's window and of every control on it (Form::SetFont).
 void SetFormFont(Form& form, const std::string& family, double pointSize);
 // A label's text wraps at its width (as VB labels do).

@@ -322,6 +322,25 @@ unsigned long Screen::Focused() {
   return w;
 }
 
+std::vector<std::string> Screen::AllowedActions(unsigned long id) {
+  const std::string prefix = "_NET_WM_ACTION_";
+  std::vector<std::string> out;
+  for (unsigned long atom : WindowList(id, "_NET_WM_ALLOWED_ACTIONS")) {
+    char* name = XGetAtomName(g_display, atom);
+    if (!name) continue;
+    std::string n = name;
+    XFree(name);
+    out.push_back(n.rfind(prefix, 0) == 0 ? n.substr(prefix.size()) : n);
+  }
+  return out;
+}
+
+std::optional<unsigned long> Screen::MotifFunctions(unsigned long id) {
+  std::vector<unsigned long> hints = WindowList(id, "_MOTIF_WM_HINTS");  // flags, functions, decorations, ...
+  if (hints.size() < 2 || !(hints[0] & 1)) return std::nullopt;
+  return hints[1];
+}
+
 Drawn Screen::At(Box::Point p) {
   std::vector<Window> top = Children(DefaultRootWindow(g_display));
   for (auto it = top.rbegin(); it != top.rend(); ++it) {

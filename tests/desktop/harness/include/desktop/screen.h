@@ -72,6 +72,14 @@ class Screen {
   bool WaitForNoWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs = 60000);
   // The window manager's states of a managed window (its _NET_WM_STATE: "_NET_WM_STATE_ABOVE", ...).
   std::vector<std::string> States(unsigned long id);
+  // What the window manager lets a person do with a window (_NET_WM_ALLOWED_ACTIONS without the
+  // "_NET_WM_ACTION_" prefix: "CLOSE", "MINIMIZE", "RESIZE", "MAXIMIZE_HORZ", ...).
+  std::vector<std::string> AllowedActions(unsigned long id);
+  // The functions the window asks of its manager (the _MOTIF_WM_HINTS bits below); none when it
+  // leaves them to the manager. Openbox takes only resizing and moving from these, never a button;
+  // Qt asks for both whenever it asks for any.
+  static constexpr unsigned long kMwmMinimize = 8, kMwmMaximize = 16, kMwmClose = 32;
+  std::optional<unsigned long> MotifFunctions(unsigned long id);
   // The window with the input focus, 0 for none.
   unsigned long Focused();
   Drawn At(Box::Point p);
