@@ -311,8 +311,10 @@ void Content::Erase(std::uint32_t id, long a, long b) {
            ParagraphEnd(id, sh.anchor) < b;
   });
   std::vector<std::uint32_t> noteStories;
+  int breaks = 0;
   for (long i = a; i < b; ++i) {
     const Element& e = std::as_const(st.text)[i];
+    if (e.c == kSectionBreak && id == kMainStory) ++breaks;
     if (e.c == kField) s_.fields.erase(e.obj);
     if (e.c == kPicture) s_.pictures.erase(e.obj);
     if (e.c == kCellMark) s_.cells.erase(e.obj);
@@ -326,6 +328,7 @@ void Content::Erase(std::uint32_t id, long a, long b) {
   }
   st.text.erase(st.text.begin() + a, st.text.begin() + b);
   for (std::uint32_t s : noteStories) DropStory(s);
+  if (breaks) MergeSections(SectionOf(id, a), breaks);
   // A bookmark wholly inside goes with the text; one that is an insertion point at an edge stays.
   auto& marks = s_.bookmarks;
   marks.erase(std::remove_if(marks.begin(), marks.end(),

@@ -217,6 +217,17 @@ TEST(PageLayout, AnEditLaysOutSectionsAsAFreshLayout) {
     EXPECT_EQ(places(l), places(LaidOut(d.content())));
   }
   EXPECT_EQ(3, l.pageCount());
+
+  // without the section break, all of the text is on the second section's landscape pages
+  const long at = static_cast<long>(d.Text().find('\f'));
+  d.Range(at, at + 1).Call("Delete");
+  l.Update(d.content(), {});
+  while (l.ShapeSome(64)) {
+  }
+  const PageLayout fresh = LaidOut(d.content());
+  EXPECT_EQ(places(l), places(fresh));
+  EXPECT_EQ(Pages(l), Pages(fresh));
+  for (const std::string& page : Pages(l)) EXPECT_EQ("792x612 s1 ", page);
 }
 
 }  // namespace

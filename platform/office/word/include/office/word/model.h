@@ -410,6 +410,9 @@ class Content {
   void Shift(std::uint32_t story, long at, long count);
   void Shrink(std::uint32_t story, long start, long end);
   void DropShapes(const std::function<bool(const Shape&)>& goes);
+  // After `count` section breaks went, from the one ending section `first`: each section they ended
+  // merges into the section after it.
+  void MergeSections(int first, int count);
   void SettleRevisions(Rev drop);
   void Changed();
   void DropIndex() const {
