@@ -255,7 +255,7 @@ TEST_F(MainApplication, TheAboutWindowOfAFreshProcessEndsItWhenClosed) {
   }
   EXPECT_TRUE(pressed);
   EXPECT_EQ(0u, ui::FindWindow(std::string(kMainClass), "KZM's Kitra")) << "no main window was loaded";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return PidsOf(m.prefix().host(kMain)).empty(); }, 5000));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return PidsOf(m.prefix().host(kMain)).empty(); }));
 }
 
 // The product status class is served by the main application's process: one process answers every
