@@ -98,6 +98,7 @@ class FileDialogForm {
   void GoTo(const std::string& folder);
   void Accept();
   bool Check(const std::string& path);
+  std::string ChosenExt() const;
 
   CommonDialogKind& owner_;
   bool save_;
@@ -317,11 +318,22 @@ void FileDialogForm::Accept() {
     return;
   }
   if (!owner_.defaultExt.empty() && NameOf(path).find('.') == std::string::npos && !IsFile(path))
-    path += "." + owner_.defaultExt;
+    path += "." + ChosenExt();
   if (!Check(path)) return;
   chosen = path;
   accepted_ = true;
   form_.Hide();
+}
+
+// The extension of the chosen file type ("*.doc" gives "doc"); DefaultExt for a type like "*.*".
+std::string FileDialogForm::ChosenExt() const {
+  if (filterIndex >= 1 && filterIndex <= static_cast<int>(filters_.size())) {
+    const std::vector<std::string>& patterns = filters_[static_cast<std::size_t>(filterIndex - 1)].patterns;
+    if (!patterns.empty() && patterns[0].rfind("*.", 0) == 0 && patterns[0].size() > 2 &&
+        patterns[0].find_first_of("*?.", 2) == std::string::npos)
+      return patterns[0].substr(2);
+  }
+  return owner_.defaultExt;
 }
 
 // The checks the Flags ask for; false keeps the dialog open.

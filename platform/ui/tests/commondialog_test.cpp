@@ -118,6 +118,15 @@ TEST_F(CommonDialogTest, DialogsGiveTheChosenWindowsPathOrTheCancelError) {
        {win::vbOK}, ui::cdlCancel, initial, 2, {"C:\\..\\..\\x.doc\r\nThe file name is not valid."}},
       {"DefaultExt is added to a name without one", true, 0, ".doc", type("Memo"), {}, 0, "C:\\Clients\\ABC\\Memo.doc", 2,
        {}},
+      {"the chosen file type's extension goes before DefaultExt", true, 0, "rtf", type("Memo"), {}, 0,
+       "C:\\Clients\\ABC\\Memo.doc", 2, {}},
+      {"DefaultExt for a type of any extension", true, 0, "rtf",
+       [](FormDriver& d) {
+         d.Choose("cboFilter", 0);
+         d.SetText("txtFileName", "Memo");
+         d.Press("cmdOK");
+       },
+       {}, 0, "C:\\Clients\\ABC\\Memo.rtf", 1, {}},
       {"open: a missing file with FileMustExist", false, ui::cdlOFNFileMustExist, "",
        [](FormDriver& d) {
          d.SetText("txtFileName", "Missing.doc");

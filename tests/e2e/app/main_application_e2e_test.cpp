@@ -166,7 +166,7 @@ TEST_F(MainApplication, AHiddenWindowIsClosedWith1500AndTheProcessEnds) {
     tree.Call("YRB_Help");  // a dialog-only request: close-if-hidden writes 1500
   }
   EXPECT_TRUE(ui::IsWindow(h)) << "1500 waits a second and a half";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::ProcessAlive(pid); }, 5000));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::ProcessAlive(pid); }));
   // the broker skips the stale record and starts a new main application
   ASSERT_EQ(0, m.Run(kArborix));
   ui::HWND fresh = MainWindow("KZM");
@@ -204,7 +204,7 @@ TEST_F(MainApplication, ClosingTheWindowEndsTheProcessAndTheBrokerSkipsItsRecord
   ASSERT_NE(0u, h);
   const int pid = ProcessOf(h);
   ASSERT_TRUE(ui::PostCloseWindow(h));
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::ProcessAlive(pid); }, 5000));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::ProcessAlive(pid); }));
   EXPECT_FALSE(ui::IsWindow(h));
   EXPECT_EQ("0", vb::GetSetting("KZMKitra", "Settings", "ZMRMainState", "")) << "placement saved for the brand";
   ASSERT_EQ(0, m.Run(kArborix, {"/c:ZMR"}));
@@ -223,7 +223,7 @@ TEST_F(MainApplication, TheSplashShowsAtFirstStartWhenTheSettingIsOn) {
   ui::HWND main = e2e::WaitForWindow(std::string(kMainClass), "KZM's Kitra", 2000);
   ASSERT_NE(0u, main) << "the splash's busy section loaded the main window";
   // The window is found as soon as it exists; it is disabled a moment later, under the splash.
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !Info(main).enabled || !ui::IsWindow(splash); }, 5000));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !Info(main).enabled || !ui::IsWindow(splash); }));
   EXPECT_TRUE(ui::IsWindow(splash));
   EXPECT_FALSE(Info(main).visible);
   EXPECT_FALSE(Info(main).enabled);
@@ -255,7 +255,7 @@ TEST_F(MainApplication, TheAboutWindowOfAFreshProcessEndsItWhenClosed) {
   }
   EXPECT_TRUE(pressed);
   EXPECT_EQ(0u, ui::FindWindow(std::string(kMainClass), "KZM's Kitra")) << "no main window was loaded";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return PidsOf(m.prefix().host(kMain)).empty(); }, 5000));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return PidsOf(m.prefix().host(kMain)).empty(); }));
 }
 
 // The product status class is served by the main application's process: one process answers every

@@ -11,6 +11,7 @@
 #include "office/command_bars_widget.h"
 #include "ui/automation.h"
 #include "win/files.h"
+#include "win/msgbox.h"
 #include "win/shell.h"
 #include "window_fixture.h"
 
@@ -111,6 +112,16 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
     Settle();
   };
   const std::function<void()> fileSave = [this] { Choose("&File", "&Save"); };
+  // a close the user makes, Yes at the prompt
+  const std::function<void()> fileClose = [this] {
+    win::ScriptMsgBoxAnswer(win::vbYes, "save the changes");
+    Choose("&File", "&Close");
+  };
+  const std::function<void()> closeBox = [this] {
+    win::ScriptMsgBoxAnswer(win::vbYes, "save the changes");
+    doc->view()->close();
+    Settle();
+  };
   auto answer = [](const char* file) {
     ui::automation::WhenShown("frmFileDialog", [file](ui::automation::FormDriver& f) {
       if (file) f.SetText("txtFileName", file);
@@ -122,16 +133,22 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
     const char* way;
     std::function<void()> save;
     const char* file;  // typed in the dialog; null: cancelled
-  } steps[] = {{"Ctrl+S, cancelled", ctrlS, nullptr},
-               {"File > Save, cancelled", fileSave, nullptr},
-               {"Ctrl+S, a name typed", ctrlS, "C:\\Work\\Lead.xls"}};
+    bool closing;
+  } steps[] = {{"Ctrl+S, cancelled", ctrlS, nullptr, false},
+               {"File > Save, cancelled", fileSave, nullptr, false},
+               {"File > Close, Yes, cancelled: kept open", fileClose, nullptr, true},
+               {"the close box, Yes, cancelled: kept open", closeBox, nullptr, true},
+               {"Ctrl+S, a name typed without its extension", ctrlS, "C:\\Work\\Lead", false}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.way);
     sink->log.clear();
     answer(s.file);
     s.save();
     EXPECT_EQ(0u, ui::automation::PendingScripts()) << "the dialog was shown";
-    EXPECT_EQ(std::vector<std::string>{"WorkbookBeforeSave(Book1,True,False)"}, sink->log);
+    std::vector<std::string> events{"WorkbookBeforeSave(Book1,True,False)"};
+    if (s.closing) events.insert(events.begin(), "WorkbookBeforeClose(Book1,False)");
+    EXPECT_EQ(events, sink->log);
+    EXPECT_FALSE(doc->closed());
     EXPECT_EQ(s.file ? "C:\\Work" : "", App().Get("ActiveWorkbook").ToObject().Get("Path").ToString());
     EXPECT_EQ(s.file != nullptr, doc->saved());
     EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(documents + "\\Book1.xls"));

@@ -24,6 +24,7 @@ std::string AskPath(Application& app, bool save, const std::string& initial) {
                                     : "Microsoft Excel Files (*.xls;*.xlt)|*.xls;*.xlt");
   dlg.Let("Filter", filter + "|All Files (*.*)|*.*");
   dlg.Let("FileName", initial);
+  if (save) dlg.Let("DefaultExt", std::string(word ? "doc" : "xls"));
   const long mustExist = save ? ui::cdlOFNOverwritePrompt | ui::cdlOFNPathMustExist : ui::cdlOFNFileMustExist;
   dlg.Let("Flags", static_cast<std::int32_t>(ui::cdlOFNHideReadOnly | mustExist));
   dlg.Let("CancelError", true);
@@ -69,7 +70,7 @@ void RunBuiltInCommand(Application& app, const std::string& action) {
   if (action == "Save") doc->SaveByUser();
   else if (action == "SaveAs") doc->SaveAsChosen([&] { return AskSaveAsPath(app, *doc); });
   else if (action == "Print") doc->PrintOut();
-  else if (action == "Close") doc->Close(-2);
+  else if (action == "Close") doc->CloseByUser();
   else if (doc->model()) doc->model()->RunCommand(action);
 }
 

@@ -99,7 +99,7 @@ void DocumentView::closeEvent(QCloseEvent* event) {
   QTimer::singleShot(0, [weak] {
     if (auto keep = std::dynamic_pointer_cast<Document>(weak.lock())) {
       try {
-        if (keep->Close(-2)) keep->app().UserClosedDocument();
+        if (keep->CloseByUser()) keep->app().UserClosedDocument();
       } catch (const vb::Error& e) {
         keep->app().RecordAddInError("window close", e);
       }

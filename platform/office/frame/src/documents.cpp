@@ -292,7 +292,11 @@ bool Document::SaveByUser() {
   return SaveAsChosen([this] { return AskSaveAsPath(*app_, *this); });
 }
 
-bool Document::Close(int saveChanges) {
+bool Document::Close(int saveChanges) { return close(saveChanges, false); }
+
+bool Document::CloseByUser() { return close(-2, true); }
+
+bool Document::close(int saveChanges, bool byUser) {
   std::shared_ptr<Dispatch> keep = shared_from_this();
   if (closed_) return true;
   const bool word = app_->kind() == Host::Word;
@@ -312,7 +316,7 @@ bool Document::Close(int saveChanges) {
         choice = answer == win::vbYes ? -1 : 0;
       }
     }
-    if (choice == -1 && !Save()) return false;
+    if (choice == -1 && !(byUser ? SaveByUser() : Save())) return false;
   }
   if (closed_) return true;
   if (app_->documents().active().get() == this) raiseActivation(false);

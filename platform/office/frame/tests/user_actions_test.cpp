@@ -187,8 +187,23 @@ TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Print...").ToBool());
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "New...").ToBool());
     EXPECT_EQ(2, docs.Get("Count").ToLong());
+    // File > Close of a changed document never saved, Yes at the prompt: the Save As dialog asks
+    // where (Cancel there keeps it open); a name typed without its extension gets the file type's
+    const std::string closed = "C:\\Work\\Closed";
+    const std::string closedFile = closed + (c.host == Host::Word ? ".doc" : ".xls");
+    docs.Call("Item", 2).ToObject().Let("Saved", false);
+    win::ScriptMsgBoxAnswer(win::vbYes, "save the changes");
+    win::ScriptMsgBoxAnswer(win::vbYes, "save the changes");
+    ui::automation::ScriptDialogs(true);
+    ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().Press("cmdCancel"));
+    ui::automation::ScriptDialog("frmFileDialog",
+                                 ui::automation::DialogScript().SetText("txtFileName", closed).Press("cmdOK"));
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Close").ToBool());
+    EXPECT_EQ(2, docs.Get("Count").ToLong()) << "Cancel in the Save As dialog keeps the document open";
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Close").ToBool());
+    ui::automation::ScriptDialogs(false);
     EXPECT_EQ(1, docs.Get("Count").ToLong());
+    EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(closedFile));
     // File > Open: the chosen file in the Open dialog; Cancel opens nothing
     const std::string saved = docs.Call("Item", 1).ToObject().Get("FullName").ToString();
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Close").ToBool());
@@ -206,7 +221,8 @@ TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
     const char* print = c.host == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint";
     const std::string asked = std::string(save) + "(" + name + ",True,False)";
     EXPECT_EQ(2, std::count(sink->log.begin(), sink->log.end(), asked)) << "the cancelled save and the one made";
-    EXPECT_EQ(2, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }));
+    EXPECT_EQ(4, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }))
+        << "and the two saves of the close";
     EXPECT_EQ(1, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(print, 0) == 0; }));
     app.Call("Quit");
   }

@@ -338,10 +338,11 @@ TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   EXPECT_FALSE(shown->actions().isEmpty());
   shown->close();
 
-  // a document never saved: the Save As dialog asks where, after DocumentBeforeSave
+  // a document never saved: the Save As dialog asks where, after DocumentBeforeSave; a name typed
+  // without its extension gets the file type's
   win::CreateDirectory("C:\\Work");
   ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) {
-    f.SetText("txtFileName", "C:\\Work\\Memo.doc");
+    f.SetText("txtFileName", "C:\\Work\\Memo");
     f.Press("cmdOK");
   });
   QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);

@@ -11,7 +11,8 @@
 // files matching the filter), txtFileName, cboFilter, cmdUp, cmdOK ("&Open" or "&Save") and
 // cmdCancel. OK with a name (a bare name is taken in the folder shown; "..", a folder or a path to
 // one goes there; "*" or "?" filters the list by it) accepts the file, after the checks the Flags ask
-// for (a missing file or folder, replacing an existing file, creating a new one). Cancel leaves
+// for (a missing file or folder, replacing an existing file, creating a new one). With DefaultExt set,
+// a name typed without an extension gets the chosen file type's ("*.doc"), else DefaultExt. Cancel leaves
 // FileName as it was and, with CancelError set, raises 32755 "Cancel was selected.". Tests answer it
 // through ui/automation.h (WhenShown, or dialog scripts across processes).
 #pragma once

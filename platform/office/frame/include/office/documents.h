@@ -142,6 +142,9 @@ class Document : public com::DispatchBase {
   bool SaveByUser();
   // saveChanges: 0 do not save, -1 save, -2 prompt (Word's values; Excel's Boolean maps to them).
   bool Close(int saveChanges);
+  // The user's File > Close or close box: as Close(-2), but Yes at the prompt saves as SaveByUser
+  // does (Cancel in the Save As dialog keeps the document open).
+  bool CloseByUser();
   bool PrintOut();
   void Activate();
 
@@ -171,6 +174,7 @@ class Document : public com::DispatchBase {
   friend class Documents;
   // choose, when given, names the file after the before-save events ("" cancels).
   bool saveTo(const std::string& path, bool saveAsUI, bool asTemplate, const std::function<std::string()>& choose = {});
+  bool close(int saveChanges, bool byUser);
   void addMembers();
   Application* app_;
   std::unique_ptr<DocumentFile> file_;
