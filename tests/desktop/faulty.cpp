@@ -12,13 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "testing/poll.h"
 #include "win/process.h"
 
 extern char** environ;
@@ -51,12 +50,7 @@ int Started(int argc, char** argv) {
   const auto pid = static_cast<pid_t>(win::StartProgram(line, win::SW_SHOWNORMAL));
   if (pid == 0) return 2;
   // gone once StartProgram's reaper has reaped it
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (kill(pid, 0) == 0 || errno != ESRCH) {
-    if (std::chrono::steady_clock::now() > until) return 2;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return 0;
+  return testing_support::PollUntil([&] { return kill(pid, 0) != 0 && errno == ESRCH; }, 60000) ? 0 : 2;
 }
 
 }  // namespace

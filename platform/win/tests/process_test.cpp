@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "testing/poll.h"
 #include "testing/temp_prefix.h"
 #include "win/types.h"
 
@@ -87,12 +86,7 @@ TEST(ParseCommandLine, FindsTheProgramAsCreateProcessDoes) {
 
 // Whether a started program is gone (reaped by StartProgram's thread) within a minute.
 bool Gone(int pid) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (kill(pid, 0) == 0 || errno != ESRCH) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return testing_support::PollUntil([&] { return kill(pid, 0) != 0 && errno == ESRCH; }, 60000);
 }
 
 TEST(StartProgram, RecordsInThePrefixEachProgramThatEndedAbnormally) {
