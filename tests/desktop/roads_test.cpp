@@ -193,16 +193,22 @@ void ExcelTool(Desk& desk, FormDriver& main) {
   std::optional<XWindow> excel = WindowOf(desk, desktop::kExcel);
   ASSERT_TRUE(excel) << "a blank workbook in Excel";
   EXPECT_TRUE(excel->frame.Inside(desk.screen().Area()));
-  QImage image = desk.WaitForStill(excel->client);
-  desk.Save(image, "excel-tool");
-  Box grid = desktop::WhiteArea(image);
-  ASSERT_FALSE(grid.Empty()) << "a grid";
-  // the grid's lines: gray pixels across the white area
+  // a window just mapped shows what lay under it until its first paint, which can come later than
+  // two still looks: wait for the grid itself
+  QImage image;
+  Box grid;
   int lines = 0;
-  for (int x = grid.x; x < grid.Right(); ++x) {
-    QRgb p = image.pixel(x, grid.y + grid.h / 2);
-    if (qGray(p) < 235) ++lines;
-  }
+  e2e::WaitUntil([&] {
+    image = desk.WaitForStill(excel->client);
+    grid = desktop::WhiteArea(image);
+    // the grid's lines: gray pixels across the white area
+    lines = 0;
+    for (int x = grid.x; !grid.Empty() && x < grid.Right(); ++x)
+      if (qGray(image.pixel(x, grid.y + grid.h / 2)) < 235) ++lines;
+    return lines > 5;
+  });
+  desk.Save(image, "excel-tool");
+  ASSERT_FALSE(grid.Empty()) << "a grid";
   EXPECT_GT(lines, 5) << "the grid's column lines are drawn";
 }
 
