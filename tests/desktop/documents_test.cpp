@@ -291,9 +291,11 @@ TEST(Documents, AWordDocumentOfTwoSectionsShowsEachPageInItsSizeWithItsHeader) {
   auto section = [&](long i) { return doc.Get("Sections").ToObject().Call("Item", i).ToObject(); };
   section(2).Get("PageSetup").ToObject().Let("Orientation", 1L);
   const char* const headers[] = {"Letterhead", "Schedule of fees for the year ended"};
-  for (long i = 1; i <= 2; ++i)
-    section(i).Get("Headers").ToObject().Call("Item", 1L).ToObject().Get("Range").ToObject().Let("Text",
-                                                                                             std::string(headers[i - 1]));
+  for (long i = 1; i <= 2; ++i) {
+    com::Object header = section(i).Get("Headers").ToObject().Call("Item", 1L).ToObject();
+    header.Let("LinkToPrevious", false);  // the second section's own
+    header.Get("Range").ToObject().Let("Text", std::string(headers[i - 1]));
+  }
   std::optional<XWindow> window = desk.screen().WaitForWindow(
       [&](const XWindow& w) { return w.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString(); });
   ASSERT_TRUE(window) << "Word shows the document";

@@ -34,6 +34,7 @@ std::vector<Token> Compile(const std::u32string& t, bool wildcards) {
         case '$': out.push_back({Token::Letter}); break;
         case 'l': out.push_back({Token::Lit, kLineBreak}); break;
         case 'm': out.push_back({Token::Lit, kPageBreak}); break;
+        case 'b': out.push_back({Token::Lit, kSectionBreak}); break;
         case '^': out.push_back({Token::Lit, '^'}); break;
         default: {
           // ^nnn: a character by number.

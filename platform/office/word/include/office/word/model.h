@@ -401,7 +401,8 @@ class Content {
   std::shared_ptr<const std::vector<std::string>> BookmarkOrder() const;
 
   std::uint32_t NewId() { return s_.nextId++; }
-  // Empty primary header and footer stories of a section where it has none (every section has them).
+  // Empty primary header and footer stories of a section where it has none of its own and does not
+  // show the previous section's.
   void AddPrimaryHeaders(int section);
 
  private:
