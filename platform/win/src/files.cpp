@@ -214,7 +214,7 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
   if (namePattern.find_first_of("*?") == std::string::npos) namePattern = LastComponent(full);
   MappedPath fm = MapPath(folder);
   struct stat fst;
-  if (!fm.ok || stat(fm.host.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
+  if (!fm.ok || fm.missing > 0 || stat(fm.host.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return out;
   }
@@ -534,12 +534,12 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD di
   }
   std::string host = m.host;
   struct stat st;
-  bool exists = stat(host.c_str(), &st) == 0;
+  bool exists = m.missing == 0 && stat(host.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  if (!exists && !MappedParentExists(path, host)) {
+  if (!exists && (m.missing > 1 || !MappedParentExists(path, host))) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
