@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "internal.h"
@@ -201,30 +202,75 @@ bool Parse(DocState& st, std::string_view source, bool fromString, const std::st
 }
 
 // A file read by the parser as it goes, as libxml2 reads its own files: the text is never held
-// whole. The start is kept for its XML declaration.
+// whole. The parser asks for a few kilobytes at a time; the file is read in larger pieces, each
+// ReadFile being several system calls, into a window that a thread keeps from load to load. Of the
+// start, what the XML declaration test reads is kept.
+constexpr std::size_t kHeadSize = 64 * 1024;
+constexpr win::DWORD kWindowSize = 64 * 1024;
+thread_local std::unique_ptr<char[]> t_spareWindow;
+
 struct FileSource {
   win::HANDLE handle;
   std::string head;
+  bool headDone = false;
   bool failed = false;
+  bool atEnd = false;  // a read came back short: ReadFile reads on to the end of the file
+  std::unique_ptr<char[]> window = std::move(t_spareWindow);
+  std::size_t from = 0, to = 0;  // what the window holds that the parser has not had yet
+
+  explicit FileSource(win::HANDLE h) : handle(h) {}
+  ~FileSource() {
+    if (!t_spareWindow) t_spareWindow = std::move(window);
+  }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  // Keeps of the start what DeclarationText reads: through the first "?>" of a declaration, or
+  // the bytes that show there is none.
+  void KeepHead(const char* data, std::size_t n) {
+    if (headDone) return;
+    std::size_t take = std::min(n, kHeadSize - head.size());
+    if (head.empty()) {
+      std::string_view start(data, take);
+      const std::size_t bom = start.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+      if (start.size() >= bom + 6 && start.substr(bom, 5) != "<?xml") {
+        take = bom + 6;
+        headDone = true;
+      } else if (std::size_t end = start.find("?>"); end != std::string_view::npos) {
+        take = end + 2;
+        headDone = true;
+      }
+    }
+    head.append(data, take);
+    if (head.size() >= kHeadSize) headDone = true;
+  }
 };
-constexpr std::size_t kHeadSize = 64 * 1024;
 
 int ReadSource(void* context, char* buffer, int len) {
   auto* source = static_cast<FileSource*>(context);
-  win::DWORD n = 0;
   if (len <= 0) return 0;
-  if (!win::ReadFile(source->handle, buffer, static_cast<win::DWORD>(len), &n)) {
-    source->failed = true;
-    return -1;
+  if (source->from == source->to) {
+    if (source->atEnd) return 0;
+    if (!source->window) source->window.reset(new char[kWindowSize]);
+    win::DWORD n = 0;
+    if (!win::ReadFile(source->handle, source->window.get(), kWindowSize, &n)) {
+      source->failed = true;
+      return -1;
+    }
+    source->from = 0;
+    source->to = n;
+    source->atEnd = n < kWindowSize;
+    source->KeepHead(source->window.get(), n);
   }
-  if (source->head.size() < kHeadSize)
-    source->head.append(buffer, std::min<std::size_t>(n, kHeadSize - source->head.size()));
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), source->to - source->from);
+  std::memcpy(buffer, source->window.get() + source->from, n);
+  source->from += n;
   return static_cast<int>(n);
 }
 
 // False with failed set when the file could not be read.
 bool ParseFile(DocState& st, win::HANDLE handle, const std::string& url, bool* failed) {
-  FileSource source{handle, {}, false};
+  FileSource source(handle);
   xmlParserCtxtPtr ctxt = NewContext();
   xmlDocPtr doc = xmlCtxtReadIO(ctxt, ReadSource, nullptr, &source, url.empty() ? nullptr : url.c_str(), nullptr,
                                 kParseOptions);
