@@ -254,14 +254,15 @@ Current& TheViewer() {
   return current;
 }
 
-// A window about to open: centred over its owner's window (the screen without one), kept inside
-// the screen's work area.
+// A window about to open: its frame centred over its owner's window (the screen without one), kept
+// inside the screen's work area. A frame not drawn yet is taken to be as wide as the owner's.
 void PlaceOver(QWidget& window, const QWidget* owner) {
   QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   const QRect over = owner ? owner->frameGeometry() : area;
-  const QSize outer = window.frameGeometry().size().expandedTo(window.size());
+  QSize outer = window.frameGeometry().size();
+  if (outer == window.size() && owner) outer += owner->frameGeometry().size() - owner->size();
   const int x = over.x() + (over.width() - outer.width()) / 2;
   const int y = over.y() + (over.height() - outer.height()) / 2;
   window.move(std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
@@ -292,9 +293,10 @@ HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned 
   QWidget* above = nullptr;
   if (Form* owner = caller ? Form::FromHandle(caller) : nullptr) above = owner->widget();
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != c.viewer) above = modal->window();
+  // placed before its native window is made, so that the place is the frame's
+  if (!c.viewer->isVisible()) PlaceOver(*c.viewer, above);
   c.viewer->winId();
   c.viewer->windowHandle()->setTransientParent(above ? above->windowHandle() : nullptr);
-  if (!c.viewer->isVisible()) PlaceOver(*c.viewer, above);
   c.viewer->show();
   if (QGuiApplication::platformName() != "offscreen") {
     c.viewer->raise();
