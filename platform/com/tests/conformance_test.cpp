@@ -183,7 +183,7 @@ TEST_F(Com, ACallToAKilledServerFailsWith462AtOnce) {
   com::Object m = com::CreateObject("KitraTest.Multi");
   int pid = m.Call("Pid").ToLong();
   // killed while the call waits (the timer fires inside the wait)
-  QTimer::singleShot(200, [pid] { kill(pid, SIGKILL); });
+  QTimer::singleShot(200, [pid] { e2e::Kill(pid); });
   QElapsedTimer t;
   t.start();
   EXPECT_EQ(462, ErrorOf([&] { m.Call("Pump", 60000); }));
