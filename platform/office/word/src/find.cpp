@@ -323,6 +323,8 @@ class FindObject : public WordObject {
     if (!a.IsMissing(8)) f_.format = a.Bool(8);
     if (!a.IsMissing(9)) f_.replText = a.String(9);
     int replace = a.IsMissing(10) ? 0 : a.Long(10);
+    if (replace != wdReplaceNone && HoldsSectionBreak(f_.replText))
+      Raise(err::BadReplaceCode, "^b is not a valid special character for the Replace With box.");
     Content& c = content();
     std::uint32_t story = r->story();
     const Story& st = c.story(story);
@@ -412,6 +414,13 @@ class FindObject : public WordObject {
     }
     c.ReplaceRanges(story, reps);
     return true;
+  }
+
+  // A replacement cannot put in a section break.
+  static bool HoldsSectionBreak(const std::string& t) {
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+      if (t[i] == '^' && t[++i] == 'b') return true;
+    return false;
   }
 
   static std::string Expand(const std::string& t) {
