@@ -158,7 +158,7 @@ TEST(WordFind, TextOptions) {
   EXPECT_EQ(r.Get("End").ToLong(), 14);
 }
 
-// ^m finds page breaks, ^b section breaks. A replacement cannot put
+// ^12 finds page and section breaks, ^m page breaks, ^b section breaks. A replacement cannot put
 // in a section break: the find is refused before anything changes.
 TEST(WordFind, BreakCodes) {
   const std::string kText = "one\ftwo\fthree\r";  // a page break, then a section break
@@ -170,6 +170,7 @@ TEST(WordFind, BreakCodes) {
     std::string text;
     long sections;
   } cases[] = {
+      {"^12", "#", wdReplaceAll, 0, "one#two#three\r", 1},
       {"^m", "#", wdReplaceAll, 0, "one#two\fthree\r", 2},
       {"^b", "#", wdReplaceAll, 0, "one\ftwo#three\r", 1},
       {"^12", "^b", wdReplaceAll, 5692, kText, 2},
