@@ -225,6 +225,29 @@ TEST(WordSections, ANewSectionShowsTheHeadersOfTheSectionItSplitsUntilUnlinked) 
        },
        {"Acme letterhead | Confidential | first Cover", "Acme letterhead linked | Confidential linked | first Cover linked"},
        {"Cover", "Cover"}},
+      // the section before keeps the header the new section shows
+      {"Exists set False on the new section's headers and footers",
+       [&](WordDoc& d) {
+         breakAt(d, 3);
+         for (bool header : {true, false}) {
+           com::Object hf = HeaderFooter(d, 2, header);
+           hf.Let("Exists", false);
+           EXPECT_TRUE(hf.Get("Exists").ToBool()) << "a primary one always exists";
+         }
+       },
+       {"Acme letterhead | Confidential", "Acme letterhead linked | Confidential linked"},
+       {"Acme letterhead", "Acme letterhead"}},
+      {"Exists set False on the new section's first-page header turns its first page off",
+       [&](WordDoc& d) {
+         SectionItem(d, 1).Get("PageSetup").ToObject().Let("DifferentFirstPageHeaderFooter", true);
+         text(d, 1, wdHeaderFooterFirstPage).Let("Text", "Cover");
+         breakAt(d, 3);
+         com::Object first = SectionItem(d, 2).Get("Headers").ToObject().Call("Item", wdHeaderFooterFirstPage).ToObject();
+         first.Let("Exists", false);
+         EXPECT_FALSE(first.Get("Exists").ToBool());
+       },
+       {"Acme letterhead | Confidential | first Cover", "Acme letterhead linked | Confidential linked"},
+       {"Cover", "Acme letterhead"}},
       {"the break deleted again: the one section keeps its headers",
        [&](WordDoc& d) {
          breakAt(d, 3);
