@@ -82,7 +82,7 @@ class CommandBarsWidget : public QWidget {
   // A change not drawn yet (the window was hidden): draws it now.
   void flush() const;
   void run(const std::function<void()>& action);
-  QAction* makeAction(const ControlView& v, QWidget* owner);
+  QAction* makeAction(const ControlView& v, QWidget* owner, Qt::ToolButtonStyle* onToolbar = nullptr);
   MenuItem makeMenuItem(const ControlView& v);
   QToolBar* makeToolBar(const BarView& bar);
   void drawMenuBar(const BarView* bar);
