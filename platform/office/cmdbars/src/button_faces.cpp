@@ -1,6 +1,7 @@
 #include "button_faces.h"
 
 #include <QColor>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
@@ -34,7 +35,7 @@ QImage GlyphOfFaceId(int faceId) {
   const std::uint64_t h = Mix(static_cast<std::uint64_t>(faceId));
   // five rows of five cells of 3 x 3 pixels, the right two columns mirroring the left two
   std::uint32_t cells = static_cast<std::uint32_t>(h >> 20) & 0x7FFF;
-  if (__builtin_popcount(cells) < 5) cells |= 0x2D2;  // never a near-empty glyph
+  if (std::popcount(cells) < 5) cells |= 0x2D2;  // never a near-empty glyph
   const QColor colour = QColor::fromHsv(static_cast<int>(h % 360), 150 + static_cast<int>((h >> 9) % 80),
                                         120 + static_cast<int>((h >> 17) % 60));
   QImage glyph(kFaceSize, kFaceSize, QImage::Format_ARGB32);
