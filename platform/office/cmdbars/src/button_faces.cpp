@@ -1,10 +1,9 @@
 #include "button_faces.h"
 
-#include <QColor>
-#include <bit>
-#include <cstdint>
+#include <QIcon>
 #include <cstdlib>
 
+#include "ui/icons.h"
 #include "win/drawing_image.h"
 
 namespace office::detail {
@@ -13,12 +12,26 @@ namespace {
 // Style bits.
 constexpr int kFaceBit = 1, kCaptionBit = 2, kWrapBit = 4, kBelowBit = 8;
 
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+// Built-in faces the desktop's icon theme has a picture of: face id, icon name.
+struct ThemeFace {
+  int faceId;
+  const char* icon;
+};
+constexpr ThemeFace kThemeFaces[] = {
+    {18, "document-new"},           {2520, "document-new"},        {23, "document-open"},
+    {106, "window-close"},          {3, "document-save"},          {748, "document-save-as"},
+    {247, "document-page-setup"},   {109, "document-print-preview"}, {4, "document-print"},
+    {2521, "document-print"},       {750, "document-properties"},  {752, "application-exit"},
+    {128, "edit-undo"},             {129, "edit-redo"},            {21, "edit-cut"},
+    {19, "edit-copy"},              {22, "edit-paste"},            {1849, "edit-find"},
+    {313, "edit-find-replace"},     {2, "tools-check-spelling"},   {2566, "tools-check-spelling"},
+    {113, "format-text-bold"},      {114, "format-text-italic"},   {115, "format-text-underline"},
+    {120, "format-justify-left"},   {122, "format-justify-center"}, {121, "format-justify-right"},
+    {123, "format-justify-fill"},   {3161, "format-indent-less"},  {3162, "format-indent-more"},
+    {210, "view-sort-ascending"},   {211, "view-sort-descending"}, {1576, "insert-link"},
+    {303, "window-new"},            {1020, "view-refresh"},        {984, "help-contents"},
+    {927, "help-about"},
+};
 
 bool NearerWhite(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) >= 384; }
 
@@ -28,30 +41,33 @@ QImage AtFaceSize(const QImage& image) {
       .convertToFormat(QImage::Format_ARGB32);
 }
 
-}  // namespace
-
-QImage GlyphOfFaceId(int faceId) {
-  if (faceId <= 0) return {};
-  const std::uint64_t h = Mix(static_cast<std::uint64_t>(faceId));
-  // five rows of five cells of 3 x 3 pixels, the right two columns mirroring the left two
-  std::uint32_t cells = static_cast<std::uint32_t>(h >> 20) & 0x7FFF;
-  if (std::popcount(cells) < 5) cells |= 0x2D2;  // never a near-empty glyph
-  const QColor colour = QColor::fromHsv(static_cast<int>(h % 360), 150 + static_cast<int>((h >> 9) % 80),
-                                        120 + static_cast<int>((h >> 17) % 60));
-  QImage glyph(kFaceSize, kFaceSize, QImage::Format_ARGB32);
-  glyph.fill(Qt::transparent);
-  for (int row = 0; row < 5; ++row)
-    for (int col = 0; col < 3; ++col) {
-      if (!(cells & (1u << (row * 3 + col)))) continue;
-      for (int shown : {col, 4 - col})
-        for (int y = 0; y < 3; ++y)
-          for (int x = 0; x < 3; ++x) glyph.setPixel(1 + shown * 3 + x, 1 + row * 3 + y, colour.rgba());
-    }
-  return glyph;
+// The icon theme's name of the action a built-in face id shows; null for an id that has none.
+const char* ThemeIconOfFaceId(int faceId) {
+  for (const ThemeFace& f : kThemeFaces)
+    if (f.faceId == faceId) return f.icon;
+  return nullptr;
 }
 
+// That icon at 16 x 16; a null image for an id without one, or when the theme lacks it.
+QImage ImageOfFaceId(int faceId) {
+  const char* name = ThemeIconOfFaceId(faceId);
+  if (!name) return {};
+  const QIcon icon = ui::ThemeIcon(name);
+  if (icon.isNull()) return {};
+  QImage image = icon.pixmap(kFaceSize, kFaceSize).toImage().convertToFormat(QImage::Format_ARGB32);
+  if (image.size() == QSize(kFaceSize, kFaceSize)) return image;
+  QImage face(kFaceSize, kFaceSize, QImage::Format_ARGB32);  // a smaller picture, centred
+  face.fill(Qt::transparent);
+  for (int y = 0; y < image.height() && y < kFaceSize; ++y)
+    for (int x = 0; x < image.width() && x < kFaceSize; ++x)
+      face.setPixel((kFaceSize - image.width()) / 2 + x, (kFaceSize - image.height()) / 2 + y, image.pixel(x, y));
+  return face;
+}
+
+}  // namespace
+
 QImage FaceOf(const ControlView& v) {
-  if (v.face.empty()) return GlyphOfFaceId(v.faceId);
+  if (v.face.empty()) return ImageOfFaceId(v.faceId);
   QImage face;
   if (!win::ImageFromPackedDib(v.face, &face)) return {};
   face = AtFaceSize(face);

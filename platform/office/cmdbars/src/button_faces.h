@@ -12,12 +12,10 @@ namespace office::detail {
 constexpr int kFaceSize = 16;
 
 // A button's face at 16 x 16: the pasted face (stretched to that size; where the mask is white the
-// face is transparent), else the glyph of its FaceId; a null image when it has neither, or when the
-// pasted face is no bitmap.
+// face is transparent), else the desktop theme's icon of its FaceId's action; a null image when it
+// has neither (no face here draws a FaceId the table does not know), or when the pasted face is no
+// bitmap.
 QImage FaceOf(const ControlView& v);
-// The glyph drawn for a FaceId (there is no picture of the built-in faces here): the same for the
-// same id, a null image for 0.
-QImage GlyphOfFaceId(int faceId);
 
 // What a button shows.
 struct ButtonLook {

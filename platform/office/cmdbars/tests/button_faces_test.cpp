@@ -14,6 +14,7 @@
 #include "office/command_bars_widget.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
+#include "ui/icons.h"
 #include "win/drawing.h"
 
 using com::Named;
@@ -193,7 +194,7 @@ TEST_F(ButtonFaces, EachStyleShowsTheFaceTheCaptionOrBoth) {
           PutFace(kind == FaceKind::Pasted ? Dib(face, 24) : std::string("BM\0face", 7), Dib(MaskOf(face), 1));
           b.Call("PasteFace");
         } else if (kind == FaceKind::FaceId) {
-          b.Let("FaceId", 59);
+          b.Let("FaceId", 22);  // Paste: a coloured icon, no dark pixels to pass for text
         }
         b.Let("Style", c.style);
       }
@@ -288,24 +289,71 @@ TEST_F(ButtonFaces, APastedFacesPixelsAreDrawnOnItsButton) {
   }
 }
 
-// A FaceId's glyph is the same wherever that id is drawn and differs from another id's.
-TEST_F(ButtonFaces, AFaceIdIsDrawnAlike) {
-  Object bar = bars.Object().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
-  const std::pair<const char*, int> buttons[] = {{"one", 59}, {"two", 59}, {"three", 60}, {"four", 1}};
-  for (auto [caption, id] : buttons) Button(bar, caption).Let("FaceId", id);
-  bar.Let("Visible", true);
-  Show(800);
-  auto faceOf = [&](const char* caption) {
-    const QImage image = Drawn("Kitra Toolbar", caption);
-    const Seen seen = Look(image, image.rect());
-    return seen.face.isNull() ? QImage() : image.copy(seen.face);
+// Where a 16 x 16 picture lies in a drawn button, drawn over the button's background (its corner
+// pixel); (-1, -1) when it is nowhere.
+QPoint Where(const QImage& drawn, const QImage& picture) {
+  const QRgb bg = drawn.pixel(1, 1);
+  auto over = [&](QRgb p) {
+    const int a = qAlpha(p);
+    auto mix = [&](int fg, int back) { return (fg * a + back * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(p), qRed(bg)), mix(qGreen(p), qGreen(bg)), mix(qBlue(p), qBlue(bg)));
   };
-  const QImage one = faceOf("one");
-  ASSERT_FALSE(one.isNull());
-  EXPECT_EQ(one, faceOf("two"));
-  EXPECT_NE(one, faceOf("three"));
-  EXPECT_NE(one, faceOf("four"));
-  EXPECT_NE(faceOf("three"), faceOf("four"));
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 && std::abs(qBlue(a) - qBlue(b)) <= 3;
+  };
+  for (int top = 0; top + picture.height() <= drawn.height(); ++top)
+    for (int left = 0; left + picture.width() <= drawn.width(); ++left) {
+      bool same = true;
+      for (int y = 0; y < picture.height() && same; ++y)
+        for (int x = 0; x < picture.width() && same; ++x)
+          same = near(drawn.pixel(left + x, top + y), over(picture.pixel(x, y)));
+      if (same) return {left, top};
+    }
+  return {-1, -1};
+}
+
+// A FaceId of a built-in command is drawn with the desktop theme's icon of that action, the
+// built-in buttons' own faces included; a FaceId the hosts have no picture of shows the caption.
+TEST_F(ButtonFaces, AFaceIdIsTheThemesIconOfItsActionOrTheCaption) {
+  const struct {
+    const char* bar;
+    const char* caption;
+    int faceId;        // 0: the built-in button's own
+    const char* icon;  // nullptr: none, the caption is shown
+  } cases[] = {
+      {"Standard", "&Save", 0, "document-save"},
+      {"Standard", "&New", 0, "document-new"},
+      {"Standard", "Cu&t", 0, "edit-cut"},
+      {"Formatting", "&Bold", 0, "format-text-bold"},
+      {"Formatting", "&Center", 0, "format-justify-center"},
+      {"Kitra Toolbar", "Copy", 19, "edit-copy"},
+      {"Kitra Toolbar", "Refresh Data", 1020, "view-refresh"},
+      {"Kitra Toolbar", "Open Source Data", 23, "document-open"},
+      {"Kitra Toolbar", "Merge Engagements", 159, nullptr},
+      {"Kitra Toolbar", "Agreed", 59, nullptr},
+      {"Formatting", "&Percent Style", 0, nullptr},
+  };
+  Object bar = bars.Object().Call("Add", "Kitra Toolbar", 1, false, true).ToObject();
+  for (const auto& c : cases)
+    if (c.faceId) Button(bar, c.caption).Let("FaceId", c.faceId);
+  bar.Let("Visible", true);
+  Show(1800);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const QImage image = Drawn(c.bar, c.caption);
+    const Seen seen = Look(image, image.rect());
+    if (!c.icon) {
+      EXPECT_EQ(1, seen.textLines) << "the caption";
+      EXPECT_TRUE(seen.face.isNull()) << "no face";
+      continue;
+    }
+    const QIcon icon = ui::ThemeIcon(c.icon);
+    ASSERT_FALSE(icon.isNull()) << "the theme has " << c.icon;
+    const QImage picture = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(QSize(16, 16), picture.size());
+    EXPECT_GE(Where(image, picture).x(), 0) << "the icon's pixels on the button";
+    EXPECT_LT(image.width(), 32) << "a button of its face alone, no caption";
+  }
 }
 
 // PasteFace, FaceId and Style changed while the bar is shown redraw the button.
@@ -324,7 +372,7 @@ TEST_F(ButtonFaces, ChangesRedrawTheShownButton) {
     bool pasted;  // the pasted face's red quarter is drawn
   } steps[] = {
       {"a face pasted", [&] { PutFace(Dib(face, 24), Dib(MaskOf(face), 1)); b.Call("PasteFace"); }, true, false, true},
-      {"a FaceId set", [&] { b.Let("FaceId", 59); }, true, false, false},
+      {"a FaceId set", [&] { b.Let("FaceId", 3); }, true, false, false},
       {"the caption style", [&] { b.Let("Style", office::msoButtonCaption); }, false, true, false},
       {"face and caption, pasted again", [&] {
          b.Let("Style", office::msoButtonIconAndCaption);
