@@ -467,6 +467,91 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
 }
 
+// The tickmark toolbar ---------------------------------------------------------------------------
+// Pixels of an area that differ from its top left one (a button's face or caption on its bar).
+int Ink(const QImage& image) {
+  const QColor back(image.pixel(0, 0));
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c(image.pixel(x, y));
+      n += std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 90;
+    }
+  return n;
+}
+
+// The tickmark toolbar in a window of 800 pixels shows every button, the tickmarks as their faces;
+// in a window made narrow with the mouse the buttons beyond the bar's end are clicked through its
+// overflow button.
+TEST(Documents, TheTickmarkToolbarShowsItsFacesWithinTheWindowInWordAndExcel) {
+  Desk desk;
+  FormDriver main = desk.OpenMainWindow();
+  const struct {
+    const char* progId;
+    std::string key, program;
+    const char* collection;
+    Path showBar;
+  } hosts[] = {
+      {"Word.Application", kAP200, desktop::kWord, "Documents", {"Menu Bar", "KZM", "Tickmarks Toolbar"}},
+      {"Excel.Application", kAP210, desktop::kExcel, "Workbooks", {"Worksheet Menu Bar", "KZM", "Tickmarks Toolbar"}},
+  };
+  for (const auto& h : hosts) {
+    SCOPED_TRACE(h.progId);
+    std::optional<XWindow> window = FromTheTree(desk, main, h.key, h.program);
+    ASSERT_TRUE(window);
+    com::Object app = RunningHost(h.progId, h.collection);
+    ASSERT_FALSE(app.IsNothing());
+    desk.WaitForStill(window->client);
+    if (desk.InHostNow(h.progId, {"Kitra Tickmarks"}).Empty()) ClickMenu(desk, app, h.showBar);
+    desk.WhereInHost(h.progId, {"Kitra Tickmarks"});
+    EXPECT_EQ(800, window->client.w);
+    const QImage shot = desk.WaitForStill(window->client);
+    desk.Save(shot, std::string("documents-tickmark-bar-") + h.progId);
+
+    int faces = 0;
+    com::Object controls = ControlAt(app, {"Kitra Tickmarks"}).Get("Controls").ToObject();
+    for (const com::Variant& v : com::ForEach(controls)) {
+      com::Object c = v.ToObject();
+      if (!c.Get("Visible").ToBool()) continue;
+      const std::string caption = c.Get("Caption").ToString();
+      const Box b = ControlBox(desk, app, {"Kitra Tickmarks", caption});
+      EXPECT_TRUE(!b.Empty() && b.Inside(window->client)) << caption << " at " << desktop::ToString(b);
+      if (b.Empty() || c.Get("Style").ToLong() != 1) continue;
+      ++faces;
+      EXPECT_LT(b.w, 40) << caption << " is drawn as its face";
+      EXPECT_GT(Ink(desk.screen().Shot(b)), 10) << caption << "'s face";
+    }
+    EXPECT_GE(faces, 6) << "the tickmarks";
+    EXPECT_TRUE(desk.InHostNow(h.progId, {"Kitra Tickmarks", "››"}).Empty()) << "nothing behind the bar's end";
+
+    // the window's right edge dragged to the left, as far as the window goes
+    const Box f = window->frame;
+    desk.screen().Drag({f.Right() - 1, f.Bottom() - 1}, {f.x + 100, f.Bottom() - 1});
+    std::optional<XWindow> narrow =
+        desk.screen().WaitForWindow([&](const XWindow& w) { return w.id == window->id && w.client.w < 600; });
+    ASSERT_TRUE(narrow) << "the window is made narrower";
+    desk.WaitForStill(narrow->client);
+    desk.Save(desk.screen().Shot(narrow->frame), std::string("documents-tickmark-bar-narrow-") + h.progId);
+    EXPECT_TRUE(desk.InHostNow(h.progId, {"Kitra Tickmarks", "Options"}).Empty()) << "Options lies beyond the bar's end";
+    desk.HostButton(h.progId, {"Kitra Tickmarks", "Options"});
+    std::optional<FormDriver> options = desk.WaitForForm("Options");
+    ASSERT_TRUE(options) << "the tickmark options, from the overflow's drop-down";
+    desk.Click(*options, "cmdCancel");
+    EXPECT_TRUE(desk.WaitForFormGone("Options"));
+
+    if (std::string(h.collection) == "Documents") {
+      app.Get("ActiveDocument").ToObject().Call("Close", 0L);
+      app.Call("Quit", 0L);
+    } else {
+      app.Get("ActiveWorkbook").ToObject().Call("Close", false);
+      app.Call("Quit");
+    }
+    controls = app = com::Object();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(h.program).empty(); })) << "the host ends";
+  }
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
 // Typing where the host refuses it ---------------------------------------------------------------
 // The host's message box that the typing brought up, seen on the screen by its title and answered
 // with Enter; its title and text as the transcript records them once answered.

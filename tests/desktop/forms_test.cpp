@@ -298,7 +298,7 @@ const FormCase kForms[] = {
             ExcelStep),
      {{"Text1"}},
      {"Command2", "Command1"}},
-    // the tickmark toolbar's fixed buttons, behind its overflow button while the tickmarks fill the bar
+    // the tickmark toolbar's fixed buttons, beside the tickmarks' faces
     {"ExcelTickmarkOptions",
      InHost(kAP210, "Excel.Application", {"Kitra Tickmarks", "Options"}, "Options", {}, kExcelTickmarkBar),
      {},

@@ -387,6 +387,21 @@ void Screen::Click(Box::Point p, int button, const std::string& modifiers, int c
   SyncWindowManager();
 }
 
+void Screen::Drag(Box::Point from, Box::Point to) {
+  MoveTo(from);
+  XTestFakeButtonEvent(g_display, 1, True, 0);
+  XSync(g_display, False);
+  SyncWindowManager();
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    MoveTo({from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+    SyncWindowManager();
+  }
+  XTestFakeButtonEvent(g_display, 1, False, 0);
+  XSync(g_display, False);
+  SyncWindowManager();
+}
+
 void Screen::Keys(const std::string& combo) {
   std::vector<std::string_view> parts = Split(combo, '+');
   std::vector<KeySym> mods;

@@ -93,6 +93,9 @@ class Screen {
   // manager has passed the click on to the window, so that keys sent next come after it.
   void MoveTo(Box::Point p);
   void Click(Box::Point p, int button = 1, const std::string& modifiers = "", int count = 1);
+  // The left button pressed at one point, the mouse moved to another and let go there (a window's
+  // frame edge dragged, say); returns once the window manager has seen the release.
+  void Drag(Box::Point from, Box::Point to);
   void Keys(const std::string& combo);
   void Type(const std::string& text);
 
