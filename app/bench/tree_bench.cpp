@@ -4,10 +4,12 @@
 // runs in this process (after a warm-up of each), and of the first and only run in new processes,
 // as a user's machine runs it: pairs of one tree build and one parse, each in a process of its own,
 // the order within a pair alternating, and the median of the pairs' ratios (wall and CPU), so that
-// a load that comes and goes weighs on both sides of a pair alike.
+// a load that comes and goes weighs on both sides of a pair alike; with the medians of both sides'
+// page faults and time in the kernel.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +184,8 @@ void BM_BuildTree(benchmark::State& state) {
 struct FirstTimes {
   double cpuNs = -1;  // negative when the run failed
   double wallNs = -1;
+  double faults = 0;  // minor page faults
+  double systemNs = 0;
 };
 
 FirstTimes FirstRun(const char* self, const std::vector<std::string>& args) {
@@ -206,7 +210,8 @@ FirstTimes FirstRun(const char* self, const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   FirstTimes t;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text.c_str(), "%lf %lf", &t.cpuNs, &t.wallNs) != 2)
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text.c_str(), "%lf %lf %lf %lf", &t.cpuNs, &t.wallNs, &t.faults, &t.systemNs) != 4)
     return {};
   return t;
 }
@@ -223,12 +228,23 @@ double WallNs() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// The child's side: the tree built once, or the catalogues parsed once; its CPU and wall time.
+rusage ThreadUsage() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u;
+}
+
+double SystemNs(const rusage& u) { return static_cast<double>(u.ru_stime.tv_sec) * 1e9 + u.ru_stime.tv_usec * 1e3; }
+
+// The child's side: the tree built once, or the catalogues parsed once; its CPU and wall time, the
+// page faults it took and its time in the kernel.
 int FirstMeasure(int argc, char** argv) {
   double cpu = 0, wall = 0;
+  rusage before{};
   if (std::strcmp(argv[1], "--first-tree") == 0) {
     Installation::Prepare();
     ui::TreeControl tree("TreeView1");
+    before = ThreadUsage();
     wall = WallNs();
     cpu = ThreadCpuNs();
     TreeSupport::LoadTree(tree, nullptr, false, false);
@@ -236,6 +252,7 @@ int FirstMeasure(int argc, char** argv) {
     wall = WallNs() - wall;
     if (tree.NodeCount() == 0) return 1;
   } else {
+    before = ThreadUsage();
     wall = WallNs();
     cpu = ThreadCpuNs();
     for (int i = 2; i < argc; ++i) {
@@ -246,7 +263,8 @@ int FirstMeasure(int argc, char** argv) {
     cpu = ThreadCpuNs() - cpu;
     wall = WallNs() - wall;
   }
-  std::printf("%.0f %.0f\n", cpu, wall);
+  rusage after = ThreadUsage();
+  std::printf("%.0f %.0f %ld %.0f\n", cpu, wall, after.ru_minflt - before.ru_minflt, SystemNs(after) - SystemNs(before));
   return 0;
 }
 
@@ -262,7 +280,8 @@ void PairedFirstRuns(const char* self, int size) {
   Installation& inst = Install(size);
   std::vector<std::string> parseArgs{"--first-parse"};
   parseArgs.insert(parseArgs.end(), inst.catalogues.begin(), inst.catalogues.end());
-  std::vector<double> wallRatios, cpuRatios, treeWall, parseWall, treeCpu, parseCpu;
+  std::vector<double> wallRatios, cpuRatios, treeWall, parseWall, treeCpu, parseCpu, treeFaults, parseFaults,
+      treeSystem, parseSystem;
   const double loadBefore = LoadAverage();
   for (int i = 0; i < kPairs; ++i) {
     FirstTimes t, p;
@@ -280,6 +299,10 @@ void PairedFirstRuns(const char* self, int size) {
     parseWall.push_back(p.wallNs);
     treeCpu.push_back(t.cpuNs);
     parseCpu.push_back(p.cpuNs);
+    treeFaults.push_back(t.faults);
+    parseFaults.push_back(p.faults);
+    treeSystem.push_back(t.systemNs);
+    parseSystem.push_back(p.systemNs);
   }
   if (wallRatios.empty()) {
     std::printf("%d templates: no first run succeeded\n", size);
@@ -289,6 +312,8 @@ void PairedFirstRuns(const char* self, int size) {
               "pairs: wall %.2f (%.1f ms / %.1f ms), CPU %.2f (%.1f ms / %.1f ms); load %.1f to %.1f\n",
               size, wallRatios.size(), Median(wallRatios), Median(treeWall) / 1e6, Median(parseWall) / 1e6,
               Median(cpuRatios), Median(treeCpu) / 1e6, Median(parseCpu) / 1e6, loadBefore, LoadAverage());
+  std::printf("%d templates: of that, page faults %.0f / %.0f, time in the kernel %.1f ms / %.1f ms\n", size,
+              Median(treeFaults), Median(parseFaults), Median(treeSystem) / 1e6, Median(parseSystem) / 1e6);
   std::fflush(stdout);
 }
 

@@ -37,7 +37,7 @@ class DisclosureTool : public app_test::AppFixture {
     AppFixture::TearDown();
     app_test::ResetTreeState();
     for (const char* p : {"WINWORD.EXE", "EXCEL.EXE"})
-      for (int pid : Hosts(p)) kill(pid, SIGKILL);
+      for (int pid : Hosts(p)) testing_support::Kill(pid);
   }
   std::vector<int> Hosts(const std::string& program) { return PidsOf(prefix.host(kOffice + program)); }
   void ClickSearchTool(const std::string& keyword) {

@@ -51,7 +51,7 @@ class DocumentCreation : public app_test::AppFixture {
     AppFixture::TearDown();
     app_test::ResetTreeState();
     for (const char* p : {"WINWORD.EXE", "EXCEL.EXE"})
-      for (int pid : Hosts(p)) kill(pid, SIGKILL);
+      for (int pid : Hosts(p)) testing_support::Kill(pid);
   }
   std::vector<int> Hosts(const std::string& program) { return e2e::PidsOf(prefix.host(kOffice + program)); }
   bool NoHostLeft() {

@@ -131,7 +131,7 @@ TEST_F(Launcher, ARecordWhoseProcessHasGoneIsSkippedEvenWhenAnotherWindowBearsIt
   ASSERT_TRUE(holder.WaitForExit());
   const std::vector<int> brokers = PidsOf(Host(kKitra));
   ASSERT_EQ(1u, brokers.size());
-  kill(dead, SIGKILL);
+  e2e::Kill(dead);
   ASSERT_TRUE(e2e::WaitUntil([&] { return !ui::IsWindow(first) && !e2e::ProcessAlive(dead); }));
   ui::Form other("frmOther", "KZM's Kitra");  // some other program's window with that caption
   other.Show();

@@ -56,9 +56,8 @@ std::vector<std::string> ExecArguments(const std::string& value) {
 class Setup : public ::testing::Test {
  protected:
   ~Setup() override {
-    for (const std::string& p : {broker_e2e::kKitra, broker_e2e::kArborix, broker_e2e::kTSelector, broker_e2e::kTree}) {
-      for (int pid : broker_e2e::PidsOf(m.prefix().host(p))) kill(pid, SIGKILL);
-    }
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   e2e::Machine m;
 };

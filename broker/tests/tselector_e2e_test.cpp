@@ -201,7 +201,7 @@ TEST_F(ConnectionPoint, APlainRequestDuringASelectionWaitDoesNotEndTheProcessUnd
 
 class ConnectionPointWithoutTree : public ConnectionPoint {
  protected:
-  ConnectionPointWithoutTree() { m.Run(broker_e2e::kTree, {"/Unregserver"}); }
+  ConnectionPointWithoutTree() { EXPECT_EQ(0, m.Run(broker_e2e::kTree, {"/Unregserver"})); }
 };
 
 TEST_F(ConnectionPointWithoutTree, NoTreeObjectEndsTheProcessWithTheFatalBox) {

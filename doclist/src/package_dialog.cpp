@@ -3,6 +3,7 @@
 #include "doclist/get_package_dialog.h"
 #include "ui/dialogunits.h"
 #include "ui/formwindow.h"
+#include "vb/strings.h"
 #include "win/msgbox.h"
 
 namespace doclist {
@@ -48,10 +49,25 @@ void CGetPackageDialog::Form_Load() {
 
 void CGetPackageDialog::DoDataExchange() { (*this)["lblTitle"].SetCaption(m_strTitle); }
 
+namespace {
+
+// The entry that the edit field shows, letter case ignored as the combo box's exact search does:
+// the selected entry, else the first one of that text; -1 when no entry has it.
+long ShownEntry(const ui::Control& combo) {
+  const std::string text = combo.Text();
+  auto shows = [&](long i) { return vb::StrComp(text, combo.List(i), vb::vbTextCompare) == 0; };
+  if (combo.ListIndex() >= 0 && shows(combo.ListIndex())) return combo.ListIndex();
+  for (long i = 0; i < combo.ListCount(); ++i)
+    if (shows(i)) return i;
+  return -1;
+}
+
+}  // namespace
+
 void CGetPackageDialog::OnOK() {
-  // An entry is selected while the edit field shows it; text typed over it selects nothing.
-  long index = m_cboPackages->ListIndex();
-  if (index < 0 || m_cboPackages->Text() != m_cboPackages->List(index)) {
+  // A package name typed in full selects its entry; any other text selects nothing.
+  const long index = ShownEntry(*m_cboPackages);
+  if (index < 0) {
     win::MsgBox("Please select a package", win::vbOKOnly | win::vbExclamation, kLibraryName);
     return;
   }

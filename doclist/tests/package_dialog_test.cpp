@@ -104,6 +104,45 @@ TEST_F(PackageDialog, OkWithoutASelectedEntryWarnsAndStaysOpen) {
   }
 }
 
+// A name typed in the edit field over the selected entry's text: OK takes the entry of that name,
+// letter case ignored; a text that is no entry's whole name is refused.
+TEST_F(PackageDialog, OkTakesTheEntryWhoseNameIsTypedInFull) {
+  struct Case {
+    long selected;
+    const char* typed;
+    const char* package;  // null: refused
+  };
+  const Case cases[] = {
+      {0, "Governments", "Governments"},
+      {0, "governments", "Governments"},
+      {1, "CORE PACKAGE", "Core Package"},
+      {-1, "not-for-profit package", "Not-for-Profit Package"},
+      {0, "Govern", nullptr},
+      {0, "Governments ", nullptr},
+      {-1, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string package;
+    const int result = Run({"Core Package", "Not-for-Profit Package", "Governments"},
+                           [&](FormDriver& f) {
+                             f.Choose("cboPackages", c.selected);
+                             f.SetText("cboPackages", c.typed);
+                             f.Press("cmdOK");
+                             if (f.IsVisible()) f.Close();  // refused: the dialog stays
+                           },
+                           &package);
+    EXPECT_EQ(result, c.package ? doclist::IDOK : doclist::IDCANCEL);
+    EXPECT_EQ(package, c.package ? c.package : "");
+    const auto boxes = win::ReadMsgBoxTranscript();
+    EXPECT_EQ(boxes.size(), c.package ? 0u : 1u);
+    if (!c.package && !boxes.empty()) {
+      EXPECT_EQ(boxes[0].text, "Please select a package");
+    }
+    win::ClearMsgBoxTranscript();
+  }
+}
+
 TEST_F(PackageDialog, EscapeAndClosingCancel) {
   std::string package = "untouched";
   EXPECT_EQ(Run({"A", "B"},

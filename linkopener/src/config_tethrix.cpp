@@ -81,6 +81,7 @@ int CConfigTethrix::DoModal() {
 
 void CConfigTethrix::Form_Load() {
   ui::SetWindowStyle(*this, ui::WS_CAPTION);  // no system menu, so no close box
+  ui::SetWindowExStyle(*this, ui::WS_EX_CLIENTEDGE);
   m_bInitializing = true;
   CTethrixApp* app = AfxGetTethrixApp();
   m_strLocation = app ? app->ReadLocation() : std::string();

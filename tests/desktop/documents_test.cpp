@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -15,6 +16,8 @@
 #include "vb/datetime.h"
 #include "vb/error.h"
 #include "vb/settings.h"
+#include "win/msgbox.h"
+#include "win/shell.h"
 
 namespace {
 
@@ -103,6 +106,22 @@ void ClickMenu(Desk& desk, const com::Object& app, const Path& path) {
     ASSERT_FALSE(b.Empty()) << path[i - 1] << " is shown";
     desk.screen().Click(b.Center());
   }
+}
+
+// Types a file name over what the Save As dialog's File name box holds, as a person does: a click
+// into the box, End, Shift+Home, the name. False (a failure) when the box does not show it.
+bool TypeFileName(Desk& desk, FormDriver& saveAs, const std::string& name) {
+  desk.Click(saveAs, "txtFileName");
+  if (!e2e::WaitUntil([&] { return saveAs.FocusedControl() == "txtFileName"; })) {
+    ADD_FAILURE() << "the click gives the File name box the keys";
+    return false;
+  }
+  desk.screen().Keys("End");
+  desk.screen().Keys("shift+Home");
+  desk.screen().Type(name);
+  const bool typed = e2e::WaitUntil([&] { return saveAs.Text("txtFileName") == name; });
+  EXPECT_TRUE(typed) << saveAs.Text("txtFileName");
+  return typed;
 }
 
 // Word -------------------------------------------------------------------------------------------
@@ -221,13 +240,7 @@ TEST(Documents, AnAuditProgramInWordIsSignedOffCommentedSavedAndReopened) {
   desk.Save(desk.WaitForStill(desk.Where(*saveAs, "")), "documents-word-save-as");
   // a name typed over the proposal, saved in the folder the dialog shows
   const std::string path = saveAs->Text("txtFolder") + "\\Cash Audit.doc";
-  desk.Click(*saveAs, "txtFileName");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->FocusedControl() == "txtFileName"; })) << "the click gives it the keys";
-  desk.screen().Keys("End");
-  desk.screen().Keys("shift+Home");
-  desk.screen().Type("Cash Audit.doc");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->Text("txtFileName") == "Cash Audit.doc"; }))
-      << saveAs->Text("txtFileName");
+  ASSERT_TRUE(TypeFileName(desk, *saveAs, "Cash Audit.doc"));
   desk.screen().Keys("Return");
   ASSERT_TRUE(e2e::WaitUntil([&] { return doc.Get("Saved").ToBool() && doc.Get("FullName").ToString() == path; }))
       << doc.Get("FullName").ToString();
@@ -278,9 +291,11 @@ TEST(Documents, AWordDocumentOfTwoSectionsShowsEachPageInItsSizeWithItsHeader) {
   auto section = [&](long i) { return doc.Get("Sections").ToObject().Call("Item", i).ToObject(); };
   section(2).Get("PageSetup").ToObject().Let("Orientation", 1L);
   const char* const headers[] = {"Letterhead", "Schedule of fees for the year ended"};
-  for (long i = 1; i <= 2; ++i)
-    section(i).Get("Headers").ToObject().Call("Item", 1L).ToObject().Get("Range").ToObject().Let("Text",
-                                                                                             std::string(headers[i - 1]));
+  for (long i = 1; i <= 2; ++i) {
+    com::Object header = section(i).Get("Headers").ToObject().Call("Item", 1L).ToObject();
+    header.Let("LinkToPrevious", false);  // the second section's own
+    header.Get("Range").ToObject().Let("Text", std::string(headers[i - 1]));
+  }
   std::optional<XWindow> window = desk.screen().WaitForWindow(
       [&](const XWindow& w) { return w.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString(); });
   ASSERT_TRUE(window) << "Word shows the document";
@@ -417,12 +432,7 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   std::optional<FormDriver> saveAs = desk.WaitForForm("Save As");
   ASSERT_TRUE(saveAs) << "the Save As dialog";
   const std::string path = "C:\\users\\Public\\Documents\\Receivables.xls";
-  desk.Click(*saveAs, "txtFileName");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->FocusedControl() == "txtFileName"; })) << "the click gives it the keys";
-  desk.screen().Keys("End");
-  desk.screen().Keys("shift+Home");
-  desk.screen().Type(path);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return saveAs->Text("txtFileName") == path; })) << saveAs->Text("txtFileName");
+  ASSERT_TRUE(TypeFileName(desk, *saveAs, path));
   desk.Click(*saveAs, "cmdOK");
   ASSERT_TRUE(e2e::WaitUntil([&] { return book.Get("Saved").ToBool() && book.Get("FullName").ToString() == path; }))
       << book.Get("FullName").ToString();
@@ -454,6 +464,91 @@ TEST(Documents, AnAuditProgramInExcelIsSignedOffTypedIntoTickedSavedAndReopened)
   excel.Call("Quit");
   tick = book = excel = com::Object();
   EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kExcel).size() == used.size(); }));
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+// The tickmark toolbar ---------------------------------------------------------------------------
+// Pixels of an area that differ from its top left one (a button's face or caption on its bar).
+int Ink(const QImage& image) {
+  const QColor back(image.pixel(0, 0));
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c(image.pixel(x, y));
+      n += std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 90;
+    }
+  return n;
+}
+
+// The tickmark toolbar in a window of 800 pixels shows every button, the tickmarks as their faces;
+// in a window made narrow with the mouse the buttons beyond the bar's end are clicked through its
+// overflow button.
+TEST(Documents, TheTickmarkToolbarShowsItsFacesWithinTheWindowInWordAndExcel) {
+  Desk desk;
+  FormDriver main = desk.OpenMainWindow();
+  const struct {
+    const char* progId;
+    std::string key, program;
+    const char* collection;
+    Path showBar;
+  } hosts[] = {
+      {"Word.Application", kAP200, desktop::kWord, "Documents", {"Menu Bar", "KZM", "Tickmarks Toolbar"}},
+      {"Excel.Application", kAP210, desktop::kExcel, "Workbooks", {"Worksheet Menu Bar", "KZM", "Tickmarks Toolbar"}},
+  };
+  for (const auto& h : hosts) {
+    SCOPED_TRACE(h.progId);
+    std::optional<XWindow> window = FromTheTree(desk, main, h.key, h.program);
+    ASSERT_TRUE(window);
+    com::Object app = RunningHost(h.progId, h.collection);
+    ASSERT_FALSE(app.IsNothing());
+    desk.WaitForStill(window->client);
+    if (desk.InHostNow(h.progId, {"Kitra Tickmarks"}).Empty()) ClickMenu(desk, app, h.showBar);
+    desk.WhereInHost(h.progId, {"Kitra Tickmarks"});
+    EXPECT_EQ(800, window->client.w);
+    const QImage shot = desk.WaitForStill(window->client);
+    desk.Save(shot, std::string("documents-tickmark-bar-") + h.progId);
+
+    int faces = 0;
+    com::Object controls = ControlAt(app, {"Kitra Tickmarks"}).Get("Controls").ToObject();
+    for (const com::Variant& v : com::ForEach(controls)) {
+      com::Object c = v.ToObject();
+      if (!c.Get("Visible").ToBool()) continue;
+      const std::string caption = c.Get("Caption").ToString();
+      const Box b = ControlBox(desk, app, {"Kitra Tickmarks", caption});
+      EXPECT_TRUE(!b.Empty() && b.Inside(window->client)) << caption << " at " << desktop::ToString(b);
+      if (b.Empty() || c.Get("Style").ToLong() != 1) continue;
+      ++faces;
+      EXPECT_LT(b.w, 40) << caption << " is drawn as its face";
+      EXPECT_GT(Ink(desk.screen().Shot(b)), 10) << caption << "'s face";
+    }
+    EXPECT_GE(faces, 6) << "the tickmarks";
+    EXPECT_TRUE(desk.InHostNow(h.progId, {"Kitra Tickmarks", "››"}).Empty()) << "nothing behind the bar's end";
+
+    // the window's right edge dragged to the left, as far as the window goes
+    const Box f = window->frame;
+    desk.screen().Drag({f.Right() - 1, f.Bottom() - 1}, {f.x + 100, f.Bottom() - 1});
+    std::optional<XWindow> narrow =
+        desk.screen().WaitForWindow([&](const XWindow& w) { return w.id == window->id && w.client.w < 600; });
+    ASSERT_TRUE(narrow) << "the window is made narrower";
+    desk.WaitForStill(narrow->client);
+    desk.Save(desk.screen().Shot(narrow->frame), std::string("documents-tickmark-bar-narrow-") + h.progId);
+    EXPECT_TRUE(desk.InHostNow(h.progId, {"Kitra Tickmarks", "Options"}).Empty()) << "Options lies beyond the bar's end";
+    desk.HostButton(h.progId, {"Kitra Tickmarks", "Options"});
+    std::optional<FormDriver> options = desk.WaitForForm("Options");
+    ASSERT_TRUE(options) << "the tickmark options, from the overflow's drop-down";
+    desk.Click(*options, "cmdCancel");
+    EXPECT_TRUE(desk.WaitForFormGone("Options"));
+
+    if (std::string(h.collection) == "Documents") {
+      app.Get("ActiveDocument").ToObject().Call("Close", 0L);
+      app.Call("Quit", 0L);
+    } else {
+      app.Get("ActiveWorkbook").ToObject().Call("Close", false);
+      app.Call("Quit");
+    }
+    controls = app = com::Object();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(h.program).empty(); })) << "the host ends";
+  }
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
 }
 
@@ -530,5 +625,156 @@ TEST(Documents, TypingIntoAProtectedDocumentOrALockedCellIsRefusedWithTheHostsMe
   excel = com::Object();
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
 }
+
+// Closing a changed document never saved ---------------------------------------------------------
+// Where openbox draws a window's close box: the last button at the right end of its title bar.
+Box::Point CloseBoxOf(const XWindow& w) {
+  const int title = w.client.y - w.frame.y;
+  return {w.frame.Right() - title / 2 - 2, w.frame.y + title / 2};
+}
+
+// A new document of a host, typed into as a person types.
+struct NewDocument {
+  const char* name;
+  const char* progId;
+  std::string program;
+  const char* collection;
+  const char* menuBar;
+  const char* ext;
+  const char* title;  // of the host's prompts
+  std::function<void(Desk&, const com::Object& app, const com::Object& doc, const XWindow&)> typeInto;
+};
+
+void TypeIntoWord(Desk& desk, const com::Object&, const com::Object& doc, const XWindow& window) {
+  const Box page = desktop::WhiteArea(desk.WaitForStill(window.client));
+  ASSERT_FALSE(page.Empty()) << "a page";
+  desk.screen().Click({window.client.x + page.x + page.w / 2, window.client.y + page.y + 120});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == window.id; })) << "the click gives Word the keys";
+  desk.screen().Type("Engagement notes");
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return doc.Get("Content").ToObject().Get("Text").ToString().rfind("Engagement notes", 0) == 0;
+  })) << doc.Get("Content").ToObject().Get("Text").ToString();
+}
+
+void TypeIntoExcel(Desk& desk, const com::Object& excel, const com::Object&, const XWindow& window) {
+  desk.WaitForStill(window.client);
+  ClickCell(desk, excel, "B2");
+  desk.screen().Type("42");
+  desk.screen().Keys("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "B2") == "42"; })) << Value(excel, "B2");
+}
+
+const NewDocument kNewDocuments[] = {
+    {"Word", "Word.Application", desktop::kWord, "Documents", "Menu Bar", ".doc", "Microsoft Word", TypeIntoWord},
+    {"Excel", "Excel.Application", desktop::kExcel, "Workbooks", "Worksheet Menu Bar", ".xls", "Microsoft Excel",
+     TypeIntoExcel},
+};
+
+void PrintTo(const NewDocument& d, std::ostream* os) { *os << d.name; }
+
+class Closing : public ::testing::TestWithParam<NewDocument> {};
+
+// The host's save prompt on the screen, answered Yes with Enter; then its Save As dialog, once shown.
+std::optional<FormDriver> YesThenSaveAs(Desk& desk, const NewDocument& d, const std::string& shot) {
+  std::optional<XWindow> box = desk.screen().WaitForTitle(d.title);
+  if (!box) {
+    ADD_FAILURE() << "no save prompt";
+    return std::nullopt;
+  }
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == box->id; })) << "the prompt has the keys";
+  desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("closing-" + shot + "-prompt"));
+  desk.screen().Keys("Return");
+  std::optional<FormDriver> saveAs = desk.WaitForForm("Save As");
+  if (!saveAs) {
+    ADD_FAILURE() << "no Save As dialog after Yes";
+    return std::nullopt;
+  }
+  desk.WaitForStill(desk.Where(*saveAs, ""));
+  desk.Save(desk.WaitForStill(desk.screen().Area()), desktop::ShotName("closing-" + shot + "-save-as"));
+  return saveAs;
+}
+
+// A person types into a new document, closes its window with the close box and then chooses File >
+// Exit, each time answering Yes at the host's save prompt: the host's Save As dialog asks where.
+// Cancel there keeps the document (and the host) as it was; a name typed without an extension saves
+// the file with the host's; nothing lands in the documents folder.
+TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
+  const NewDocument& d = GetParam();
+  Desk desk;
+  std::string documents;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+  // the files there (the add-ins keep a work folder of their own in it)
+  auto inDocuments = [&] {
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(desk.Host(documents)))
+      if (f.is_regular_file()) files.push_back(f.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = inDocuments();
+  com::Object app = com::CreateObject(d.progId);
+  const std::vector<int> hosts = desk.Pids(d.program);
+  ASSERT_EQ(1u, hosts.size());
+  // a new document in the host's window, typed into
+  auto fresh = [&](com::Object* doc) {
+    app.Let("Visible", true);
+    *doc = app.Get(d.collection).ToObject().Call("Add").ToObject();
+    const std::string caption = doc->Get("Windows", 1L).ToObject().Get("Caption").ToString();
+    std::optional<XWindow> w = desk.screen().WaitForWindow([&](const XWindow& x) { return x.title == caption; });
+    if (w) d.typeInto(desk, app, *doc, *w);
+    EXPECT_FALSE(doc->Get("Saved").ToBool()) << "the typing changed it";
+    return w;
+  };
+  const struct {
+    const char* how;
+    std::function<void(const XWindow&)> close;
+    const char* file;  // typed in Save As; Cancel when null
+  } steps[] = {
+      {"close-box-cancelled", [&](const XWindow& w) { desk.screen().Click(CloseBoxOf(w)); }, nullptr},
+      {"close-box", [&](const XWindow& w) { desk.screen().Click(CloseBoxOf(w)); }, "C:\\users\\Public\\Documents\\Closed"},
+      {"exit-cancelled", [&](const XWindow&) { desk.HostMenu(d.progId, {d.menuBar, "File", "Exit"}); }, nullptr},
+      {"exit", [&](const XWindow&) { desk.HostMenu(d.progId, {d.menuBar, "File", "Exit"}); },
+       "C:\\users\\Public\\Documents\\Exited"},
+  };
+  com::Object doc;
+  std::optional<XWindow> window;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.how);
+    const std::string shot = std::string(d.name) + "-" + step.how;
+    if (!window) window = fresh(&doc);
+    ASSERT_TRUE(window) << "the host shows the new document";
+    desk.Save(desk.WaitForStill(window->client), desktop::ShotName("closing-" + shot + "-typed"));
+    step.close(*window);
+    std::optional<FormDriver> saveAs = YesThenSaveAs(desk, d, shot);
+    ASSERT_TRUE(saveAs);
+    if (!step.file) {
+      desk.Click(*saveAs, "cmdCancel");
+      EXPECT_TRUE(desk.WaitForFormGone("Save As"));
+      EXPECT_EQ(1, app.Get(d.collection).ToObject().Get("Count").ToLong()) << "the document stays open";
+      EXPECT_FALSE(doc.Get("Saved").ToBool());
+      EXPECT_TRUE(desk.screen().WaitForWindow([&](const XWindow& x) { return x.id == window->id; }, 1000))
+          << "its window stays";
+      continue;
+    }
+    ASSERT_TRUE(TypeFileName(desk, *saveAs, step.file));
+    desk.screen().Keys("Return");
+    const std::string file = desk.Host(step.file + std::string(d.ext));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(file); })) << file << " is saved";
+    EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& x) { return x.id == window->id; }))
+        << "the window is closed";
+    window.reset();
+  }
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(d.program).empty(); })) << "Exit ends the host";
+  doc = app = com::Object();
+  EXPECT_EQ(before, inDocuments()) << "nothing is written to the documents folder";
+  std::vector<std::string> answers;
+  for (const win::MsgBoxRecord& b : desk.Boxes()) answers.push_back(b.title + ": " + b.text + " -> " + std::to_string(b.answer));
+  EXPECT_EQ(4u, answers.size()) << ::testing::PrintToString(answers);
+  for (const win::MsgBoxRecord& b : desk.Boxes()) EXPECT_EQ(win::vbYes, b.answer) << b.text;
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Closing, ::testing::ValuesIn(kNewDocuments),
+                         [](const ::testing::TestParamInfo<NewDocument>& i) { return std::string(i.param.name); });
 
 }  // namespace

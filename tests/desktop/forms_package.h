@@ -107,7 +107,7 @@ inline std::string Received() {
   std::optional<desktop::Ended> end = desktop::WaitForEnd(r.pid);
   if (!end) {
     ADD_FAILURE() << "the engagement program does not end";
-    kill(r.pid, SIGKILL);
+    e2e::Kill(r.pid);
     desktop::WaitForEnd(r.pid, 10000);
     return {};
   }

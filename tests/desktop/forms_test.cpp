@@ -190,6 +190,8 @@ struct FormCase {
   Kept kept = {};
   // set for a dialog from a template: whether its frame has the close box (its system menu)
   std::optional<bool> closeBox = std::nullopt;
+  // whether a template dialog has a sunken client edge
+  bool clientEdge = false;
 };
 
 // The engagement's client name in the active document of a host: its custom document property.
@@ -261,7 +263,7 @@ const FormCase kForms[] = {
      {"cmdHelp", "cmdCancel", "cmdOK"}},
     {"ProgressWindow", ProgressWindow, {}, {"cmdHelp", "cmdOpen", "cmdFinished"}},
     {"SupportReport", SupportReport, {}, {"cmdReport", "cmdClose"}, {}, {}, true},
-    {"LinkOpener", LinkOpener, {}, {"cmdCancel", "cmdOK"}, {}, {}, false},
+    {"LinkOpener", LinkOpener, {}, {"cmdCancel", "cmdOK"}, {}, {}, false, true},
     // The outside engagement program's request for a product of three packages; OK over the typed
     // text is refused, then a package is chosen, and a second request is cancelled.
     {"PackageDialog", package_dialog::Open, {{"cboPackages"}}, {"cmdOK"}, package_dialog::ChooseThenCancel, {}, false},
@@ -296,7 +298,7 @@ const FormCase kForms[] = {
             ExcelStep),
      {{"Text1"}},
      {"Command2", "Command1"}},
-    // the tickmark toolbar's fixed buttons, behind its overflow button while the tickmarks fill the bar
+    // the tickmark toolbar's fixed buttons, beside the tickmarks' faces
     {"ExcelTickmarkOptions",
      InHost(kAP210, "Excel.Application", {"Kitra Tickmarks", "Options"}, "Options", {}, kExcelTickmarkBar),
      {},
@@ -454,6 +456,35 @@ void CheckTemplateFrame(Desk& desk, const XWindow& shown, bool closeBox) {
   ASSERT_TRUE(asked) << "the window says which buttons its frame has";
   EXPECT_EQ(closeBox, (*asked & desktop::Screen::kMwmClose) != 0) << "the close box";
   EXPECT_EQ(0u, *asked & (desktop::Screen::kMwmMinimize | desktop::Screen::kMwmMaximize)) << "no minimise, no maximise";
+  // a dialog to the window manager: one that follows EWMH gives it no minimise button
+  const std::vector<std::string> types = screen.WindowTypes(shown.id);
+  EXPECT_EQ("DIALOG", types.empty() ? "" : types.front()) << "the window type";
+  EXPECT_NE(0u, screen.TransientFor(shown.id)) << "transient for its owner";
+}
+
+// The client area's outer two pixels as Windows draws a sunken client edge: darker than the dialog's
+// face above and to the left, lighter below and to the right; without the edge, the face.
+void CheckClientEdge(Desk& desk, const XWindow& shown, bool edge) {
+  const Box& c = shown.client;
+  const QImage image = desk.WaitForStill(c);
+  auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+  const int face = grey(3, c.h / 2), x = c.w / 2, y = c.h / 2;
+  struct Side {
+    const char* name;
+    int x, y;
+    bool dark;
+  };
+  const Side sides[] = {{"top", x, 0, true},  {"top, inner", x, 1, true},   {"left", 0, y, true},
+                        {"left, inner", 1, y, true}, {"bottom", x, c.h - 1, false}, {"right", c.w - 1, y, false}};
+  for (const Side& s : sides) {
+    const int g = grey(s.x, s.y);
+    if (!edge)
+      EXPECT_NEAR(face, g, 8) << s.name << ": no client edge";
+    else if (s.dark)
+      EXPECT_LT(g, face - 30) << s.name << " of the client edge, sunken";
+    else
+      EXPECT_GE(g, face) << s.name << " of the client edge, lit";
+  }
 }
 
 void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
@@ -465,7 +496,10 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->frame.Inside(desk.screen().Area())) << desktop::ToString(shown->frame);
   desk.Save(desk.WaitForStill(shown->frame), "form-" + std::string(c.name));
-  if (c.closeBox) CheckTemplateFrame(desk, *shown, *c.closeBox);
+  if (c.closeBox) {
+    CheckTemplateFrame(desk, *shown, *c.closeBox);
+    CheckClientEdge(desk, *shown, c.clientEdge);
+  }
   for (const TextBox& box : c.textBoxes) {
     if (!box.array) {
       EditBox(desk, *form, box);

@@ -33,18 +33,18 @@ bool Has(const std::vector<std::string>& lines, const std::string& pattern) {
 
 TEST(Harness, SeesTheFailureAndTheSanitizerReportOfEveryProcessOfTheTest) {
   Desk desk;
-  const std::string faulty = testing_support::BuildPath("tests/desktop/desktop_faulty");
+  const std::string faulty = testing_support::BuildPath("tests/e2e/e2e_faulty");
   const struct {
     std::vector<std::string> args;
     bool reportOnly;  // a sanitizer build's report
     std::vector<std::string> seen;  // patterns; PID is the started process's id
   } cases[] = {
-      {{"exit", "3"}, false, {"^desktop_faulty\\[PID\\]: 3$"}},
-      {{"use-after-free"}, true, {"^desktop_faulty\\[PID\\]: 1$", "^desktop_faulty\\[", "heap-use-after-free"}},
+      {{"exit", "3"}, false, {"^e2e_faulty\\[PID\\]: 3$"}},
+      {{"use-after-free"}, true, {"^e2e_faulty\\[PID\\]: 1$", "^e2e_faulty\\[", "heap-use-after-free"}},
       // the process that reaps the faulty one ends well: the report alone tells
-      {{"reaped", "use-after-free"}, true, {"^desktop_faulty\\[", "heap-use-after-free"}},
+      {{"reaped", "use-after-free"}, true, {"^e2e_faulty\\[", "heap-use-after-free"}},
       // a crash with no report, of a program that StartProgram started and reaped: the prefix's record tells
-      {{"started", "abort"}, false, {"^desktop_faulty\\[[0-9]+\\]: 134$"}},
+      {{"started", "abort"}, false, {"^e2e_faulty\\[[0-9]+\\]: 134$"}},
   };
   std::vector<std::string> before;
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -312,6 +313,14 @@ std::optional<XWindow> AskForHelp(Desk& desk, const FormDriver& asker, const std
   if (!help) return help;
   desk.Save(desk.screen().Shot(), desktop::ShotName(shot + "-screen"));
   EXPECT_TRUE(help->frame.Inside(desk.screen().Area()));
+  // centred over the window that asked, as far as the screen lets it
+  const Box area = desk.screen().Area();
+  const int x = std::clamp(form.Center().x - help->frame.w / 2, area.x, area.Right() - help->frame.w);
+  const int y = std::clamp(form.Center().y - help->frame.h / 2, area.y, area.Bottom() - help->frame.h);
+  EXPECT_LE(std::abs(help->frame.x - x), 16) << "the help window at " << desktop::ToString(help->frame) << ", the form at "
+                                             << desktop::ToString(form);
+  EXPECT_LE(std::abs(help->frame.y - y), 16) << "the help window at " << desktop::ToString(help->frame) << ", the form at "
+                                             << desktop::ToString(form);
   // what a person sees where the help window lies over the form that asked: the help window
   const Box over = Overlap(help->client, form);
   EXPECT_FALSE(over.Empty()) << "the help window at " << desktop::ToString(help->client) << " lies over the form at "

@@ -50,9 +50,8 @@ class MenuCommands : public HostMachine {
     EXPECT_TRUE(win::WriteFileBytes(kAddIns + "KZM\\Installed.txt", ""));
   }
   ~MenuCommands() override {
-    for (const std::string& p : {kAddIns + "KZMTSelector.exe", kAddIns + "Kitra.exe", kAddIns + "Arborix.exe",
-                                 kAddIns + "Tethrix.exe", kMain})
-      for (int pid : PidsOf(m.prefix().host(p))) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   void InstallStandin(const std::string& name, const std::string& windowsPath) {
     ASSERT_TRUE(win::WriteFileBytes(windowsPath, ReadSource("addins/menu/tests/standins/" + name)));

@@ -16,6 +16,7 @@
 #include "shared/branding.h"
 #include "shared/captions.h"
 #include "shared/files.h"
+#include "testing/process_ends.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/automation.h"
@@ -86,6 +87,8 @@ class AppFixture : public ::testing::Test {
   }
 
   testing_support::TempPrefix prefix;
+  // the programs the test starts (the Office hosts COM starts): an abnormal end fails it
+  testing_support::ProcessEnds ends{prefix.dir()};
   int ended = 0;
 
  private:

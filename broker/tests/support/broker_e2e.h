@@ -76,10 +76,8 @@ class BrokerMachine : public ::testing::Test {
   }
 
   ~BrokerMachine() override {
-    // programs started by COM for this machine are no children of the test: end them by id
-    for (const std::string& p : {kKitra, kArborix, kTSelector, kTree}) {
-      for (int pid : PidsOf(Host(p))) kill(pid, SIGKILL);
-    }
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
 
   std::string Host(const std::string& windowsPath) { return m.prefix().host(windowsPath); }

@@ -91,7 +91,8 @@ struct World {
     bareName = StartBareServer(&barePid);  // before any thread of this process
     bareClient = dbus_bus_get_private(DBUS_BUS_SESSION, nullptr);
     ui::Application();
-    machine.Run(testing_support::BuildPath("platform/com/com_test_server"), {"--register"});
+    if (machine.Run(testing_support::BuildPath("platform/com/com_test_server"), {"--register"}) != 0)
+      throw std::runtime_error("the test server does not register");
     object = com::CreateObject("KitraTest.Multi");
     busName = com::bus::ScopedName("C6F1E000100004000800000000000C0A1");
     serverPid = static_cast<int>(object.Call("Pid").ToLong());

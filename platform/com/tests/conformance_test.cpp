@@ -183,7 +183,7 @@ TEST_F(Com, ACallToAKilledServerFailsWith462AtOnce) {
   com::Object m = com::CreateObject("KitraTest.Multi");
   int pid = m.Call("Pid").ToLong();
   // killed while the call waits (the timer fires inside the wait)
-  QTimer::singleShot(200, [pid] { kill(pid, SIGKILL); });
+  QTimer::singleShot(200, [pid] { e2e::Kill(pid); });
   QElapsedTimer t;
   t.start();
   EXPECT_EQ(462, ErrorOf([&] { m.Call("Pump", 60000); }));
@@ -282,11 +282,14 @@ TEST_F(Com, CreationFailuresRaise429) {
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Gone"); }));
   com::ClassInfo quits = com::ClassOf("{6F1E00FE-0000-4000-8000-00000000C0FE}", "KitraTest.Quits", {});
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(quits, "Z:\\bin\\false"));
+  machine.ExpectAbnormalEnd("false", 1);
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Quits"); }));
   // a server that registers and dies at its first creation is not started without end
   com::ClassInfo dies = com::ClassOf(kMultiClsid, "KitraTest.Multi", {});
   ASSERT_EQ(com::S_OK, com::RegisterLocalServerClass(
                            dies, win::WindowsPathOf(Server()) + " --dies-when-asked --classes multi"));
+  // each of the 16 starts before the creation gives up ends with 3
+  for (int i = 0; i < 16; ++i) machine.ExpectAbnormalEnd("com_test_server", 3);
   EXPECT_EQ(429, ErrorOf([] { com::CreateObject("KitraTest.Multi"); }));
 }
 

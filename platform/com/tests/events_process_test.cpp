@@ -102,7 +102,7 @@ TEST_F(EventsAcrossProcesses, AKilledClientsSinksAreDroppedAndTheOthersStillServ
   Advise(source, "A", "a2", "log");
   EXPECT_EQ("a1=F,b1=F,b2=T,a2=T", Raise(source).trail);
   int pid = other.Call("Pid").ToLong();
-  kill(pid, SIGKILL);
+  e2e::Kill(pid);
   ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::ProcessAlive(pid); }));
   Raised r = Raise(source);
   EXPECT_EQ("a1=F,a2=F", r.trail);

@@ -178,6 +178,12 @@ bool HasPicture(ControlKind k) {
 }
 bool IsList(ControlKind k) { return k == ControlKind::ComboBox || k == ControlKind::ListBox; }
 
+// A control's widget's place in its container's client area (inside a form's client edge).
+QRect ClientGeometry(const QWidget& w) {
+  const int edge = ClientEdgeWidth(w.parentWidget());
+  return w.geometry().translated(-edge, -edge);
+}
+
 [[noreturn]] void NoSuchMember(std::string_view property) {
   vb::Raise(438, "Control", "Object doesn't support this property or method: " + std::string(property));
 }
@@ -440,7 +446,7 @@ com::Variant Control::Get(std::string_view property) const {
   if (p == "cancel") return cancel_;
   com::Variant extra;
   if (extraGet(p, extra)) return extra;
-  QRect r = widget_ ? widget_->geometry()
+  QRect r = widget_ ? ClientGeometry(*widget_)
                     : QRect(std::max(0, geometry_.left), std::max(0, geometry_.top), std::max(0, geometry_.width),
                             std::max(0, geometry_.height));
   if (p == "left") return form_->FromPixels(r.x());
@@ -526,7 +532,7 @@ void Control::Let(std::string_view property, const com::Variant& value) {
   } else if (p == "cancel") {
     cancel_ = value.ToBool();
   } else {
-    QRect r = widget_ ? widget_->geometry() : QRect(geometry_.left, geometry_.top, geometry_.width, geometry_.height);
+    QRect r = widget_ ? ClientGeometry(*widget_) : QRect(geometry_.left, geometry_.top, geometry_.width, geometry_.height);
     long units = value.ToLong();
     if ((p == "width" || p == "height") && units < 0) vb::Raise(380, "Control", "Invalid property value");
     int v = form_->ToPixels(static_cast<int>(units));
@@ -666,7 +672,9 @@ void ControlAccess::ApplyGeometry(Control& c) {
     else
       w = hint.width(), h = hint.height();
   }
-  c.widget_->setGeometry(g.left >= 0 ? g.left : c.widget_->x(), g.top >= 0 ? g.top : c.widget_->y(), w, h);
+  const int edge = ClientEdgeWidth(c.widget_->parentWidget());
+  c.widget_->setGeometry(g.left >= 0 ? g.left + edge : c.widget_->x(), g.top >= 0 ? g.top + edge : c.widget_->y(), w,
+                         h);
 }
 
 }  // namespace ui

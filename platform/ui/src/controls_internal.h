@@ -46,6 +46,9 @@ bool FormIsLive(const Form* form);
 // Resizes a form's window to a client size; a window of a fixed frame (SetWindowStyle) stays fixed
 // at the new size.
 void ResizeFormWindow(QWidget& window, int width, int height);
+// The width of the client edge (SetWindowExStyle) inside which a form's window holds its client
+// area: the controls' positions start there. 0 for a window without one and for other widgets.
+int ClientEdgeWidth(const QWidget* window);
 
 namespace automation_detail {
 // Runs the scripts waiting for this form (ui/automation.h WhenShown); false when none was waiting.

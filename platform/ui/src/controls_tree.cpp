@@ -290,7 +290,7 @@ TreeNode& TreeControl::insert(TreeNode* parent, std::string key, std::string tex
   nodes_.push_back(std::unique_ptr<TreeNode>(new TreeNode(this, std::move(key), std::move(text))));
   TreeNode& n = *nodes_.back();
   // The key is checked as it is taken: one look-up.
-  if (!n.key_.empty() && !byKey_.try_emplace(n.key_, &n).second) {
+  if (!n.key_.empty() && !byKey_.Insert(&n)) {
     nodes_.pop_back();
     vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
   }
@@ -310,8 +310,7 @@ TreeNode& TreeControl::Node(long index) const {
 
 TreeNode* TreeControl::FindNode(std::string_view key) const {
   if (key.empty()) return nullptr;
-  auto it = byKey_.find(key);
-  return it == byKey_.end() ? nullptr : it->second;
+  return byKey_.Find(key);
 }
 
 void TreeControl::removeFromParent(TreeNode* node) {
@@ -327,7 +326,7 @@ void TreeControl::RemoveNode(long index) {
   removeFromParent(&node);
   for (TreeNode* n : subtree) {
     if (n == current_) current_ = nullptr;
-    if (!n->key_.empty()) byKey_.erase(n->key_);
+    if (!n->key_.empty()) byKey_.Erase(n->key_);
   }
   nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
                               [&](const std::unique_ptr<TreeNode>& p) {
@@ -339,7 +338,7 @@ void TreeControl::RemoveNode(long index) {
 
 void TreeControl::ClearNodes() {
   current_ = nullptr;
-  byKey_.clear();
+  byKey_.Clear();
   nodes_.clear();
   Refresh();
 }

@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cctype>
@@ -117,6 +119,12 @@ class FormWidget : public QDialog {
       }
     }
     QDialog::keyPressEvent(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QDialog::paintEvent(e);
+    if (ClientEdgeWidth(this) == 0) return;
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), true);  // the sunken client edge
   }
   void reject() override {}  // Escape is handled above; a dialog never hides itself
   void accept() override {}
@@ -295,7 +303,9 @@ void Form::SetClassName(std::string className) { className_ = std::move(classNam
 void Form::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
-  if (d_->widget) ResizeFormWindow(*d_->widget, width, height);
+  if (!d_->widget) return;
+  const int edge = ClientEdgeWidth(d_->widget);
+  ResizeFormWindow(*d_->widget, width + 2 * edge, height + 2 * edge);
 }
 
 void Form::SetScaleMode(int mode) {

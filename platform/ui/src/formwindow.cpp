@@ -26,6 +26,8 @@ namespace {
 
 // A window whose frame the user cannot size: the program's own size changes keep it fixed.
 constexpr const char* kFixedFrame = "kitra.fixedFrame";
+// The width of a window's client edge in pixels (WS_EX_CLIENTEDGE).
+constexpr const char* kClientEdge = "kitra.clientEdge";
 
 QWidget& WidgetOf(Form& form) {
   QWidget* w = form.widget();
@@ -294,17 +296,22 @@ void SetWindowStyle(Form& form, unsigned long style) {
   constexpr Qt::WindowFlags kFrameHints = Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                           Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                           Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint;
-  Qt::WindowFlags flags = w.windowFlags() & ~kFrameHints;
+  Qt::WindowFlags flags = w.windowFlags() & ~(kFrameHints | Qt::WindowType_Mask);
+  bool minimizeBox = false;
   if ((style & WS_CAPTION) != WS_CAPTION) {
     flags |= Qt::FramelessWindowHint;
   } else {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (style & WS_SYSMENU) {
       flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+      minimizeBox = style & WS_MINIMIZEBOX;
+      if (minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
       if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
     }
   }
+  // A window that can be minimised is a window of its own; any other is a dialog (window type
+  // dialog, transient for its owner), to which window managers give no minimise button.
+  flags |= minimizeBox ? Qt::Window : Qt::Dialog;
   w.setWindowFlags(flags);
   const bool fixed = !(style & WS_THICKFRAME);
   w.setProperty(kFixedFrame, fixed);
@@ -316,6 +323,20 @@ void SetWindowStyle(Form& form, unsigned long style) {
   }
   if (shown) w.show();
 }
+
+void SetWindowExStyle(Form& form, unsigned long exStyle) {
+  QWidget& w = WidgetOf(form);
+  const int edge = (exStyle & WS_EX_CLIENTEDGE) ? 2 : 0;
+  const int delta = edge - ClientEdgeWidth(&w);
+  if (delta == 0) return;
+  w.setProperty(kClientEdge, edge);
+  for (QObject* child : w.children())
+    if (auto* c = qobject_cast<QWidget*>(child); c && !c->isWindow()) c->move(c->pos() + QPoint(delta, delta));
+  ResizeFormWindow(w, w.width() + 2 * delta, w.height() + 2 * delta);
+  w.update();
+}
+
+int ClientEdgeWidth(const QWidget* window) { return window ? window->property(kClientEdge).toInt() : 0; }
 
 void ResizeFormWindow(QWidget& w, int width, int height) {
   if (w.property(kFixedFrame).toBool())

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -17,6 +18,7 @@
 #include <QWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -252,6 +254,21 @@ Current& TheViewer() {
   return current;
 }
 
+// A window about to open: its frame centred over its owner's window (the screen without one), kept
+// inside the screen's work area. A frame not drawn yet is taken to be as wide as the owner's.
+void PlaceOver(QWidget& window, const QWidget* owner) {
+  QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect over = owner ? owner->frameGeometry() : area;
+  QSize outer = window.frameGeometry().size();
+  if (outer == window.size() && owner) outer += owner->frameGeometry().size() - owner->size();
+  const int x = over.x() + (over.width() - outer.width()) / 2;
+  const int y = over.y() + (over.height() - outer.height()) / 2;
+  window.move(std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+              std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+}
+
 }  // namespace
 
 HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned command, std::uintptr_t data,
@@ -276,6 +293,8 @@ HWND Show(const std::string& windowsPath, const std::string& hostPath, unsigned 
   QWidget* above = nullptr;
   if (Form* owner = caller ? Form::FromHandle(caller) : nullptr) above = owner->widget();
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != c.viewer) above = modal->window();
+  // placed before its native window is made, so that the place is the frame's
+  if (!c.viewer->isVisible()) PlaceOver(*c.viewer, above);
   c.viewer->winId();
   c.viewer->windowHandle()->setTransientParent(above ? above->windowHandle() : nullptr);
   c.viewer->show();

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
@@ -100,6 +102,60 @@ TEST_F(Bought, RemovingANodeRemovesItsSubtreeAndRenumbers) {
   // the removed key can be used again
   t.AddNode("P", "F", "Chapter One Again");
   EXPECT_EQ(5, t.FindNode("F")->Index());
+}
+
+// Many keys through growth, removals of whole subtrees and a clear: each key finds its node, a
+// removed key finds none and can be taken again, a taken one cannot.
+TEST_F(Bought, ManyNodesAreFoundByKeyThroughRemovalsAndClears) {
+  ui::TreeControl t("TreeView1");
+  std::set<std::string> present, removed;
+  auto fill = [&] {
+    for (int p = 0; p < 100; ++p) {
+      std::string parent = "{P" + std::to_string(p) + "}";
+      t.AddNode("", parent, "Product");
+      present.insert(parent);
+      for (int d = 0; d < 30; ++d) {
+        std::string key = parent + "`D" + std::to_string(d);
+        t.AddNode(parent, key, "Document");
+        present.insert(key);
+      }
+    }
+  };
+  auto check = [&] {
+    for (const std::string& k : present) {
+      ui::TreeNode* n = t.FindNode(k);
+      ASSERT_NE(nullptr, n) << k;
+      EXPECT_EQ(k, n->Key());
+    }
+    for (const std::string& k : removed) EXPECT_EQ(nullptr, t.FindNode(k)) << k;
+  };
+  fill();
+  check();
+  for (int p = 0; p < 100; p += 3) {
+    ui::TreeNode* top = t.FindNode("{P" + std::to_string(p) + "}");
+    ASSERT_NE(nullptr, top) << p;
+    for (ui::TreeNode* n : top->Subtree()) {
+      present.erase(n->Key());
+      removed.insert(n->Key());
+    }
+    t.RemoveNode(top->Index());
+  }
+  check();
+  EXPECT_EQ(static_cast<long>(present.size()), t.NodeCount());
+  t.AddNode("{P1}", "{P0}`D7", "again");
+  present.insert("{P0}`D7");
+  removed.erase("{P0}`D7");
+  EXPECT_EQ(ui::kErrKeyNotUnique, ErrorOf([&] { t.AddNode("", "{P1}`D29", "taken"); }));
+  check();
+  t.AddNode("", "", "no key");
+  EXPECT_EQ(nullptr, t.FindNode(""));
+  t.ClearNodes();
+  removed.insert(present.begin(), present.end());
+  present.clear();
+  check();
+  removed.clear();
+  fill();
+  check();
 }
 
 TEST_F(Bought, ClicksSelectAndCtrlClicksAddToTheSelection) {

@@ -1,6 +1,7 @@
 // The help viewer: every call recorded; the sample's compiled help files shown in the process's one
 // help window, by topic, context number, contents and index; links followed; unreadable files reported.
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -202,6 +203,52 @@ TEST_F(HtmlHelpSample, TheViewerTakesInputWhileAModalFormBlocksItsCaller) {
   EXPECT_TRUE(viewer->isVisible()) << "the help stays when the form is gone";
   ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_TOC, 0);
   EXPECT_EQ(viewer->windowHandle()->transientParent(), main.widget()->windowHandle()) << "with its caller";
+  main.Unload();
+}
+
+// Opened, the viewer lies centred over the window that asked (over the screen when none did), inside
+// the screen; while open, it stays where it is.
+TEST_F(HtmlHelpSample, TheViewerOpensCentredOverItsOwnerInsideTheScreen) {
+  ui::Form main("frmMain", "Main");
+  main.Show();
+  ASSERT_NE(ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_TOC, 0), 0u);
+  QWidget* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != main.widget() && w->windowHandle()) viewer = w;
+  ASSERT_TRUE(viewer);
+  const QRect area = viewer->screen()->availableGeometry();
+  const int w = area.width(), h = area.height();
+  // the window frame's margins: the cases give frames
+  const QRect g = main.widget()->geometry(), f = main.widget()->frameGeometry();
+  const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  struct Case {
+    const char* name;
+    QRect owner;
+    bool asks;  // the owner asks, else a caller without window
+    QPoint at;  // where the viewer's frame of 200 x 100 opens
+  };
+  const Case cases[] = {
+      {"over a window", {100, 80, 400, 300}, true, {200, 180}},
+      {"over a maximised window", area, true, {(w - 200) / 2, (h - 100) / 2}},
+      {"over a window at the screen's corner", {w - 100, h - 40, 300, 200}, true, {w - 200, h - 100}},
+      {"over a window left of the screen", {-250, 40, 300, 200}, true, {0, 90}},
+      {"without owner", {100, 80, 400, 300}, false, {(w - 200) / 2, (h - 100) / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer->hide();
+    const QSize inner = QRect(0, 0, 200, 100).marginsRemoved(frame).size();
+    viewer->setMinimumSize(inner);  // smaller than its panes ask
+    viewer->resize(inner);
+    main.widget()->setGeometry(c.owner.marginsRemoved(frame));
+    ASSERT_NE(ui::HtmlHelpA(c.asks ? main.hWnd() : 0, kzm_.c_str(), ui::HH_DISPLAY_TOC, 0), 0u);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(c.at, viewer->frameGeometry().topLeft());
+  }
+  viewer->move(10, 20);
+  main.widget()->move(100, 80);
+  ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_INDEX, 0);
+  EXPECT_EQ(QPoint(10, 20), viewer->frameGeometry().topLeft()) << "an open viewer stays where it is";
   main.Unload();
 }
 

@@ -109,6 +109,15 @@ bool ParentExists(const std::string& full) {
   return m.ok && stat(m.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// ParentExists of a path already mapped: the parent's host path is the mapped one without its last
+// name, as mapping resolves each name from the first on. A path with a final separator maps again.
+bool MappedParentExists(std::string_view path, const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (host.empty() || host.back() == '/' || slash == std::string::npos) return ParentExists(FullPathName(path));
+  struct stat st;
+  return stat(slash == 0 ? "/" : host.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Handle table -------------------------------------------------------------------------------
 struct OpenFile {
   int fd = -1;
@@ -205,7 +214,7 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
   if (namePattern.find_first_of("*?") == std::string::npos) namePattern = LastComponent(full);
   MappedPath fm = MapPath(folder);
   struct stat fst;
-  if (!fm.ok || stat(fm.host.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
+  if (!fm.ok || fm.missing > 0 || stat(fm.host.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return out;
   }
@@ -525,12 +534,12 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD di
   }
   std::string host = m.host;
   struct stat st;
-  bool exists = stat(host.c_str(), &st) == 0;
+  bool exists = m.missing == 0 && stat(host.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  if (!exists && !ParentExists(FullPathName(path))) {
+  if (!exists && (m.missing > 1 || !MappedParentExists(path, host))) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }

@@ -254,10 +254,12 @@ MappedPath MapPath(std::string_view path) {
     std::string candidate = host + "/" + c;
     if (lookup && (i == exact || lstat(candidate.c_str(), &st) != 0)) {
       std::string found = foldernames::FindNoCase(host, c);
-      if (!found.empty())
+      if (!found.empty()) {
         candidate = host + "/" + found;
-      else
+      } else {
         lookup = false;
+        m.missing = parts.size() - i;
+      }
     }
     host = candidate;
   }

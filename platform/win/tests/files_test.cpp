@@ -121,6 +121,32 @@ TEST(Files, HandlesReadWriteSeek) {
   EXPECT_EQ(win::GetLastError(), win::DWORD(win::ERROR_FILE_NOT_FOUND));
 }
 
+// Opening a file that is not there tells whether its folder is missing, wherever the folder is.
+TEST(Files, OpeningAMissingFileTellsWhetherItsFolderIsThere) {
+  TempPrefix prefix;
+  prefix.writeHostFile(prefix.host("C:\\Data\\Sub\\f.txt"), "x");
+  const std::string hostData = prefix.host("C:\\Data");  // the same folder through drive Z:
+  struct Case {
+    std::string path;
+    win::DWORD error;
+  } cases[] = {
+      {"C:\\none", win::ERROR_FILE_NOT_FOUND},
+      {"C:\\Data\\Sub\\none", win::ERROR_FILE_NOT_FOUND},
+      {"c:\\DATA\\sub\\none", win::ERROR_FILE_NOT_FOUND},  // the folder in another case
+      {"C:\\Data\\none\\x", win::ERROR_PATH_NOT_FOUND},
+      {"C:\\Data\\Sub\\f.txt\\x", win::ERROR_PATH_NOT_FOUND},  // a file where a folder should be
+      {"C:\\Data\\..\\Data\\Sub\\none", win::ERROR_FILE_NOT_FOUND},
+      {"Z:" + hostData + "/none", win::ERROR_FILE_NOT_FOUND},
+      {"Z:" + hostData + "/none/x", win::ERROR_PATH_NOT_FOUND},
+      {"Z:\\no-folder-of-this-name\\x", win::ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(win::CreateFile(c.path, win::GENERIC_READ, win::FILE_SHARE_READ, win::OPEN_EXISTING), win::INVALID_HANDLE_VALUE)
+        << c.path;
+    EXPECT_EQ(win::GetLastError(), c.error) << c.path;
+  }
+}
+
 TEST(Files, TemporaryNamesAndFreeSpace) {
   TempPrefix prefix;
   std::string temp = win::GetTempPath();

@@ -132,6 +132,25 @@ TEST(MapPath, NamesWindowsRefusesReachNoHostFile) {
   }
 }
 
+// How many names of a path were not there when it was mapped, in any case.
+TEST(MapPath, CountsTheNamesThatAreNotThere) {
+  TempPrefix prefix;
+  prefix.writeHostFile(prefix.host("C:\\Data\\Sub\\f.txt"), "x");
+  struct Case {
+    const char* path;
+    size_t missing;
+  } cases[] = {
+      {"C:\\Data\\Sub\\f.txt", 0},     {"c:\\DATA\\sub\\F.TXT", 0}, {"C:\\Data\\Sub\\", 0},
+      {"C:\\Data\\Sub\\g.txt", 1},     {"c:\\data\\SUB\\g.txt", 1}, {"C:\\Data\\None\\g.txt", 2},
+      {"C:\\None\\Deeper\\g.txt", 3},  {"C:\\None\\", 1},           {"C:\\", 0},
+  };
+  for (const Case& c : cases) {
+    win::MappedPath m = win::MapPath(c.path);
+    EXPECT_TRUE(m.ok) << c.path;
+    EXPECT_EQ(c.missing, m.missing) << c.path;
+  }
+}
+
 TEST(CurrentDirectory, RelativePathsFollowTheHostWorkingFolder) {
   TempPrefix prefix;
   fs::create_directories(prefix.host("C:\\work\\sub"));

@@ -1,12 +1,10 @@
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
-#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "internal.h"
@@ -19,62 +17,9 @@ namespace detail {
 
 namespace {
 
-void Silent(void*, const char*, ...) {}
-void SilentStructured(void*, xmlErrorPtr) {}
-
 constexpr long kErrorFail = -2147467259;           // E_FAIL
-constexpr long kErrorNotFound = -2146697210;       // the resource cannot be found
-constexpr long kErrorParse = -1072896760;          // not well-formed
 
-bool IsBlank(const xmlChar* s) {
-  if (!s) return true;
-  for (; *s; ++s)
-    if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
-  return true;
-}
-
-// Walks the tree below root in document order without recursion (elements are never freed, so an
-// element's next sibling is where the walk goes on after its children).
-void StripBlankText(xmlNodePtr root) {
-  xmlNodePtr parent = root;
-  xmlNodePtr child = root->children;
-  for (;;) {
-    while (child) {
-      xmlNodePtr next = child->next;
-      if (child->type == XML_TEXT_NODE) {
-        if (IsBlank(child->content) && (parent->type != XML_ELEMENT_NODE || xmlNodeGetSpacePreserve(parent) != 1)) {
-          xmlUnlinkNode(child);
-          xmlFreeNode(child);
-        }
-      } else if (child->type == XML_ELEMENT_NODE && child->children) {
-        parent = child;
-        child = child->children;
-        continue;
-      }
-      child = next;
-    }
-    if (parent == root) return;
-    child = parent->next;
-    parent = parent->parent;
-  }
-}
-
-// The text of an XML declaration at the start of the source ("version=... encoding=..."), if any.
-bool DeclarationText(std::string_view src, std::string* out) {
-  if (src.size() >= 3 && static_cast<unsigned char>(src[0]) == 0xEF &&
-      static_cast<unsigned char>(src[1]) == 0xBB && static_cast<unsigned char>(src[2]) == 0xBF)
-    src.remove_prefix(3);
-  if (src.size() < 6 || src.substr(0, 5) != "<?xml") return false;
-  char c = src[5];
-  if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  size_t end = src.find("?>");
-  if (end == std::string_view::npos) return false;
-  std::string_view body = src.substr(5, end - 5);
-  size_t b = body.find_first_not_of(" \t\r\n");
-  size_t e = body.find_last_not_of(" \t\r\n");
-  *out = b == std::string_view::npos ? std::string() : std::string(body.substr(b, e - b + 1));
-  return true;
-}
+}  // namespace
 
 void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   child->parent = parent;
@@ -102,6 +47,8 @@ void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   }
 }
 
+namespace {
+
 bool IsDocument(xmlNodePtr n) { return n->type == XML_DOCUMENT_NODE || n->type == XML_HTML_DOCUMENT_NODE; }
 
 void CollectText(xmlNodePtr n, std::string* out) {
@@ -128,139 +75,6 @@ void SetAttrValue(xmlAttrPtr attr, std::string_view value) {
   text->parent = reinterpret_cast<xmlNodePtr>(attr);
   attr->children = attr->last = text;
 }
-
-void FillParseError(ParseError* pe, xmlParserCtxtPtr ctxt, const std::string& url) {
-  *pe = ParseError{};
-  pe->url = url;
-  pe->errorCode = kErrorParse;
-  const xmlError* err = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr;
-  if (err && err->message) {
-    std::string m = err->message;
-    while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
-    pe->reason = m + "\r\n";
-    pe->line = err->line;
-    pe->linepos = err->int2;
-  } else {
-    pe->reason = "The document is not well-formed.\r\n";
-  }
-  if (ctxt && ctxt->input) pe->filepos = static_cast<long>(ctxt->input->consumed + (ctxt->input->cur - ctxt->input->base));
-}
-
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
-
-xmlParserCtxtPtr NewContext() {
-  InitLibrary();
-  xmlSetGenericErrorFunc(nullptr, Silent);
-  xmlSetStructuredErrorFunc(nullptr, SilentStructured);
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) Fail("Out of memory.");
-  return ctxt;
-}
-
-// Takes what the parser gave (freeing its context): the document in force, or a parse error and an
-// empty document. head is the start of the source, where its XML declaration is.
-bool TakeParsed(DocState& st, xmlParserCtxtPtr ctxt, xmlDocPtr doc, std::string_view head, bool fromString,
-                const std::string& url) {
-  std::string_view source = head;
-  bool ok = doc && ctxt->wellFormed;
-  if (ok && st.prohibitDTD && doc->intSubset) ok = false;
-  if (!ok) {
-    FillParseError(&st.parseError, ctxt, url);
-    if (doc && st.prohibitDTD && doc->intSubset && ctxt->wellFormed) st.parseError.reason = "DTD is prohibited.\r\n";
-    if (doc) xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
-    st.Replace(xmlNewDoc(BAD_CAST "1.0"));
-    return false;
-  }
-  xmlFreeParserCtxt(ctxt);
-  if (!st.preserveWhiteSpace) StripBlankText(reinterpret_cast<xmlNodePtr>(doc));
-  std::string decl;
-  bool hasDecl = DeclarationText(source, &decl);
-  if (!hasDecl && !fromString && doc->encoding) {
-    // A source in an encoding we did not read as bytes (UTF-16): keep what the parser saw.
-    decl = "version=\"" + ToString(doc->version ? doc->version : BAD_CAST "1.0") + "\" encoding=\"" +
-           ToString(doc->encoding) + "\"";
-    hasDecl = true;
-  }
-  if (hasDecl) {
-    xmlNodePtr pi = xmlNewDocPI(doc, BAD_CAST "xml", X(decl));
-    LinkBefore(reinterpret_cast<xmlNodePtr>(doc), pi, doc->children);
-  }
-  st.Replace(doc);
-  st.parseError = ParseError{};
-  st.url = url;
-  return true;
-}
-
-bool Parse(DocState& st, std::string_view source, bool fromString, const std::string& url) {
-  xmlParserCtxtPtr ctxt = NewContext();
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, source.data(), static_cast<int>(source.size()),
-                                    url.empty() ? nullptr : url.c_str(), fromString ? "UTF-8" : nullptr,
-                                    kParseOptions);
-  return TakeParsed(st, ctxt, doc, source, fromString, url);
-}
-
-// A file read by the parser as it goes, as libxml2 reads its own files: the text is never held
-// whole. The start is kept for its XML declaration.
-struct FileSource {
-  win::HANDLE handle;
-  std::string head;
-  bool failed = false;
-};
-constexpr std::size_t kHeadSize = 64 * 1024;
-
-int ReadSource(void* context, char* buffer, int len) {
-  auto* source = static_cast<FileSource*>(context);
-  win::DWORD n = 0;
-  if (len <= 0) return 0;
-  if (!win::ReadFile(source->handle, buffer, static_cast<win::DWORD>(len), &n)) {
-    source->failed = true;
-    return -1;
-  }
-  if (source->head.size() < kHeadSize)
-    source->head.append(buffer, std::min<std::size_t>(n, kHeadSize - source->head.size()));
-  return static_cast<int>(n);
-}
-
-// False with failed set when the file could not be read.
-bool ParseFile(DocState& st, win::HANDLE handle, const std::string& url, bool* failed) {
-  FileSource source{handle, {}, false};
-  xmlParserCtxtPtr ctxt = NewContext();
-  xmlDocPtr doc = xmlCtxtReadIO(ctxt, ReadSource, nullptr, &source, url.empty() ? nullptr : url.c_str(), nullptr,
-                                kParseOptions);
-  *failed = source.failed;
-  if (source.failed) {
-    if (doc) xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
-    return false;
-  }
-  return TakeParsed(st, ctxt, doc, source.head, false, url);
-}
-
-std::string UrlToPath(std::string_view path) {
-  std::string p(path);
-  std::string lower = p.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower.rfind("file:///", 0) == 0) {
-    p = p.substr(8);
-  } else if (lower.rfind("file://", 0) == 0) {
-    p = p.substr(7);
-  } else {
-    return p;
-  }
-  std::string out;
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (p[i] == '%' && i + 2 < p.size() && std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(p[i + 2]))) {
-      out += static_cast<char>(std::stoi(p.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += p[i] == '/' ? '\\' : p[i];
-    }
-  }
-  return out;
-}
-
 std::string DeclaredEncoding(xmlDocPtr doc) {
   for (xmlNodePtr c = doc->children; c; c = c->next) {
     if (c->type != XML_PI_NODE || ToString(c->name) != "xml") continue;
@@ -786,36 +600,6 @@ Document::Document(SelectionLanguage language) : Node(std::make_shared<DocState>
 }
 
 Document::Document(std::shared_ptr<DocState> state) : Node(std::move(state), nullptr) {}
-
-bool Document::load(std::string_view path) {
-  std::string p = detail::UrlToPath(path);
-  win::HANDLE h = p.empty() ? win::INVALID_HANDLE_VALUE
-                            : win::CreateFile(p, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
-                                              win::OPEN_EXISTING);
-  bool failed = h == win::INVALID_HANDLE_VALUE;
-  bool ok = false;
-  if (!failed) {
-    ok = detail::ParseFile(*state_, h, std::string(path), &failed);
-    win::CloseHandle(h);
-  }
-  if (failed) {
-    state_->Replace(xmlNewDoc(BAD_CAST "1.0"));
-    state_->parseError = ParseError{};
-    state_->parseError.errorCode = detail::kErrorNotFound;
-    state_->parseError.reason = "The system cannot locate the object specified.\r\n";
-    state_->parseError.url = std::string(path);
-    state_->url = std::string(path);
-    return false;
-  }
-  state_->url = std::string(path);
-  return ok;
-}
-
-bool Document::loadXML(std::string_view text) {
-  bool ok = detail::Parse(*state_, text, true, std::string());
-  state_->url.clear();
-  return ok;
-}
 
 void Document::save(std::string_view path) const {
   std::string text = detail::SerializeDocument(state_->doc);

@@ -59,6 +59,11 @@ xmlAttrPtr FindAttr(xmlNodePtr element, std::string_view name);
 const xmlChar* OnePieceValue(xmlAttrPtr a);
 inline const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
+// Links child into parent before ref (at the end when ref is null), moving it into parent's document.
+void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref);
+// The file path of a load or save argument: a file: URL decoded, anything else as it is.
+std::string UrlToPath(std::string_view path);
+
 std::string QualifiedName(xmlNodePtr node);
 std::string SerializeNode(xmlNodePtr node);
 std::string SerializeDocument(xmlDocPtr doc);

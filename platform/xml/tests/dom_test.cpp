@@ -110,6 +110,48 @@ TEST(XmlDom, LoadReadsWindowsPathsCaseInsensitively) {
   EXPECT_EQ(doc.url(), "c:\\DATA\\caps.XML");
 }
 
+// A file is read in pieces of several kilobytes: a file of one piece, of exactly one, and of many
+// loads as its text does, with its declaration kept; an error far into a file is found there.
+TEST(XmlDom, FilesOfManyReadsLoadAsTheirText) {
+  testing_support::TempPrefix prefix;
+  auto items = [](int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i)
+      body += "<i n=\"" + std::to_string(i) + "\">text &amp; " + std::to_string(i) + "</i>\r\n  ";
+    return body;
+  };
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  std::string exact = "<r>" + items(1000);
+  exact = exact.substr(0, exact.rfind("<i ", 65536 - 4)) + "</r>";
+  exact += std::string(65536 - exact.size(), ' ');
+  struct Case {
+    const char* name;
+    std::string bom, text;
+  } cases[] = {
+      {"one read", "", decl + "<r>" + items(3) + "</r>"},
+      {"exactly one read", "", exact},
+      {"many reads", "", decl + "<r>" + items(8000) + "</r>"},
+      {"many reads, no declaration", "", "<r>" + items(8000) + "</r>"},
+      {"many reads after a byte order mark", "\xEF\xBB\xBF", decl + "<r>" + items(8000) + "</r>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefix.writeHostFile(prefix.host("C:\\data\\big.xml"), c.bom + c.text);
+    Document file, text;
+    ASSERT_TRUE(file.load("C:\\data\\big.xml")) << file.parseError().reason;
+    ASSERT_TRUE(text.loadXML(c.text));
+    EXPECT_EQ(file.xml(), text.xml());
+    EXPECT_EQ(file.firstChild().nodeType(),
+              c.text.rfind("<?xml", 0) == 0 ? NodeType::ProcessingInstruction : NodeType::Element);
+  }
+  EXPECT_EQ(exact.size(), 65536u);
+
+  prefix.writeHostFile(prefix.host("C:\\data\\bad.xml"), "<r>\n" + items(8000) + "<i></r>");
+  Document bad;
+  EXPECT_FALSE(bad.load("C:\\data\\bad.xml"));
+  EXPECT_EQ(bad.parseError().line, 8002);
+}
+
 // The parser keeps short texts inside their nodes; every edit of such a text, a copy into another
 // document and the end of its own document must still work (run under the sanitizers too).
 TEST(XmlDom, ShortTextsOfALoadedFileCanBeEditedAndCopied) {

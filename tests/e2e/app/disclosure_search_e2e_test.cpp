@@ -44,8 +44,8 @@ class DisclosureSearchProcesses : public ::testing::Test {
   }
   ~DisclosureSearchProcesses() override {
     ui::automation::ScriptDialogs(false);
-    for (const std::string& p : {kTSelector, kKitra, kMain, kWord, kExcel})
-      for (int pid : Pids(p)) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   std::vector<int> Pids(const std::string& program) { return PidsOf(m.prefix().host(program)); }
   static void SetVersion(const char* host, const char* version) {

@@ -69,8 +69,8 @@ class DocumentCreationProcesses : public ::testing::Test {
   }
   ~DocumentCreationProcesses() override {
     ui::automation::ScriptDialogs(false);
-    for (const std::string& p : {kArborix, kKitra, kMain, kWord, kExcel})
-      for (int pid : Pids(p)) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   std::vector<int> Pids(const std::string& program) { return e2e::PidsOf(m.prefix().host(program)); }
   // The folder dialog, the profile form with the client's name and the progress window answered.

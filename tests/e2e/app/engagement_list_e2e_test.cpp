@@ -37,8 +37,8 @@ class EngagementListProcesses : public ::testing::Test {
     vb::SaveSetting("KZMKitra", "Settings", "DisplaySplash", "False");
   }
   ~EngagementListProcesses() override {
-    for (const std::string& p : {kTSelector, kKitra, kArborix, kMain})
-      for (int pid : Pids(p)) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   std::vector<int> Pids(const std::string& program) { return PidsOf(m.prefix().host(program)); }
   // ShowEngagementList as an outside program calls it; the list window, in the main application's

@@ -32,8 +32,8 @@ class HelpRoads : public ::testing::Test {
     for (const char* brand : {"", "ZMR"}) vb::SaveSetting("KZMKitra", "Settings", std::string(brand) + "DisplaySplash", "False");
   }
   ~HelpRoads() override {
-    for (const std::string& p : {kArborix, kKitra, kMain})
-      for (int pid : e2e::PidsOf(m.prefix().host(p))) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   static std::optional<FormDriver> Driver(ui::HWND h) {
     std::optional<FormDriver> driver;

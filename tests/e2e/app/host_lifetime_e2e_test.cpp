@@ -45,8 +45,8 @@ class HostLifetime : public ::testing::Test {
   }
   ~HostLifetime() override {
     ui::automation::ScriptDialogs(false);
-    for (const std::string& p : {kArborix, kKitra, kMain, kWord, kExcel})
-      for (int pid : Pids(p)) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   std::vector<int> Pids(const std::string& program) { return e2e::PidsOf(m.prefix().host(program)); }
   std::optional<FormDriver> OpenMainWindow() {

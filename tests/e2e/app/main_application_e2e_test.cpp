@@ -65,9 +65,8 @@ class MainApplication : public ::testing::Test {
     SetSplash("ZMR", false);
   }
   ~MainApplication() override {
-    // programs that COM started for this machine are no children of the test: end them by id
-    for (const std::string& p : {kKitra, kArborix, kMain})
-      for (int pid : PidsOf(m.prefix().host(p))) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   // A stored normal placement (twips) for a brand's next start.
   void StorePlacement(const std::string& prefix) {

@@ -119,5 +119,5 @@ TEST(SelfContainedPrefix, AMovedPrefixRunsTheLauncherToTheMainWindowWithoutTheBu
     }
     EXPECT_TRUE(platformFromPrefix) << "process " << pid;
   }
-  for (int pid : pids) kill(pid, SIGKILL);
+  m.EndPrograms();
 }

@@ -48,6 +48,8 @@ void CollectViews(const Model& m, const detail::Bar& bar, std::vector<std::strin
     v.state = c->state;
     v.style = c->style;
     v.faceId = c->faceId;
+    v.face = c->face;
+    v.mask = c->mask;
     v.path = path;
     v.path.push_back(c->caption);
     if (c->popup) CollectViews(m, *c->popup, v.path, &v.children, depth + 1);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "button_faces.h"
 #include "model.h"
 
 namespace office {
@@ -97,9 +98,22 @@ void CommandBarsWidget::run(const std::function<void()>& action) {
   }
 }
 
-// One control as an action; popups get a menu that opens the popup when shown.
-QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner) {
+// One control as an action; popups get a menu that opens the popup when shown. A button shows its
+// face as a menu item does, or, given where its toolbar button's style goes, as a toolbar does.
+QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner, Qt::ToolButtonStyle* onToolbar) {
   auto* a = new QAction(Text(v.caption), owner);
+  if (v.type == msoControlButton) {
+    const QImage face = detail::FaceOf(v);
+    const detail::ButtonLook look =
+        onToolbar ? detail::ToolbarLook(v.style, !face.isNull()) : detail::MenuLook(v.style, !face.isNull());
+    if (look.face) a->setIcon(QIcon(QPixmap::fromImage(face)));
+    if (look.wrap) a->setIconText(detail::ShownCaption(v.caption, true));
+    if (onToolbar)
+      *onToolbar = !look.face      ? Qt::ToolButtonTextOnly
+                   : !look.caption ? Qt::ToolButtonIconOnly
+                   : look.below    ? Qt::ToolButtonTextUnderIcon
+                                   : Qt::ToolButtonTextBesideIcon;
+  }
   a->setEnabled(v.enabled);
   a->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
   if (!v.shortcut.empty()) a->setShortcut(QKeySequence(Text(v.shortcut)));
@@ -159,6 +173,7 @@ QMenu* CommandBarsWidget::ShowPopup(const std::string& name, const QPoint& globa
 
 CommandBarsWidget::MenuItem CommandBarsWidget::makeMenuItem(const ControlView& v) {
   MenuItem item{v, makeAction(v, menuBar_), {}};
+  item.shown->setIcon(QIcon());  // the menu bar shows captions (Qt would draw the face instead)
   item.owned.push_back(item.shown);
   if (QMenu* menu = item.shown->menu()) {
     item.owned.push_back(menu);
@@ -172,6 +187,7 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
   t->setObjectName(Text(bar.name));
   t->setEnabled(bar.enabled);
   t->setOrientation(bar.position == msoBarLeft || bar.position == msoBarRight ? Qt::Vertical : Qt::Horizontal);
+  t->setIconSize(QSize(detail::kFaceSize, detail::kFaceSize));
   for (const ControlView& v : bar.controls) {
     if (v.beginGroup && !t->actions().isEmpty()) t->addSeparator();
     if (v.type == msoControlComboBox) {
@@ -210,10 +226,13 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
       shown->setEnabled(v.enabled);
       continue;
     }
-    QAction* a = makeAction(v, t);
+    Qt::ToolButtonStyle style = Qt::ToolButtonTextOnly;
+    QAction* a = makeAction(v, t, &style);
     t->addAction(a);
-    if (a->menu())
-      if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a))) b->setPopupMode(QToolButton::InstantPopup);
+    if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a))) {
+      b->setToolButtonStyle(style);
+      if (a->menu()) b->setPopupMode(QToolButton::InstantPopup);
+    }
   }
   return t;
 }

@@ -449,21 +449,6 @@ TEST_F(CommandBarsTest, UserActionsHonourProtection) {
   EXPECT_EQ(ErrorOf([&] { bars.Object().Call("Item", "Kitra Tickmarks"); }), 5);
 }
 
-// A face and a mask on the clipboard, as the tickmark add-in puts them there.
-void PutFace(const std::string& face, const std::string& mask) {
-  ASSERT_TRUE(win::OpenClipboard(0));
-  win::EmptyClipboard();
-  auto put = [](const char* format, const std::string& bytes) {
-    win::HGLOBAL h = win::GlobalAlloc(win::GMEM_MOVEABLE, bytes.size());
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(win::GlobalLock(h)));
-    win::GlobalUnlock(h);
-    win::SetClipboardData(win::RegisterClipboardFormat(format), h);
-  };
-  if (!face.empty()) put("Toolbar Button Face", face);
-  if (!mask.empty()) put("Toolbar Button Mask", mask);
-  win::CloseClipboard();
-}
-
 TEST_F(CommandBarsTest, PasteFaceTakesTheClipboardsFace) {
   CommandBars bars(Host::Excel);
   Object bar = bars.Object().Call("Add", "Kitra Tickmarks", 1, false, true).ToObject();

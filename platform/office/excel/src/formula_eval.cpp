@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "com/variant.h"
 #include "office/excel/formula.h"
@@ -206,189 +208,275 @@ class Evaluator {
     return Result(Value::Err(xlErrValue));
   }
 
+  // The value of a call's argument i (empty when absent), and every argument as evaluated (ranges
+  // as references).
+  Value Arg(const Node& n, std::size_t i) { return i < n.args.size() ? Scalar(Eval(*n.args[i])) : Value(); }
+  std::vector<Result> All(const Node& n) {
+    std::vector<Result> out;
+    for (auto& a : n.args) out.push_back(Eval(*a));
+    return out;
+  }
+
  private:
   Sheet& sheet_;
   [[maybe_unused]] int row_, col_;  // the cell being evaluated
 
-  Value Binary(const Node& n) {
-    Value a = Scalar(Eval(*n.args[0]));
-    Value b = Scalar(Eval(*n.args[1]));
-    const std::string& op = n.text;
-    if (a.kind == Value::Error) return a;
-    if (b.kind == Value::Error) return b;
-    if (op == "&") return Value::Str(ToText(a) + ToText(b));
-    if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
-      int c = Compare(a, b);
-      bool r = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
-      return Value::Bool(r);
-    }
-    double x = 0, y = 0;
-    int err = 0;
-    if (!ToNumber(a, &x, &err) || !ToNumber(b, &y, &err)) return Value::Err(err);
-    double r = 0;
-    if (op == "+") r = x + y;
-    else if (op == "-") r = x - y;
-    else if (op == "*") r = x * y;
-    else if (op == "/") {
-      if (y == 0) return Value::Err(xlErrDiv0);
-      r = x / y;
-    } else if (op == "^") {
-      r = std::pow(x, y);
-    }
-    if (!std::isfinite(r)) return Value::Err(xlErrNum);
-    return Value::Num(r);
-  }
+  Value Binary(const Node& n);
+  Value Func(const Node& n);
+};
 
-  Value Func(const Node& n) {
-    const std::string& f = n.text;
-    auto arg = [&](std::size_t i) { return i < n.args.size() ? Scalar(Eval(*n.args[i])) : Value(); };
-    auto all = [&]() {
-      std::vector<Result> out;
-      for (auto& a : n.args) out.push_back(Eval(*a));
-      return out;
-    };
-    auto need = [&](std::size_t lo, std::size_t hi) { return n.args.size() >= lo && n.args.size() <= hi; };
-    if (f == "IF") {
-      if (!need(1, 3)) return Value::Err(xlErrValue);
-      bool b = false;
-      int err = 0;
-      if (!ToBool(arg(0), &b, &err)) return Value::Err(err);
-      if (b) return n.args.size() > 1 ? arg(1) : Value::Bool(true);
-      return n.args.size() > 2 ? arg(2) : Value::Bool(false);
-    }
-    if (f == "IFERROR") {
-      if (!need(2, 2)) return Value::Err(xlErrValue);
-      Value v = arg(0);
-      return v.kind == Value::Error ? arg(1) : v;
-    }
-    if (f == "SUM" || f == "MIN" || f == "MAX" || f == "AVERAGE" || f == "COUNT" || f == "COUNTA") {
-      double sum = 0, lo = 0, hi = 0;
-      long count = 0, counta = 0;
-      int err = 0;
-      Each(all(), [&](const Value& v, bool direct) {
-        if (v.kind != Value::Empty) ++counta;
-        double d = 0;
-        if (v.kind == Value::Error) {
-          if (!err) err = static_cast<int>(v.number);
-          return;
-        }
-        if (v.kind == Value::Number || v.kind == Value::Date || (direct && v.kind == Value::Boolean)) {
-          d = v.number;
-        } else if (direct && v.kind == Value::Text) {
-          int e = 0;
-          if (!ToNumber(v, &d, &e)) {
-            if (!err) err = e;
-            return;
-          }
-        } else {
-          return;
-        }
-        if (count == 0) lo = hi = d;
-        lo = std::min(lo, d);
-        hi = std::max(hi, d);
-        sum += d;
-        ++count;
-      });
-      if (f == "COUNTA") return Value::Num(static_cast<double>(counta));
-      if (f == "COUNT") return Value::Num(static_cast<double>(count));
-      if (err) return Value::Err(err);
-      if (f == "SUM") return Value::Num(sum);
-      if (f == "MIN") return Value::Num(lo);
-      if (f == "MAX") return Value::Num(hi);
-      return count ? Value::Num(sum / static_cast<double>(count)) : Value::Err(xlErrDiv0);
-    }
-    if (f == "AND" || f == "OR") {
-      bool acc = f == "AND";
-      bool any = false;
-      int err = 0;
-      Each(all(), [&](const Value& v, bool direct) {
-        if (v.kind == Value::Empty || (!direct && v.kind == Value::Text)) return;
-        bool b = false;
-        if (!ToBool(v, &b, &err)) return;
-        any = true;
-        acc = f == "AND" ? (acc && b) : (acc || b);
-      });
-      if (err) return Value::Err(err);
-      if (!any) return Value::Err(xlErrValue);
-      return Value::Bool(acc);
-    }
-    if (f == "CONCATENATE") {
-      std::string s;
-      for (std::size_t i = 0; i < n.args.size(); ++i) {
-        Value v = arg(i);
-        if (v.kind == Value::Error) return v;
-        s += ToText(v);
-      }
-      return Value::Str(s);
-    }
-    if (f == "ISBLANK" || f == "ISERROR" || f == "ISNUMBER" || f == "ISTEXT") {
-      if (!need(1, 1)) return Value::Err(xlErrValue);
-      Value v = arg(0);
-      if (f == "ISBLANK") return Value::Bool(v.kind == Value::Empty);
-      if (f == "ISERROR") return Value::Bool(v.kind == Value::Error);
-      if (f == "ISNUMBER") return Value::Bool(v.kind == Value::Number || v.kind == Value::Date);
-      return Value::Bool(v.kind == Value::Text);
-    }
-    // Functions of plain values.
-    std::vector<Value> vs;
-    for (std::size_t i = 0; i < n.args.size(); ++i) {
-      vs.push_back(arg(i));
-      if (vs.back().kind == Value::Error) return vs.back();
-    }
-    auto num = [&](std::size_t i, double* d) {
-      int e = 0;
-      return i < vs.size() && ToNumber(vs[i], d, &e);
-    };
-    double a = 0, b = 0;
-    if (f == "NOT") {
-      bool x = false;
-      int err = 0;
-      if (vs.size() != 1 || !ToBool(vs[0], &x, &err)) return Value::Err(err ? err : xlErrValue);
-      return Value::Bool(!x);
-    }
-    if (f == "ABS" && vs.size() == 1 && num(0, &a)) return Value::Num(std::fabs(a));
-    if (f == "INT" && vs.size() == 1 && num(0, &a)) return Value::Num(std::floor(a));
-    if (f == "ROUND" && vs.size() == 2 && num(0, &a) && num(1, &b)) {
-      double m = std::pow(10.0, std::trunc(b));
-      return Value::Num(std::round(a * m) / m);
-    }
-    if (f == "LEN" && vs.size() == 1) return Value::Num(static_cast<double>(ToText(vs[0]).size()));
-    if (f == "UPPER" && vs.size() == 1) return Value::Str(win::UpperCaseName(ToText(vs[0])));
-    if (f == "LOWER" && vs.size() == 1) {
-      std::string s = ToText(vs[0]);
-      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return Value::Str(s);
-    }
-    if (f == "TRIM" && vs.size() == 1) {
-      std::string s = ToText(vs[0]), out;
-      for (char c : s) {
-        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-        out += c;
-      }
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      return Value::Str(out);
-    }
-    if ((f == "LEFT" || f == "RIGHT") && !vs.empty() && vs.size() <= 2) {
-      std::string s = ToText(vs[0]);
-      double k = 1;
-      if (vs.size() == 2 && !num(1, &k)) return Value::Err(xlErrValue);
-      if (k < 0) return Value::Err(xlErrValue);
-      std::size_t len = std::min<std::size_t>(s.size(), static_cast<std::size_t>(k));
-      return Value::Str(f == "LEFT" ? s.substr(0, len) : s.substr(s.size() - len));
-    }
-    if (f == "MID" && vs.size() == 3 && num(1, &a) && num(2, &b)) {
-      std::string s = ToText(vs[0]);
-      if (a < 1 || b < 0) return Value::Err(xlErrValue);
-      std::size_t start = static_cast<std::size_t>(a) - 1;
-      return Value::Str(start >= s.size() ? std::string() : s.substr(start, static_cast<std::size_t>(b)));
-    }
-    if (IsBuiltInFunction(f)) return Value::Err(xlErrValue);  // a known function given wrong arguments
-    Value out;
-    const Book* book = sheet_.book();
-    if (book && book->userFunction && book->userFunction(f, vs, &out)) return out;
-    return Value::Err(xlErrName);
+Value Evaluator::Binary(const Node& n) {
+  Value a = Scalar(Eval(*n.args[0]));
+  Value b = Scalar(Eval(*n.args[1]));
+  const std::string& op = n.text;
+  if (a.kind == Value::Error) return a;
+  if (b.kind == Value::Error) return b;
+  if (op == "&") return Value::Str(ToText(a) + ToText(b));
+  if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+    int c = Compare(a, b);
+    bool r = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
+    return Value::Bool(r);
+  }
+  double x = 0, y = 0;
+  int err = 0;
+  if (!ToNumber(a, &x, &err) || !ToNumber(b, &y, &err)) return Value::Err(err);
+  double r = 0;
+  if (op == "+") r = x + y;
+  else if (op == "-") r = x - y;
+  else if (op == "*") r = x * y;
+  else if (op == "/") {
+    if (y == 0) return Value::Err(xlErrDiv0);
+    r = x / y;
+  } else if (op == "^") {
+    r = std::pow(x, y);
+  }
+  if (!std::isfinite(r)) return Value::Err(xlErrNum);
+  return Value::Num(r);
+}
+
+// --- the built-in functions: one table gives the evaluator its functions and the parser the names
+// it upper-cases (IsBuiltInFunction)
+
+// Function names are ASCII: compared without a folded copy.
+struct IgnoringCase {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+    });
   }
 };
+
+struct BuiltIn {
+  // Plain: the arguments are evaluated to values first, and the first error among them is the
+  // result; else the function takes its arguments from the call itself (lazily, or ranges whole).
+  bool plain;
+  Value (*fn)(Evaluator& ev, const Node& call, const std::vector<Value>& values);
+};
+
+enum class Aggregate { Sum, Min, Max, Average, Count, CountA };
+
+Value AggregateOf(const std::vector<Result>& args, Aggregate kind) {
+  double sum = 0, lo = 0, hi = 0;
+  long count = 0, counta = 0;
+  int err = 0;
+  Each(args, [&](const Value& v, bool direct) {
+    if (v.kind != Value::Empty) ++counta;
+    double d = 0;
+    if (v.kind == Value::Error) {
+      if (!err) err = static_cast<int>(v.number);
+      return;
+    }
+    if (v.kind == Value::Number || v.kind == Value::Date || (direct && v.kind == Value::Boolean)) {
+      d = v.number;
+    } else if (direct && v.kind == Value::Text) {
+      int e = 0;
+      if (!ToNumber(v, &d, &e)) {
+        if (!err) err = e;
+        return;
+      }
+    } else {
+      return;
+    }
+    if (count == 0) lo = hi = d;
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+    sum += d;
+    ++count;
+  });
+  switch (kind) {
+    case Aggregate::CountA: return Value::Num(static_cast<double>(counta));
+    case Aggregate::Count: return Value::Num(static_cast<double>(count));
+    default: break;
+  }
+  if (err) return Value::Err(err);
+  switch (kind) {
+    case Aggregate::Sum: return Value::Num(sum);
+    case Aggregate::Min: return Value::Num(lo);
+    case Aggregate::Max: return Value::Num(hi);
+    default: return count ? Value::Num(sum / static_cast<double>(count)) : Value::Err(xlErrDiv0);
+  }
+}
+
+Value LogicalOf(const std::vector<Result>& args, bool all) {
+  bool acc = all;
+  bool any = false;
+  int err = 0;
+  Each(args, [&](const Value& v, bool direct) {
+    if (v.kind == Value::Empty || (!direct && v.kind == Value::Text)) return;
+    bool b = false;
+    if (!ToBool(v, &b, &err)) return;
+    any = true;
+    acc = all ? (acc && b) : (acc || b);
+  });
+  if (err) return Value::Err(err);
+  if (!any) return Value::Err(xlErrValue);
+  return Value::Bool(acc);
+}
+
+// IS functions: the one argument's kind, its error value included.
+Value IsOf(Evaluator& ev, const Node& n, bool (*test)(const Value&)) {
+  if (n.args.size() != 1) return Value::Err(xlErrValue);
+  return Value::Bool(test(ev.Arg(n, 0)));
+}
+
+bool NumberAt(const std::vector<Value>& vs, std::size_t i, double* d) {
+  int e = 0;
+  return i < vs.size() && ToNumber(vs[i], d, &e);
+}
+
+// A function of one number; #VALUE! for other arguments.
+template <double (*F)(double)>
+Value OfNumber(Evaluator&, const Node&, const std::vector<Value>& vs) {
+  double a = 0;
+  return vs.size() == 1 && NumberAt(vs, 0, &a) ? Value::Num(F(a)) : Value::Err(xlErrValue);
+}
+double Abs(double x) { return std::fabs(x); }
+double Floor(double x) { return std::floor(x); }
+
+// A function of one text; #VALUE! for other arguments.
+template <std::string (*F)(std::string)>
+Value OfText(Evaluator&, const Node&, const std::vector<Value>& vs) {
+  return vs.size() == 1 ? Value::Str(F(ToText(vs[0]))) : Value::Err(xlErrValue);
+}
+std::string Upper(std::string s) { return win::UpperCaseName(s); }
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string Trim(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+Value Side(const std::vector<Value>& vs, bool left) {
+  if (vs.empty() || vs.size() > 2) return Value::Err(xlErrValue);
+  std::string s = ToText(vs[0]);
+  double k = 1;
+  if (vs.size() == 2 && !NumberAt(vs, 1, &k)) return Value::Err(xlErrValue);
+  if (k < 0) return Value::Err(xlErrValue);
+  std::size_t len = std::min<std::size_t>(s.size(), static_cast<std::size_t>(k));
+  return Value::Str(left ? s.substr(0, len) : s.substr(s.size() - len));
+}
+
+using Values = std::vector<Value>;
+
+const std::map<std::string, BuiltIn, IgnoringCase>& BuiltIns() {
+  static const std::map<std::string, BuiltIn, IgnoringCase> table{
+      {"IF", {false, [](Evaluator& ev, const Node& n, const Values&) {
+         if (n.args.empty() || n.args.size() > 3) return Value::Err(xlErrValue);
+         bool b = false;
+         int err = 0;
+         if (!ToBool(ev.Arg(n, 0), &b, &err)) return Value::Err(err);
+         if (b) return n.args.size() > 1 ? ev.Arg(n, 1) : Value::Bool(true);
+         return n.args.size() > 2 ? ev.Arg(n, 2) : Value::Bool(false);
+       }}},
+      {"IFERROR", {false, [](Evaluator& ev, const Node& n, const Values&) {
+         if (n.args.size() != 2) return Value::Err(xlErrValue);
+         Value v = ev.Arg(n, 0);
+         return v.kind == Value::Error ? ev.Arg(n, 1) : v;
+       }}},
+      {"SUM", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Sum); }}},
+      {"MIN", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Min); }}},
+      {"MAX", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Max); }}},
+      {"AVERAGE",
+       {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Average); }}},
+      {"COUNT", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Count); }}},
+      {"COUNTA",
+       {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::CountA); }}},
+      {"AND", {false, [](Evaluator& ev, const Node& n, const Values&) { return LogicalOf(ev.All(n), true); }}},
+      {"OR", {false, [](Evaluator& ev, const Node& n, const Values&) { return LogicalOf(ev.All(n), false); }}},
+      {"ISBLANK", {false, [](Evaluator& ev, const Node& n, const Values&) {
+         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Empty; });
+       }}},
+      {"ISERROR", {false, [](Evaluator& ev, const Node& n, const Values&) {
+         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Error; });
+       }}},
+      {"ISNUMBER", {false, [](Evaluator& ev, const Node& n, const Values&) {
+         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Number || v.kind == Value::Date; });
+       }}},
+      {"ISTEXT", {false, [](Evaluator& ev, const Node& n, const Values&) {
+         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Text; });
+       }}},
+      {"CONCATENATE", {true, [](Evaluator&, const Node&, const Values& vs) {
+         std::string s;
+         for (const Value& v : vs) s += ToText(v);
+         return Value::Str(s);
+       }}},
+      {"NOT", {true, [](Evaluator&, const Node&, const Values& vs) {
+         bool x = false;
+         int err = 0;
+         if (vs.size() != 1 || !ToBool(vs[0], &x, &err)) return Value::Err(err ? err : xlErrValue);
+         return Value::Bool(!x);
+       }}},
+      {"ABS", {true, OfNumber<Abs>}},
+      {"INT", {true, OfNumber<Floor>}},
+      {"ROUND", {true, [](Evaluator&, const Node&, const Values& vs) {
+         double a = 0, b = 0;
+         if (vs.size() != 2 || !NumberAt(vs, 0, &a) || !NumberAt(vs, 1, &b)) return Value::Err(xlErrValue);
+         double m = std::pow(10.0, std::trunc(b));
+         return Value::Num(std::round(a * m) / m);
+       }}},
+      {"LEN", {true, [](Evaluator&, const Node&, const Values& vs) {
+         return vs.size() == 1 ? Value::Num(static_cast<double>(ToText(vs[0]).size())) : Value::Err(xlErrValue);
+       }}},
+      {"UPPER", {true, OfText<Upper>}},
+      {"LOWER", {true, OfText<Lower>}},
+      {"TRIM", {true, OfText<Trim>}},
+      {"LEFT", {true, [](Evaluator&, const Node&, const Values& vs) { return Side(vs, true); }}},
+      {"RIGHT", {true, [](Evaluator&, const Node&, const Values& vs) { return Side(vs, false); }}},
+      {"MID", {true, [](Evaluator&, const Node&, const Values& vs) {
+         double a = 0, b = 0;
+         if (vs.size() != 3 || !NumberAt(vs, 1, &a) || !NumberAt(vs, 2, &b)) return Value::Err(xlErrValue);
+         std::string s = ToText(vs[0]);
+         if (a < 1 || b < 0) return Value::Err(xlErrValue);
+         std::size_t start = static_cast<std::size_t>(a) - 1;
+         return Value::Str(start >= s.size() ? std::string() : s.substr(start, static_cast<std::size_t>(b)));
+       }}},
+  };
+  return table;
+}
+
+// A built-in function, else a workbook's own (its arguments' first error is the result), else #NAME?.
+Value Evaluator::Func(const Node& n) {
+  auto it = BuiltIns().find(n.text);
+  std::vector<Value> vs;
+  if (it == BuiltIns().end() || it->second.plain) {
+    for (std::size_t i = 0; i < n.args.size(); ++i) {
+      vs.push_back(Arg(n, i));
+      if (vs.back().kind == Value::Error) return vs.back();
+    }
+  }
+  if (it != BuiltIns().end()) return it->second.fn(*this, n, vs);
+  Value out;
+  const Book* book = sheet_.book();
+  if (book && book->userFunction && book->userFunction(n.text, vs, &out)) return out;
+  return Value::Err(xlErrName);
+}
 
 Value EvalCell(Sheet& s, int r, int c, const Formula& f) {
   Evaluator e(s, r, c);
@@ -461,20 +549,12 @@ struct PassScope {
 
 }  // namespace
 
-bool IsBuiltInFunction(const std::string& name) {
-  // function names are ASCII: compared without a folded copy
-  struct IgnoringCase {
-    bool operator()(const std::string& a, const std::string& b) const {
-      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
-      });
-    }
-  };
-  static const std::set<std::string, IgnoringCase> names{
-      "ABS",     "AND",     "AVERAGE",  "CONCATENATE", "COUNT", "COUNTA", "IF",    "IFERROR", "INT",
-      "ISBLANK", "ISERROR", "ISNUMBER", "ISTEXT",      "LEFT",  "LEN",    "LOWER", "MAX",     "MID",
-      "MIN",     "NOT",     "OR",       "RIGHT",       "ROUND", "SUM",    "TRIM",  "UPPER"};
-  return names.count(name) > 0;
+bool IsBuiltInFunction(const std::string& name) { return BuiltIns().count(name) > 0; }
+
+std::vector<std::string> BuiltInFunctionNames() {
+  std::vector<std::string> out;
+  for (const auto& [name, fn] : BuiltIns()) out.push_back(name);
+  return out;
 }
 
 Value Evaluate(const Formula& f, Sheet& sheet, int row, int col) {

@@ -101,7 +101,9 @@ TEST_F(ExcelCommands, FileSaveAsSaveAndPrintRunWithTheirEventsAndTheDialog) {
 }
 
 // A workbook never saved: Ctrl+S and File > Save ask where in the Save As dialog, after the
-// before-save events with SaveAsUI True; Cancel saves nothing. Once it has a file they save it.
+// before-save events with SaveAsUI True, and so does Yes at the prompt of File > Close, the close
+// box and File > Exit; Cancel saves nothing and keeps the workbook (and Excel). Once it has a file
+// they save it there.
 TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
   auto sink = Follow(App(), office::Host::Excel);
   win::CreateDirectory("C:\\Work");
@@ -122,6 +124,10 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
     doc->view()->close();
     Settle();
   };
+  const std::function<void()> fileExit = [this] {
+    win::ScriptMsgBoxAnswer(win::vbYes, "save the changes");
+    Choose("&File", "E&xit");
+  };
   auto answer = [](const char* file) {
     ui::automation::WhenShown("frmFileDialog", [file](ui::automation::FormDriver& f) {
       if (file) f.SetText("txtFileName", file);
@@ -138,6 +144,7 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
                {"File > Save, cancelled", fileSave, nullptr, false},
                {"File > Close, Yes, cancelled: kept open", fileClose, nullptr, true},
                {"the close box, Yes, cancelled: kept open", closeBox, nullptr, true},
+               {"File > Exit, Yes, cancelled: Excel goes on with it", fileExit, nullptr, true},
                {"Ctrl+S, a name typed without its extension", ctrlS, "C:\\Work\\Lead", false}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.way);
@@ -149,6 +156,7 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
     if (s.closing) events.insert(events.begin(), "WorkbookBeforeClose(Book1,False)");
     EXPECT_EQ(events, sink->log);
     EXPECT_FALSE(doc->closed());
+    EXPECT_FALSE(app->quitting());
     EXPECT_EQ(s.file ? "C:\\Work" : "", App().Get("ActiveWorkbook").ToObject().Get("Path").ToString());
     EXPECT_EQ(s.file != nullptr, doc->saved());
     EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(documents + "\\Book1.xls"));
@@ -161,6 +169,13 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
     EXPECT_TRUE(doc->saved());
     EXPECT_EQ("WorkbookBeforeSave(Lead.xls,False,False)", sink->log.back());
   }
+  // and so does File > Exit's Yes, before Excel ends
+  Cell("A1").Let("Value", 3);
+  sink->log.clear();
+  fileExit();
+  EXPECT_TRUE(doc->closed());
+  EXPECT_EQ(1, std::count(sink->log.begin(), sink->log.end(), "WorkbookBeforeSave(Lead.xls,False,False)"));
+  EXPECT_TRUE(app->quitting());
   EXPECT_EQ(1u, ui::automation::PendingScripts()) << "no dialog";
   ui::automation::ClearScripts();
 }

@@ -193,6 +193,85 @@ TEST(Formula, OnlyBuiltInFunctionNamesAreUpperCased) {
             std::vector<std::string>(asked.begin(), std::unique(asked.begin(), asked.end())));
 }
 
+// One table is both the evaluator's functions and the names formulas upper-case: each built-in
+// name, typed in any case, is read back upper-cased and evaluated by its own function (never asked
+// of the workbook, never #NAME?), and wrong arguments give #VALUE!; any other name is the workbook's.
+TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
+  Workbook w({"Sheet1"});
+  std::vector<std::string> asked;
+  w.book().userFunction = [&asked](const std::string& name, const std::vector<xl::Value>&, xl::Value* out) {
+    asked.push_back(name);
+    *out = xl::Value::Str("user");
+    return true;
+  };
+  w.Range("A1").Let("Value", -2.5);
+  w.Range("A2").Let("Value", "Mixed Case");
+  const struct {
+    const char* name;
+    const char* call;    // typed
+    const char* text;    // shown
+    const char* wrong;   // wrong arguments, #VALUE!
+  } cases[] = {
+      {"ABS", "abs(A1)", "2.5", "abs(1,2)"},
+      {"AND", "and(TRUE,A1<0)", "TRUE", "and(A2)"},
+      {"AVERAGE", "average(A1,4.5)", "1", "average(\"x\")"},
+      {"CONCATENATE", "concatenate(A2,1)", "Mixed Case1", nullptr},
+      {"COUNT", "count(A1:A2,1)", "2", nullptr},
+      {"COUNTA", "counta(A1:A3)", "2", nullptr},
+      {"IF", "if(A1<0,\"neg\")", "neg", "if()"},
+      {"IFERROR", "iferror(1/0,\"none\")", "none", "iferror(1)"},
+      {"INT", "int(A1)", "-3", "int(A2)"},
+      {"ISBLANK", "isblank(A3)", "TRUE", "isblank(A1,A2)"},
+      {"ISERROR", "iserror(1/0)", "TRUE", "iserror()"},
+      {"ISNUMBER", "isnumber(A1)", "TRUE", "isnumber(1,2)"},
+      {"ISTEXT", "istext(A2)", "TRUE", "istext()"},
+      {"LEFT", "left(A2,3)", "Mix", "left(A2,-1)"},
+      {"LEN", "len(A2)", "10", "len(A2,1)"},
+      {"LOWER", "lower(A2)", "mixed case", "lower()"},
+      {"MAX", "max(A1,1)", "1", "max(\"x\")"},
+      {"MID", "mid(A2,7,4)", "Case", "mid(A2,0,1)"},
+      {"MIN", "min(A1,1)", "-2.5", "min(\"x\")"},
+      {"NOT", "not(A1<0)", "FALSE", "not(A2)"},
+      {"OR", "or(FALSE,A1<0)", "TRUE", "or(A2)"},
+      {"RIGHT", "right(A2,4)", "Case", "right()"},
+      {"ROUND", "round(A1,0)", "-3", "round(1)"},
+      {"SUM", "sum(A1,4)", "1.5", "sum(\"x\")"},
+      {"TRIM", "trim(\"  a  b \")", "a b", "trim()"},
+      {"UPPER", "upper(A2)", "MIXED CASE", "upper(1,2)"},
+  };
+  std::vector<std::string> tested;
+  Object cell = w.Range("B1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    tested.push_back(c.name);
+    EXPECT_TRUE(xl::IsBuiltInFunction(c.name));
+    cell.Let("Formula", std::string("=") + c.call);
+    const std::string formula = cell.Get("Formula").ToString();
+    EXPECT_EQ(std::string("=") + c.name, formula.substr(0, formula.find('('))) << "upper-cased";
+    EXPECT_EQ(c.text, cell.Get("Text").ToString());
+    if (c.wrong) {
+      cell.Let("Formula", std::string("=") + c.wrong);
+      EXPECT_EQ("#VALUE!", cell.Get("Text").ToString());
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>{}, asked) << "no built-in was asked of the workbook";
+  // the functions evaluated are exactly the names built in, and each of those is evaluated
+  std::sort(tested.begin(), tested.end());
+  EXPECT_EQ(tested, xl::BuiltInFunctionNames());
+  for (const std::string& name : xl::BuiltInFunctionNames()) {
+    SCOPED_TRACE(name);
+    cell.Let("Formula", "=" + name + "(1,2,3,4)");
+    EXPECT_NE("#NAME?", cell.Get("Text").ToString());
+    EXPECT_NE("user", cell.Get("Text").ToString());
+  }
+  EXPECT_EQ(std::vector<std::string>{}, asked);
+  cell.Let("Formula", "=Vlookup(1)");
+  EXPECT_EQ("=Vlookup(1)", cell.Get("Formula").ToString());
+  EXPECT_EQ("user", cell.Get("Text").ToString());
+  EXPECT_EQ(std::vector<std::string>{"Vlookup"}, asked);
+  EXPECT_FALSE(xl::IsBuiltInFunction("Vlookup"));
+}
+
 }  // namespace
 
 // Texts that parse write back in every notation to a text that parses to the same text again.

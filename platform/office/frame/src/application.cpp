@@ -115,9 +115,7 @@ void Application::addCommonMembers() {
     AddMethod("ScreenRefresh", [](com::Args&) { return com::Variant(); });
     AddMethod("Activate", [](com::Args&) { return com::Variant(); });
     AddMethod("Quit", [this](com::Args& a) {
-                if (!closeForQuit(a.IsMissing(0) ? -2 : a.Long(0))) return com::Variant();
-                RaiseEvent("Quit");
-                RequestQuit();
+                quit(a.IsMissing(0) ? -2 : a.Long(0), false);
                 return com::Variant();
               },
               {"Optional SaveChanges", "Optional OriginalFormat", "Optional RouteDocument"});
@@ -132,7 +130,7 @@ void Application::addCommonMembers() {
         "EnableEvents", [this](com::Args&) { return com::Variant(enableEvents_); },
         [this](com::Args&, const com::Variant& v) { enableEvents_ = v.ToBool(); });
     AddMethod("Quit", [this](com::Args&) {
-      if (closeForQuit(-2)) RequestQuit();
+      quit(-2, false);
       return com::Variant();
     });
   }
@@ -189,8 +187,17 @@ void Application::addDocumentMembers() {
   AddProperty("KitraUserActions", [this](com::Args&) { return com::Variant(userActions_->Me()); });
 }
 
-bool Application::closeForQuit(int saveChanges) {
-  if (!documents_->CloseAll(saveChanges)) return false;
+bool Application::ExitByUser() { return quit(-2, true); }
+
+bool Application::quit(int saveChanges, bool byUser) {
+  if (!closeForQuit(saveChanges, byUser)) return false;
+  if (kind_ == Host::Word) RaiseEvent("Quit");
+  RequestQuit();
+  return true;
+}
+
+bool Application::closeForQuit(int saveChanges, bool byUser) {
+  if (!(byUser ? documents_->CloseAllByUser() : documents_->CloseAll(saveChanges))) return false;
   if (!templates_) return true;
   for (auto& t : templates_->all()) {
     if (t->saved()) continue;

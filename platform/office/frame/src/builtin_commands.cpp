@@ -1,6 +1,5 @@
 #include "builtin_commands.h"
 
-#include "com/dispatch.h"
 #include "office/application.h"
 #include "office/documents.h"
 #include "ui/commondialog.h"
@@ -62,7 +61,7 @@ void RunBuiltInCommand(Application& app, const std::string& action) {
     return;
   }
   if (action == "Exit") {
-    com::Invoke(app.Me(), "Quit", com::DISPATCH_METHOD, {});
+    app.ExitByUser();
     return;
   }
   std::shared_ptr<Document> doc = app.documents().active();

@@ -514,10 +514,14 @@ void Documents::DropWindows() {
   for (auto& d : items_) d->view_.reset();
 }
 
-bool Documents::CloseAll(int saveChanges) {
+bool Documents::CloseAll(int saveChanges) { return closeAll(saveChanges, false); }
+
+bool Documents::CloseAllByUser() { return closeAll(-2, true); }
+
+bool Documents::closeAll(int saveChanges, bool byUser) {
   std::vector<std::shared_ptr<Document>> docs = items_;
   for (auto& d : docs)
-    if (!d->closed() && !d->Close(saveChanges)) return false;
+    if (!d->closed() && !d->close(saveChanges, byUser)) return false;
   return true;
 }
 

@@ -47,7 +47,7 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
     return com::Variant(doc(a)->SaveAsChosen([&path] { return path; }));
   }, {"Document", "Path"});
   AddMethod("Close", [this, doc](com::Args& a) {
-    bool closed = doc(a)->Close(-2);
+    bool closed = doc(a)->CloseByUser();
     if (closed) app_->UserClosedDocument();
     return com::Variant(closed);
   }, {"Document"});

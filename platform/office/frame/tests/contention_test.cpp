@@ -306,7 +306,7 @@ TEST_F(Contention, AKillDuringASaveLeavesTheOldOrNewFileAndTheNextSaveSweepsTheT
     };
     // polled off the UI thread, up to a minute
     for (int i = 0; i < 60000 && !saving(); ++i) usleep(1000);
-    kill(pid, SIGKILL);
+    e2e::Kill(pid);
   });
   long error = 0;
   for (int i = 0; i < 1000 && error == 0; ++i) error = testing_support::ErrorOf([&] { book.Call("Save"); });

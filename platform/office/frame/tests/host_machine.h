@@ -73,8 +73,8 @@ class HostMachine : public ::testing::Test {
     }
   }
   ~HostMachine() override {
-    for (office::Host k : {office::Host::Word, office::Host::Excel})
-      for (int pid : Pids(k)) kill(pid, SIGKILL);
+    // what the test left running of the machine ends here, on purpose
+    m.EndPrograms();
   }
   std::vector<int> Pids(office::Host kind) { return PidsOf(m.prefix().host(office::HostProgramPath(kind))); }
   // Waits until the host's processes are exactly `count`.

@@ -10,6 +10,7 @@
 #include "ui/automation.h"
 #include "win/files.h"
 #include "win/msgbox.h"
+#include "win/shell.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
   docs.Call("Add");
   auto sink = Follow(app, Host::Word);
   sink->actions["WindowBeforeRightClick"] = [](com::Args& a) { a[1] = true; };
-  win::ScriptMsgBoxAnswer(win::vbNo, "Document2");
   struct Step {
     const char* what;
     std::function<com::Variant()> act;
@@ -44,9 +44,21 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
       {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(<Selection>)"}, com::Variant()},
       {"right-click, cancelled by a handler", [&] { return user.Call("RightClick", "Memo.doc"); },
        {"WindowBeforeRightClick(<Selection>,False)"}, com::Variant(true)},
-      {"close a changed window, not saved at the prompt",
+      {"close a changed window never saved, Yes at the prompt: Save As, cancelled there keeps it open",
        [&] {
          docs.Call("Item", "Document2").ToObject().Let("Saved", false);
+         win::ScriptMsgBoxAnswer(win::vbYes, "Document2");
+         ui::automation::ScriptDialogs(true);
+         ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().Press("cmdCancel"));
+         com::Variant closed = user.Call("Close", "Document2");
+         EXPECT_EQ(0u, ui::automation::PendingDialogScripts()) << "the Save As dialog was shown";
+         ui::automation::ScriptDialogs(false);
+         return closed;
+       },
+       {"DocumentBeforeClose(Document2,False)", "DocumentBeforeSave(Document2,True,False)"}, com::Variant(false)},
+      {"close it again, not saved at the prompt",
+       [&] {
+         win::ScriptMsgBoxAnswer(win::vbNo, "Document2");
          return user.Call("Close", "Document2");
        },
        {"DocumentBeforeClose(Document2,False)"}, com::Variant(true)},
@@ -62,8 +74,12 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
   }
   EXPECT_EQ(1, docs.Get("Count").ToLong());
   EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Memo.doc"));
-  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
-  EXPECT_EQ(win::vbNo, win::ReadMsgBoxTranscript()[0].answer);
+  std::string documents;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+  EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(documents + "\\Document2.doc"));
+  ASSERT_EQ(2u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ(win::vbYes, win::ReadMsgBoxTranscript()[0].answer);
+  EXPECT_EQ(win::vbNo, win::ReadMsgBoxTranscript()[1].answer);
   EXPECT_EQ(1u, win::records::ReadLines(office::HostDataFile(Host::Word, "prints.log")).size());
 }
 
@@ -217,14 +233,43 @@ TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
     ui::automation::ScriptDialogs(false);
     ASSERT_EQ(1, docs.Get("Count").ToLong());
     EXPECT_EQ(saved, docs.Call("Item", 1).ToObject().Get("FullName").ToString());
+    // File > Exit closes each document as the user's close does: the unchanged one without a
+    // prompt; Yes on a changed one never saved shows the Save As dialog, and Cancel there ends the
+    // Exit with that document open and the host running; No closes it unsaved, and the host ends
+    const std::string ext = c.host == Host::Word ? ".doc" : ".xls";
+    const std::string named = docs.Call("Add").ToObject().Get("Name").ToString();
+    const std::string unnamed = docs.Call("Add").ToObject().Get("Name").ToString();
+    for (const std::string& d : {named, unnamed}) docs.Call("Item", d).ToObject().Let("Saved", false);
+    win::ScriptMsgBoxAnswer(win::vbYes, named);
+    win::ScriptMsgBoxAnswer(win::vbYes, unnamed);
+    ui::automation::ScriptDialogs(true);
+    ui::automation::ScriptDialog("frmFileDialog",
+                                 ui::automation::DialogScript().SetText("txtFileName", "C:\\Work\\Exited").Press("cmdOK"));
+    ui::automation::ScriptDialog("frmFileDialog", ui::automation::DialogScript().Press("cmdCancel"));
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Exit").ToBool());
+    EXPECT_EQ(0u, ui::automation::PendingDialogScripts()) << "a Save As dialog for each";
+    ui::automation::ScriptDialogs(false);
+    EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Exited" + ext));
+    ASSERT_EQ(1, docs.Get("Count").ToLong());
+    EXPECT_EQ(unnamed, docs.Call("Item", 1).ToObject().Get("Name").ToString());
+    win::ScriptMsgBoxAnswer(win::vbNo, unnamed);
+    const std::size_t prompts = win::ReadMsgBoxTranscript().size();
+    EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Exit").ToBool());
+    EXPECT_EQ(prompts + 1, win::ReadMsgBoxTranscript().size()) << "the host that stayed asks about the document";
+    EXPECT_TRUE(WaitForHostCount(c.host, 0));
+    std::string documents;
+    win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+    for (const std::string& d : {named, unnamed})
+      for (const std::string& folder : {documents, std::string("C:\\Work")})
+        EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(folder + "\\" + d + ext)) << folder;
     const char* save = c.host == Host::Word ? "DocumentBeforeSave" : "WorkbookBeforeSave";
     const char* print = c.host == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint";
     const std::string asked = std::string(save) + "(" + name + ",True,False)";
     EXPECT_EQ(2, std::count(sink->log.begin(), sink->log.end(), asked)) << "the cancelled save and the one made";
-    EXPECT_EQ(4, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }))
-        << "and the two saves of the close";
+    EXPECT_EQ(6, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(save, 0) == 0; }))
+        << "and the two saves of the close, and the two of the Exit";
+    EXPECT_EQ(1, std::count(sink->log.begin(), sink->log.end(), std::string(save) + "(" + unnamed + ",True,False)"));
     EXPECT_EQ(1, std::count_if(sink->log.begin(), sink->log.end(), [&](const std::string& l) { return l.rfind(print, 0) == 0; }));
-    app.Call("Quit");
   }
 }
 

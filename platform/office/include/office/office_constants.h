@@ -51,6 +51,10 @@ constexpr int msoButtonAutomatic = 0;
 constexpr int msoButtonIcon = 1;
 constexpr int msoButtonCaption = 2;
 constexpr int msoButtonIconAndCaption = 3;
+constexpr int msoButtonIconAndWrapCaption = 7;
+constexpr int msoButtonIconAndCaptionBelow = 11;
+constexpr int msoButtonWrapCaption = 14;
+constexpr int msoButtonIconAndWrapCaptionBelow = 15;
 
 // MsoDocProperties (the Type of a document property)
 constexpr int msoPropertyTypeNumber = 1;

@@ -616,22 +616,12 @@ com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx) {
               int type = HeaderStoryType(header, index);
               auto h = std::make_shared<WordObject>("HeaderFooter", ctx);
               h->Prop("Index", [index](com::Args&) { return com::Variant::Long(index); });
-              const bool primary = index == wdHeaderFooterPrimary;
-              // the first-page and even-pages ones exist while the section's PageSetup uses them
+              // The primary one always exists (setting it is ignored); the first-page and even-pages
+              // ones exist while the section's PageSetup uses them.
               h->Prop("Exists",
-                      [c, sec, type, primary](com::Args&) {
-                        if (!primary) return Bool(HeaderFooterInUse(c->state().sections.at(sec), type));
-                        return Bool(HeaderFooterStory(*c, sec, type, false) != 0);
-                      },
-                      [c, sec, type, primary](com::Args&, const com::Variant& v) {
-                        if (!primary) {
-                          SetHeaderFooterInUse(*c, sec, type, v.ToBool());
-                        } else if (v.ToBool()) {
-                          HeaderFooterStory(*c, sec, type, true);
-                        } else if (std::uint32_t s = HeaderFooterStory(*c, sec, type, false)) {
-                          c->DropStory(s);
-                          c->state().sections[sec].headersFooters.erase(type);
-                        }
+                      [c, sec, type](com::Args&) { return Bool(HeaderFooterInUse(c->state().sections.at(sec), type)); },
+                      [c, sec, type](com::Args&, const com::Variant& v) {
+                        if (type != kPrimaryHeader && type != kPrimaryFooter) SetHeaderFooterInUse(*c, sec, type, v.ToBool());
                       });
               h->Prop("IsHeader", [header](com::Args&) { return Bool(header); });
               // a section linked to the previous one shows and edits that one's; unlinked, it has a copy

@@ -16,7 +16,7 @@ namespace office::word {
 namespace {
 
 struct Token {
-  enum Kind { Lit, Any, Para, Tab, Digit, Letter, Star } kind = Lit;
+  enum Kind { Lit, Any, Para, Tab, Break, Digit, Letter, Star } kind = Lit;
   char32_t c = 0;
 };
 
@@ -34,6 +34,7 @@ std::vector<Token> Compile(const std::u32string& t, bool wildcards) {
         case '$': out.push_back({Token::Letter}); break;
         case 'l': out.push_back({Token::Lit, kLineBreak}); break;
         case 'm': out.push_back({Token::Lit, kPageBreak}); break;
+        case 'b': out.push_back({Token::Lit, kSectionBreak}); break;
         case '^': out.push_back({Token::Lit, '^'}); break;
         default: {
           // ^nnn: a character by number.
@@ -41,7 +42,8 @@ std::vector<Token> Compile(const std::u32string& t, bool wildcards) {
           unsigned v = 0;
           while (j < t.size() && t[j] >= '0' && t[j] <= '9') v = v * 10 + (t[j++] - '0');
           if (j > i) {
-            out.push_back({v == 13 ? Token::Para : Token::Lit, v});
+            // ^12 is any page or section break, ^m and ^b one kind each
+            out.push_back({v == 13 ? Token::Para : v == 12 ? Token::Break : Token::Lit, v});
             i = j - 1;
           } else {
             out.push_back({Token::Lit, n});
@@ -164,6 +166,7 @@ struct Matcher {
     switch (t.kind) {
       case Token::Any: return !e.IsParagraphEnd();
       case Token::Para: return e.c == kParaMark;
+      case Token::Break: return e.c == kPageBreak || e.c == kSectionBreak;
       case Token::Digit: return e.c < 128 && std::isdigit(static_cast<int>(e.c));
       case Token::Letter: return e.c < 128 ? std::isalpha(static_cast<int>(e.c)) != 0 : IsWordChar(e.c);
       case Token::Lit: return f.matchCase ? e.c == t.c : Lower(e.c) == Lower(t.c);
@@ -322,6 +325,8 @@ class FindObject : public WordObject {
     if (!a.IsMissing(8)) f_.format = a.Bool(8);
     if (!a.IsMissing(9)) f_.replText = a.String(9);
     int replace = a.IsMissing(10) ? 0 : a.Long(10);
+    if (replace != wdReplaceNone && HoldsSectionBreak(f_.replText))
+      Raise(err::BadReplaceCode, "^b is not a valid special character for the Replace With box.");
     Content& c = content();
     std::uint32_t story = r->story();
     const Story& st = c.story(story);
@@ -411,6 +416,13 @@ class FindObject : public WordObject {
     }
     c.ReplaceRanges(story, reps);
     return true;
+  }
+
+  // A replacement cannot put in a section break.
+  static bool HoldsSectionBreak(const std::string& t) {
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+      if (t[i] == '^' && t[++i] == 'b') return true;
+    return false;
   }
 
   static std::string Expand(const std::string& t) {

@@ -115,7 +115,8 @@ Content::Content() {
 
 void Content::AddPrimaryHeaders(int section) {
   for (int type : {kPrimaryHeader, kPrimaryFooter}) {
-    if (s_.sections[section].headersFooters.count(type)) continue;
+    if (s_.sections[section].headersFooters.count(type) || (section > 0 && s_.sections[section].linked.count(type)))
+      continue;
     Story st;
     st.type = type;
     st.owner = static_cast<std::uint32_t>(section);

@@ -82,6 +82,8 @@ class Reader {
                                 [](const Element& e) { return e.c == kSectionBreak; });
     if (s_.sections.empty()) s_.sections.push_back(Section{});
     s_.sections.resize(static_cast<std::size_t>(breaks + 1), s_.sections.back());
+    // The first section has none before it to follow.
+    s_.sections.front().linked.clear();
     for (std::size_t k = 0; k < s_.sections.size(); ++k) {
       auto& hf = s_.sections[k].headersFooters;
       for (auto it = hf.begin(); it != hf.end();)
@@ -253,7 +255,8 @@ class Reader {
       for (xmlNodePtr st = sec->children; st; st = st->next) {
         if (!Is(st, kKz, "story")) continue;
         long type = ToLong(AttrOr(st, kKz, "type"), 0);
-        if (type < kEvenPagesHeader || type > kFirstPageFooter) continue;
+        if (type < kEvenPagesHeader || type > kFirstPageFooter || (index > 0 && section.linked.count(static_cast<int>(type))))
+          continue;
         Builder b{c_.NewId(), {}};
         for (xmlNodePtr n = st->children; n; n = n->next) Block(n, b, 0);
         Finish(b, static_cast<int>(type), static_cast<std::uint32_t>(index));
@@ -286,7 +289,9 @@ class Reader {
         const bool shown = AttrOr(h, kStyle, "display", "true") != "false";
         if (shown && (t->second == kFirstPageHeader || t->second == kFirstPageFooter)) s_.sections[index].differentFirstPage = true;
         if (shown && (t->second == kEvenPagesHeader || t->second == kEvenPagesFooter)) s_.sections[index].oddAndEvenPages = true;
-        if (s_.sections[index].headersFooters.count(t->second)) continue;
+        // a linked one holds, for other programs, the text of the section it follows
+        if (s_.sections[index].headersFooters.count(t->second) || (index > 0 && s_.sections[index].linked.count(t->second)))
+          continue;
         Builder b{c_.NewId(), {}};
         for (xmlNodePtr n = h->children; n; n = n->next) Block(n, b, 0);
         Finish(b, t->second, static_cast<std::uint32_t>(index));

@@ -447,16 +447,15 @@ void RangeObject::addCommon() {
         int sec = c.SectionOf(self->story(), s);
         c.Touch();
         auto& secs = c.state().sections;
-        // the new section takes the page setup of the one it splits, with headers of its own
+        // the new section takes the setup of the one it splits, its headers and footers linked to
+        // that one's
         Section fresh = secs[sec];
         fresh.headersFooters.clear();
-        fresh.linked.clear();
-        fresh.differentFirstPage = false;
+        fresh.linked = {kPrimaryHeader, kFirstPageHeader, kEvenPagesHeader, kPrimaryFooter, kFirstPageFooter, kEvenPagesFooter};
         fresh.start = SectionStartOfBreak(type);
         secs.insert(secs.begin() + sec + 1, fresh);
         for (auto& [sid, story] : c.state().stories)
           if (story.type >= kEvenPagesHeader && static_cast<int>(story.owner) > sec) ++story.owner;
-        c.AddPrimaryHeaders(sec + 1);
         AddUsedHeadersFooters(c);
         break;
       }

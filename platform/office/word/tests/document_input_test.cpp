@@ -9,6 +9,7 @@
 
 #include "com/events.h"
 #include "office/application.h"
+#include "office/command_bars.h"
 #include "office/command_bars_widget.h"
 #include "office/document_view.h"
 #include "office/documents.h"
@@ -306,9 +307,9 @@ TEST(DocumentInput, AFloatingPictureIsSelectedByAClickAndDeletedByTheDeleteKey) 
 }
 
 // The host's window: the user's selection raises WindowSelectionChange, a right-click
-// WindowBeforeRightClick and the "Text" or "Table Text" menu, Ctrl+S on a document never saved
-// raises DocumentBeforeSave and asks where in the Save As dialog, and a refused edit shows Word's
-// message.
+// WindowBeforeRightClick and the "Text" or "Table Text" menu, File > Exit and Ctrl+S on a document
+// never saved raise DocumentBeforeSave and ask where in the Save As dialog, and a refused edit
+// shows Word's message.
 TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   testing_support::TempPrefix prefix;
   ui::Application();
@@ -338,8 +339,17 @@ TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   EXPECT_FALSE(shown->actions().isEmpty());
   shown->close();
 
-  // a document never saved: the Save As dialog asks where, after DocumentBeforeSave; a name typed
-  // without its extension gets the file type's
+  // a document never saved: File > Exit's Yes at the prompt shows the Save As dialog too, and
+  // Cancel there keeps Word and the document
+  win::ScriptMsgBoxAnswer(win::vbYes, "Document1");
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) { f.Press("cmdCancel"); });
+  EXPECT_TRUE(word.app->commandBars().Click({"Menu Bar", "File", "Exit"}));
+  EXPECT_EQ(0u, ui::automation::PendingScripts()) << "the Save As dialog was shown";
+  EXPECT_EQ("DocumentBeforeSave", events.back());
+  EXPECT_FALSE(doc->closed());
+  EXPECT_FALSE(word.app->quitting());
+  // Ctrl+S: the Save As dialog asks where, after DocumentBeforeSave; a name typed without its
+  // extension gets the file type's
   win::CreateDirectory("C:\\Work");
   ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) {
     f.SetText("txtFileName", "C:\\Work\\Memo");

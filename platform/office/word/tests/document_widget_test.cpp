@@ -357,6 +357,7 @@ TEST(DocumentWidget, EachSectionsPagesHaveTheirSizeAndHeader) {
   win.d.Type("The schedule");
   section(2).Get("PageSetup").ToObject().Let("Orientation", wdOrientLandscape);
   section(1).Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Letterhead");
+  section(2).Get("Headers").ToObject().Call("Item", 1).ToObject().Let("LinkToPrevious", false);
   section(2).Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text",
                                                                                          "Schedule of fees for the year");
   QImage img = win.Grab();

@@ -134,9 +134,12 @@ inline std::vector<EditPath> EditPaths() {
        }},
       // an empty story dropped leaves the file as it was, so the header's text shows the edit
       {"a footer dropped beside a header written", [](WordDoc& d) {
-         com::Object sec = d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject();
+         d.Range(6, 6).Call("InsertBreak", wdSectionBreakContinuous);
+         com::Object sec = d.doc.Get("Sections").ToObject().Call("Item", 2).ToObject();
+         com::Object footer = sec.Get("Footers").ToObject().Call("Item", 1).ToObject();
+         footer.Let("LinkToPrevious", false);
          sec.Get("Headers").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Let("Text", "Head");
-         sec.Get("Footers").ToObject().Call("Item", 1).ToObject().Let("Exists", false);
+         footer.Let("LinkToPrevious", true);
        }},
   };
 }

@@ -158,6 +158,54 @@ TEST(WordFind, TextOptions) {
   EXPECT_EQ(r.Get("End").ToLong(), 14);
 }
 
+// ^12 finds page and section breaks, ^m page breaks, ^b section breaks. A replacement cannot put
+// in a section break: the find is refused before anything changes.
+TEST(WordFind, BreakCodes) {
+  const std::string kText = "one\ftwo\fthree\r";  // a page break, then a section break
+  const struct {
+    const char* find;
+    const char* replacement;
+    int replace;
+    long error;
+    std::string text;
+    long sections;
+  } cases[] = {
+      {"^12", "#", wdReplaceAll, 0, "one#two#three\r", 1},
+      {"^m", "#", wdReplaceAll, 0, "one#two\fthree\r", 2},
+      {"^b", "#", wdReplaceAll, 0, "one\ftwo#three\r", 1},
+      {"^12", "^b", wdReplaceAll, 5692, kText, 2},
+      {"two", "2^b", wdReplaceOne, 5692, kText, 2},
+      {"two", "^b", wdReplaceNone, 0, kText, 2},
+      {"two", "^^b", wdReplaceAll, 0, "one\f^b\fthree\r", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.find) + " -> " + c.replacement);
+    WordDoc d;
+    d.Type("one");
+    d.sel.Call("InsertBreak", wdPageBreak);
+    d.Type("two");
+    d.sel.Call("InsertBreak", wdSectionBreakNextPage);
+    d.Type("three");
+    ASSERT_EQ(kText, d.Text());
+    const std::size_t records = d.content().UndoCount();
+    com::Object f = d.doc.Get("Content").ToObject().Get("Find").ToObject();
+    EXPECT_EQ(c.error, ErrorOf([&] { f.Call("Execute", c.find, com::Named("ReplaceWith", c.replacement), com::Named("Replace", c.replace)); }));
+    EXPECT_EQ(c.text, d.Text());
+    EXPECT_EQ(c.sections, d.doc.Get("Sections").ToObject().Get("Count").ToLong());
+    if (c.error) {
+      EXPECT_EQ(records, d.content().UndoCount()) << "nothing changed";
+    }
+  }
+  WordDoc d;
+  try {
+    d.doc.Get("Content").ToObject().Get("Find").ToObject().Call("Execute", "x", com::Named("ReplaceWith", "^b"),
+                                                                  com::Named("Replace", wdReplaceAll));
+    ADD_FAILURE() << "not refused";
+  } catch (const vb::Error& e) {
+    EXPECT_EQ("^b is not a valid special character for the Replace With box.", e.description());
+  }
+}
+
 // Find.Font asks for the members set of each position's effective font (style chain and direct
 // formatting); Replacement.Font puts its members on what is replaced.
 TEST(WordFind, FontCriteriaAndReplacementFont) {

@@ -302,7 +302,7 @@ TEST(WordHeaders, ALinkedHeaderIsThePreviousSectionsUntilUnlinked) {
   com::Object at = HeaderFooter(d, 1, true, wdHeaderFooterPrimary).Get("Range").ToObject();
   at.Call("Collapse", 0);
   d.doc.Get("Fields").ToObject().Call("Add", at, wdFieldEmpty, "PAGE", false);
-  EXPECT_FALSE(HeaderFooter(d, 2, true, wdHeaderFooterPrimary).Get("LinkToPrevious").ToBool());
+  EXPECT_TRUE(HeaderFooter(d, 2, true, wdHeaderFooterPrimary).Get("LinkToPrevious").ToBool());  // a new section's is
   HeaderFooter(d, 1, true, wdHeaderFooterPrimary).Let("LinkToPrevious", true);  // the first section has none before it
   EXPECT_FALSE(HeaderFooter(d, 1, true, wdHeaderFooterPrimary).Get("LinkToPrevious").ToBool());
   HeaderFooter(d, 2, true, wdHeaderFooterPrimary).Let("LinkToPrevious", true);

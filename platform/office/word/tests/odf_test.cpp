@@ -209,8 +209,13 @@ TEST(WordOdf, HeadersAndFootersAreTheSectionsMasterPages) {
   d.sel.Call("EndKey", 6);
   d.sel.Call("InsertBreak", 2);
   d.Type("second");
-  d.doc.Get("Sections").ToObject().Call("Item", 2).ToObject().Get("Footers").ToObject().Call("Item", 1).ToObject()
-      .Get("Range").ToObject().Let("Text", "Foot two");
+  com::Object footer =
+      d.doc.Get("Sections").ToObject().Call("Item", 2).ToObject().Get("Footers").ToObject().Call("Item", 1).ToObject();
+  footer.Let("LinkToPrevious", false);
+  footer.Get("Range").ToObject().Let("Text", "Foot two");
+  // the split gave the second section a first page of its own too: its one page shows the primary ones
+  d.doc.Get("Sections").ToObject().Call("Item", 2).ToObject().Get("PageSetup").ToObject().Let("DifferentFirstPageHeaderFooter",
+                                                                                            false);
   std::string xml = SaveFlatOdf(d.content());
   for (const char* part : {"<style:master-page style:name=\"Standard\"", "<style:header><text:p text:style-name=\"Header\">Primary head",
                            "<style:header-first><text:p text:style-name=\"Header\">First head",
@@ -219,7 +224,7 @@ TEST(WordOdf, HeadersAndFootersAreTheSectionsMasterPages) {
   EXPECT_EQ(xml.find("kz:story"), std::string::npos);
   auto back = LoadFlatOdf(xml);
   EXPECT_EQ(Dump(*back), Dump(d.content()));
-  EXPECT_EQ(back->PrintedPages(false).back(), "second\rFoot two\r");
+  EXPECT_EQ(back->PrintedPages(false).back(), "Primary head\rsecond\rFoot two\r");  // its header the first's
 
   std::string empty = SaveFlatOdf(Content());
   std::size_t from = empty.find("<office:master-styles>");

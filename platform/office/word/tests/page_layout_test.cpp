@@ -20,7 +20,9 @@ com::Object Section(WordDoc& d, long i) { return d.doc.Get("Sections").ToObject(
 com::Object Header(WordDoc& d, long section, long index) {
   return Section(d, section).Get("Headers").ToObject().Call("Item", index).ToObject();
 }
+// A header of the section's own, no longer the previous section's.
 void SetHeader(WordDoc& d, long section, long index, const std::string& text) {
+  Header(d, section, index).Let("LinkToPrevious", false);
   Header(d, section, index).Get("Range").ToObject().Let("Text", text);
 }
 void Break(WordDoc& d, int type) { d.sel.Call("InsertBreak", type); }
@@ -129,6 +131,7 @@ TEST(PageLayout, EachSectionHasItsPagesSetupAndHeaders) {
          d.Type("two");
          Break(d, wdPageBreak);
          d.Type("three");
+         Header(d, 2, wdHeaderFooterPrimary).Let("LinkToPrevious", false);
          com::Object at = Header(d, 2, wdHeaderFooterPrimary).Get("Range").ToObject();
          at.Let("Text", "Page ");
          at.Call("Collapse", 0);

@@ -1,6 +1,7 @@
-// Taking a section break out of the text, by the object model and by the window's keys: the text
-// before it takes the setup, headers and footers of the section after, in the file too; undo gives
-// the sections back as they were.
+// Section breaks put in and taken out: a new section shows the headers and footers of the one it
+// splits until unlinked; taking a break out, by the object model, the window's keys or a replace-all,
+// gives the text before it the setup, headers and footers of the section after, in the file too;
+// undo gives the sections back as they were.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -42,8 +43,8 @@ std::vector<std::string> Sections(WordDoc& d) {
   return out;
 }
 
-// "one", a break, "two", a continuous break, "three": three sections of their own setups and headers;
-// the third's footer is the second's.
+// "one", a break, "two", a continuous break, "three": three sections of their own setups and headers
+// (unlinked from the previous section's); the third's footer is the second's.
 void MakeThreeSections(WordDoc& d) {
   d.Type("one");
   d.sel.Call("InsertBreak", wdSectionBreakNextPage);
@@ -53,9 +54,15 @@ void MakeThreeSections(WordDoc& d) {
   SectionItem(d, 2).Get("PageSetup").ToObject().Let("Orientation", wdOrientLandscape);
   SectionItem(d, 2).Get("PageSetup").ToObject().Let("LeftMargin", 50);
   SectionItem(d, 3).Get("PageSetup").ToObject().Let("LeftMargin", 100);
-  for (long i = 1; i <= 3; ++i) HeaderFooter(d, i, true).Get("Range").ToObject().Let("Text", "H" + std::to_string(i));
-  for (long i = 1; i <= 2; ++i) HeaderFooter(d, i, false).Get("Range").ToObject().Let("Text", "F" + std::to_string(i));
-  HeaderFooter(d, 3, false).Let("LinkToPrevious", true);
+  for (long i = 1; i <= 3; ++i) {
+    HeaderFooter(d, i, true).Let("LinkToPrevious", false);
+    HeaderFooter(d, i, true).Get("Range").ToObject().Let("Text", "H" + std::to_string(i));
+  }
+  for (long i = 1; i <= 2; ++i) {
+    HeaderFooter(d, i, false).Let("LinkToPrevious", false);
+    HeaderFooter(d, i, false).Get("Range").ToObject().Let("Text", "F" + std::to_string(i));
+  }
+  EXPECT_TRUE(HeaderFooter(d, 3, false).Get("LinkToPrevious").ToBool());
 }
 
 const std::string kFirst = "portrait 72 new page | H1 | F1";
@@ -135,6 +142,187 @@ TEST(WordSections, ADeletedBreakGivesTheTextBeforeItTheSectionAfter) {
     EXPECT_EQ(c.text, d.Text());
     EXPECT_EQ(after, d.content().state().sections);
     EXPECT_EQ(c.sections, Sections(d));
+  }
+}
+
+
+// Each section as "primary header | primary footer", each with " linked" while it shows the previous
+// section's, and "| first <header>" where the section's first page has its own kind of header.
+std::vector<std::string> Shown(WordDoc& d) {
+  std::vector<std::string> out;
+  const long n = d.doc.Get("Sections").ToObject().Get("Count").ToLong();
+  auto side = [&](long i, bool header, long index) {
+    com::Object hf = SectionItem(d, i).Get(header ? "Headers" : "Footers").ToObject().Call("Item", index).ToObject();
+    return StoryText(hf) + (hf.Get("LinkToPrevious").ToBool() ? " linked" : "");
+  };
+  for (long i = 1; i <= n; ++i) {
+    std::string s = side(i, true, wdHeaderFooterPrimary) + " | " + side(i, false, wdHeaderFooterPrimary);
+    if (SectionItem(d, i).Get("PageSetup").ToObject().Get("DifferentFirstPageHeaderFooter").ToBool())
+      s += " | first " + side(i, true, wdHeaderFooterFirstPage);
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The header line of each printed page.
+std::vector<std::string> PageHeaders(const Content& c) {
+  std::vector<std::string> out;
+  for (const std::string& p : c.PrintedPages(false)) out.push_back(p.substr(0, p.find('\r')));
+  return out;
+}
+
+TEST(WordSections, ANewSectionShowsTheHeadersOfTheSectionItSplitsUntilUnlinked) {
+  // "one two" with a letterhead and a footer; the break goes after "one".
+  auto breakAt = [](WordDoc& d, long at) { d.Range(at, at).Call("InsertBreak", wdSectionBreakNextPage); };
+  auto text = [](WordDoc& d, long section, long index) {
+    return SectionItem(d, section).Get("Headers").ToObject().Call("Item", index).ToObject().Get("Range").ToObject();
+  };
+  const struct {
+    const char* name;
+    std::function<void(WordDoc&)> act;
+    std::vector<std::string> sections;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"a break: the new section shows the previous one's",
+       [&](WordDoc& d) {
+         breakAt(d, 3);
+         for (bool header : {true, false})
+           for (long index : {wdHeaderFooterPrimary, wdHeaderFooterFirstPage, wdHeaderFooterEvenPages})
+             EXPECT_TRUE(SectionItem(d, 2).Get(header ? "Headers" : "Footers").ToObject().Call("Item", index).ToObject()
+                             .Get("LinkToPrevious").ToBool()) << header << index;
+       },
+       {"Acme letterhead | Confidential", "Acme letterhead linked | Confidential linked"},
+       {"Acme letterhead", "Acme letterhead"}},
+      {"an edit through the new section's header edits the one they share",
+       [&](WordDoc& d) {
+         breakAt(d, 3);
+         text(d, 2, wdHeaderFooterPrimary).Let("Text", "Shared letterhead");
+       },
+       {"Shared letterhead | Confidential", "Shared letterhead linked | Confidential linked"},
+       {"Shared letterhead", "Shared letterhead"}},
+      {"unlinked, the new section has a copy to change on its own",
+       [&](WordDoc& d) {
+         breakAt(d, 3);
+         HeaderFooter(d, 2, true).Let("LinkToPrevious", false);
+         text(d, 2, wdHeaderFooterPrimary).Call("InsertAfter", " - schedule");
+       },
+       {"Acme letterhead | Confidential", "Acme letterhead - schedule | Confidential linked"},
+       {"Acme letterhead", "Acme letterhead - schedule"}},
+      {"a break in the new section links the third to the second",
+       [&](WordDoc& d) {
+         breakAt(d, 3);
+         HeaderFooter(d, 2, true).Let("LinkToPrevious", false);
+         text(d, 2, wdHeaderFooterPrimary).Let("Text", "Schedule");
+         breakAt(d, 6);
+       },
+       {"Acme letterhead | Confidential", "Schedule | Confidential linked", "Schedule linked | Confidential linked"},
+       {"Acme letterhead", "Schedule", "Schedule"}},
+      {"a first page of its own comes with the split, its header linked",
+       [&](WordDoc& d) {
+         SectionItem(d, 1).Get("PageSetup").ToObject().Let("DifferentFirstPageHeaderFooter", true);
+         text(d, 1, wdHeaderFooterFirstPage).Let("Text", "Cover");
+         breakAt(d, 3);
+       },
+       {"Acme letterhead | Confidential | first Cover", "Acme letterhead linked | Confidential linked | first Cover linked"},
+       {"Cover", "Cover"}},
+      // the section before keeps the header the new section shows
+      {"Exists set False on the new section's headers and footers",
+       [&](WordDoc& d) {
+         breakAt(d, 3);
+         for (bool header : {true, false}) {
+           com::Object hf = HeaderFooter(d, 2, header);
+           hf.Let("Exists", false);
+           EXPECT_TRUE(hf.Get("Exists").ToBool()) << "a primary one always exists";
+         }
+       },
+       {"Acme letterhead | Confidential", "Acme letterhead linked | Confidential linked"},
+       {"Acme letterhead", "Acme letterhead"}},
+      {"Exists set False on the new section's first-page header turns its first page off",
+       [&](WordDoc& d) {
+         SectionItem(d, 1).Get("PageSetup").ToObject().Let("DifferentFirstPageHeaderFooter", true);
+         text(d, 1, wdHeaderFooterFirstPage).Let("Text", "Cover");
+         breakAt(d, 3);
+         com::Object first = SectionItem(d, 2).Get("Headers").ToObject().Call("Item", wdHeaderFooterFirstPage).ToObject();
+         first.Let("Exists", false);
+         EXPECT_FALSE(first.Get("Exists").ToBool());
+       },
+       {"Acme letterhead | Confidential | first Cover", "Acme letterhead linked | Confidential linked"},
+       {"Cover", "Acme letterhead"}},
+      {"the break deleted again: the one section keeps its headers",
+       [&](WordDoc& d) {
+         breakAt(d, 3);
+         d.Range(3, 4).Call("Delete");
+       },
+       {"Acme letterhead | Confidential"},
+       {"Acme letterhead"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordDoc d;
+    d.Type("one two");
+    HeaderFooter(d, 1, true).Get("Range").ToObject().Let("Text", "Acme letterhead");
+    HeaderFooter(d, 1, false).Get("Range").ToObject().Let("Text", "Confidential");
+    const std::vector<Section> kept = d.content().state().sections;
+    const std::size_t records = d.content().UndoCount();
+    c.act(d);
+    EXPECT_EQ(c.sections, Shown(d));
+    EXPECT_EQ(c.pages, PageHeaders(d.content()));
+
+    const std::string file = SaveFlatOdf(d.content());
+    WordDoc reopened;
+    reopened.content().state() = LoadFlatOdf(file)->state();
+    EXPECT_EQ(c.sections, Shown(reopened));
+    EXPECT_EQ(c.pages, PageHeaders(reopened.content()));
+    EXPECT_EQ(file, SaveFlatOdf(reopened.content()));
+
+    d.doc.Call("Undo", static_cast<long>(d.content().UndoCount() - records));
+    EXPECT_EQ(kept, d.content().state().sections);
+    EXPECT_EQ((std::vector<std::string>{"Acme letterhead | Confidential"}), Shown(d));
+  }
+}
+
+// A replace-all whose matches hold section breaks takes them out as a deletion does: the text before
+// each takes the section after it. One undo step gives them back.
+TEST(WordSections, AReplaceAllAcrossABreakMergesTheSections) {
+  const struct {
+    const char* name;
+    long start, end;  // the range searched; -1: the whole story
+    const char* find;
+    bool wildcards;
+    const char* replacement;
+    std::string text;
+    std::vector<std::string> sections;
+  } cases[] = {
+      {"text holding the first break", -1, -1, "one^btwo", false, "one two", "one two\fthree\r", {kSecond, kThird}},
+      {"a wildcard across the second break", -1, -1, "o?t", true, "o t", "one\ftwo three\r", {kFirst, kThirdOwnFooter}},
+      {"every break, replaced by nothing", -1, -1, "^b", false, "", "onetwothree\r", {kThirdOwnFooter}},
+      {"every break, replaced by a paragraph mark", -1, -1, "^b", false, "^p", "one\rtwo\rthree\r", {kThirdOwnFooter}},
+      {"only the break within the range", 0, 5, "^b", false, " ", "one two\fthree\r", {kSecond, kThird}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordDoc d;
+    MakeThreeSections(d);
+    const std::string before = d.Text();
+    const std::vector<Section> kept = d.content().state().sections;
+    const std::size_t records = d.content().UndoCount();
+    com::Object range = c.start < 0 ? d.doc.Get("Content").ToObject() : d.Range(c.start, c.end);
+    EXPECT_TRUE(range.Get("Find").ToObject()
+                    .Call("Execute", c.find, false, false, c.wildcards, false, false, true, wdFindStop, false,
+                          c.replacement, wdReplaceAll)
+                    .ToBool());
+    EXPECT_EQ(c.text, d.Text());
+    EXPECT_EQ(c.sections, Sections(d));
+    EXPECT_EQ(static_cast<long>(c.sections.size()), d.doc.Get("Sections").ToObject().Get("Count").ToLong());
+
+    WordDoc reopened;
+    reopened.content().state() = LoadFlatOdf(SaveFlatOdf(d.content()))->state();
+    EXPECT_EQ(c.sections, Sections(reopened));
+
+    EXPECT_EQ(records + 1, d.content().UndoCount()) << "one undo step";
+    d.doc.Call("Undo", 1);
+    EXPECT_EQ(before, d.Text());
+    EXPECT_EQ(kept, d.content().state().sections);
   }
 }
 

@@ -72,8 +72,16 @@ constexpr unsigned long WS_CAPTION = 0x00C00000;
 // frame at all); the close box with WS_SYSMENU; the minimise and maximise boxes with their styles
 // and WS_SYSMENU; a frame the user can size with WS_THICKFRAME, else the window keeps its size (and
 // a size set by the program later). A dialog from a template has neither box nor sizable frame.
+// A window without a minimise box is a dialog to the window manager (its window type), one with it
+// a window of its own.
 // The form must be loaded; the style lasts while its window does (set it in Form_Load).
 void SetWindowStyle(Form& form, unsigned long style);
+// Extended window styles (the Win32 WS_EX_ bits) of a window's frame.
+constexpr unsigned long WS_EX_CLIENTEDGE = 0x00000200;
+// WS_EX_CLIENTEDGE gives the window a 2 px sunken edge around its client area, as Windows draws it:
+// the window grows by the edge, and the client area (its size, the controls' positions) stays.
+// The form must be loaded; the style lasts while its window does (set it in Form_Load).
+void SetWindowExStyle(Form& form, unsigned long exStyle);
 
 // The font of the form's window and of every control on it (Form::SetFont).
 void SetFormFont(Form& form, const std::string& family, double pointSize);

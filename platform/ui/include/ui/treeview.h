@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "com/dispatch.h"
 #include "ui/hosted.h"
+#include "ui/node_keys.h"
 
 namespace ui {
 
@@ -154,7 +154,7 @@ class TreeControl : public HostedControl {
   void removeFromParent(TreeNode* node);
   TreeNode& insert(TreeNode* parent, std::string key, std::string text, int image, int selectedImage);
   std::vector<std::unique_ptr<TreeNode>> nodes_;
-  std::unordered_map<std::string_view, TreeNode*> byKey_;  // views of the nodes' own keys
+  NodeKeys byKey_;
   TreeNode* current_ = nullptr;
   bool multiSelect_ = true;
   bool hideSelection_ = true;

@@ -29,6 +29,9 @@ struct MappedPath {
   bool ok = false;
   std::string host;   // host path (existing components resolved case-insensitively)
   DWORD error = 0;    // Win32 error when not ok
+  // The names that were not there, in any case, when the path was mapped: from the first of them
+  // on, the names are as given. 0: the whole path was there; 1: all but its last name.
+  size_t missing = 0;
 };
 // Maps a Windows path (or a relative one) to its host path.
 MappedPath MapPath(std::string_view path);

@@ -1,7 +1,5 @@
 #include "desktop/desk.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -78,53 +76,14 @@ std::string ShotName(const std::string& what) {
   return name;
 }
 
-Desk::Desk() : screen_(Screen::Get()), firstEnded_(EndedDescendants().size()) {
-  CollectReportsIn(machine_.dir() + "/sanitizer");
+Desk::Desk() : screen_(Screen::Get()) {
   if (!machine_.prefix().runSetup(true)) Fail("kitra-setup could not be run");
   // a person sees the real message boxes; the transcript still records each one
   unsetenv("KITRA_MSGBOX");
   vb::SaveSetting("KZMKitra", "Settings", "DisplaySplash", "False");
 }
 
-Desk::~Desk() {
-  // a failure or a report that the test did not look at fails it still
-  for (const std::string& f : Failures(false))
-    if (std::find(told_.begin(), told_.end(), f) == told_.end()) ADD_FAILURE() << f;
-  // whatever of the prefix still runs ends with the test
-  std::error_code ec;
-  const std::string dir = fs::canonical(machine_.dir(), ec).string();
-  std::vector<int> killed;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    int pid = std::atoi(entry.path().filename().c_str());
-    if (pid <= 0) continue;
-    std::error_code linkError;
-    std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
-    if (!linkError && exe.rfind(dir + "/", 0) == 0 && kill(pid, SIGKILL) == 0) killed.push_back(pid);
-  }
-  // reaped here, so that the next test does not see them as crashes
-  for (int pid : killed) WaitForEnd(pid, 10000);
-  CollectReportsIn("");
-}
-
-std::vector<std::string> Desk::Failures() const { return Failures(true); }
-
-std::vector<std::string> Desk::Failures(bool told) const {
-  std::vector<std::string> out;
-  const std::vector<Ended>& ended = EndedDescendants();
-  auto add = [&](const std::string& name, int pid, int status) {
-    std::string line = name + "[" + std::to_string(pid) + "]: " + std::to_string(status);
-    // a program whose parent ended between recording and reaping it is reaped here too
-    if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(std::move(line));
-  };
-  for (std::size_t i = firstEnded_; i < ended.size(); ++i)
-    if (ended[i].status != 0) add(ended[i].name, ended[i].pid, ended[i].status);
-  // the programs that processes of the test started and reaped themselves
-  for (const win::AbnormalEnd& e : win::ReadAbnormalEnds()) add(e.name, e.pid, e.status);
-  for (const Report& r : CollectedReports())
-    out.push_back(r.name + "[" + std::to_string(r.pid) + "]: sanitizer report\n" + r.text);
-  if (told) told_.insert(told_.end(), out.begin(), out.end());
-  return out;
-}
+std::vector<std::string> Desk::Failures() const { return machine_.Failures(); }
 
 std::vector<int> Desk::Pids(const std::string& windowsPath) const { return e2e::PidsOf(Host(windowsPath)); }
 

@@ -305,14 +305,30 @@ bool Screen::WaitForNoWindow(const std::function<bool(const XWindow&)>& match, i
       timeoutMs);
 }
 
-std::vector<std::string> Screen::States(unsigned long id) {
+namespace {
+// The names of a property's atoms, without the prefix where they start with it.
+std::vector<std::string> AtomNames(unsigned long id, const char* property, const std::string& prefix = "") {
   std::vector<std::string> out;
-  for (unsigned long atom : WindowList(id, "_NET_WM_STATE")) {
+  for (unsigned long atom : WindowList(id, property)) {
     char* name = XGetAtomName(g_display, atom);
-    if (name) out.emplace_back(name);
-    if (name) XFree(name);
+    if (!name) continue;
+    std::string n = name;
+    XFree(name);
+    out.push_back(!prefix.empty() && n.rfind(prefix, 0) == 0 ? n.substr(prefix.size()) : n);
   }
   return out;
+}
+}  // namespace
+
+std::vector<std::string> Screen::States(unsigned long id) { return AtomNames(id, "_NET_WM_STATE"); }
+
+std::vector<std::string> Screen::WindowTypes(unsigned long id) {
+  return AtomNames(id, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_");
+}
+
+unsigned long Screen::TransientFor(unsigned long id) {
+  std::vector<unsigned long> owner = WindowList(id, "WM_TRANSIENT_FOR");
+  return owner.empty() ? 0 : owner[0];
 }
 
 unsigned long Screen::Focused() {
@@ -323,16 +339,7 @@ unsigned long Screen::Focused() {
 }
 
 std::vector<std::string> Screen::AllowedActions(unsigned long id) {
-  const std::string prefix = "_NET_WM_ACTION_";
-  std::vector<std::string> out;
-  for (unsigned long atom : WindowList(id, "_NET_WM_ALLOWED_ACTIONS")) {
-    char* name = XGetAtomName(g_display, atom);
-    if (!name) continue;
-    std::string n = name;
-    XFree(name);
-    out.push_back(n.rfind(prefix, 0) == 0 ? n.substr(prefix.size()) : n);
-  }
-  return out;
+  return AtomNames(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_");
 }
 
 std::optional<unsigned long> Screen::MotifFunctions(unsigned long id) {
@@ -377,6 +384,21 @@ void Screen::Click(Box::Point p, int button, const std::string& modifiers, int c
   for (KeySym m : mods) XTestFakeKeyEvent(g_display, XKeysymToKeycode(g_display, m), False, 0);
   XSync(g_display, False);
   // the click reaches the window before any key sent after it
+  SyncWindowManager();
+}
+
+void Screen::Drag(Box::Point from, Box::Point to) {
+  MoveTo(from);
+  XTestFakeButtonEvent(g_display, 1, True, 0);
+  XSync(g_display, False);
+  SyncWindowManager();
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    MoveTo({from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+    SyncWindowManager();
+  }
+  XTestFakeButtonEvent(g_display, 1, False, 0);
+  XSync(g_display, False);
   SyncWindowManager();
 }
 

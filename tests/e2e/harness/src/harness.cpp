@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testing/poll.h"
 #include "ui/app.h"
 #include "win/paths.h"
 
@@ -40,10 +42,17 @@ std::string HostOf(const std::string& program) {
   return h.empty() ? program : h;
 }
 
+Daemon& Bus() {
+  static Daemon d;
+  return d;
+}
+
+int BusPid() { return Bus().pid; }
+
 }  // namespace
 
 const std::string& PrivateBus() {
-  static Daemon d;
+  Daemon& d = Bus();
   if (!d.address.empty()) return d.address;
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
@@ -69,13 +78,17 @@ const std::string& PrivateBus() {
 }
 
 // Process ----------------------------------------------------------------------------------
-Process::Process(Process&& o) noexcept : pid_(o.pid_), exitCode_(o.exitCode_), reaped_(o.reaped_) { o.pid_ = 0; }
+Process::Process(Process&& o) noexcept
+    : pid_(o.pid_), exitCode_(o.exitCode_), reaped_(o.reaped_), firstEnded_(o.firstEnded_) {
+  o.pid_ = 0;
+}
 Process& Process::operator=(Process&& o) noexcept {
   if (this != &o) {
     Kill();
     pid_ = o.pid_;
     exitCode_ = o.exitCode_;
     reaped_ = o.reaped_;
+    firstEnded_ = o.firstEnded_;
     o.pid_ = 0;
   }
   return *this;
@@ -89,6 +102,7 @@ Process Process::Start(const std::string& program, const std::vector<std::string
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   Process p;
+  p.firstEnded_ = testing_support::EndedDescendants().size();
   pid_t pid = 0;
   if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
     throw std::runtime_error("cannot start " + host);
@@ -98,30 +112,74 @@ Process Process::Start(const std::string& program, const std::vector<std::string
 
 bool Process::Running() {
   if (pid_ <= 0 || reaped_) return false;
-  int status = 0;
-  pid_t r = waitpid(pid_, &status, WNOHANG);
-  if (r == pid_) {
-    reaped_ = true;
-    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // every ended child is reaped in one place, which adopted ones reach too
+  auto ended = [this] {
+    const std::vector<testing_support::Ended>& all = testing_support::EndedDescendants();
+    for (std::size_t i = firstEnded_; i < all.size(); ++i)
+      if (all[i].pid == pid_) {
+        reaped_ = true;
+        exitCode_ = all[i].status;
+        return true;
+      }
     return false;
-  }
-  return r == 0;
+  };
+  if (ended()) return false;
+  if (ProcessAlive(pid_)) return true;
+  if (ended()) return false;
+  reaped_ = true;  // reaped by no one here
+  return false;
+}
+
+int Process::ExitCode() const {
+  if (reaped_) testing_support::ExpectEnd(pid_);
+  return exitCode_;
 }
 
 bool Process::WaitForExit(int timeoutMs) { return WaitUntil([this] { return !Running(); }, timeoutMs); }
 
 void Process::Kill() {
   if (pid_ > 0 && Running()) {
+    testing_support::ExpectKilled(pid_);
     kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    testing_support::PollUntil([this] { return !Running(); }, 60000);
     reaped_ = true;
     exitCode_ = 128 + SIGKILL;
   }
 }
 
 // Machine ----------------------------------------------------------------------------------
-Machine::Machine() { PrivateBus(); }
+Machine::Machine() : ends_(prefix_.dir()) { PrivateBus(); }
+
+Machine::~Machine() { EndPrograms(); }
+
+void Machine::EndPrograms() {
+  std::error_code ec;
+  const std::string dir = fs::canonical(prefix_.dir(), ec).string();
+  const std::string variable = std::string("KITRA_PREFIX=") + prefix_.dir();
+  std::vector<int> killed;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const int pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0 || pid == getpid() || pid == BusPid() || !ProcessAlive(pid)) continue;
+    std::error_code linkError;
+    const std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+    bool ours = !linkError && exe.rfind(dir + "/", 0) == 0;
+    if (!ours) {
+      std::ifstream env(entry.path() / "environ", std::ios::binary);
+      std::string var;
+      while (!ours && std::getline(env, var, '\0')) ours = var == variable;
+    }
+    if (!ours) continue;
+    testing_support::ExpectKilled(pid);
+    if (kill(pid, SIGKILL) == 0) killed.push_back(pid);
+  }
+  // reaped here when they are children of the test, adopted ones too
+  testing_support::PollUntil(
+      [&] {
+        testing_support::EndedDescendants();
+        return std::none_of(killed.begin(), killed.end(), ProcessAlive);
+      },
+      10000);
+}
 
 std::string Machine::Install(const std::string& builtHostPath, const std::string& windowsPath) {
   std::string host = prefix_.host(windowsPath);

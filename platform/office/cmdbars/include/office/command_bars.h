@@ -80,6 +80,7 @@ struct ControlView {
   int state = msoButtonUp;
   int style = msoButtonAutomatic;
   int faceId = 0;
+  std::string face, mask;              // a pasted face and its mask (packed DIBs), "" for none
   std::vector<std::string> path;       // bar name, then captions down to this control
   std::vector<ControlView> children;   // a popup's visible controls
   bool operator==(const ControlView&) const = default;

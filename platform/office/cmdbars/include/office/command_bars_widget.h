@@ -3,6 +3,9 @@
 // (CommandBars::Click); opening a menu opens the popup (CommandBars::OpenPopup). The widget redraws
 // after every change of the bars: at once (queued) while its window shows, else when it is shown or
 // its menu bar or toolbars are asked for. A bar whose view did not change keeps its widgets.
+// A toolbar button shows its face (16 x 16), its caption or both as its Style says; a menu item its
+// caption with the face at its left; the menu bar its captions. The caption stays the action's text
+// (and the tooltip when none is set), so a button is found by its caption whatever it shows.
 #pragma once
 #include <QWidget>
 #include <functional>
@@ -82,7 +85,7 @@ class CommandBarsWidget : public QWidget {
   // A change not drawn yet (the window was hidden): draws it now.
   void flush() const;
   void run(const std::function<void()>& action);
-  QAction* makeAction(const ControlView& v, QWidget* owner);
+  QAction* makeAction(const ControlView& v, QWidget* owner, Qt::ToolButtonStyle* onToolbar = nullptr);
   MenuItem makeMenuItem(const ControlView& v);
   QToolBar* makeToolBar(const BarView& bar);
   void drawMenuBar(const BarView* bar);

@@ -90,6 +90,11 @@ class Application : public com::DispatchBase {
   // started the host, ext_cm_External 2 when started for automation) and disconnected.
   void Startup(int connectMode);
   void Shutdown();
+  // The user's File > Exit: Quit with its save prompts, each document closed as the user closes
+  // it (Document::CloseByUser: Yes on a never-saved one shows the Save As dialog). False when the
+  // user cancelled a prompt or that dialog: that document and the ones after it stay open and the
+  // host goes on.
+  bool ExitByUser();
   // Quit was called (or the host was released): the message loop ends after the running call.
   void RequestQuit();
   bool quitting() const { return quitting_; }
@@ -98,8 +103,10 @@ class Application : public com::DispatchBase {
  private:
   void addCommonMembers();
   void addDocumentMembers();
-  // Quit's closing of the documents and Word's template prompts; false when the user cancelled.
-  bool closeForQuit(int saveChanges);
+  // Quit (byUser: File > Exit): the documents closed, Word's template prompts, the Quit event, the
+  // end requested; false when the user cancelled.
+  bool quit(int saveChanges, bool byUser);
+  bool closeForQuit(int saveChanges, bool byUser);
   Host kind_;
   bool visible_ = false;
   bool visibleLock_ = false;

@@ -204,8 +204,11 @@ class Documents : public com::DispatchBase {
   void Activate(const std::shared_ptr<Document>& doc);
   // Takes a closed document out, activating the next one.
   void Remove(Document* doc);
-  // Quit: closes every document (saveChanges as for Close); false when one was cancelled.
+  // Quit: closes every document (saveChanges as for Close); false when one was cancelled, which
+  // keeps it and the ones after it open.
   bool CloseAll(int saveChanges);
+  // File > Exit: the same, each document closed as Document::CloseByUser closes it.
+  bool CloseAllByUser();
   // Shows or hides every document's window (Application.Visible).
   void ShowWindows(bool on);
   // The host ends: the windows go before the command bars they draw.
@@ -213,6 +216,7 @@ class Documents : public com::DispatchBase {
 
  private:
   struct ActiveDuring;
+  bool closeAll(int saveChanges, bool byUser);
   std::shared_ptr<Document> item(const com::Variant& index);
   std::shared_ptr<Document> adopt(std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly);
   Application* app_;

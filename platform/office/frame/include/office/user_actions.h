@@ -6,7 +6,8 @@
 //   Open(path)                     File > Open; returns the document
 //   Save(doc)                      File > Save (a never-saved document goes through Save As: SaveAsUI)
 //   SaveAs(doc, path)              File > Save As with the dialog answered by path (SaveAsUI True)
-//   Close(doc)                     the window's close box: the host prompts when the document changed
+//   Close(doc)                     the window's close box: the host prompts when the document changed;
+//                                  Yes on one never saved shows the Save As dialog (Document::CloseByUser)
 //   Print(doc)                     File > Print; False when a handler cancelled
 //   Select(doc)                    a new selection: WindowSelectionChange(Sel) / SheetSelectionChange(Sh, Target)
 //   RightClick(doc[, address])     WindowBeforeRightClick(Sel, Cancel) / SheetBeforeRightClick(Sh, Target, Cancel);

@@ -25,7 +25,6 @@ using ui::automation::FormDriver;
 class Desk {
  public:
   Desk();
-  ~Desk();
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
 
@@ -84,20 +83,17 @@ class Desk {
   // "name[pid]: status" lines (those the test reaped, and those a process of the test started and
   // reaped, from the prefix's record), and every sanitizer report of a process of the test, however deep, as
   // "name[pid]: sanitizer report" and its text. The machine's end fails the test with those that
-  // no call returned.
+  // no call returned (e2e::Machine::Failures).
   std::vector<std::string> Failures() const;
 
  private:
-  std::vector<std::string> Failures(bool told) const;
   // Waits until the form's process waits for input and its window is where the form draws itself.
   void Settle(const FormDriver& form);
   // Brings a form's window to the front when another window covers a place of it.
   void Uncover(const FormDriver& form, Box::Point p);
 
   Screen& screen_;
-  std::size_t firstEnded_;
   mutable e2e::Machine machine_;
-  mutable std::vector<std::string> told_;  // what Failures returned
 };
 
 // Whether a form is shown; false once its process has ended too.

@@ -72,6 +72,10 @@ class Screen {
   bool WaitForNoWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs = 60000);
   // The window manager's states of a managed window (its _NET_WM_STATE: "_NET_WM_STATE_ABOVE", ...).
   std::vector<std::string> States(unsigned long id);
+  // The window's types (_NET_WM_WINDOW_TYPE without the "_NET_WM_WINDOW_TYPE_" prefix: "DIALOG",
+  // "NORMAL", ...), and the window it is transient for (WM_TRANSIENT_FOR, 0 for none).
+  std::vector<std::string> WindowTypes(unsigned long id);
+  unsigned long TransientFor(unsigned long id);
   // What the window manager lets a person do with a window (_NET_WM_ALLOWED_ACTIONS without the
   // "_NET_WM_ACTION_" prefix: "CLOSE", "MINIMIZE", "RESIZE", "MAXIMIZE_HORZ", ...).
   std::vector<std::string> AllowedActions(unsigned long id);
@@ -89,6 +93,9 @@ class Screen {
   // manager has passed the click on to the window, so that keys sent next come after it.
   void MoveTo(Box::Point p);
   void Click(Box::Point p, int button = 1, const std::string& modifiers = "", int count = 1);
+  // The left button pressed at one point, the mouse moved to another and let go there (a window's
+  // frame edge dragged, say); returns once the window manager has seen the release.
+  void Drag(Box::Point from, Box::Point to);
   void Keys(const std::string& combo);
   void Type(const std::string& text);
 

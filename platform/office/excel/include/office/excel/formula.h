@@ -68,6 +68,8 @@ bool SheetNameNeedsQuotes(const std::string& name);
 // A function the evaluator knows (any case); a formula writes its name upper-cased. Any other name
 // is a workbook's own function (Book::userFunction), kept as written.
 bool IsBuiltInFunction(const std::string& name);
+// The names of the functions the evaluator knows, upper-cased.
+std::vector<std::string> BuiltInFunctionNames();
 
 // Evaluates a formula of the cell (row, col) of sheet; circular references give 0 as Excel does.
 Value Evaluate(const Formula& f, Sheet& sheet, int row, int col);

@@ -401,7 +401,8 @@ class Content {
   std::shared_ptr<const std::vector<std::string>> BookmarkOrder() const;
 
   std::uint32_t NewId() { return s_.nextId++; }
-  // Empty primary header and footer stories of a section where it has none (every section has them).
+  // Empty primary header and footer stories of a section where it has none of its own and does not
+  // show the previous section's.
   void AddPrimaryHeaders(int section);
 
  private:
@@ -455,6 +456,7 @@ constexpr long ProtectedPart = 5485;      // an action on a protected part of th
 constexpr long FileNotFound = 5174;
 constexpr long CannotDelete = 5253;       // nothing that can be deleted
 constexpr long BadParameter = 5843;       // one of the values passed is out of range
+constexpr long BadReplaceCode = 5692;     // a special character the Replace With text cannot hold
 constexpr long NoSuchName = 5834;         // item with the specified name does not exist
 constexpr long NameInUse = 5173;          // a style or variable of that name exists
 constexpr long NoSuchVariable = 5825;     // object has been deleted

@@ -6,6 +6,9 @@
 //                            that starts another, then ends with status 0
 //   faulty started ARGS...   runs itself with ARGS through win::StartProgram, whose thread reaps
 //                            the child, and ends with status 0 once the child is gone
+//   faulty orphan ARGS...    runs itself with ARGS and ends with status 0 once that child has ended,
+//                            without reaping it, as a program does that starts a detached one
+//   faulty wait              waits until it is killed
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,6 +56,16 @@ int Started(int argc, char** argv) {
   return testing_support::PollUntil([&] { return kill(pid, 0) != 0 && errno == ESRCH; }, 60000) ? 0 : 2;
 }
 
+int Orphan(char** argv, int argc) {
+  std::vector<char*> args{argv[0]};
+  for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, args.data(), environ) != 0) return 2;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0 ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,5 +75,8 @@ int main(int argc, char** argv) {
   if (mode == "abort") std::abort();
   if (mode == "reaped") return Reaped(argv, argc);
   if (mode == "started") return Started(argc, argv);
+  if (mode == "orphan") return Orphan(argv, argc);
+  if (mode == "wait")
+    while (true) pause();
   return 2;
 }
