@@ -6,23 +6,14 @@
 #include <regex>
 
 #include "desktop/desk.h"
+#include "testing/process_ends.h"
 #include "testing/temp_prefix.h"
 
 namespace {
 
 using desktop::Desk;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testing_support::kSanitizerBuild;
 
 bool Has(const std::vector<std::string>& lines, const std::string& pattern) {
   const std::regex re(pattern);

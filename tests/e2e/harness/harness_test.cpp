@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "testing/process_ends.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testing_support::kSanitizerBuild;
 
 enum class End { Waited, Read, Killed };  // Read: its exit code read too
 

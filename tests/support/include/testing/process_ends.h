@@ -17,6 +17,19 @@
 
 namespace testing_support {
 
+// Whether this program was built with AddressSanitizer (its reports can be provoked).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+
 struct Ended {
   int pid = 0;
   std::string name;  // the program's short name as the system lists it ("KZMKitra.exe")
