@@ -113,10 +113,14 @@ Content::Content() {
   add("Table Normal", kTableStyle, "");
 }
 
+bool LinkedToPrevious(const State& s, int section, int storyType) {
+  return section > 0 && static_cast<std::size_t>(section) < s.sections.size() &&
+         s.sections[static_cast<std::size_t>(section)].linked.count(storyType) != 0;
+}
+
 void Content::AddPrimaryHeaders(int section) {
   for (int type : {kPrimaryHeader, kPrimaryFooter}) {
-    if (s_.sections[section].headersFooters.count(type) || (section > 0 && s_.sections[section].linked.count(type)))
-      continue;
+    if (s_.sections[section].headersFooters.count(type) || LinkedToPrevious(s_, section, type)) continue;
     Story st;
     st.type = type;
     st.owner = static_cast<std::uint32_t>(section);

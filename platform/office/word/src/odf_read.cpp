@@ -255,7 +255,7 @@ class Reader {
       for (xmlNodePtr st = sec->children; st; st = st->next) {
         if (!Is(st, kKz, "story")) continue;
         long type = ToLong(AttrOr(st, kKz, "type"), 0);
-        if (type < kEvenPagesHeader || type > kFirstPageFooter || (index > 0 && section.linked.count(static_cast<int>(type))))
+        if (type < kEvenPagesHeader || type > kFirstPageFooter || LinkedToPrevious(s_, index, static_cast<int>(type)))
           continue;
         Builder b{c_.NewId(), {}};
         for (xmlNodePtr n = st->children; n; n = n->next) Block(n, b, 0);
@@ -290,7 +290,7 @@ class Reader {
         if (shown && (t->second == kFirstPageHeader || t->second == kFirstPageFooter)) s_.sections[index].differentFirstPage = true;
         if (shown && (t->second == kEvenPagesHeader || t->second == kEvenPagesFooter)) s_.sections[index].oddAndEvenPages = true;
         // a linked one holds, for other programs, the text of the section it follows
-        if (s_.sections[index].headersFooters.count(t->second) || (index > 0 && s_.sections[index].linked.count(t->second)))
+        if (s_.sections[index].headersFooters.count(t->second) || LinkedToPrevious(s_, index, t->second))
           continue;
         Builder b{c_.NewId(), {}};
         for (xmlNodePtr n = h->children; n; n = n->next) Block(n, b, 0);

@@ -59,7 +59,7 @@ void AddUsedHeadersFooters(Content& c) {
 
 int HeaderFooterSource(const State& s, int section, int storyType) {
   section = std::clamp(section, 0, std::max(0, static_cast<int>(s.sections.size()) - 1));
-  while (section > 0 && s.sections[static_cast<std::size_t>(section)].linked.count(storyType)) --section;
+  while (LinkedToPrevious(s, section, storyType)) --section;
   return section;
 }
 

@@ -216,6 +216,10 @@ struct State {
   std::uint32_t nextId = 2;
 };
 
+// Whether a section's header or footer of a story type shows the previous section's
+// (LinkToPrevious); the first section has none to follow.
+bool LinkedToPrevious(const State& s, int section, int storyType);
+
 constexpr std::uint32_t kMainStory = 1;
 
 // A live position in a story that follows edits (Ranges, the Selection).
