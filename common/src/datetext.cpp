@@ -49,10 +49,11 @@ constexpr std::int64_t kPartLimit = 1000000;
 // Years above this are refused, which keeps a repaired text within "MM/DD/YYYY".
 constexpr std::int64_t kLastYear = 9999;
 
-// The number from a part's leading digits (0 when it has none).
-std::int64_t LeadingNumber(const char* s) {
+// The number from a part's leading digits (0 when it has none); `digits` gets how many were typed.
+std::int64_t LeadingNumber(const char* s, int* digits) {
   std::int64_t v = 0;
-  for (; *s >= '0' && *s <= '9'; ++s) {
+  *digits = 0;
+  for (; *s >= '0' && *s <= '9'; ++s, ++*digits) {
     v = v * 10 + (*s - '0');
     if (v > kPartLimit) v = kPartLimit;
   }
@@ -73,12 +74,14 @@ extern "C" int KZMAPI CorrectDate(char* date) {
 
   // Split at "/", skipping empty parts between slashes.
   std::int64_t parts[3];
+  int widths[3];
   int count = 0;
   const char* p = copy;
   while (count < 3) {
     while (*p == '/') ++p;
     if (!*p) break;
-    parts[count++] = LeadingNumber(p);
+    parts[count] = LeadingNumber(p, &widths[count]);
+    ++count;
     while (*p && *p != '/') ++p;
   }
   if (count < 3) return 0;
@@ -96,14 +99,21 @@ extern "C" int KZMAPI CorrectDate(char* date) {
   while (day > 0 && !IsValidDate(month, day, year)) --day;
   if (day == 0) return 0;
 
-  char out[32];
+  // The caller's buffer is only known to hold the text it passed: the two-digit form is written when it
+  // fits, else the repair keeps the widths the parts were typed in (a lowered day never gains a digit).
+  char out[96];
   if (twoDigitYear)
     std::snprintf(out, sizeof out, "%02d/%02d/%02d", static_cast<int>(month), static_cast<int>(day),
                   static_cast<int>(typedYear));
   else
     std::snprintf(out, sizeof out, "%02d/%02d/%4d", static_cast<int>(month), static_cast<int>(day),
                   static_cast<int>(year));
-  std::strcpy(date, out);
+  const std::size_t room = std::strlen(date);
+  if (std::strlen(out) > room)
+    std::snprintf(out, sizeof out, "%0*d/%0*d/%0*d", widths[0], static_cast<int>(month), widths[1],
+                  static_cast<int>(day), widths[2], static_cast<int>(typedYear));
+  if (std::strlen(out) > room) return 0;  // cannot happen: each part is printed in its typed width
+  std::memcpy(date, out, std::strlen(out) + 1);
   return 1;
 }
 

@@ -3,25 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
 
 TEST(CorrectDate, RepairsOrJudgesDates) {
+  // Each text is passed in a buffer of exactly its own size, as a caller sizes it: a repair that
+  // grew the text would write past it (the sanitizer builds report it).
   struct Case {
     const char* in;
     int result;
     const char* out;
   } cases[] = {
       {"02/30/05", 1, "02/28/05"},
-      {"2/30/2005", 1, "02/28/2005"},
+      {"2/30/2005", 1, "2/28/2005"},     // "02/28/2005" would not fit: the typed widths are kept
+      {"2/30/2005 ", 1, "02/28/2005"},   // it fits here
       {"2/28/2005", 1, "2/28/2005"},
-      {"2/29/04", 1, "2/29/04"},      // 2004 is a leap year: left as typed
-      {"2/29/05", 1, "02/28/05"},
-      {"2/29/1900", 1, "02/28/1900"},  // a century year is no leap year
-      {"2/29/2000", 1, "2/29/2000"},   // unless it divides by 400
-      {"4/31/61", 1, "04/30/61"},      // 61 means 1961
-      {"9/31/60", 1, "09/30/60"},      // 60 means 2060
+      {"2/29/04", 1, "2/29/04"},         // 2004 is a leap year: left as typed
+      {"2/29/05", 1, "2/28/05"},
+      {"2/30/24", 1, "2/29/24"},
+      {"2/30/1", 1, "2/28/1"},
+      {"2/31/1   ", 1, "02/28/01"},
+      {"02/29/1900", 1, "02/28/1900"},   // a century year is no leap year
+      {"2/29/2000", 1, "2/29/2000"},     // unless it divides by 400
+      {"04/31/61", 1, "04/30/61"},       // 61 means 1961
+      {"9/31/60", 1, "9/30/60"},         // 60 means 2060
       {"13/1/2005", 0, "13/1/2005"},
       {"1/-3/2005", 0, "1/-3/2005"},
       {"0/5/2005", 0, "0/5/2005"},
@@ -31,17 +38,20 @@ TEST(CorrectDate, RepairsOrJudgesDates) {
       {"1/1/1584", 1, "1/1/1584"},
       {"1/0/2005", 0, "1/0/2005"},
       {"1//2/2005", 1, "1//2/2005"},  // empty parts are skipped
+      {"2//30//1/x", 1, "02/28/01"},
       {"1/2", 0, "1/2"},
       {"", 0, ""},
       {"1/99999999999999999999/2005", 1, "01/31/2005"},
       {"1/1/99999999999", 0, "1/1/99999999999"},
       {"1/45/2005xyz", 1, "01/31/2005"},
+      {"2/0031/2005", 1, "02/28/2005"},
   };
   for (const Case& c : cases) {
-    char buf[64] = {};
-    std::strcpy(buf, c.in);
-    EXPECT_EQ(CorrectDate(buf), c.result) << c.in;
-    EXPECT_STREQ(buf, c.out) << c.in;
+    const std::size_t size = std::strlen(c.in) + 1;
+    std::unique_ptr<char[]> buf(new char[size]);
+    std::memcpy(buf.get(), c.in, size);
+    EXPECT_EQ(CorrectDate(buf.get()), c.result) << c.in;
+    EXPECT_STREQ(buf.get(), c.out) << c.in;
   }
   EXPECT_EQ(CorrectDate(nullptr), 0);
 }

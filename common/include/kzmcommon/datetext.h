@@ -6,7 +6,8 @@
 
 extern "C" {
 // Repairs a month/day/year text in place (the day is lowered until the date exists). 1 when the
-// text holds a valid date, 0 otherwise. A repaired text is at most 10 characters ("MM/DD/YYYY").
+// text holds a valid date, 0 otherwise. A repaired text is "MM/DD/YYYY" (or "MM/DD/YY") when that fits
+// in the text's own length, else the parts in the widths they were typed in: it never grows.
 int KZMAPI CorrectDate(char* date);
 // Formats the two integers into buffer (at most 1023 characters and a NUL) with the format's integer
 // conversions (d, i, u, x, X, o, c with flags, width, precision and the h and l sizes); any other
