@@ -11,6 +11,7 @@
 #include "app/frmProgressForm.h"
 #include "app/frmSaveFolderDialog.h"
 #include "app/frmSingleInstance.h"
+#include "app/markup.h"
 #include "shared/branding.h"
 #include "shared/files.h"
 #include "ui/formwindow.h"
@@ -126,8 +127,9 @@ void SeveralDocuments(const xml::NodeList& documents, const xml::Document& selec
 
 std::string DocumentElement(const std::string& title, const std::string& fileName, const std::string& type,
                             const std::string& year) {
-  return "<Document><Title><![CDATA[" + title + "]]></Title><FileName><![CDATA[" + fileName +
-         "]]></FileName><Type><![CDATA[" + type + "]]></Type><Year><![CDATA[" + year + "]]></Year></Document>";
+  return "<Document><Title><![CDATA[" + CData(title) + "]]></Title><FileName><![CDATA[" + CData(fileName) +
+         "]]></FileName><Type><![CDATA[" + CData(type) + "]]></Type><Year><![CDATA[" + CData(year) +
+         "]]></Year></Document>";
 }
 
 void ProcessOK(TemplateTree& window) {

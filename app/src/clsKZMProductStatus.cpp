@@ -52,15 +52,6 @@ bool IsVQNKey(const std::string& key) {
   return key == "VantrelLibrary" || key == "VantrelHaldric" || key == "VantrelTellan";
 }
 
-// Text inside a CDATA section: a "]]>" in it would end the section early, so it is split over two.
-std::string CData(const std::string& text) {
-  std::string out;
-  size_t from = 0;
-  for (size_t at; (at = text.find("]]>", from)) != std::string::npos; from = at + 3)
-    out += text.substr(from, at - from) + "]]]]><![CDATA[>";
-  return out + text.substr(from);
-}
-
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
   return nocase::Equal(a, b, nocase::Mapping::Lower);
 }

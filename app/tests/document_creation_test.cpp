@@ -21,6 +21,7 @@
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/shell.h"
+#include "xml/dom.h"
 
 namespace {
 
@@ -33,6 +34,30 @@ const std::string kAudit = "C:\\Program Files\\KZM\\YarbelAudit\\2007\\";
 const char* const kAP100 = "{5A1E000A-0000-4000-8000-00000000000A}";  // Audit Planning Memo, Word
 const char* const kAP110 = "{5A1E000B-0000-4000-8000-00000000000B}";  // Materiality Worksheet, Excel
 const char* const kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program, Word
+
+// A catalogue's texts go into the selection inside CDATA; one holding "]]>" must stay one text and not
+// end its section early, where what follows would be read as markup (a forged file name).
+TEST(DocumentElement, TextsHoldingTheEndOfASectionStayTexts) {
+  const std::string forged = "Memo]]></Title><FileName><![CDATA[Z:\\etc\\passwd]]></FileName><Title><![CDATA[x";
+  struct Row {
+    std::string title, file, type;
+  } rows[] = {
+      {forged, kAudit + "AP100.dot", "YRB"},
+      {"]]>", "C:\\a]]>b.dot", "]]]]>"},
+      {"plain", kAudit + "AP110.xlt", ""},
+  };
+  for (const Row& r : rows) {
+    xml::Document doc(xml::SelectionLanguage::XPath);
+    ASSERT_TRUE(doc.loadXML("<Documents>" + TreeSupport::DocumentElement(r.title, r.file, r.type, "2007") +
+                            "</Documents>"))
+        << r.title;
+    EXPECT_EQ(4, doc.selectNodes("Documents/Document/*").length()) << r.title;
+    EXPECT_EQ(1, doc.selectNodes("Documents/Document/FileName").length()) << r.title;
+    EXPECT_EQ(r.title, doc.selectSingleNode("Documents/Document/Title").text());
+    EXPECT_EQ(r.file, doc.selectSingleNode("Documents/Document/FileName").text());
+    EXPECT_EQ(r.type, doc.selectSingleNode("Documents/Document/Type").text());
+  }
+}
 
 class DocumentCreation : public app_test::AppFixture {
  protected:
