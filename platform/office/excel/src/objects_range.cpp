@@ -396,6 +396,7 @@ class RangeObject : public com::DispatchBase {
     if (v.IsArray()) {
       const com::SafeArray& a = v.ArrayRef();
       Rect f = first();
+      if (f.count() > 1000000) Raise1004("Too many cells");
       for (int r = f.r1; r <= f.r2; ++r) {
         for (int c = f.c1; c <= f.c2; ++c) {
           int i = r - f.r1, j = c - f.c1;

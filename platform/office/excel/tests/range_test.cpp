@@ -156,6 +156,19 @@ TEST(Range, ValuesAndTypedEntries) {
   EXPECT_EQ(a1.Get("Font").ToObject().Get("Size").ToDouble(), 12);
 }
 
+TEST(Range, ABlockTooLargeIsRefusedWhateverIsWrittenIntoIt) {
+  Workbook w;
+  Object big = w.Range("A1:Z65536");  // 1,703,936 cells
+  com::SafeArray small(com::vbVariant, {{1, 1}, {1, 1}});
+  small.At({1, 1}) = Variant(1);
+  for (const Variant& v : {Variant(1), Variant(small)}) {
+    EXPECT_EQ(ErrorOf([&] { big.Let("Value", v); }), 1004) << v.IsArray();
+    EXPECT_EQ(ErrorOf([&] { big.Let("Formula", v); }), 1004) << v.IsArray();
+    EXPECT_TRUE(w.Range("A1").Get("Value").IsEmpty()) << "nothing was written before the refusal";
+    EXPECT_TRUE(w.Range("Z65536").Get("Value").IsEmpty());
+  }
+}
+
 TEST(Range, FormulasInBothNotations) {
   Workbook w({"Sheet1", "My Sheet"});
   Object c3 = w.Range("C3");
