@@ -1,5 +1,8 @@
 #include "help_chm.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <chm_lib.h>
 
 #include <cctype>
@@ -30,9 +33,12 @@ std::string WithoutLeadingSlash(std::string s) {
 }  // namespace
 
 std::unique_ptr<ChmArchive> ChmArchive::Open(const std::string& hostPath) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(hostPath, ec);
+  if (ec) return nullptr;
   chmFile* file = chm_open(hostPath.c_str());
   if (!file) return nullptr;
-  std::unique_ptr<ChmArchive> archive(new ChmArchive(file));
+  std::unique_ptr<ChmArchive> archive(new ChmArchive(file, size));
   archive->ReadSystem();
   return archive;
 }
@@ -44,12 +50,21 @@ bool ChmArchive::Read(std::string_view path, std::string* out) const {
   if (name.empty() || name.front() != '/') name.insert(0, "/");
   chmUnitInfo unit;
   if (chm_resolve_object(file_, name.c_str(), &unit) != CHM_RESOLVE_SUCCESS) return false;
-  if (unit.length > (1u << 30)) return false;
-  out->assign(static_cast<size_t>(unit.length), '\0');
-  if (unit.length == 0) return true;
-  LONGINT64 got = chm_retrieve_object(file_, &unit, reinterpret_cast<unsigned char*>(out->data()), 0,
-                                      static_cast<LONGINT64>(unit.length));
-  if (got != static_cast<LONGINT64>(unit.length)) return false;
+  // The length comes from the file's directory: an object stored as it is lies within the file, and
+  // a compressed one expands by a bounded factor; it is read in pieces, so that only what the file
+  // really yields is held.
+  constexpr std::uint64_t kExpansion = 64, kPiece = 1u << 20;
+  std::uint64_t limit = unit.space == CHM_UNCOMPRESSED ? fileSize_ : fileSize_ * kExpansion;
+  if (unit.length > limit || unit.length > (1u << 30)) return false;
+  out->clear();
+  while (out->size() < unit.length) {
+    std::uint64_t piece = std::min<std::uint64_t>(kPiece, unit.length - out->size());
+    size_t at = out->size();
+    out->resize(at + static_cast<size_t>(piece));
+    LONGINT64 got = chm_retrieve_object(file_, &unit, reinterpret_cast<unsigned char*>(out->data() + at),
+                                        static_cast<LONGUINT64>(at), static_cast<LONGINT64>(piece));
+    if (got != static_cast<LONGINT64>(piece)) return false;
+  }
   return true;
 }
 

@@ -33,9 +33,10 @@ class ChmArchive {
   std::string TopicOfContext(std::uint32_t context) const;
 
  private:
-  explicit ChmArchive(chmFile* file) : file_(file) {}
+  ChmArchive(chmFile* file, std::uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
   void ReadSystem();
   chmFile* file_;
+  std::uint64_t fileSize_;
   std::string title_, defaultTopic_, contentsFile_, indexFile_;
 };
 

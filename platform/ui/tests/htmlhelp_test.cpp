@@ -7,7 +7,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
@@ -149,6 +153,61 @@ TEST(HtmlHelp, AFileThatCannotBeReadIsReportedAndOpensNothing) {
   win::ClearMsgBoxTranscript();
   EXPECT_EQ(ui::HtmlHelpA(0, "", ui::HH_DISPLAY_TOPIC, 0), 0u);
   EXPECT_TRUE(win::ReadMsgBoxTranscript().empty());
+}
+
+// The directory entry of an object in a compiled help file with its length field rewritten (the
+// chunk's free area gives up the bytes the longer field takes).
+std::string WithObjectLength(std::string chm, const std::string& name, std::uint64_t length) {
+  auto u32 = [&](size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(chm[at]) | static_cast<unsigned char>(chm[at + 1]) << 8 |
+                                      static_cast<unsigned char>(chm[at + 2]) << 16 |
+                                      static_cast<std::uint32_t>(static_cast<unsigned char>(chm[at + 3])) << 24);
+  };
+  size_t itsp = chm.find("ITSP"), chunk = chm.find("PMGL");
+  EXPECT_NE(itsp, std::string::npos);
+  EXPECT_NE(chunk, std::string::npos);
+  std::uint32_t blockLength = u32(itsp + 16), freeSpace = u32(chunk + 4);
+  size_t entry = chm.find(static_cast<char>(name.size()) + name, chunk);
+  EXPECT_LT(entry, chunk + blockLength);
+  size_t at = entry + 1 + name.size();
+  auto skip = [&] {
+    while (static_cast<unsigned char>(chm[at]) & 0x80) ++at;
+    ++at;
+  };
+  skip();  // section
+  skip();  // offset
+  size_t lengthAt = at;
+  skip();
+  std::string encoded(1, static_cast<char>(length & 0x7F));
+  for (length >>= 7; length; length >>= 7) encoded.insert(0, 1, static_cast<char>(0x80 | (length & 0x7F)));
+  size_t grow = encoded.size() - (at - lengthAt);
+  EXPECT_LE(grow, freeSpace);
+  chm.replace(lengthAt, at - lengthAt, encoded);
+  chm.erase(chunk + blockLength - freeSpace + grow, grow);
+  freeSpace -= static_cast<std::uint32_t>(grow);
+  for (int i = 0; i < 4; ++i) chm[chunk + 4 + i] = static_cast<char>(freeSpace >> (8 * i));
+  return chm;
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(HtmlHelp, AnObjectLongerThanTheFileCanHoldIsNotRead) {
+  ui::Application();
+  testing_support::TempPrefix prefix;
+  std::ifstream in(testing_support::BuildPath("sample/help/Images/YRBX_HELP.chm"), std::ios::binary);
+  std::string chm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Nearly 1 GB claimed by the stored options (kept as they are) and by the default topic (compressed).
+  chm = WithObjectLength(WithObjectLength(chm, "/#SYSTEM", 0x3FFFFFFF), "/welcome.htm", 0x3FFFFFF0);
+  prefix.writeHostFile(prefix.host("C:\\Help\\Claims.chm"), chm);
+  long before = PeakResidentKiB();
+  ui::HtmlHelpA(0, "C:\\Help\\Claims.chm", ui::HH_DISPLAY_TOPIC, 0);
+  ui::HtmlHelpA(0, "C:\\Help\\Claims.chm::/welcome.htm", ui::HH_DISPLAY_TOPIC, 0);
+  EXPECT_LT(PeakResidentKiB() - before, 128 * 1024) << "KiB more at the peak";
+  ui::HtmlHelpA(0, nullptr, ui::HH_CLOSE_ALL, 0);
 }
 
 TEST_F(HtmlHelpSample, CallsAreRecorded) {
