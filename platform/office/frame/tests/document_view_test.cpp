@@ -40,7 +40,7 @@ TEST_F(DocumentWindows, EachDocumentHasAWindowWithTheHostsCaptionShownWhileTheHo
     const char* className;
     const char* caption;
   } cases[] = {{Host::Word, "Documents", "KitraWordDocument", "Document1 - Microsoft Word"},
-               {Host::Excel, "Workbooks", "KitraExcelDocument", "Book1"}};
+               {Host::Excel, "Workbooks", "KitraExcelDocument", "Microsoft Excel - Book1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.collection);
     com::Object app = com::CreateObject(office::Describe(c.host).progId);
