@@ -157,7 +157,7 @@ int CellInk(Desk& desk, const Box& cell) {
 // Turns the mouse wheel over the document until the box's top lies well inside the window.
 Box ScrolledTo(Desk& desk, const com::Object& doc, const std::function<Box()>& where) {
   std::optional<XWindow> w = desk.screen().WaitForWindow([&](const XWindow& x) {
-    return x.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString();
+    return desktop::IsDocumentTitle(x.title, doc.Get("ActiveWindow").ToObject().Get("Caption").ToString());
   });
   Box b = where();
   if (!w) return b;
@@ -297,7 +297,7 @@ TEST(Documents, AWordDocumentOfTwoSectionsShowsEachPageInItsSizeWithItsHeader) {
     header.Get("Range").ToObject().Let("Text", std::string(headers[i - 1]));
   }
   std::optional<XWindow> window = desk.screen().WaitForWindow(
-      [&](const XWindow& w) { return w.title == doc.Get("ActiveWindow").ToObject().Get("Caption").ToString(); });
+      [&](const XWindow& w) { return desktop::IsDocumentTitle(w.title, doc.Get("ActiveWindow").ToObject().Get("Caption").ToString()); });
   ASSERT_TRUE(window) << "Word shows the document";
   auto start = [&](long i) { return section(i).Get("Range").ToObject().Get("Start").ToLong(); };
   ASSERT_TRUE(e2e::WaitUntil([&] {
@@ -720,7 +720,8 @@ TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
     app.Let("Visible", true);
     *doc = app.Get(d.collection).ToObject().Call("Add").ToObject();
     const std::string caption = doc->Get("Windows", 1L).ToObject().Get("Caption").ToString();
-    std::optional<XWindow> w = desk.screen().WaitForWindow([&](const XWindow& x) { return x.title == caption; });
+    std::optional<XWindow> w =
+        desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
     if (w) d.typeInto(desk, app, *doc, *w);
     EXPECT_FALSE(doc->Get("Saved").ToBool()) << "the typing changed it";
     return w;

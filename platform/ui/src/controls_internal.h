@@ -43,9 +43,12 @@ struct CallbackScope {
 class Form;
 // True while the form object exists.
 bool FormIsLive(const Form* form);
-// Resizes a form's window to a client size; a window of a fixed frame (SetWindowStyle) stays fixed
+// Resizes a form's window to a client size; a window of a fixed frame (SetFormSizable) stays fixed
 // at the new size.
 void ResizeFormWindow(QWidget& window, int width, int height);
+// A form's window is of a fixed size (the window manager offers no resizing) unless it is sizable:
+// a form with a Resize handler, or one whose style has a thick frame.
+void SetFormSizable(QWidget& window, bool sizable);
 // The width of the client edge (SetWindowExStyle) inside which a form's window holds its client
 // area: the controls' positions start there. 0 for a window without one and for other widgets.
 int ClientEdgeWidth(const QWidget* window);

@@ -436,6 +436,7 @@ void Form::ensureWidget() {
     w->resize(width_, height_);
   else
     w->resize(std::max(240, w->childrenRect().right() + 16), std::max(80, y + 8));
+  SetFormSizable(*w, false);
   if (mousePointer_ != vbDefault) w->setCursor(CursorShapeOf(mousePointer_));
   applyTabOrder();
   d_->hwnd = PublishWidget(w, className_, owner_);

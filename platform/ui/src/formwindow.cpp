@@ -255,6 +255,7 @@ void OnFormResize(Form& form, std::function<void()> handler) {
     if (auto* r = dynamic_cast<ResizeFilter*>(child)) f = r;
   if (!f) f = new ResizeFilter(&w, &form);
   f->handler = std::move(handler);
+  SetFormSizable(w, true);  // a form that lays itself out again when resized can be resized
 }
 
 void OnFormKeyDown(Form& form, std::function<void(int& keyCode, int& shift)> handler) {
@@ -313,14 +314,7 @@ void SetWindowStyle(Form& form, unsigned long style) {
   // dialog, transient for its owner), to which window managers give no minimise button.
   flags |= minimizeBox ? Qt::Window : Qt::Dialog;
   w.setWindowFlags(flags);
-  const bool fixed = !(style & WS_THICKFRAME);
-  w.setProperty(kFixedFrame, fixed);
-  if (fixed) {
-    w.setFixedSize(w.size());
-  } else {
-    w.setMinimumSize(0, 0);
-    w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  }
+  SetFormSizable(w, style & WS_THICKFRAME);
   if (shown) w.show();
 }
 
@@ -338,6 +332,16 @@ void SetWindowExStyle(Form& form, unsigned long exStyle) {
 
 int ClientEdgeWidth(const QWidget* window) { return window ? window->property(kClientEdge).toInt() : 0; }
 
+void SetFormSizable(QWidget& w, bool sizable) {
+  w.setProperty(kFixedFrame, !sizable);
+  if (!sizable) {
+    w.setFixedSize(w.size());
+  } else {
+    w.setMinimumSize(0, 0);
+    w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
 void ResizeFormWindow(QWidget& w, int width, int height) {
   if (w.property(kFixedFrame).toBool())
     w.setFixedSize(width, height);
@@ -354,6 +358,7 @@ void SetBorderStyle(Form& form, int style) {
   QWidget& w = WidgetOf(form);
   bool shown = w.isVisible();
   w.setWindowFlag(Qt::FramelessWindowHint, style == vbBSNone);
+  SetFormSizable(w, style == vbSizable || style == 5);
   if (shown) w.show();
 }
 

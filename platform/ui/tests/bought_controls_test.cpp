@@ -432,6 +432,8 @@ TEST_F(Bought, SpringPanelsFillTheBarBesideFixedAndContentSizedOnes) {
 
 TEST_F(Bought, DockedControlsShareTheEdgesOfTheirForm) {
   ui::Form f("frmDock");
+  f.Load();
+  ui::SetBorderStyle(f, ui::vbSizable);
   f.SetScaleMode(ui::vbPixels);
   f.SetClientSize(500, 300);
   f.Show();

@@ -16,6 +16,7 @@
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/forms.h"
+#include "ui/formwindow.h"
 #include "ui/htmlhelp.h"
 #include "ui/windows.h"
 #include "win/msgbox.h"
@@ -269,6 +270,8 @@ TEST_F(HtmlHelpSample, TheViewerTakesInputWhileAModalFormBlocksItsCaller) {
 // the screen; while open, it stays where it is.
 TEST_F(HtmlHelpSample, TheViewerOpensCentredOverItsOwnerInsideTheScreen) {
   ui::Form main("frmMain", "Main");
+  main.Load();
+  ui::SetBorderStyle(main, ui::vbSizable);  // a main window, which the user (and this test) can size
   main.Show();
   ASSERT_NE(ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_TOC, 0), 0u);
   QWidget* viewer = nullptr;

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "ui/formwindow.h"
@@ -65,6 +67,34 @@ TEST_F(WindowFrame, StylesGiveTheBoxesAndFrameWindowsDraws) {
     EXPECT_EQ(QSize(300, 200), w->size());
     EXPECT_EQ(c.dialog ? Qt::Dialog : Qt::Window, w->windowType());
     EXPECT_TRUE(w->isVisible());
+    f.Unload();
+  }
+}
+
+// A form keeps its size (the window manager draws no sizing handle) unless its border style is
+// sizable or it lays itself out again when resized.
+TEST_F(WindowFrame, AFormIsOfAFixedSizeUnlessSizableOrResizeHandled) {
+  const struct {
+    const char* name;
+    std::function<void(Form&)> make;
+    bool fixed;
+  } cases[] = {
+      {"plain", [](Form&) {}, true},
+      {"fixed dialog", [](Form& f) { SetBorderStyle(f, vbFixedDialog); }, true},
+      {"sizable", [](Form& f) { SetBorderStyle(f, vbSizable); }, false},
+      {"resize handler", [](Form& f) { OnFormResize(f, [] {}); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form f("frmFrame", "Frame");
+    f.SetClientSize(300, 200);
+    f.Load();
+    c.make(f);
+    f.Show(vbModeless);
+    QWidget* w = f.widget();
+    EXPECT_EQ(c.fixed, w->minimumSize() == w->maximumSize());
+    f.SetClientSize(320, 210);
+    EXPECT_EQ(QSize(320, 210), w->size()) << "the program's size holds either way";
     f.Unload();
   }
 }

@@ -140,6 +140,7 @@ void GridView::Refresh() {
   vbar_->blockSignals(false);
   hbar_->blockSignals(false);
   canvas_->update();
+  if (refreshed) refreshed();
 }
 
 // The tabs of the visible sheets in tab order, the active one current.

@@ -9,6 +9,8 @@
 #include "com/com.h"
 #include "office/application.h"
 #include "office/command_bars.h"
+#include "office/command_bars_widget.h"
+#include "office/document_view.h"
 #include "office/documents.h"
 #include "objects_internal.h"
 #include "office/excel/grid_view.h"
@@ -23,6 +25,9 @@
 #include "win/process.h"
 
 namespace office::excel {
+
+void ConnectFormatBoxes(CommandBarsWidget& bars, const std::weak_ptr<BookObjects>& book,
+                        const std::function<void()>& back);
 
 namespace {
 
@@ -94,6 +99,15 @@ class WorkbookModel : public DocumentModel {
 
   QWidget* CreateView(QWidget* parent) override {
     view_ = new GridView(doc_, objects_, parent);
+    // the Formatting bar's boxes follow the active cell
+    if (auto* window = dynamic_cast<DocumentView*>(parent); window && window->bars()) {
+      CommandBarsWidget* bars = window->bars();
+      QPointer<GridView> grid = view_;
+      ConnectFormatBoxes(*bars, objects_, [grid] {
+        if (grid) grid->grid()->setFocus();
+      });
+      view_->refreshed = [bars] { bars->RefreshCombos(); };
+    }
     return view_;
   }
   void RefreshView(QWidget*) override { ShowChange(); }

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <filesystem>
 
 #include "event_sink.h"
+#include "office/command_bars_widget.h"
+#include "win/msgbox.h"
 #include "win/paths.h"
 #include "window_fixture.h"
 
@@ -148,6 +152,56 @@ TEST_F(ExcelWindow, ClickingASheetTabActivatesItsSheet) {
   EXPECT_EQ(1, tabs->currentIndex());
   EXPECT_NE(sink->log.end(), std::find(sink->log.begin(), sink->log.end(), "SheetActivate(Sheet2)"));
   EXPECT_GT(Dark(Shot(), Inside(At(1, 1))), 0);
+}
+
+// The Formatting bar's Font and Font Size boxes show the active cell's font and follow the
+// selection; a pick or a typed size goes to the selected cells; a size Excel refuses says so.
+TEST_F(ExcelWindow, TheFontBoxesShowTheActiveCellsFontAndApplyTheUsersPick) {
+  auto box = [&](const char* caption) -> QComboBox* {
+    for (QToolBar* t : doc->view()->bars()->toolBars())
+      if (auto* b = t->findChild<QComboBox*>(caption)) return b;
+    return nullptr;
+  };
+  Settle();
+  QComboBox *font = box("&Font:"), *size = box("&Font Size:");
+  ASSERT_TRUE(font && size);
+  Cell("B2").Get("Font").ToObject().Let("Name", "DejaVu Sans Mono");
+  Cell("B2").Get("Font").ToObject().Let("Size", 14.5);
+  Settle();
+  const struct {
+    const char* cell;
+    const char* font;
+    const char* size;
+  } cases[] = {{"A1", "Arial", "10"}, {"B2", "DejaVu Sans Mono", "14.5"}, {"C3", "Arial", "10"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Cell(c.cell).Call("Select");
+    Settle();
+    EXPECT_EQ(c.font, font->currentText().toStdString());
+    EXPECT_EQ(c.size, size->currentText().toStdString());
+  }
+  // C3 selected: a size typed, then a face picked
+  size->lineEdit()->setFocus();
+  size->lineEdit()->setText("12");
+  QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(12.0, Cell("C3").Get("Font").ToObject().Get("Size").ToDouble());
+  const int mono = font->findText("DejaVu Sans Mono");
+  ASSERT_GE(mono, 0);
+  emit font->activated(mono);
+  Settle();
+  EXPECT_EQ("DejaVu Sans Mono", Cell("C3").Get("Font").ToObject().Get("Name").ToString());
+  EXPECT_EQ("Arial", Cell("A1").Get("Font").ToObject().Get("Name").ToString());
+  win::ClearMsgBoxTranscript();
+  win::ScriptMsgBoxAnswer(win::vbOK);
+  size->lineEdit()->setFocus();
+  size->lineEdit()->setText("500");
+  QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+  Settle();
+  std::vector<win::MsgBoxRecord> boxes = win::ReadMsgBoxTranscript();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("The number must be between 1 and 409.", boxes[0].text);
+  EXPECT_EQ(12.0, Cell("C3").Get("Font").ToObject().Get("Size").ToDouble());
 }
 
 }  // namespace

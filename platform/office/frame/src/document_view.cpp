@@ -68,7 +68,9 @@ DocumentView::DocumentView(Document& doc) : doc_(doc) {
 DocumentView::~DocumentView() = default;
 
 void DocumentView::Refresh() {
-  setWindowTitle(Text(doc_.window()->caption()));
+  // Word's window caption names the application already; Excel's title bar puts it before the book's
+  const std::string caption = doc_.window()->caption();
+  setWindowTitle(Text(doc_.app().kind() == Host::Word ? caption : "Microsoft Excel - " + caption));
   if (modelView_) {
     doc_.model()->RefreshView(content_);
     return;
@@ -99,7 +101,7 @@ void DocumentView::closeEvent(QCloseEvent* event) {
   QTimer::singleShot(0, [weak] {
     if (auto keep = std::dynamic_pointer_cast<Document>(weak.lock())) {
       try {
-        if (keep->CloseByUser()) keep->app().UserClosedDocument();
+        keep->CloseByUser();
       } catch (const vb::Error& e) {
         keep->app().RecordAddInError("window close", e);
       }

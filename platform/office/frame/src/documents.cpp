@@ -294,7 +294,12 @@ bool Document::SaveByUser() {
 
 bool Document::Close(int saveChanges) { return close(saveChanges, false); }
 
-bool Document::CloseByUser() { return close(-2, true); }
+bool Document::CloseByUser() {
+  std::shared_ptr<Dispatch> keep = shared_from_this();
+  if (!close(-2, true)) return false;
+  app_->UserClosedDocument();
+  return true;
+}
 
 bool Document::close(int saveChanges, bool byUser) {
   std::shared_ptr<Dispatch> keep = shared_from_this();

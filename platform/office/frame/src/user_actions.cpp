@@ -46,10 +46,8 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
     const std::string path = a.String(1);
     return com::Variant(doc(a)->SaveAsChosen([&path] { return path; }));
   }, {"Document", "Path"});
-  AddMethod("Close", [this, doc](com::Args& a) {
-    bool closed = doc(a)->CloseByUser();
-    if (closed) app_->UserClosedDocument();
-    return com::Variant(closed);
+  AddMethod("Close", [doc](com::Args& a) {
+    return com::Variant(doc(a)->CloseByUser());
   }, {"Document"});
   AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintOut()); }, {"Document"});
   auto target = [this](com::Args& a) {

@@ -40,7 +40,7 @@ TEST_F(DocumentWindows, EachDocumentHasAWindowWithTheHostsCaptionShownWhileTheHo
     const char* className;
     const char* caption;
   } cases[] = {{Host::Word, "Documents", "KitraWordDocument", "Document1 - Microsoft Word"},
-               {Host::Excel, "Workbooks", "KitraExcelDocument", "Book1"}};
+               {Host::Excel, "Workbooks", "KitraExcelDocument", "Microsoft Excel - Book1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.collection);
     com::Object app = com::CreateObject(office::Describe(c.host).progId);
@@ -97,8 +97,9 @@ TEST_F(DocumentWindows, DrawTheCommandBarsAndTheModelsContentReadOnly) {
     Host host;
     const char* menuBar;
     office::DocumentContent content;
-  } cases[] = {{Host::Word, "Menu Bar", {"First paragraph\nSecond paragraph\n", {}}},
-               {Host::Excel, "Worksheet Menu Bar", {"", {{"Client", "Fee"}, {"KZM", "120"}}}}};
+    const char* title;
+  } cases[] = {{Host::Word, "Menu Bar", {"First paragraph\nSecond paragraph\n", {}}, "Document1 - Microsoft Word"},
+               {Host::Excel, "Worksheet Menu Bar", {"", {{"Client", "Fee"}, {"KZM", "120"}}}, "Microsoft Excel - Book1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.menuBar);
     auto app = std::make_shared<office::Application>(c.host);
@@ -111,7 +112,7 @@ TEST_F(DocumentWindows, DrawTheCommandBarsAndTheModelsContentReadOnly) {
     auto doc = app->documents().Add("");
     office::DocumentView* view = doc->view();
     ASSERT_NE(nullptr, view);
-    EXPECT_EQ(QString::fromStdString(doc->window()->caption()), view->windowTitle());
+    EXPECT_EQ(c.title, view->windowTitle().toStdString());
     EXPECT_FALSE(view->isVisible());
     app->SetVisible(true);
     EXPECT_TRUE(view->isVisible());

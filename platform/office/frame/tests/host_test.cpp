@@ -93,6 +93,38 @@ TEST_F(Hosts, AHiddenHostEndsWhenReleasedAndAVisibleOrUserControlledOneOnlyAtQui
   }
 }
 
+// A shown host whose last document the user closes has no window left to reach it by: it hides and
+// ends once its clients let go, whichever way the document was closed.
+TEST_F(Hosts, AShownHostWhoseLastDocumentTheUserClosesEndsWhenReleased) {
+  const struct {
+    Host kind;
+    const char* collection;
+    const char* menuBar;
+    bool menu;  // File > Close, else the window's close (KitraUserActions.Close)
+  } cases[] = {{Host::Word, "Documents", "Menu Bar", true},
+               {Host::Excel, "Workbooks", "Worksheet Menu Bar", true},
+               {Host::Word, "Documents", "Menu Bar", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(office::Describe(c.kind).progId) + (c.menu ? " File > Close" : " close box"));
+    {
+      com::Object app = com::CreateObject(office::Describe(c.kind).progId);
+      app.Let("Visible", true);
+      com::Object user = app.Get("KitraUserActions").ToObject();
+      com::Object docs = app.Get(c.collection).ToObject();
+      std::string first = docs.Call("Add").ToObject().Get("Name").ToString();
+      std::string second = docs.Call("Add").ToObject().Get("Name").ToString();
+      for (const std::string& name : {second, first}) {
+        docs.Call("Item", name).ToObject().Let("Saved", true);
+        EXPECT_TRUE(c.menu ? user.Call("ClickControl", c.menuBar, "File", "Close").ToBool()
+                           : user.Call("Close", name).ToBool());
+        EXPECT_EQ(name == second, app.Get("Visible").ToBool()) << "after closing " << name;
+      }
+      EXPECT_EQ(0, docs.Get("Count").ToLong());
+    }
+    EXPECT_TRUE(WaitForHostCount(c.kind, 0));
+  }
+}
+
 TEST_F(Hosts, QuitEndsTheHostWhileItIsHeld) {
   com::Object app = com::CreateObject("Excel.Application");
   app.Call("Quit");

@@ -1,5 +1,6 @@
 // The Formatting bar's Style, Font and Font Size boxes of a document window: they show the
-// selection's style, font and size, and what the user picks or types goes to the selection.
+// selection's style, font and size, and what the user picks or types goes to the selection. The
+// Standard bar's Zoom box shows and sets the active pane's zoom.
 #include <QFontDatabase>
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ namespace office::word {
 
 namespace {
 
-constexpr int kStyleBox = 1732, kFontBox = 1728, kSizeBox = 1731;
+constexpr int kStyleBox = 1732, kFontBox = 1728, kSizeBox = 1731, kZoomBox = 1733;
 
 // A number as the box shows it: "12", "10.5".
 std::string SizeText(double size) {
@@ -112,6 +113,35 @@ void ConnectFormatBoxes(office::CommandBarsWidget& bars, const std::shared_ptr<W
     back();
   };
   bars.SetComboSource(kSizeBox, size);
+
+  // the active pane's zoom, as "100%"
+  office::CommandBarsWidget::ComboSource zoom;
+  auto percentage = [weak]() -> com::Object {
+    auto w = weak.lock();
+    if (!w) Raise(err::NotAvailable);
+    return w->View().Get("Zoom").ToObject();
+  };
+  zoom.items = [] {
+    return std::vector<std::string>{"500%", "200%", "150%", "100%", "75%", "50%", "25%", "10%"};
+  };
+  zoom.text = [percentage] {
+    try {
+      return std::to_string(percentage().Get("Percentage").ToLong()) + "%";
+    } catch (const vb::Error&) {
+      return std::string();
+    }
+  };
+  zoom.choose = [percentage, back](std::string text) {
+    if (!text.empty() && text.back() == '%') text.pop_back();
+    const double p = vb::IsNumeric(text) ? vb::CDbl(text) : 0;
+    if (p < 10 || p > 500) {
+      win::MsgBox("The number must be between 10 and 500.", win::vbExclamation, "Microsoft Word");
+      return;
+    }
+    Apply([&] { percentage().Let("Percentage", com::Variant::Long(static_cast<int>(std::lround(p)))); });
+    back();
+  };
+  bars.SetComboSource(kZoomBox, zoom);
 }
 
 }  // namespace office::word

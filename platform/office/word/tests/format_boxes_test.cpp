@@ -130,4 +130,33 @@ TEST(FormatBoxes, WhatTheUserPicksOrTypesIsAppliedToTheSelection) {
 }
 
 }  // namespace
+TEST(FormatBoxes, TheZoomBoxShowsAndSetsTheActivePanesZoom) {
+  HostWindow h;
+  QComboBox* zoom = h.Box("&Zoom:");
+  ASSERT_TRUE(zoom);
+  com::Object percentage = com::Invoke(h.app->Me(), "ActiveWindow", com::DISPATCH_PROPERTYGET, {})
+                               .ToObject().Get("View").ToObject().Get("Zoom").ToObject();
+  h.w->RefreshNow();
+  QApplication::processEvents();
+  EXPECT_EQ("100%", zoom->currentText().toStdString());
+  EXPECT_GE(zoom->findText("75%"), 0);
+  emit zoom->activated(zoom->findText("75%"));
+  QApplication::processEvents();
+  EXPECT_EQ(75, percentage.Get("Percentage").ToLong());
+  zoom->lineEdit()->setFocus();
+  zoom->lineEdit()->setText("120");
+  QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(120, percentage.Get("Percentage").ToLong());
+  EXPECT_EQ("120%", zoom->currentText().toStdString());
+  win::ClearMsgBoxTranscript();
+  win::ScriptMsgBoxAnswer(win::vbOK);
+  zoom->lineEdit()->setText("5000");
+  QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ("The number must be between 10 and 500.", win::ReadMsgBoxTranscript()[0].text);
+  EXPECT_EQ(120, percentage.Get("Percentage").ToLong());
+}
+
 }  // namespace office::word::testing

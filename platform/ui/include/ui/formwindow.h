@@ -55,6 +55,9 @@ long HelpContextID(Form& form);
 void SendFormKey(Form& form, int keyCode, int shift);
 
 // BorderStyle: vbBSNone is a window without title bar and frame (a splash); the others keep them.
+// vbSizable (and 5, a sizable tool window) can be sized by the user; the others keep their size.
+// A form's window keeps its size unless its border style is sizable or it has a Resize handler
+// (OnFormResize): the suite's dialogs lay their controls out at fixed places.
 constexpr int vbBSNone = 0;
 constexpr int vbFixedSingle = 1;
 constexpr int vbSizable = 2;

@@ -20,6 +20,12 @@ inline const std::string kWord = "C:\\Program Files\\Microsoft Office\\OFFICE11\
 inline const std::string kExcel = "C:\\Program Files\\Microsoft Office\\OFFICE11\\EXCEL.EXE";
 inline const std::string kMainCaption = "KZM's Kitra";
 
+// Whether a title bar is that of the host's document window whose Window.Caption is `caption`
+// (Excel's names the application before it; Word's caption holds its name already).
+inline bool IsDocumentTitle(const std::string& title, const std::string& caption) {
+  return title == caption || title == "Microsoft Excel - " + caption;
+}
+
 using ui::automation::FormDriver;
 
 class Desk {

@@ -22,6 +22,7 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,8 +54,9 @@ class GridView : public QWidget {
 
   // The model changed: drawn again once the events queued now have run.
   void Changed();
-  // Drawn again now: tabs, formula bar, scroll bars and the grid.
+  // Drawn again now: tabs, formula bar, scroll bars and the grid; then `refreshed` is called.
   void Refresh();
+  std::function<void()> refreshed;
 
   // The sheet shown (the active sheet; null without sheets).
   Sheet* sheet() const;
