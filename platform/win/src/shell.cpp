@@ -73,6 +73,7 @@ std::string TempFolder() { return Profile() + "\\Temp"; }
 
 void InitMachine() {
   std::error_code ec;
+  EnsurePrefix();
   std::filesystem::create_directories(DriveCDir(), ec);
   const std::string profile = Profile();
   const std::string appData = profile + "\\AppData\\Roaming";
