@@ -57,7 +57,8 @@ std::string FindFieldDataFile(const std::string& folder) {
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
   while (!dir.empty()) {
     std::string candidate = dir + "\\" + kFieldDataFile;
-    if (basBranding::FileExists(candidate)) return candidate;
+    // a file that another account could have put or changed there is passed over
+    if (basBranding::FileExists(candidate) && win::IsFileOfTrustedWriters(candidate)) return candidate;
     std::size_t cut = dir.rfind('\\');
     if (cut == std::string::npos) return "";
     dir.resize(cut);

@@ -25,6 +25,12 @@ std::int64_t UnixFromFileTime(FileTime ft);
 FileTime FileTimeNow();
 
 DWORD GetFileAttributes(std::string_view path);
+// Whether a file that a search came upon (rather than one the user named) holds what this account
+// or those it shares a group with put there: the file and its folder can be written only by this
+// account, root and, through their group, the members of a group this account belongs to (a folder
+// that every account can write is passed over, sticky or not), and the file belongs to one of them.
+// False when the file cannot be looked at.
+bool IsFileOfTrustedWriters(std::string_view path);
 BOOL SetFileAttributes(std::string_view path, DWORD attributes);
 
 struct FindData {
