@@ -24,6 +24,7 @@
 #include "win/files.h"
 #include "win/library.h"
 #include "win/paths.h"
+#include "win/prefix.h"
 #include "win/registry.h"
 #include "win/shell.h"
 

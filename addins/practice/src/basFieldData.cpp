@@ -9,6 +9,7 @@
 #include "vb/error.h"
 #include "vb/strings.h"
 #include "win/files.h"
+#include "win/trust.h"
 
 using namespace office::word;
 

@@ -1,6 +1,7 @@
 #include "win/paths.h"
 
 #include "folder_names.h"
+#include "win/prefix.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -38,6 +38,7 @@
 
 #include "win/casefold.h"
 #include "win/paths.h"
+#include "win/prefix.h"
 
 extern char** environ;
 

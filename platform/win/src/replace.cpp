@@ -1,4 +1,13 @@
-// Whole-file replacement through a temporary file renamed over the old one (WriteFileBytes).
+// WriteFileBytes: a file's whole content replaced so that a crash, a kill or a full disk leaves the
+// old file or the new one. The data goes to a temporary file of this process in the same folder
+// (".~kz<pid>-<n>-<random>.tmp", swept once its process has gone), is flushed and renamed over the
+// file, which keeps its mode, group (and, for root, its owner); a symbolic link's target gets it.
+// Holds carry over as the share modes say: a handle open on the file for writing or without
+// FILE_SHARE_WRITE makes the save fail with ERROR_SHARING_VIOLATION and another handle's lock on the
+// bytes it writes with ERROR_LOCK_VIOLATION, as a write would; while a handle that does not share
+// deleting holds the file, or where a rename cannot keep the file's group or links (a folder this
+// account cannot create in, a sticky folder, a file of several names), the file is written in place
+// as before.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -153,12 +162,9 @@ Outcome Replace(const std::string& target, bool exists, const struct stat& old, 
     const int err = errno;
     return drop(exists && NoRoomForTemp(err) ? Outcome::InPlace : Outcome::Failed, err);
   }
+  // The folder is not synced: after a power cut the rename may be lost, which leaves the old file.
   guard.Release();
   CloseHandle(h);
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
   SetLastError(exists ? ERROR_ALREADY_EXISTS : 0);
   return Outcome::Done;
 }

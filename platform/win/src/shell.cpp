@@ -4,6 +4,7 @@
 
 #include "win/files.h"
 #include "win/paths.h"
+#include "win/prefix.h"
 #include "win/registry.h"
 
 namespace win {

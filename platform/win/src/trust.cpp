@@ -10,6 +10,7 @@
 
 #include "win/files.h"
 #include "win/paths.h"
+#include "win/trust.h"
 
 namespace win {
 

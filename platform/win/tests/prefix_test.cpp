@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "win/paths.h"
+#include "win/prefix.h"
 #include "win/registry.h"
 
 namespace fs = std::filesystem;

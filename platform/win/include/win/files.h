@@ -25,12 +25,6 @@ std::int64_t UnixFromFileTime(FileTime ft);
 FileTime FileTimeNow();
 
 DWORD GetFileAttributes(std::string_view path);
-// Whether a file that a search came upon (rather than one the user named) holds what this account
-// or those it shares a group with put there: the file and its folder can be written only by this
-// account, root and, through their group, the members of a group this account belongs to (a folder
-// that every account can write is passed over, sticky or not), and the file belongs to one of them.
-// False when the file cannot be looked at.
-bool IsFileOfTrustedWriters(std::string_view path);
 BOOL SetFileAttributes(std::string_view path, DWORD attributes);
 
 struct FindData {
@@ -60,15 +54,6 @@ BOOL SetFileTime(std::string_view path, FileTime lastWrite);
 
 // Whole-file helpers (binary).
 bool ReadFileBytes(std::string_view path, std::string* data);
-// Replaces a file's whole content so that a crash, a kill or a full disk leaves the old file or the
-// new one: the data goes to a temporary file of this process in the same folder
-// (".~kz<pid>-<n>-<random>.tmp", swept once its process has gone), is flushed and renamed over the
-// file, which keeps its mode, group (and, for root, its owner); a symbolic link's target gets it.
-// Holds carry over as the share modes say: a handle open on the file without FILE_SHARE_WRITE makes
-// it fail with ERROR_SHARING_VIOLATION and another handle's lock on the bytes it writes with
-// ERROR_LOCK_VIOLATION, as a write would; while a handle that does not share deleting holds the
-// file, or where a rename cannot keep the file's group or links (a folder this account cannot
-// create in, a sticky folder, a file of several names), the file is written in place as before.
 bool WriteFileBytes(std::string_view path, std::string_view data);
 bool AppendFileBytes(std::string_view path, std::string_view data);
 

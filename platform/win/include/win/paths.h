@@ -13,18 +13,8 @@
 
 namespace win {
 
-// Host folder of the prefix (no trailing slash). Read from the environment on every call:
-// KITRA_PREFIX, else $XDG_DATA_HOME/kitra, else <home>/.local/share/kitra, the home folder being HOME
-// or, when HOME is unset or empty, the account's own from the account database (never a shared
-// folder).
+// Host folder of the prefix (no trailing slash). Read from the environment on every call.
 std::string PrefixDir();
-// Why the prefix may not be used, "" when it may (or does not exist yet): the prefix or its
-// registry.db belongs to another account, or its group or others can write it. The text names the
-// prefix and what is wrong with it.
-std::string PrefixProblem();
-// Creates the prefix when it is missing (0700; missing folders above it as usual), then
-// PrefixProblem().
-std::string EnsurePrefix();
 // Host folder of drive C: (<prefix>/drive_c).
 std::string DriveCDir();
 // The user name of this machine (the host user).
