@@ -180,7 +180,9 @@ bool WriteFileBytes(std::string_view path, std::string_view data) {
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   struct stat parent {};
-  if (exists ? (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) || st.st_nlink > 1)
+  // A file this account may not write is not replaced either (the write in place tells why).
+  if (exists ? (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) || st.st_nlink > 1 ||
+                ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
              : (m.missing > 1 || ::stat(Dirname(target).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)))
     return detail::WriteFileInPlace(path, data);
   switch (Replace(target, exists, st, data)) {

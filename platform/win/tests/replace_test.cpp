@@ -255,9 +255,10 @@ std::string SecondAccount(uid_t* uid, gid_t* gid) {
 
 }  // namespace
 
-// Where another account can write a file but not make one beside it (a folder it does not own),
-// its save writes the file in place, as before.
-TEST(Saves, AFileInAFolderClosedToTheWriterIsWrittenInPlace) {
+// Another account saves a file exactly when it could write it in place: its own file in a folder it
+// cannot make files in is written in place; a file it may not write is left alone though it could
+// make files beside it.
+TEST(Saves, AnotherAccountSavesWhatItCouldWriteInPlace) {
   uid_t peer = 0;
   gid_t peerGroup = 0;
   if (std::string why = SecondAccount(&peer, &peerGroup); !why.empty()) GTEST_SKIP() << why;
@@ -272,12 +273,29 @@ TEST(Saves, AFileInAFolderClosedToTheWriterIsWrittenInPlace) {
     else if ((st.st_mode & 01) == 0)
       GTEST_SKIP() << p << " is closed to other accounts";
   }
-  ASSERT_TRUE(CreateDirectory("C:\\data"));
-  ASSERT_EQ(chmod(prefix.host("C:\\data").c_str(), 0755), 0);
-  ASSERT_TRUE(WriteFileBytes(kFile, "old"));
-  ASSERT_EQ(chown(prefix.host(kFile).c_str(), peer, peerGroup), 0);
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    bool peerOwns;
+    const char* answer;
+    const char* after;
+  } cases[] = {
+      {"its own file in a folder closed to it", 0755, true, "ok", "the peer's"},
+      {"a file it may not write in a folder open to it", 0777, false, "E5", "old"},
+  };
   childproc::Child other("holder");
   ASSERT_EQ(other.Call({"become", std::to_string(peer), std::to_string(peerGroup)}), "ok");
-  EXPECT_EQ(other.Call({"save", kFile, "the peer's"}), "ok");
-  EXPECT_EQ(Read(kFile), "the peer's");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = "C:\\data" + std::to_string(++n), file = folder + "\\KzmFieldData.xml";
+    ASSERT_TRUE(CreateDirectory(folder));
+    ASSERT_EQ(chmod(prefix.host(folder).c_str(), c.folderMode), 0);
+    ASSERT_TRUE(WriteFileBytes(file, "old"));
+    ASSERT_EQ(chmod(prefix.host(file).c_str(), 0644), 0);
+    // the other account's file, or root's in the other account's group (which a new file gets too)
+    ASSERT_EQ(chown(prefix.host(file).c_str(), c.peerOwns ? peer : 0, peerGroup), 0);
+    EXPECT_EQ(other.Call({"save", file, "the peer's"}), c.answer);
+    EXPECT_EQ(Read(file), c.after);
+  }
 }
