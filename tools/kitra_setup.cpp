@@ -8,6 +8,7 @@
 // With --hespa it also installs the stand-in for the local reference-library viewer (outside the
 // suite), which records the link requests it gets.
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "win/files.h"
 #include "win/library.h"
 #include "win/paths.h"
+#include "win/prefix.h"
 #include "win/registry.h"
 #include "win/shell.h"
 
@@ -230,6 +232,18 @@ void Show() {
             << win::RegExportText(win::HKEY_LOCAL_MACHINE, "Software\\KZM");
 }
 
+// The prefix is this account's alone: made 0700, one that an earlier setup left readable by others
+// closed (its registry 0600), one that another account owns or can write refused (the reason).
+std::string PreparePrefix() {
+  const std::string dir = win::PrefixDir();
+  for (const std::string& path : {dir, dir + "/registry.db"}) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0 && (st.st_mode & 077))
+      ::chmod(path.c_str(), st.st_mode & 0700);
+  }
+  return win::EnsurePrefix();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +271,10 @@ int main(int argc, char** argv) {
   if (!prefix.empty()) setenv("KITRA_PREFIX", fs::absolute(prefix).c_str(), 1);
   if (build.empty()) build = fs::path(ExeDir()).parent_path().string();
   if (source.empty()) source = KITRA_SOURCE_DIR;
+  if (std::string problem = PreparePrefix(); !problem.empty()) {
+    std::cerr << "kitra-setup: " << problem << "\n";
+    return 1;
+  }
 
   win::InitMachine();
   WriteMachineFacts();

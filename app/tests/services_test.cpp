@@ -1,6 +1,10 @@
 // The small services of the main application: IsPositiveNumber, the hand-off file, the settings in
 // memory, the version text, window owners and topmost, libraries and web addresses.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/basKZMKitra.h"
 #include "support/app_fixture.h"
@@ -92,6 +96,27 @@ TEST_F(Services, TheHandOffFileIsOneQuotedFieldWithoutDoubleQuotes) {
   EXPECT_EQ("<none>", HandOffData()) << "a read-only file is deleted too";
   EXPECT_FALSE(basKZMKitra::HandOffMode());
   basKZMKitra::DeleteFileQuietly("C:\\no\\such\\file.txt");  // ignored
+}
+
+// A hand-off cut short by the file-size limit (the process killed by SIGXFSZ) leaves the file as it
+// was, never a part of the selection for the Office connection point to take.
+TEST_F(Services, AHandOffCutShortLeavesTheFileAsItWas) {
+  std::string old = "<Documents/>";
+  basKZMKitra::WriteHandOffFile(old);
+  const std::string before = HandOffData();
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit rl {16 * 1024, 16 * 1024};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    std::string big = "<Documents>" + std::string(100 * 1024, 'd') + "</Documents>";
+    basKZMKitra::WriteHandOffFile(big);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  const std::string after = HandOffData();
+  EXPECT_TRUE(after == before) << "a file of " << after.size() << " bytes";
 }
 
 TEST_F(Services, SettingsAreReadUnderTheCompanyPrefix) {

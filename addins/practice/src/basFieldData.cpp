@@ -9,6 +9,7 @@
 #include "vb/error.h"
 #include "vb/strings.h"
 #include "win/files.h"
+#include "win/trust.h"
 
 using namespace office::word;
 
@@ -57,7 +58,8 @@ std::string FindFieldDataFile(const std::string& folder) {
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
   while (!dir.empty()) {
     std::string candidate = dir + "\\" + kFieldDataFile;
-    if (basBranding::FileExists(candidate)) return candidate;
+    // a file that another account could have put or changed there is passed over
+    if (basBranding::FileExists(candidate) && win::IsFileOfTrustedWriters(candidate)) return candidate;
     std::size_t cut = dir.rfind('\\');
     if (cut == std::string::npos) return "";
     dir.resize(cut);

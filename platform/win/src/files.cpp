@@ -398,7 +398,8 @@ BOOL SetFileTime(std::string_view path, FileTime lastWrite) {
 }
 
 bool ReadFileBytes(std::string_view path, std::string* data) {
-  HANDLE h = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  // Sharing deletion lets a save put a new file in place meanwhile: this read keeps the old one.
+  HANDLE h = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return false;
   data->clear();
   // Straight into the text, sized for the whole file (a file that grows meanwhile is read on).
@@ -433,7 +434,9 @@ static bool WriteAll(std::string_view path, std::string_view data, DWORD disposi
   return ok;
 }
 
-bool WriteFileBytes(std::string_view path, std::string_view data) { return WriteAll(path, data, CREATE_ALWAYS); }
+namespace detail {
+bool WriteFileInPlace(std::string_view path, std::string_view data) { return WriteAll(path, data, CREATE_ALWAYS); }
+}  // namespace detail
 bool AppendFileBytes(std::string_view path, std::string_view data) { return WriteAll(path, data, OPEN_ALWAYS); }
 
 std::string GetTempPath() {

@@ -415,6 +415,15 @@ DWORD PathGuard::Take(const char* hostPath, DWORD access, bool followLink) {
   return denied ? ERROR_SHARING_VIOLATION : 0;
 }
 
+bool PathGuard::HeldForWriting() const { return fd_ >= 0 && Conflicts(fd_, F_WRLCK, kHasWrite, 1); }
+
+bool PathGuard::HeldWithoutDeleteShare() const { return fd_ >= 0 && Conflicts(fd_, F_WRLCK, kDenyDelete, 1); }
+
+bool PathGuard::RangeLocked(QWORD length) const {
+  std::int64_t start, len;
+  return fd_ >= 0 && HostRange(0, length, &start, &len) && Conflicts(fd_, F_WRLCK, start, len);
+}
+
 void PathGuard::Release() {
   if (fd_ < 0) return;
   if (mutex_) SetLock(fd_, F_UNLCK, kOpenMutex, 1, false);

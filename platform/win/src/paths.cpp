@@ -1,11 +1,13 @@
 #include "win/paths.h"
 
 #include "folder_names.h"
+#include "win/prefix.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unordered_map>
@@ -74,6 +76,17 @@ bool IsPlainAbsolute(std::string_view p) {
   return true;
 }
 
+// The account's home folder: HOME, else the one the account database gives.
+std::string HomeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  std::vector<char> buf(16384);
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
+    return found->pw_dir;
+  return "/nonexistent";  // no home: no prefix there either
+}
+
 }  // namespace
 
 std::string PrefixDir() {
@@ -83,12 +96,51 @@ std::string PrefixDir() {
   } else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
     p = std::string(x) + "/kitra";
   } else {
-    const char* h = std::getenv("HOME");
-    p = std::string(h && *h ? h : "/tmp") + "/.local/share/kitra";
+    p = HomeDir() + "/.local/share/kitra";
   }
   if (!p.empty() && p[0] != '/') p = HostCwd() + "/" + p;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
+}
+
+std::string PrefixProblem() {
+  const std::string prefix = PrefixDir();
+  // A prefix found sound stays so for this thread: only its owner can change that.
+  thread_local std::string sound;
+  if (!sound.empty() && sound == prefix) return {};
+  auto problem = [&](const std::string& path, const struct stat& st) -> std::string {
+    if (st.st_uid != ::geteuid())
+      return path + " belongs to another account (uid " + std::to_string(st.st_uid) + ")";
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+      return path + " can be written by " + ((st.st_mode & S_IWOTH) ? "other accounts" : "its group") + " (mode " +
+             mode + ")";
+    }
+    return {};
+  };
+  struct stat st {};
+  if (::stat(prefix.c_str(), &st) != 0) return {};
+  std::string why = problem(prefix, st);
+  const std::string registry = prefix + "/registry.db";
+  if (why.empty() && ::stat(registry.c_str(), &st) == 0) why = problem(registry, st);
+  if (!why.empty())
+    return "the machine prefix " + prefix + " is not used: " + why +
+           "; a prefix belongs to one account and only it may write it (set KITRA_PREFIX to a folder of your own)";
+  sound = prefix;
+  return {};
+}
+
+std::string EnsurePrefix() {
+  const std::string prefix = PrefixDir();
+  struct stat st {};
+  if (::stat(prefix.c_str(), &st) != 0) {
+    const std::size_t slash = prefix.rfind('/');
+    std::error_code ec;
+    if (slash != std::string::npos && slash > 0) std::filesystem::create_directories(prefix.substr(0, slash), ec);
+    ::mkdir(prefix.c_str(), 0700);
+  }
+  return PrefixProblem();
 }
 
 std::string DriveCDir() { return PrefixDir() + "/drive_c"; }

@@ -102,12 +102,13 @@ std::string Expand(std::string value) {
   return value;
 }
 
+// The running program's folder first; the current folder never, as a program named without a
+// folder is not taken from wherever the user's documents lie.
 std::vector<std::string> SearchFolders() {
   std::vector<std::string> dirs;
   std::string module = GetModuleFileName();
   std::size_t slash = module.rfind('\\');
   if (slash != std::string::npos) dirs.push_back(module.substr(0, slash));
-  dirs.push_back(GetCurrentDirectory());
   dirs.push_back("C:\\windows\\system32");
   dirs.push_back("C:\\windows\\system");
   dirs.push_back("C:\\windows");

@@ -14,15 +14,43 @@ void EnsureDir(const std::string& dir) {
   for (std::size_t i = 1; i <= dir.size(); ++i) {
     if (i == dir.size() || dir[i] == '/') {
       std::string part = dir.substr(0, i);
-      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return;
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
     }
   }
 }
 
-LockedFile::LockedFile(const std::string& path, int flags) {
+namespace {
+
+std::string OlderPath(const std::string& path) { return path + ".1"; }
+
+bool WriteFd(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string ReadFd(int fd) {
+  std::string data;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  return data;
+}
+
+}  // namespace
+
+LockedFile::LockedFile(const std::string& path, int flags) : path_(path) {
   std::size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) EnsureDir(path.substr(0, slash));
-  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
   if (fd_ < 0) return;
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -31,6 +59,11 @@ LockedFile::LockedFile(const std::string& path, int flags) {
       return;
     }
   }
+  // A file an earlier version left readable by others becomes this account's alone.
+  struct stat st {};
+  if ((flags & O_ACCMODE) != O_RDONLY && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) &&
+      st.st_uid == ::geteuid())
+    ::fchmod(fd_, st.st_mode & 0700);
 }
 
 LockedFile::~LockedFile() {
@@ -42,31 +75,45 @@ LockedFile::~LockedFile() {
 
 std::string LockedFile::readAll() const {
   std::string data;
-  if (::lseek(fd_, 0, SEEK_SET) < 0) return data;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+  if (int older = ::open(OlderPath(path_).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); older >= 0) {
+    data = ReadFd(older);
+    ::close(older);
+    if (!data.empty() && data.back() != '\n') data += '\n';
   }
-  return data;
+  if (::lseek(fd_, 0, SEEK_SET) < 0) return data;
+  return data + ReadFd(fd_);
+}
+
+// The file's lines become <file>.1 (written beside it and renamed into place), the file empty.
+bool LockedFile::rotate() const {
+  if (::lseek(fd_, 0, SEEK_SET) < 0) return false;
+  const std::string lines = ReadFd(fd_);
+  const std::string older = OlderPath(path_), temp = older + ".tmp";
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) return false;
+  bool ok = WriteFd(out, lines);
+  ok = ::close(out) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), older.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return ::ftruncate(fd_, 0) == 0;
 }
 
 bool LockedFile::writeAll(std::string_view data) const {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0 &&
+      static_cast<std::size_t>(st.st_size) + data.size() > kRotateBytes)
+    rotate();  // a log that cannot rotate still takes the line
+  if (::lseek(fd_, 0, SEEK_END) < 0) return false;
+  return WriteFd(fd_, data);
 }
 
 bool LockedFile::replaceAll(std::string_view data) const {
+  ::unlink(OlderPath(path_).c_str());
   if (::ftruncate(fd_, 0) != 0) return false;
   if (::lseek(fd_, 0, SEEK_SET) < 0) return false;
-  return writeAll(data);
+  return WriteFd(fd_, data);
 }
 
 std::string Escape(std::string_view text) {
@@ -143,7 +190,7 @@ std::string JoinFields(const std::vector<std::string>& fields) {
 }
 
 bool AppendLine(const std::string& path, const std::vector<std::string>& fields) {
-  LockedFile file(path, O_WRONLY | O_CREAT | O_APPEND);
+  LockedFile file(path, O_RDWR | O_CREAT | O_APPEND);  // read too, to rotate
   return file.ok() && file.writeAll(JoinFields(fields));
 }
 

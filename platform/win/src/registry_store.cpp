@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@
 
 #include "win/casefold.h"
 #include "win/paths.h"
+#include "win/prefix.h"
 
 extern char** environ;
 
@@ -199,8 +201,13 @@ class Store {
       }
       Close();
     }
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (std::string problem = EnsurePrefix(); !problem.empty()) {
+      if (problem != refused_) std::fprintf(stderr, "kitra: %s\n", problem.c_str());
+      refused_ = problem;
+      throw StoreError{SQLITE_PERM};
+    }
+    // The store is this account's alone; SQLite gives its journal files the store's mode.
+    if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); fd >= 0) ::close(fd);
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -406,6 +413,7 @@ class Store {
   sqlite3* db_ = nullptr;
   unsigned forks_ = 0;
   std::string path_;
+  std::string refused_;  // the last refusal of a prefix, told once
   ino_t ino_ = 0;
   dev_t dev_ = 0;
   long long nextStat_ = 0;
@@ -745,8 +753,8 @@ LONG Run(bool write, const std::function<LONG()>& fn) {
   Store& store = TheStore();
   try {
     store.Open();
-  } catch (const StoreError&) {
-    return ERROR_CANTOPEN;
+  } catch (const StoreError& e) {
+    return e.sqliteCode == SQLITE_PERM ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
   }
   if (!write && store.cache.version != -1 && store.cache.headerValid) {
     WalHeader now;

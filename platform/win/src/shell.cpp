@@ -4,6 +4,7 @@
 
 #include "win/files.h"
 #include "win/paths.h"
+#include "win/prefix.h"
 #include "win/registry.h"
 
 namespace win {
@@ -73,6 +74,7 @@ std::string TempFolder() { return Profile() + "\\Temp"; }
 
 void InitMachine() {
   std::error_code ec;
+  EnsurePrefix();
   std::filesystem::create_directories(DriveCDir(), ec);
   const std::string profile = Profile();
   const std::string appData = profile + "\\AppData\\Roaming";

@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "testing/poll.h"
 #include "testing/temp_prefix.h"
+#include "win/paths.h"
+#include "win/registry.h"
 #include "win/types.h"
 
 using Argv = std::vector<std::string>;
@@ -112,4 +115,30 @@ TEST(StartProgram, RecordsInThePrefixEachProgramThatEndedAbnormally) {
     recorded.push_back(e.name + " " + std::to_string(e.pid) + " " + std::to_string(e.status) + " " +
                        std::to_string(e.parent));
   EXPECT_EQ(expected, recorded);
+}
+
+// A program started by name is never taken from the current folder (where the user's documents lie):
+// the one on the machine's search path runs though a program of that name lies in the current folder.
+TEST(StartProgram, AProgramNamedWithoutAFolderIsNotTakenFromTheCurrentFolder) {
+  testing_support::TempPrefix prefix;
+  const std::string addIns = "C:\\Program Files\\Common Files\\KZM\\AddIns";
+  ASSERT_EQ(win::ERROR_SUCCESS,
+            win::RegWriteString(win::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                                "Path", "%SystemRoot%\\system32;" + addIns, win::REG_EXPAND_SZ));
+  const std::string ran = prefix.host("C:\\ran.txt");
+  for (const auto& [folder, who] : {std::pair<std::string, std::string>{addIns, "installed"},
+                                    {"C:\\users\\Documents", "planted"}}) {
+    const std::string program = prefix.host(folder + "\\Tethrix.exe");
+    prefix.writeHostFile(program, "#!/bin/sh\necho " + who + " > '" + ran + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  }
+  ASSERT_TRUE(win::SetCurrentDirectory("C:\\users\\Documents"));
+  EXPECT_EQ(addIns + "\\Tethrix.exe", win::SearchProgram("Tethrix.exe"));
+  const int pid = static_cast<int>(win::StartProgram("Tethrix.exe KZMRef_a_b", 1));
+  ASSERT_NE(0, pid) << win::GetLastError();
+  ASSERT_TRUE(Gone(pid));
+  std::ifstream f(ran);
+  std::string who;
+  std::getline(f, who);
+  EXPECT_EQ("installed", who);
 }

@@ -258,8 +258,10 @@ std::string UrlToPath(std::string_view path) {
 
 bool Document::load(std::string_view path) {
   std::string p = detail::UrlToPath(path);
+  // Sharing deletion lets a save put a new file in place meanwhile: this load reads the old one.
   win::HANDLE h = p.empty() ? win::INVALID_HANDLE_VALUE
-                            : win::CreateFile(p, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+                            : win::CreateFile(p, win::GENERIC_READ,
+                                              win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
                                               win::OPEN_EXISTING);
   bool failed = h == win::INVALID_HANDLE_VALUE;
   bool ok = false;

@@ -1,6 +1,10 @@
 #include "xml/dom.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -235,6 +239,44 @@ TEST(XmlDom, SaveHonoursDeclaredEncoding) {
   Document again;
   ASSERT_TRUE(again.load("C:\\latin.xml"));
   EXPECT_EQ(again.documentElement().text(), "caf\xC3\xA9");
+}
+
+// A save cut short by the file-size limit (the process killed by SIGXFSZ, or the write refused
+// with the signal ignored) leaves the old file whole, which loads as before.
+TEST(XmlDom, SaveCutShortLeavesTheOldFile) {
+  testing_support::TempPrefix prefix;
+  const char* const path = "C:\\users\\KZMTickmarks.xml";
+  Document old;
+  ASSERT_TRUE(old.loadXML("<KZMTickmarks><KZMTickmark Name=\"a\"/></KZMTickmarks>"));
+  Document big;
+  ASSERT_TRUE(big.loadXML("<KZMTickmarks><Pad>" + std::string(200 * 1024, 'p') + "</Pad></KZMTickmarks>"));
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "SIGXFSZ ignored" : "killed by SIGXFSZ");
+    old.save(path);
+    std::string before;
+    ASSERT_TRUE(win::ReadFileBytes(path, &before));
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (ignore) signal(SIGXFSZ, SIG_IGN);
+      struct rlimit rl {64 * 1024, 64 * 1024};
+      setrlimit(RLIMIT_FSIZE, &rl);
+      try {
+        big.save(path);
+      } catch (const vb::Error&) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(ignore ? WIFEXITED(status) && WEXITSTATUS(status) == 1 : WIFSIGNALED(status)) << status;
+    std::string after;
+    ASSERT_TRUE(win::ReadFileBytes(path, &after));
+    EXPECT_EQ(after, before);
+    Document again;
+    ASSERT_TRUE(again.load(path)) << again.parseError().reason;
+    EXPECT_EQ(again.documentElement().firstChild().nodeName(), "KZMTickmark");
+  }
 }
 
 TEST(XmlDom, SaveToMissingFolderRaises) {

@@ -69,6 +69,12 @@ class PathGuard {
   ~PathGuard() { Release(); }
   DWORD Take(const char* hostPath, DWORD access, bool followLink);
   void Release();
+  // With the guard taken on a file: whether a handle has it open for writing, whether a handle open
+  // on it does not share deleting (so that the file cannot be renamed over without moving its holds
+  // off the path), and whether another handle has locked a byte of its first length bytes.
+  bool HeldForWriting() const;
+  bool HeldWithoutDeleteShare() const;
+  bool RangeLocked(QWORD length) const;
 
  private:
   int fd_ = -1;

@@ -24,8 +24,8 @@ constexpr int SW_SHOWMINNOACTIVE = 7;
 std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
 
 // The program a name stands for, as CreateProcess searches: a name with a folder is taken as it is;
-// a bare name is looked for in the running program's folder, the current folder, the system
-// folders and then the folders of the machine's search path (the "Path" value of
+// a bare name is looked for in the running program's folder, the system folders and then the
+// folders of the machine's search path, never in the current folder (the safe search order) (the "Path" value of
 // HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment, %SystemRoot% expanded). ".exe"
 // is added to a name without extension; a name with a folder is then also taken as it is (a host
 // program has no extension). "" when not found (ERROR_FILE_NOT_FOUND).

@@ -1,12 +1,18 @@
 // Line files shared by the processes of a prefix: one record per line, fields separated by a tab,
 // each field escaped ("\\" for a backslash, "\n", "\r", "\t", "\0"), so any text survives. Every
-// access holds flock() on the file.
+// access holds flock() on the file. The files are this account's alone (0600, their folders 0700)
+// and bounded: a line that would take a file past kRotateBytes first moves its lines to <file>.1
+// (replacing the older ones there), so a log keeps at most twice that; reading gives both, oldest
+// first.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace win::records {
+
+constexpr std::size_t kRotateBytes = std::size_t{1} << 20;
 
 // Creates each missing folder of dir.
 void EnsureDir(const std::string& dir);
@@ -20,11 +26,16 @@ class LockedFile {
   LockedFile& operator=(const LockedFile&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  // The older lines of <file>.1, then the file's.
   std::string readAll() const;
+  // Appends, moving the file's lines to <file>.1 first when data would take it past kRotateBytes.
   bool writeAll(std::string_view data) const;
+  // The whole content (<file>.1 removed).
   bool replaceAll(std::string_view data) const;
 
  private:
+  bool rotate() const;
+  std::string path_;
   int fd_ = -1;
 };
 

@@ -1,0 +1,70 @@
+// Whether a found file was put in place only by accounts this one trusts (IsFileOfTrustedWriters).
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win/files.h"
+#include "win/paths.h"
+#include "win/trust.h"
+
+namespace win {
+
+namespace {
+
+bool InMyGroups(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  int n = ::getgroups(0, nullptr);
+  if (n <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(n));
+  n = ::getgroups(n, groups.data());
+  for (int i = 0; i < n; ++i)
+    if (groups[static_cast<std::size_t>(i)] == gid) return true;
+  return false;
+}
+
+// Whether the account is a member of the group (its primary group, or listed in it).
+bool MemberOf(uid_t uid, gid_t gid) {
+  std::vector<char> buf(16384);
+  struct passwd pw {};
+  struct passwd* who = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &who) != 0 || !who) return false;
+  if (who->pw_gid == gid) return true;
+  const std::string name = who->pw_name ? who->pw_name : "";
+  std::vector<char> gbuf(65536);
+  struct group gr {};
+  struct group* found = nullptr;
+  if (::getgrgid_r(gid, &gr, gbuf.data(), gbuf.size(), &found) != 0 || !found || !found->gr_mem) return false;
+  for (char** m = found->gr_mem; *m; ++m)
+    if (name == *m) return true;
+  return false;
+}
+
+// This account, root, or a member of the object's group when this account is one too.
+bool TrustedOwner(const struct stat& st) {
+  return st.st_uid == ::geteuid() || st.st_uid == 0 || (InMyGroups(st.st_gid) && MemberOf(st.st_uid, st.st_gid));
+}
+
+bool WritableByTrustedOnly(const struct stat& st) {
+  if (st.st_mode & S_IWOTH) return false;
+  if ((st.st_mode & S_IWGRP) && !InMyGroups(st.st_gid)) return false;
+  return TrustedOwner(st);
+}
+
+}  // namespace
+
+bool IsFileOfTrustedWriters(std::string_view path) {
+  MappedPath m = MapPath(path);
+  if (!m.ok || m.missing > 0 || m.host.empty() || m.host.back() == '/') return false;
+  const std::size_t slash = m.host.rfind('/');
+  const std::string folder = slash == 0 ? "/" : m.host.substr(0, slash);
+  struct stat file {}, dir {};
+  if (::stat(m.host.c_str(), &file) != 0 || ::stat(folder.c_str(), &dir) != 0) return false;
+  return WritableByTrustedOnly(file) && WritableByTrustedOnly(dir);
+}
+
+}  // namespace win
