@@ -227,6 +227,57 @@ void TreeSearch(Desk& desk, FormDriver& main) {
   EXPECT_TRUE(desk.WaitForFormGone("Locate Template"));
 }
 
+// The example found, put before the assembly template's heading: each of its paragraphs a paragraph
+// of its own in its style, the template's heading after them on a line of its own, as the screen
+// shows them (each paragraph's first line below the one before; the headings' lines taller).
+void DisclosureDocument(Desk& desk) {
+  com::Object word = com::GetObject("", "Word.Application");
+  com::Object doc = word.Get("ActiveDocument").ToObject();
+  const struct {
+    const char* style;
+    const char* text;
+  } expected[] = {
+      {"Heading 2", "Operating Leases"},
+      {"Normal", "The Company leases its office space under an operating lease expiring in five years."},
+      {"Normal", "Assets current under capital leases are not material."},
+      {"Heading 1", "Example Disclosures 2007"},
+  };
+  com::Object paragraphs = doc.Get("Paragraphs").ToObject();
+  ASSERT_EQ(4, paragraphs.Get("Count").ToLong()) << doc.Get("Content").ToObject().Get("Text").ToString();
+  std::vector<Box> lines;
+  for (long i = 1; i <= 4; ++i) {
+    com::Object r = paragraphs.Call("Item", i).ToObject().Get("Range").ToObject();
+    SCOPED_TRACE(expected[i - 1].text);
+    EXPECT_EQ(std::string(expected[i - 1].text) + "\r", r.Get("Text").ToString());
+    EXPECT_EQ(expected[i - 1].style, r.Get("Style").ToObject().Get("NameLocal").ToString());
+    // where its first four characters are drawn
+    const long start = r.Get("Start").ToLong();
+    Box b;
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      try {
+        com::Variant left, top, width, height;
+        doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
+                                                com::ByRef(height), doc.Call("Range", start, start + 4));
+        b = {static_cast<int>(left.ToLong()), static_cast<int>(top.ToLong()), static_cast<int>(width.ToLong()),
+             static_cast<int>(height.ToLong())};
+        return !b.Empty();
+      } catch (const vb::Error&) {
+        return false;  // not laid out yet
+      }
+    }));
+    if (!lines.empty()) {
+      EXPECT_GE(b.y, lines.back().Bottom()) << "below the paragraph before";
+    }
+    lines.push_back(b);
+  }
+  EXPECT_GT(lines[0].h, lines[1].h) << "the example's heading in its heading's size";
+  EXPECT_GT(lines[3].h, lines[2].h) << "the template's heading in its heading's size";
+  // the headings' text is bold: more ink in its first characters than the body's
+  const Box heading = lines[0], body = lines[1];
+  EXPECT_GT(desktop::DarkPixels(desk.WaitForStill(heading), {0, 0, heading.w, heading.h}),
+            desktop::DarkPixels(desk.WaitForStill(body), {0, 0, body.w, body.h}));
+}
+
 void DisclosureSearch(Desk& desk, FormDriver& main) {
   desk.Click(main, "tbMain", "ID_SearchDisclosureLibrary");
   std::optional<FormDriver> search = desk.WaitForForm("Search KZM's Disclosure Library");
@@ -248,7 +299,17 @@ void DisclosureSearch(Desk& desk, FormDriver& main) {
   EXPECT_EQ(win::vbYes, desk.Boxes().back().answer);
   std::optional<XWindow> word = WindowOf(desk, desktop::kWord, 180000);
   ASSERT_TRUE(word) << "the combined document in Word";
+  // once shown, Word is brought to the front with the cursor at the document's start
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    try {
+      com::Object sel = com::GetObject("", "Word.Application").Get("Selection").ToObject();
+      return sel.Get("Start").ToLong() == 0 && sel.Get("End").ToLong() == 0;
+    } catch (const vb::Error&) {
+      return false;
+    }
+  })) << "the cursor at the document's start";
   EXPECT_GT(PageText(desk, *word, "disclosure-search-word"), 500) << "the disclosures found are on its page";
+  DisclosureDocument(desk);
 }
 
 void Options(Desk& desk, FormDriver& main) {

@@ -386,6 +386,8 @@ com::Object NewInlineShapeObject(const std::shared_ptr<DocContext>& ctx, std::ui
     sh.height = sh.picture.height;
     sh.wrapType = 0;
     sh.anchorStory = s;
+    // where the inline picture stood, from its paragraph
+    if (ctx->placeOf && !ctx->placeOf(s, p, &sh.left, &sh.top)) sh.left = sh.top = 0;
     c->Erase(s, p, p + 1);
     sh.anchor = p;
     c->state().shapes.push_back(sh);

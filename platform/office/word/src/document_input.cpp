@@ -37,7 +37,11 @@ void DocumentWidget::syncSelection() {
   active_ = sel->startActive ? s : e;
 }
 
-void DocumentWidget::select(long anchor, long active) {
+long DocumentWidget::PictureAt(QPoint point) const {
+  return layout::PictureAt(*layout_, QPointF(point.x() - origin(), point.y() + verticalScrollBar()->value()));
+}
+
+void DocumentWidget::select(long anchor, long active, bool click) {
   const long n = storyLength();
   anchor = std::clamp(anchor, 0L, n);
   active = std::clamp(active, 0L, n);
@@ -54,7 +58,7 @@ void DocumentWidget::select(long anchor, long active) {
   }
   ScrollTo(active);
   viewport()->update();
-  if (!same && hooks_.selectionChanged) hooks_.selectionChanged();
+  if ((!same || click) && hooks_.selectionChanged) hooks_.selectionChanged();
 }
 
 void DocumentWidget::edit(const std::function<void()>& change) {
@@ -247,6 +251,7 @@ bool DocumentWidget::RunCommand(const std::string& action) {
 void DocumentWidget::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   syncSelection();
+  pictureHeld_ = false;
   const QPoint at = event->position().toPoint();
   if (event->button() == Qt::RightButton) return;  // the context menu event follows
   if (event->button() != Qt::LeftButton) return;
@@ -258,6 +263,14 @@ void DocumentWidget::mousePressEvent(QMouseEvent* event) {
       viewport()->update();
       return;
     }
+  // an inline picture under the pointer: a click selects it (the one character it takes)
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (const long picture = PictureAt(at); picture >= 0 && !shift) {
+    lastDoubleClick_ = -1;
+    pictureHeld_ = true;
+    select(picture, picture + 1, true);
+    return;
+  }
   const long pos = PositionAt(at);
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (lastDoubleClick_ >= 0 && now - lastDoubleClick_ <= QApplication::doubleClickInterval()) {
@@ -270,7 +283,7 @@ void DocumentWidget::mousePressEvent(QMouseEvent* event) {
     return;
   }
   dragging_ = true;
-  select((event->modifiers() & Qt::ShiftModifier) ? anchor_ : pos, pos);
+  select(shift ? anchor_ : pos, pos);
 }
 
 void DocumentWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -278,10 +291,23 @@ void DocumentWidget::mouseMoveEvent(QMouseEvent* event) {
   select(anchor_, PositionAt(event->position().toPoint()));
 }
 
-void DocumentWidget::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void DocumentWidget::mouseReleaseEvent(QMouseEvent*) {
+  dragging_ = false;
+  pictureHeld_ = false;
+}
 
 void DocumentWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  // the second press on a picture is a click on it as the first was (once: where the press came
+  // before this event, it has been one)
+  syncSelection();
+  if (const long picture = PictureAt(event->position().toPoint()); picture >= 0) {
+    dragging_ = false;
+    lastDoubleClick_ = -1;
+    if (!pictureHeld_) select(picture, picture + 1, true);
+    pictureHeld_ = true;
+    return;
+  }
   const long pos = PositionAt(event->position().toPoint());
   auto [s, e] = ExpandSpan(*ctx_->content, kMainStory, pos, pos, kWord);
   lastDoubleClick_ = QDateTime::currentMSecsSinceEpoch();

@@ -43,8 +43,13 @@ struct Marked {
 
 void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph& p, const Marked& m) {
   if (!p.shaped || p.hidden) return;
+  // a picture selected alone is framed, not highlighted
+  const Paragraph::InlinePicture* framed = nullptr;
+  if (p.story == kMainStory && m.end == m.start + 1)
+    for (const Paragraph::InlinePicture& pic : p.pictures)
+      if (p.start + pic.offset == m.start) framed = &pic;
   QList<QTextLayout::FormatRange> marked;
-  if (p.story == kMainStory && m.end > m.start && m.start <= p.end && m.end > p.start) {
+  if (p.story == kMainStory && !framed && m.end > m.start && m.start <= p.end && m.end > p.start) {
     const int a = p.IndexOf(std::max(m.start, p.start));
     const int b = m.end > p.end ? static_cast<int>(p.text.size()) : p.IndexOf(m.end);
     QTextCharFormat f;
@@ -56,14 +61,18 @@ void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph&
   if (m.caret && p.story == kMainStory && m.start >= 0 && m.start == m.end && m.start >= p.start && m.start <= p.end)
     p.shaped->drawCursor(&painter, QPointF(0, 0), p.IndexOf(m.start), 1);
   for (const Paragraph::InlinePicture& pic : p.pictures) {
-    QTextLine line = p.shaped->lineForTextPosition(pic.at);
-    if (!line.isValid()) continue;
-    const double x = p.x + line.cursorToX(pic.at);
-    const double y = line.y() + std::max(0.0, line.ascent() - pic.height);
+    const QRectF box = PictureRect(p, pic);
+    if (box.isEmpty()) continue;
     const QImage& img = layout.PictureImage(pic.id);
-    QRectF box(x, y, pic.width, pic.height);
     if (img.isNull()) painter.drawRect(box);
     else painter.drawImage(box, img);
+    if (&pic == framed) {
+      painter.save();
+      painter.setPen(QPen(Qt::black, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(box.adjusted(-1, -1, 0, 0));
+      painter.restore();
+    }
   }
 }
 
@@ -344,5 +353,10 @@ void DocumentWidget::ScrollTo(long pos) {
 }
 
 int DocumentWidget::pageCount() const { return layout_->pageCount(); }
+
+bool DocumentWidget::InlinePlace(long pos, double* left, double* top) {
+  if (pending_) RefreshNow();
+  return layout::InlinePlace(*layout_, pos, left, top);
+}
 
 }  // namespace office::word

@@ -8,6 +8,7 @@
 #include "office/documents.h"
 #include "office/word/document_widget.h"
 #include "internal.h"
+#include "page_layout.h"
 #include "win/msgbox.h"
 #include "win/recordfile.h"
 
@@ -29,12 +30,28 @@ void Forward(com::DispatchBase& to, const std::shared_ptr<WindowObject>& from, c
       name, [from, name](com::Args& a) { return from->InvokeName(name, com::DISPATCH_PROPERTYGET, a); }, setter);
 }
 
+// Where an inline object stands (DocContext::placeOf): as the window lays it out, or without a
+// window as it would.
+std::function<bool(std::uint32_t, long, double*, double*)> PlaceIn(std::weak_ptr<Content> content,
+                                                                    QPointer<DocumentWidget> widget) {
+  return [content, widget](std::uint32_t story, long pos, double* left, double* top) {
+    if (story != kMainStory) return false;
+    if (widget) return widget->InlinePlace(pos, left, top);
+    std::shared_ptr<Content> c = content.lock();
+    if (!c) return false;
+    layout::PageLayout l;
+    l.Update(*c, {});
+    return layout::InlinePlace(l, pos, left, top);
+  };
+}
+
 }  // namespace
 
 DocumentModel::DocumentModel(office::Document& doc, std::shared_ptr<AppOptions> options)
     : doc_(doc), ctx_(std::make_shared<DocContext>()) {
   ctx_->options = std::move(options);
   ctx_->document = doc.shared_from_this();
+  ctx_->placeOf = PlaceIn(ctx_->content, nullptr);
   AddDocumentMembers(doc, ctx_);
   window_ = NewWindow(ctx_);
   com::DispatchBase& w = *doc.window();
@@ -76,6 +93,7 @@ void DocumentModel::Store(office::DocumentFile& file) { WriteDocument(*ctx_->con
 QWidget* DocumentModel::CreateView(QWidget* parent) {
   auto* w = new DocumentWidget(ctx_, window_, parent);
   widget_ = w;
+  ctx_->placeOf = PlaceIn(ctx_->content, w);
   office::Document* doc = &doc_;
   std::shared_ptr<WindowObject> window = window_;
   DocumentWidget::Hooks hooks;

@@ -214,6 +214,12 @@ class Reader {
 
   std::string ParaStyleOf(xmlNodePtr p) {
     std::string enc = AttrOr(p, kText, "style-name");
+    if (enc.empty() && Is(p, kText, "h")) {
+      // a heading without a style of its own: the heading style of its outline level
+      const long level = ToLong(AttrOr(p, kText, "outline-level"), 0);
+      const Style* h = level >= 1 && level <= 9 ? c_.FindStyle("Heading " + std::to_string(level)) : nullptr;
+      if (h && h->type == kParagraphStyle) return h->name;
+    }
     auto a = autoPara_.find(enc);
     std::string name = a != autoPara_.end() ? a->second : StyleName(enc);
     const Style* s = name.empty() ? nullptr : c_.FindStyle(name);

@@ -281,7 +281,7 @@ class Builder {
           QTextCharFormat cf;
           cf.setFont(f);
           p->formats.push_back({at, 1, cf});
-          p->pictures.push_back({at, e.obj, w, hgt});
+          p->pictures.push_back({at, e.obj, w, hgt, pos - start});
           runStart = static_cast<int>(p->text.size());
           break;
         }

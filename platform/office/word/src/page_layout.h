@@ -68,6 +68,7 @@ struct Paragraph {
     int at = 0;  // text index
     std::uint32_t id = 0;
     double width = 0, height = 0;
+    long offset = 0;  // its model position from the paragraph's start
   };
   std::vector<InlinePicture> pictures;
   std::vector<int> pageBreaks;                          // text indices of page and section breaks
@@ -189,6 +190,16 @@ class PageLayout {
   std::optional<std::pair<double, double>> changed_;
   std::map<std::uint32_t, QImage> pictures_, shapeImages_;
 };
+
+// Where an inline picture of a shaped paragraph is drawn, in layout coordinates (empty when its line
+// is not laid out).
+QRectF PictureRect(const Paragraph& p, const Paragraph::InlinePicture& pic);
+// The main-text position of the inline picture drawn at a layout point; -1 when none is there.
+long PictureAt(const PageLayout& l, QPointF point);
+// Where the inline picture at a main-text position stands, in points from its paragraph's left edge
+// and from the top of its first line (shaping its paragraph when needed); false when no picture is
+// laid out there.
+bool InlinePlace(PageLayout& l, long pos, double* left, double* top);
 
 // Places blocks from `from` on, on pages (blocks of the main text) or in one run from y 0 (pages
 // null); once the blocks before `settle` end at settledY on settledPage, those after it stay where

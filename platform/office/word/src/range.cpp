@@ -228,8 +228,9 @@ com::Variant Information(RangeObject& r, int n) {
   }
 }
 
-// Inserts the main text of another document at a position: its styles that this one lacks, its
-// formatting, tables, fields and pictures.
+// Inserts the main text of another document at a position, its paragraph marks with it (the last
+// one too, so that what follows the position starts a paragraph of its own): its styles that this
+// one lacks, its formatting, tables, fields and pictures.
 long InsertContent(Content& dst, std::uint32_t story, long at, const Content& src) {
   const State& s = src.state();
   const Story& main = s.stories.at(kMainStory);
@@ -240,7 +241,7 @@ long InsertContent(Content& dst, std::uint32_t story, long at, const Content& sr
     }
   std::map<std::uint32_t, std::uint32_t> tables;
   std::vector<Element> els;
-  long n = static_cast<long>(main.text.size()) - 1;  // its last paragraph mark stays behind
+  const long n = static_cast<long>(main.text.size());
   els.reserve(static_cast<std::size_t>(n));
   std::uint32_t here = dst.findStory(story)->text[std::min(at, dst.Length(story) - 1)].table;
   for (long i = 0; i < n; ++i) {

@@ -313,7 +313,7 @@ TEST(WordOdf, InsertFileBringsTheOtherDocumentsText) {
   WordDoc d;
   d.Type("Start ");
   d.sel.Call("InsertFile", "C:\\example.doc");
-  EXPECT_EQ(d.Text(), "Start From file\rsecond\rr1c1\r\ar1c2\r\a\r\a\r");
+  EXPECT_EQ(d.Text(), "Start From file\rsecond\rr1c1\r\ar1c2\r\a\r\a\r\r");
   EXPECT_EQ(d.doc.Get("Tables").ToObject().Get("Count").ToLong(), 1);
   EXPECT_NO_THROW(d.doc.Get("Styles").ToObject().Call("Item", "Example"));
   EXPECT_EQ(d.content().UndoCount(), 2u);

@@ -63,6 +63,11 @@ class DocumentWidget : public QAbstractScrollArea {
   QRect RangeRect(long start, long end) const;
   // The main-text position nearest to a point of the viewport.
   long PositionAt(QPoint point) const;
+  // The main-text position of the inline picture drawn at a point of the viewport; -1 when none.
+  long PictureAt(QPoint point) const;
+  // Where the inline picture at a main-text position stands as the window lays it out now, in points
+  // from its paragraph's left edge and first line's top; false when none is laid out there.
+  bool InlinePlace(long pos, double* left, double* top);
   // Scrolls so that the position is in sight.
   void ScrollTo(long pos);
   int pageCount() const;
@@ -91,8 +96,9 @@ class DocumentWidget : public QAbstractScrollArea {
   // Shapes what is in sight; true when that moved anything.
   bool shapeVisible();
   void shapeInBackground();
-  // The user's selection from anchor to active end (main text); raises selectionChanged.
-  void select(long anchor, long active);
+  // The user's selection from anchor to active end (main text); raises selectionChanged when it
+  // moved, or always when `click` (a click on a picture selects it even where it was selected).
+  void select(long anchor, long active, bool click = false);
   // The model's selection as anchor and active end (automation may have moved it).
   void syncSelection();
   // An edit through the model; a refusal goes to Hooks::refused.
@@ -106,6 +112,7 @@ class DocumentWidget : public QAbstractScrollArea {
   std::uint32_t selectedShape_ = 0;
   bool dragging_ = false;
   qint64 lastDoubleClick_ = -1;
+  bool pictureHeld_ = false;  // the button went down on an inline picture and is not up yet
   std::shared_ptr<DocContext> ctx_;
   std::shared_ptr<WindowObject> window_;
   std::unique_ptr<layout::PageLayout> layout_;

@@ -43,6 +43,10 @@ struct DocContext : std::enable_shared_from_this<DocContext> {
   // Reads a document file (InsertFile); the default reads a flat ODF text through the serializer.
   // Raises 5174 when the file is missing.
   std::function<std::shared_ptr<Content>(const std::string& windowsPath)> readDocument;
+  // Where the window lays out the inline object at a position: in points from its paragraph's left
+  // edge and first line's top (a floating shape made from an inline picture stays there); false when
+  // it is not laid out. Unset: not known.
+  std::function<bool(std::uint32_t story, long pos, double* left, double* top)> placeOf;
   // Called after a window's View setting or a selection changed (the window draws it again).
   std::function<void()> onViewChanged;
   void ViewChanged() const {
