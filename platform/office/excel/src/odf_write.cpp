@@ -107,20 +107,51 @@ using namespace odf;
 struct CellStyles {
   xmlNodePtr automatic;
   DataStyles& data;
+  const Book& book;
   std::map<std::pair<std::string, std::string>, std::string> names;
+  std::map<int, std::string> fileNames;  // the file's styles written, by Cell::fileStyle
   int next = 1;
+  // A name of our own that no style of the file has.
+  std::string Fresh() {
+    for (;;) {
+      std::string name = "ce" + std::to_string(next++);
+      bool taken = false;
+      for (const FileStyle& f : book.fileStyles) taken = taken || f.name == name;
+      if (!taken) return name;
+    }
+  }
+  // The file's style of a cell that still has the style and format it read as: written as the file
+  // had it (its number format's data style named anew).
+  std::string FileStyleFor(const Cell& c) {
+    if (c.fileStyle < 1 || c.fileStyle > static_cast<int>(book.fileStyles.size())) return {};
+    const FileStyle& f = book.fileStyles[static_cast<std::size_t>(c.fileStyle - 1)];
+    if (f.parent != c.style || !(f.format == c.format)) return {};
+    auto it = fileNames.find(c.fileStyle);
+    if (it != fileNames.end()) return it->second;
+    std::vector<xmlNodePtr> added = AddXml(automatic, f.xml);
+    if (added.size() != 1) return fileNames[c.fileStyle] = std::string();
+    xmlNodePtr s = added[0];
+    xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+    if (f.format.numberFormat) {
+      std::string ds = data.For(*f.format.numberFormat);
+      if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
+    }
+    Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));
+    return fileNames[c.fileStyle] = f.name;
+  }
   std::string Key(const Format& f) {
     auto o = [](const auto& x) { return x ? std::to_string(static_cast<double>(*x)) : std::string("-"); };
     return (f.fontName ? *f.fontName : "-") + "|" + o(f.fontSize) + o(f.bold) + o(f.hAlign) + o(f.vAlign) +
            o(f.locked) + o(f.formulaHidden) + "|" + (f.numberFormat ? "#" + *f.numberFormat : std::string("-"));
   }
   std::string For(const Cell& c) {
+    if (std::string kept = FileStyleFor(c); !kept.empty()) return kept;
     if (c.style.empty() && c.format.empty()) return {};
     auto key = std::make_pair(c.style, Key(c.format));
     auto it = names.find(key);
     if (it != names.end()) return it->second;
     if (c.format.empty()) return names[key] = StyleName(c.style);
-    std::string name = "ce" + std::to_string(next++);
+    std::string name = Fresh();
     xmlNodePtr s = Child(automatic, kNsStyle, "style", "style");
     Attr(s, kNsStyle, "style", "name", name);
     Attr(s, kNsStyle, "style", "family", "table-cell");
@@ -130,7 +161,7 @@ struct CellStyles {
   }
 };
 
-void WriteText(xmlNodePtr cell, const std::string& text) {
+void PlainText(xmlNodePtr cell, const std::string& text) {
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = text.find('\n', start);
@@ -163,6 +194,14 @@ void WriteNames(const Book& book, xmlNodePtr parent, int scope) {
   for (const auto& d : book.names) {
     if (d.scope != scope || !d.refersTo) continue;
     if (!list) list = Child(parent, kNsTable, "table", "named-expressions");
+    if (!d.refersTo->root) {
+      // a name the model could not read, as the file had it
+      xmlNodePtr n = Child(list, kNsTable, "table", d.keptElement.empty() ? "named-expression" : d.keptElement.c_str());
+      Attr(n, kNsTable, "table", "name", d.name);
+      SetAttrs(n, d.keptAttrs);
+      if (!d.visible) Attr(n, kNsKitra, "kz", "hidden", "true");
+      continue;
+    }
     Sheet* own = book.sheetById(d.scope);
     std::vector<std::pair<Sheet*, Rect>> areas;
     bool single = FormulaAreas(*d.refersTo, book, own, &areas) && areas.size() == 1 && d.refersTo->root->kind == Node::Reference;
@@ -179,6 +218,12 @@ void WriteNames(const Book& book, xmlNodePtr parent, int scope) {
     Attr(n, kNsTable, "table", "name", d.name);
     Attr(n, kNsTable, "table", "base-cell-address", base);
     if (!d.visible) Attr(n, kNsKitra, "kz", "hidden", "true");
+    for (const ForeignAttr& a : d.keptAttrs) {
+      // the formula is the model's now
+      if (a.ns == kNsTable && (a.name == "cell-range-address" || a.name == "expression" || a.name == "base-cell-address"))
+        continue;
+      SetAttrs(n, {a});
+    }
   }
 }
 
@@ -221,10 +266,20 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
     Attr(cellNode, kNsTable, "table", "number-columns-spanned", std::to_string(m->cols()));
     Attr(cellNode, kNsTable, "table", "number-rows-spanned", std::to_string(m->rows()));
   }
-  if (cell.formula) {
+  if (cell.formula && !cell.formula->root) {
+    Attr(cellNode, kNsTable, "table", "formula", cell.formula->kept);
+  } else if (cell.formula) {
     Attr(cellNode, kNsTable, "table", "formula", "of:=" + RenderFormula(*cell.formula, Notation::ODF, book, &s, r, c));
   }
   const Value& v = cell.value;
+  // the file's content of the cell (links, spans, notes) while it shows the value it came with
+  const CellExtra* extra = cell.extra.get();
+  if (extra) SetAttrs(cellNode, extra->attrs);
+  const bool keptContent = extra && !extra->content.empty() && extra->value == v;
+  auto WriteText = [&](xmlNodePtr node, const std::string& text) {
+    if (keptContent) AddXml(node, extra->content);
+    else PlainText(node, text);
+  };
   // the text a reader shows: the value as its number format shows it
   auto shown = [&] { return FormatValue(v, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(DisplayText(v)); };
   switch (v.kind) {
@@ -233,6 +288,7 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
         Attr(cellNode, kNsOffice, "office", "value-type", "string");
         Attr(cellNode, kNsOffice, "office", "string-value", "");
       }
+      if (keptContent) AddXml(cellNode, extra->content);
       break;
     case Value::Number:
       Attr(cellNode, kNsOffice, "office", "value-type", "float");
@@ -255,7 +311,10 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       WriteText(cellNode, v.text);
       break;
     case Value::Error:
+      // as spreadsheets write an error value: an empty string, marked as an error, its text shown
       Attr(cellNode, kNsOffice, "office", "value-type", "string");
+      Attr(cellNode, kNsOffice, "office", "string-value", "");
+      Attr(cellNode, kNsCalcExt, "calcext", "value-type", "error");
       Attr(cellNode, kNsKitra, "kz", "error", std::to_string(static_cast<int>(v.number)));
       WriteText(cellNode, DisplayText(v));
       break;
@@ -277,6 +336,8 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   if (book.activeSheet == s.id()) Attr(t, kNsKitra, "kz", "active", "true");
   Attr(t, kNsKitra, "kz", "active-cell", ColumnLetters(s.activeCol) + std::to_string(s.activeRow));
   WriteProtection(t, s.protection);
+  SetAttrs(t, s.foreignAttrs);
+  for (const std::string& x : s.foreignBefore) AddXml(t, x);
   WritePictures(t, s);
 
   // Columns: a style per distinct width, runs of equal widths repeated.
@@ -333,16 +394,22 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     }
     return true;
   };
+  // rows repeated on every printed page go inside table:table-header-rows
+  const bool headers = s.headerRow1 > 0 && s.headerRow2 >= s.headerRow1;
+  if (headers) lastRow = std::max(lastRow, s.headerRow2);
+  auto inHeader = [&](int r) { return headers && r >= s.headerRow1 && r <= s.headerRow2; };
+  xmlNodePtr headerRows = nullptr;
   for (int r = 1; r <= lastRow;) {
     double h = s.rawRowHeight(r);
     bool hidden = s.rowHidden(r), fitted = !s.customRowHeight(r);
     int n = 1;
     if (rowEmpty(r)) {
       while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden &&
-             !s.customRowHeight(r + n) == fitted)
+             !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r))
         ++n;
     }
-    xmlNodePtr row = Child(t, kNsTable, "table", "table-row");
+    if (inHeader(r) && !headerRows) headerRows = Child(t, kNsTable, "table", "table-header-rows");
+    xmlNodePtr row = Child(inHeader(r) ? headerRows : t, kNsTable, "table", "table-row");
     Attr(row, kNsTable, "table", "style-name", rowStyle(h, fitted));
     if (hidden) Attr(row, kNsTable, "table", "visibility", "collapse");
     if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
@@ -372,6 +439,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     }
     ++r;
   }
+  for (const std::string& x : s.foreignAfter) AddXml(t, x);
   WriteNames(book, t, s.id());
 }
 
@@ -434,6 +502,18 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   DataStyles data(styles);
   // Named cell styles ("Normal" is ODF's "Default").
   for (const Style& st : book.styles) {
+    if (!st.fileXml.empty() && st.format == st.fileFormat) {
+      // as the file had it, its number format's data style named anew
+      std::vector<xmlNodePtr> kept = AddXml(styles, st.fileXml);
+      if (kept.size() == 1) {
+        xmlNodePtr s = kept[0];
+        Attr(s, kNsStyle, "style", "name", StyleName(st.name));
+        xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+        std::string ds = st.format.numberFormat ? data.For(*st.format.numberFormat) : std::string();
+        if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
+        continue;
+      }
+    }
     xmlNodePtr s = Child(styles, kNsStyle, "style", "style");
     Attr(s, kNsStyle, "style", "name", StyleName(st.name));
     Attr(s, kNsStyle, "style", "display-name", st.name);
@@ -451,10 +531,12 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
     }
     if (book.protectWindows) Attr(sheet, kNsKitra, "kz", "protect-windows", "true");
   }
-  CellStyles cs{automatic, data, {}, 1};
+  CellStyles cs{automatic, data, book, {}, {}, 1};
   int nextAuto = 1;
+  for (const std::string& x : book.foreignBefore) AddXml(sheet, x);
   for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
   WriteNames(book, sheet, 0);
+  for (const std::string& x : book.foreignAfter) AddXml(sheet, x);
 }
 
 }  // namespace office::excel
