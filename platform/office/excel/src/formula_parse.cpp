@@ -778,7 +778,14 @@ std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation
 std::string RenderFormula(const Formula& f, Notation notation, const Book& book, const Sheet* sheet, int row,
                           int col) {
   std::string out;
-  if (f.root) Render(*f.root, notation, book, sheet, row, col, out);
+  if (f.root) {
+    Render(*f.root, notation, book, sheet, row, col, out);
+  } else {
+    // kept as the file wrote it: its text, whatever the notation
+    out = f.kept;
+    if (out.compare(0, 3, "of:") == 0) out.erase(0, 3);
+    if (!out.empty() && out[0] == '=') out.erase(0, 1);
+  }
   return out;
 }
 

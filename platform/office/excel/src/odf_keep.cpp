@@ -6,12 +6,24 @@
 
 namespace office::excel::odf {
 
+namespace {
+constexpr int kRemoveRedundant = 1;  // libxml2's XML_DOM_RECONNS_REMOVEREDUND (not in its headers)
+}
+
 std::string Dump(xmlNodePtr node) {
+  // a copy standing alone declares the namespaces it uses, so that the text reads back to the same
+  // names wherever it is put
+  xmlDocPtr alone = xmlNewDoc(BAD_CAST "1.0");
   xmlBufferPtr buf = xmlBufferCreate();
-  if (!buf) return {};
-  xmlNodeDump(buf, node->doc, node, 0, 0);
-  std::string out(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
-  xmlBufferFree(buf);
+  xmlNodePtr copy = alone ? xmlDocCopyNode(node, alone, 1) : nullptr;
+  std::string out;
+  if (copy && buf) {
+    xmlDocSetRootElement(alone, copy);
+    xmlNodeDump(buf, alone, copy, 0, 0);
+    out.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  }
+  if (buf) xmlBufferFree(buf);
+  if (alone) xmlFreeDoc(alone);
   return out;
 }
 
@@ -57,7 +69,11 @@ std::vector<xmlNodePtr> AddXml(xmlNodePtr parent, const std::string& xml, xmlNod
     n->next = n->prev = nullptr;
     n->parent = nullptr;
     xmlNodePtr at = before ? xmlAddPrevSibling(before, n) : xmlAddChild(parent, n);
-    if (at && at->type == XML_ELEMENT_NODE) added.push_back(at);
+    if (at && at->type == XML_ELEMENT_NODE) {
+      // the declarations the file's root makes already go
+      xmlDOMWrapReconcileNamespaces(nullptr, at, kRemoveRedundant);
+      added.push_back(at);
+    }
     n = next;
   }
   return added;

@@ -650,19 +650,21 @@ class Reader {
                             {kNsTable, "number-rows-spanned"}, {kNsTable, "number-columns-spanned"},
                             {kNsTable, "formula"}, {kNsOffice, nullptr}, {odf::kNsCalcExt, "value-type"},
                             {kNsKitra, nullptr}});
-    bool plain = true;
-    for (xmlNodePtr k = c->children; k && plain; k = k->next) {
+    bool plain = true, others = false;
+    for (xmlNodePtr k = c->children; k; k = k->next) {
       if (k->type != XML_ELEMENT_NODE) continue;
-      plain = Is(k, kNsText, "p") && PlainText(k);
+      if (!Is(k, kNsText, "p")) others = true;
+      else if (!PlainText(k)) plain = false;
     }
-    if (attrs.empty() && plain) return;
+    if (attrs.empty() && plain && !others) return;
     auto extra = std::make_shared<CellExtra>();
     extra->attrs = std::move(attrs);
-    if (!plain) {
-      for (xmlNodePtr k = c->children; k; k = k->next)
-        if (k->type == XML_ELEMENT_NODE) extra->content += odf::Dump(k);
-      extra->value = cell.value;
+    for (xmlNodePtr k = c->children; k; k = k->next) {
+      if (k->type != XML_ELEMENT_NODE) continue;
+      if (!Is(k, kNsText, "p")) extra->elements += odf::Dump(k);
+      else if (!plain) extra->text += odf::Dump(k);
     }
+    extra->value = cell.value;
     cell.extra = std::move(extra);
   }
 

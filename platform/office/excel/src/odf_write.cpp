@@ -274,10 +274,13 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
   const Value& v = cell.value;
   // the file's content of the cell (links, spans, notes) while it shows the value it came with
   const CellExtra* extra = cell.extra.get();
-  if (extra) SetAttrs(cellNode, extra->attrs);
-  const bool keptContent = extra && !extra->content.empty() && extra->value == v;
+  if (extra) {
+    SetAttrs(cellNode, extra->attrs);
+    AddXml(cellNode, extra->elements);
+  }
+  const bool keptText = extra && !extra->text.empty() && extra->value == v;
   auto WriteText = [&](xmlNodePtr node, const std::string& text) {
-    if (keptContent) AddXml(node, extra->content);
+    if (keptText) AddXml(node, extra->text);
     else PlainText(node, text);
   };
   // the text a reader shows: the value as its number format shows it
@@ -288,7 +291,7 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
         Attr(cellNode, kNsOffice, "office", "value-type", "string");
         Attr(cellNode, kNsOffice, "office", "string-value", "");
       }
-      if (keptContent) AddXml(cellNode, extra->content);
+      if (keptText) AddXml(cellNode, extra->text);
       break;
     case Value::Number:
       Attr(cellNode, kNsOffice, "office", "value-type", "float");

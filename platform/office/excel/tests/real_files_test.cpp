@@ -273,6 +273,12 @@ TEST(RealFiles, DefinedNamesOfEveryKindAreEvaluatedAndKept) {
                {5, 1, xl::Value::Bool(true)}, {5, 2, xl::Value::Num(4)},  {5, 3, xl::Value::Str("C")},
                {6, 1, xl::Value::Num(7)},   {6, 2, xl::Value::Num(2)},    {6, 3, xl::Value::Num(10)}};
   for (const auto& k : cases) EXPECT_EQ(k.v, dec->cell(k.r, k.c)->value) << k.r << "," << k.c;
+  // a name the host cannot read ({1;5;10}) is kept, and the formulas using it keep their values
+  EXPECT_EQ(xl::Value::Num(16), dec->cell(7, 1)->value);
+  EXPECT_EQ(xl::Value::Num(17), dec->cell(7, 2)->value);
+  const xl::DefinedName* thresholds = o.book->name("Thresholds", 0);
+  ASSERT_TRUE(thresholds);
+  EXPECT_EQ("{1;5;10}", xl::RenderFormula(*thresholds->refersTo, xl::Notation::A1, *o.book, nullptr, 1, 1));
   // Print_Area is Dec's own name
   EXPECT_TRUE(o.book->name("_xlnm.Print_Area", dec->id()));
   EXPECT_EQ("SUM(rectangle1:rectangle2)", xl::RenderFormula(*dec->cell(4, 2)->formula, xl::Notation::A1, *o.book, dec, 4, 2));

@@ -53,7 +53,8 @@ struct Formula {
 // names resolve through book. Returns null when the text does not parse; error receives why.
 std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation, const Book& book,
                                       const Sheet* sheet, int row, int col, std::string* error = nullptr);
-// Writes the formula back (without the leading "=").
+// Writes the formula back (without the leading "="); a formula kept as a file wrote it gives the
+// file's text.
 std::string RenderFormula(const Formula& f, Notation notation, const Book& book, const Sheet* sheet,
                           int row, int col);
 

@@ -89,13 +89,13 @@ struct ForeignAttr {
 };
 
 // What a file's cell held beyond its value, formula and format (links and spans in its text,
-// notes, other attributes), kept for the next save: the attributes always, the content while the
-// cell keeps the value it was read with.
+// notes, other attributes), kept for the next save: the attributes and other elements always, the
+// text while the cell keeps the value it was read with.
 struct CellExtra {
   std::vector<ForeignAttr> attrs;
-  std::string content;  // the cell element's children as XML, "" when the model's text will do
-  Value value;          // the value the content goes with
-  std::string type;     // the file's office:value-type where the model has none of its own
+  std::string elements;  // the cell's children but its paragraphs (notes ...), as XML
+  std::string text;      // its paragraphs as XML, "" when the model's text will do
+  Value value;           // the value the text goes with
 };
 
 struct Cell {
