@@ -30,6 +30,7 @@ using office::Host;
 using office::Part;
 
 constexpr long long kMaxCells = 4000000;  // a file asking for more is refused
+constexpr long long kMaxStyledRun = 256;   // empty cells of a style kept at most in one run
 
 bool Is(xmlNodePtr n, const char* href, const char* name) {
   return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
@@ -623,6 +624,9 @@ class Reader {
       if (!t.empty()) cell.value = Value::Str(t);
     }
     Keep(c, cell);
+    // a cell of a style alone (borders, shading) is kept where it stands alone, not for long runs
+    if (cell.value.kind == Value::Empty && !cell.extra && static_cast<long long>(rows) * cols > kMaxStyledRun)
+      cell.fileStyle = 0;
     std::optional<std::string> formula = Get(c, kNsTable, "formula");
     long rs = std::strtol(GetOr(c, kNsTable, "number-rows-spanned", "1").c_str(), nullptr, 10);
     long cs = std::strtol(GetOr(c, kNsTable, "number-columns-spanned", "1").c_str(), nullptr, 10);

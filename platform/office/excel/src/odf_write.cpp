@@ -56,10 +56,19 @@ void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data) {
     if (!name.empty()) Attr(style, kNsStyle, "style", "data-style-name", name);
     else Attr(style, kNsKitra, "kz", "number-format", *f.numberFormat);
   }
+  // the style's own property elements (one it was made from has them), else new ones
+  auto props = [&](const char* name) {
+    for (xmlNodePtr k = style->children; k; k = k->next) {
+      if (k->type == XML_ELEMENT_NODE && k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsStyle) &&
+          xmlStrEqual(k->name, BAD_CAST name))
+        return k;
+    }
+    return Child(style, kNsStyle, "style", name);
+  };
   xmlNodePtr cell = nullptr, para = nullptr, text = nullptr;
-  auto cellP = [&] { return cell ? cell : cell = Child(style, kNsStyle, "style", kProps[0]); };
-  auto paraP = [&] { return para ? para : para = Child(style, kNsStyle, "style", kProps[1]); };
-  auto textP = [&] { return text ? text : text = Child(style, kNsStyle, "style", kProps[2]); };
+  auto cellP = [&] { return cell ? cell : cell = props(kProps[0]); };
+  auto paraP = [&] { return para ? para : para = props(kProps[1]); };
+  auto textP = [&] { return text ? text : text = props(kProps[2]); };
   if (f.vAlign) {
     const char* v = *f.vAlign == -4160 ? "top" : *f.vAlign == -4108 ? "middle" : *f.vAlign == -4107 ? "bottom" : "automatic";
     Attr(cellP(), kNsStyle, "style", "vertical-align", v);
@@ -146,13 +155,19 @@ struct CellStyles {
   }
   std::string For(const Cell& c) {
     if (std::string kept = FileStyleFor(c); !kept.empty()) return kept;
-    if (c.style.empty() && c.format.empty()) return {};
-    auto key = std::make_pair(c.style, Key(c.format));
+    const FileStyle* file = c.fileStyle >= 1 && c.fileStyle <= static_cast<int>(book.fileStyles.size())
+                                ? &book.fileStyles[static_cast<std::size_t>(c.fileStyle - 1)]
+                                : nullptr;
+    if (c.style.empty() && c.format.empty() && !file) return {};
+    auto key = std::make_pair(c.style, Key(c.format) + (file ? "|file" + std::to_string(c.fileStyle) : std::string()));
     auto it = names.find(key);
     if (it != names.end()) return it->second;
-    if (c.format.empty()) return names[key] = StyleName(c.style);
+    if (c.format.empty() && !file) return names[key] = StyleName(c.style);
     std::string name = Fresh();
-    xmlNodePtr s = Child(automatic, kNsStyle, "style", "style");
+    // a format changed from the file's style keeps what else that style had (borders, shading)
+    std::vector<xmlNodePtr> from = file ? AddXml(automatic, file->xml) : std::vector<xmlNodePtr>{};
+    xmlNodePtr s = from.size() == 1 ? from[0] : Child(automatic, kNsStyle, "style", "style");
+    if (from.size() == 1) xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
     Attr(s, kNsStyle, "style", "name", name);
     Attr(s, kNsStyle, "style", "family", "table-cell");
     Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include "office/document_file.h"
+#include "com/dispatch.h"
 #include "office/excel/formula.h"
+#include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "testing/libreoffice.h"
 
@@ -323,6 +325,29 @@ TEST(RealFiles, WhatTheModelDoesNotUseSurvivesOpenAndSaveAs) {
     ASSERT_TRUE(again.book);
     EXPECT_EQ(Kept(saved), Kept(SaveAs(again)));
   }
+}
+
+// A cell whose format the user changes keeps the rest of the file's style (shading, borders);
+// ClearFormats and the Normal style take the file's style away, as they take Excel's.
+TEST(RealFiles, AChangedFormatKeepsTheRestOfTheFilesStyleAndClearingFormatsTakesItAway) {
+  Opened o = Open("keep-direct");
+  auto objects = std::make_shared<xl::BookObjects>(o.book);
+  auto wb = std::make_shared<com::DispatchBase>("Workbook");
+  objects->workbook = wb;
+  xl::AddWorkbookMembers(*wb, objects);
+  com::Object sheet = com::Object(wb).Get("Worksheets", "Keep").ToObject();
+  // B2 and B3 share the file's shaded style, D4 is an empty cell of it
+  sheet.Get("Range", "B2").ToObject().Get("Font").ToObject().Let("Bold", true);
+  sheet.Get("Range", "B3").ToObject().Let("Style", "Normal");
+  sheet.Get("Range", "D4").ToObject().Call("ClearFormats");
+  auto cells = Cells(SaveAs(o));
+  const FileCell& b2 = cells[Key{"Keep", 2, 2}];
+  EXPECT_NE(b2.style.find("background-color=#ffcc00"), std::string::npos) << b2;
+  EXPECT_NE(b2.style.find("font-weight=bold"), std::string::npos) << b2;
+  const FileCell& b3 = cells[Key{"Keep", 3, 2}];
+  const FileCell& d4 = cells[Key{"Keep", 4, 4}];
+  EXPECT_EQ(b3.style.find("background-color"), std::string::npos) << b3;
+  EXPECT_EQ(d4.style.find("background-color"), std::string::npos) << d4;
 }
 
 // LibreOffice reads the saved copy as it reads the original: the same cells, values shown,

@@ -106,7 +106,7 @@ struct Cell {
   std::shared_ptr<const CellExtra> extra;  // null for a cell of nothing more
   int fileStyle = 0;                 // the file's cell style it was read with (Book::fileStyles), 0 none
   bool empty() const {
-    return value.kind == Value::Empty && !formula && style.empty() && format.empty() && !extra;
+    return value.kind == Value::Empty && !formula && style.empty() && format.empty() && !extra && !fileStyle;
   }
 };
 
