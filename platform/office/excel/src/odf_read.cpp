@@ -359,8 +359,10 @@ class Reader {
     auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
     bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
     std::string cellStyle = GetOr(c, kNsTable, "default-cell-style-name");
+    auto file = cellStyles_.find(cellStyle);
     for (long i = 0; i < n && col_ <= GridColumns(); ++i, ++col_) {
       if (!cellStyle.empty() && cellStyle != "Default") columnCellStyles_[col_] = cellStyle;
+      if (file != cellStyles_.end() && file->second.fileStyle) sheet_->columnFileStyles[col_] = file->second.fileStyle;
       if (it != colChars_.end()) sheet_->setColumnChars(col_, std::clamp(it->second, 0.0, 255.0));
       if (hidden) sheet_->setColumnHidden(col_, true);
     }
@@ -528,6 +530,7 @@ class Reader {
   std::set<std::string> fittedRows_;  // row styles of fitted heights
   std::map<std::string, bool> hiddenTables_;
   std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
+  std::map<std::string, int> namedFileStyles_;
   long long cells_ = 0;
   std::vector<Kind> kinds_;  // of the open elements inside office:spreadsheet
   Sheet* sheet_ = nullptr;   // of the table being read
@@ -594,8 +597,10 @@ class Reader {
         cell.style = it->second.parent;
         cell.format = it->second.format;
         cell.fileStyle = it->second.fileStyle;
-      } else if (auto nm = xmlNames_.find(st); nm != xmlNames_.end() && nm->second != "Normal") {
-        cell.style = nm->second;
+      } else if (auto nm = xmlNames_.find(st); nm != xmlNames_.end()) {
+        if (nm->second != "Normal") cell.style = nm->second;
+        // a named style in a column of a style of its own is the cell's own
+        if (s->columnFileStyles.count(col)) cell.fileStyle = NamedFileStyle(nm->second);
       }
     }
     std::string type = GetOr(c, kNsOffice, "value-type");
@@ -645,6 +650,14 @@ class Reader {
     }
     for (int r = row; r < row + rows; ++r)
       for (int k = col; k < col + cols; ++k) s->at(r, k) = cell;
+  }
+
+  // A named style as a file style (no element of its own: written by its name).
+  int NamedFileStyle(const std::string& display) {
+    auto it = namedFileStyles_.find(display);
+    if (it != namedFileStyles_.end()) return it->second;
+    book_.fileStyles.push_back(FileStyle{odf::StyleName(display), {}, display == "Normal" ? std::string() : display, {}});
+    return namedFileStyles_[display] = static_cast<int>(book_.fileStyles.size());
   }
 
   // What the cell element holds beyond the model's value and text.

@@ -135,18 +135,25 @@ struct CellStyles {
     if (c.fileStyle < 1 || c.fileStyle > static_cast<int>(book.fileStyles.size())) return {};
     const FileStyle& f = book.fileStyles[static_cast<std::size_t>(c.fileStyle - 1)];
     if (f.parent != c.style || !(f.format == c.format)) return {};
-    auto it = fileNames.find(c.fileStyle);
+    return WriteFileStyle(c.fileStyle);
+  }
+  // A file's style (Cell::fileStyle) written once as the file had it; a named style by its name.
+  std::string WriteFileStyle(int index) {
+    if (index < 1 || index > static_cast<int>(book.fileStyles.size())) return {};
+    const office::excel::FileStyle& f = book.fileStyles[static_cast<std::size_t>(index - 1)];
+    auto it = fileNames.find(index);
     if (it != fileNames.end()) return it->second;
+    if (f.xml.empty()) return fileNames[index] = StyleName(f.parent);
     std::vector<xmlNodePtr> added = AddXml(automatic, f.xml);
-    if (added.size() != 1) return fileNames[c.fileStyle] = std::string();
+    if (added.size() != 1) return fileNames[index] = std::string();
     xmlNodePtr s = added[0];
     xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
     if (f.format.numberFormat) {
       std::string ds = data.For(*f.format.numberFormat);
       if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
     }
-    Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));
-    return fileNames[c.fileStyle] = f.name;
+    Attr(s, kNsStyle, "style", "parent-style-name", StyleName(f.parent));
+    return fileNames[index] = f.name;
   }
   std::string Key(const Format& f) {
     auto o = [](const auto& x) { return x ? std::to_string(static_cast<double>(*x)) : std::string("-"); };
@@ -276,6 +283,8 @@ void WritePictures(xmlNodePtr table, const Sheet& s) {
 
 void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int c, const Cell& cell, CellStyles& cs) {
   std::string st = cs.For(cell);
+  // a cell of the standard style in a column of a style of its own says so
+  if (st.empty() && s.columnFileStyles.count(c)) st = "Default";
   if (!st.empty()) Attr(cellNode, kNsTable, "table", "style-name", st);
   if (const Rect* m = s.mergeAt(r, c); m && m->r1 == r && m->c1 == c) {
     Attr(cellNode, kNsTable, "table", "number-columns-spanned", std::to_string(m->cols()));
@@ -362,12 +371,20 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   Rect used = s.usedRange();
   int lastCol = std::max(used.c2, s.columnChars().empty() ? 1 : s.columnChars().rbegin()->first);
   if (!s.hiddenColumns().empty()) lastCol = std::max(lastCol, s.hiddenColumns().rbegin()->first);
+  if (!s.columnFileStyles.empty()) lastCol = std::max(lastCol, s.columnFileStyles.rbegin()->first);
+  auto columnStyle = [&](int c) {
+    auto it = s.columnFileStyles.find(c);
+    return it == s.columnFileStyles.end() ? 0 : it->second;
+  };
   std::map<double, std::string> colStyles;
   for (int c = 1; c <= lastCol;) {
     double chars = s.columnChars(c);
     bool hidden = s.columnHidden(c);
+    int fileStyle = columnStyle(c);
     int n = 1;
-    while (c + n <= lastCol && s.columnChars(c + n) == chars && s.columnHidden(c + n) == hidden) ++n;
+    while (c + n <= lastCol && s.columnChars(c + n) == chars && s.columnHidden(c + n) == hidden &&
+           columnStyle(c + n) == fileStyle)
+      ++n;
     auto it = colStyles.find(chars);
     if (it == colStyles.end()) {
       std::string name = "co" + std::to_string(nextAuto++);
@@ -383,7 +400,8 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     Attr(col, kNsTable, "table", "style-name", it->second);
     if (n > 1) Attr(col, kNsTable, "table", "number-columns-repeated", std::to_string(n));
     if (hidden) Attr(col, kNsTable, "table", "visibility", "collapse");
-    Attr(col, kNsTable, "table", "default-cell-style-name", "Default");
+    std::string cellStyle = cs.WriteFileStyle(fileStyle);
+    Attr(col, kNsTable, "table", "default-cell-style-name", cellStyle.empty() ? "Default" : cellStyle);
     c += n;
   }
 

@@ -221,6 +221,8 @@ class Sheet {
   std::vector<std::string> foreignBefore, foreignAfter;
   // Rows repeated at the top of each printed page (the file's header rows), 0 when none.
   int headerRow1 = 0, headerRow2 = 0;
+  // The file's cell styles of columns (for their cells the file does not write), by column.
+  std::map<int, int> columnFileStyles;
 
  private:
   friend class Book;
