@@ -18,10 +18,12 @@
 
 #include "office/document_file.h"
 #include "com/dispatch.h"
+#include "host_machine.h"
 #include "office/excel/formula.h"
 #include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "testing/libreoffice.h"
+#include "win/files.h"
 
 namespace {
 
@@ -348,6 +350,41 @@ TEST(RealFiles, AChangedFormatKeepsTheRestOfTheFilesStyleAndClearingFormatsTakes
   const FileCell& d4 = cells[Key{"Keep", 4, 4}];
   EXPECT_EQ(b3.style.find("background-color"), std::string::npos) << b3;
   EXPECT_EQ(d4.style.find("background-color"), std::string::npos) << d4;
+}
+
+// The host itself: Workbooks.Open shows what the file's program computed, and SaveAs writes back
+// what the file holds.
+using RealFilesInTheHost = office_test::HostMachine;
+TEST_F(RealFilesInTheHost, OpenShowsTheFilesValuesAndSaveAsKeepsWhatItHolds) {
+  ASSERT_TRUE(win::CreateDirectory("C:\\peer"));
+  for (const char* stem : {"functions", "keep"}) {
+    ASSERT_TRUE(win::WriteFileBytes("C:\\peer\\" + std::string(stem) + ".xls", Slurp(Data(stem))));
+  }
+  {
+    com::Object app = com::CreateObject("Excel.Application");
+    com::Object books = app.Get("Workbooks").ToObject();
+    com::Object wb = books.Call("Open", "C:\\peer\\functions.xls").ToObject();
+    auto cell = [&](const char* address) { return wb.Get("Worksheets", "Functions").ToObject().Get("Range", address).ToObject(); };
+    EXPECT_EQ(com::Variant(true), cell("C1").Get("Value"));
+    EXPECT_EQ("#N/A", cell("E1").Get("Text").ToString());
+    EXPECT_EQ("three", cell("C4").Get("Value").ToString());
+    EXPECT_EQ("Example", cell("B6").Get("Value").ToString());
+    EXPECT_EQ("=HYPERLINK(\"http://www.example.com/\",\"Example\")", cell("B6").Get("Formula").ToString());
+    EXPECT_EQ(32, cell("A8").Get("Value").ToLong());  // an inline array the host does not read
+    wb.Call("SaveAs", "C:\\peer\\functions-saved.xls", 56L);
+    wb.Call("Close", false);
+    com::Object keep = books.Call("Open", "C:\\peer\\keep.xls").ToObject();
+    keep.Call("SaveAs", "C:\\peer\\keep-saved.xls", 56L);
+    keep.Call("Close", false);
+    app.Call("Quit");
+  }
+  ASSERT_TRUE(WaitForHostCount(office::Host::Excel, 0));
+  for (const char* stem : {"functions", "keep"}) {
+    SCOPED_TRACE(stem);
+    std::string saved;
+    ASSERT_TRUE(win::ReadFileBytes("C:\\peer\\" + std::string(stem) + "-saved.xls", &saved));
+    EXPECT_EQ(Kept(Slurp(Data(stem))), Kept(saved));
+  }
 }
 
 // LibreOffice reads the saved copy as it reads the original: the same cells, values shown,
