@@ -2,6 +2,7 @@
 #pragma once
 #include <libxml/tree.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ void SetAttrs(xmlNodePtr node, const std::vector<ForeignAttr>& attrs);
 // Parses kept XML in the place of parent's children (before `before`, else at the end); the
 // elements added. Text that no longer parses is dropped.
 std::vector<xmlNodePtr> AddXml(xmlNodePtr parent, const std::string& xml, xmlNodePtr before = nullptr);
+// What a table:table-cell holds beyond the model's value (read as value) and plain text; null for
+// nothing more.
+std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr cell, const Value& value);
 // Every data style's code by its name.
 std::map<std::string, std::string> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic);
 

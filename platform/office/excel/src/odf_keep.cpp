@@ -3,12 +3,29 @@
 #include <libxml/tree.h>
 
 #include "odf_common.h"
+#include "office/excel/odf_spreadsheet.h"
 
 namespace office::excel::odf {
 
 namespace {
+
 constexpr int kRemoveRedundant = 1;  // libxml2's XML_DOM_RECONNS_REMOVEREDUND (not in its headers)
+
+bool Is(xmlNodePtr n, const char* href, const char* name) {
+  return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
+         xmlStrEqual(n->name, BAD_CAST name);
 }
+
+// A paragraph of text, spaces, tabs and line breaks only.
+bool PlainText(xmlNodePtr p) {
+  for (xmlNodePtr k = p->children; k; k = k->next) {
+    if (k->type == XML_TEXT_NODE) continue;
+    if (!(Is(k, kNsText, "s") || Is(k, kNsText, "tab") || Is(k, kNsText, "line-break"))) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string Dump(xmlNodePtr node) {
   // a copy standing alone declares the namespaces it uses, so that the text reads back to the same
@@ -77,6 +94,29 @@ std::vector<xmlNodePtr> AddXml(xmlNodePtr parent, const std::string& xml, xmlNod
     n = next;
   }
   return added;
+}
+
+std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr c, const Value& value) {
+  std::vector<ForeignAttr> attrs =
+      OtherAttrs(c, {{kNsTable, "style-name"}, {kNsTable, "number-columns-repeated"}, {kNsTable, "number-rows-spanned"},
+                     {kNsTable, "number-columns-spanned"}, {kNsTable, "formula"}, {kNsOffice, nullptr},
+                     {kNsCalcExt, "value-type"}, {kNsKitra, nullptr}});
+  bool plain = true, others = false;
+  for (xmlNodePtr k = c->children; k; k = k->next) {
+    if (k->type != XML_ELEMENT_NODE) continue;
+    if (!Is(k, kNsText, "p")) others = true;
+    else if (!PlainText(k)) plain = false;
+  }
+  if (attrs.empty() && plain && !others) return nullptr;
+  auto extra = std::make_shared<CellExtra>();
+  extra->attrs = std::move(attrs);
+  for (xmlNodePtr k = c->children; k; k = k->next) {
+    if (k->type != XML_ELEMENT_NODE) continue;
+    if (!Is(k, kNsText, "p")) extra->elements += Dump(k);
+    else if (!plain) extra->text += Dump(k);
+  }
+  extra->value = value;
+  return extra;
 }
 
 }  // namespace office::excel::odf

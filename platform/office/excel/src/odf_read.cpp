@@ -628,7 +628,7 @@ class Reader {
       std::string t = CellText(c);
       if (!t.empty()) cell.value = Value::Str(t);
     }
-    Keep(c, cell);
+    cell.extra = odf::CellExtraOf(c, cell.value);
     // a cell of a style alone (borders, shading) is kept where it stands alone, not for long runs
     if (cell.value.kind == Value::Empty && !cell.extra && static_cast<long long>(rows) * cols > kMaxStyledRun)
       cell.fileStyle = 0;
@@ -658,40 +658,6 @@ class Reader {
     if (it != namedFileStyles_.end()) return it->second;
     book_.fileStyles.push_back(FileStyle{odf::StyleName(display), {}, display == "Normal" ? std::string() : display, {}});
     return namedFileStyles_[display] = static_cast<int>(book_.fileStyles.size());
-  }
-
-  // What the cell element holds beyond the model's value and text.
-  static void Keep(xmlNodePtr c, Cell& cell) {
-    std::vector<ForeignAttr> attrs =
-        odf::OtherAttrs(c, {{kNsTable, "style-name"}, {kNsTable, "number-columns-repeated"},
-                            {kNsTable, "number-rows-spanned"}, {kNsTable, "number-columns-spanned"},
-                            {kNsTable, "formula"}, {kNsOffice, nullptr}, {odf::kNsCalcExt, "value-type"},
-                            {kNsKitra, nullptr}});
-    bool plain = true, others = false;
-    for (xmlNodePtr k = c->children; k; k = k->next) {
-      if (k->type != XML_ELEMENT_NODE) continue;
-      if (!Is(k, kNsText, "p")) others = true;
-      else if (!PlainText(k)) plain = false;
-    }
-    if (attrs.empty() && plain && !others) return;
-    auto extra = std::make_shared<CellExtra>();
-    extra->attrs = std::move(attrs);
-    for (xmlNodePtr k = c->children; k; k = k->next) {
-      if (k->type != XML_ELEMENT_NODE) continue;
-      if (!Is(k, kNsText, "p")) extra->elements += odf::Dump(k);
-      else if (!plain) extra->text += odf::Dump(k);
-    }
-    extra->value = cell.value;
-    cell.extra = std::move(extra);
-  }
-
-  // A paragraph of text, spaces, tabs and line breaks only.
-  static bool PlainText(xmlNodePtr p) {
-    for (xmlNodePtr k = p->children; k; k = k->next) {
-      if (k->type == XML_TEXT_NODE) continue;
-      if (!(Is(k, kNsText, "s") || Is(k, kNsText, "tab") || Is(k, kNsText, "line-break"))) return false;
-    }
-    return true;
   }
 
   void Pictures(xmlNodePtr shapes, Sheet* s) {
