@@ -107,9 +107,21 @@ std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr c, const Value& value) {
     if (!Is(k, kNsText, "p")) others = true;
     else if (!PlainText(k)) plain = false;
   }
-  if (attrs.empty() && plain && !others) return nullptr;
+  xmlChar* t = xmlGetNsProp(c, BAD_CAST "value-type", BAD_CAST kNsOffice);
+  std::string type = t ? reinterpret_cast<const char*>(t) : "";
+  xmlFree(t);
+  const bool ownType = type == "percentage" || type == "currency" || type == "time";
+  if (attrs.empty() && plain && !others && !ownType) return nullptr;
   auto extra = std::make_shared<CellExtra>();
   extra->attrs = std::move(attrs);
+  if (ownType) {
+    extra->type = type;
+    const char* with = type == "currency" ? "currency" : type == "time" ? "time-value" : nullptr;
+    if (xmlChar* v = with ? xmlGetNsProp(c, BAD_CAST with, BAD_CAST kNsOffice) : nullptr) {
+      extra->typeValue = reinterpret_cast<const char*>(v);
+      xmlFree(v);
+    }
+  }
   for (xmlNodePtr k = c->children; k; k = k->next) {
     if (k->type != XML_ELEMENT_NODE) continue;
     if (!Is(k, kNsText, "p")) extra->elements += Dump(k);

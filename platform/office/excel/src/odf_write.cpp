@@ -318,11 +318,24 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       if (keptText) AddXml(cellNode, extra->text);
       break;
     case Value::Number:
-      Attr(cellNode, kNsOffice, "office", "value-type", "float");
+      // a percentage or currency of the file stays one while it keeps its value
+      if (extra && extra->value == v && (extra->type == "percentage" || extra->type == "currency")) {
+        Attr(cellNode, kNsOffice, "office", "value-type", extra->type);
+        if (extra->type == "currency" && !extra->typeValue.empty())
+          Attr(cellNode, kNsOffice, "office", "currency", extra->typeValue);
+      } else {
+        Attr(cellNode, kNsOffice, "office", "value-type", "float");
+      }
       Attr(cellNode, kNsOffice, "office", "value", Number(v.number));
       WriteText(cellNode, shown());
       break;
     case Value::Date:
+      if (extra && extra->value == v && extra->type == "time" && !extra->typeValue.empty()) {
+        Attr(cellNode, kNsOffice, "office", "value-type", "time");
+        Attr(cellNode, kNsOffice, "office", "time-value", extra->typeValue);
+        WriteText(cellNode, shown());
+        break;
+      }
       Attr(cellNode, kNsOffice, "office", "value-type", "date");
       Attr(cellNode, kNsOffice, "office", "date-value", DateValue(v.number));
       Attr(cellNode, kNsKitra, "kz", "serial", Number(v.number));

@@ -95,7 +95,10 @@ struct CellExtra {
   std::vector<ForeignAttr> attrs;
   std::string elements;  // the cell's children but its paragraphs (notes ...), as XML
   std::string text;      // its paragraphs as XML, "" when the model's text will do
-  Value value;           // the value the text goes with
+  Value value;           // the value the text and type go with
+  // the file's value type where the model has none of its own ("percentage", "currency" with
+  // its currency, "time" with its text)
+  std::string type, typeValue;
 };
 
 struct Cell {
