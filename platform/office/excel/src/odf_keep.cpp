@@ -2,6 +2,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstring>
+
 #include "odf_common.h"
 #include "office/excel/odf_spreadsheet.h"
 
@@ -50,7 +52,7 @@ std::vector<ForeignAttr> OtherAttrs(xmlNodePtr node, const std::vector<std::pair
     const char* href = a->ns ? reinterpret_cast<const char*>(a->ns->href) : "";
     bool isKnown = false;
     for (const auto& [ns, name] : known) {
-      if (std::string(ns) == href && (!name || xmlStrEqual(a->name, BAD_CAST name))) {
+      if (std::strcmp(ns, href) == 0 && (!name || xmlStrEqual(a->name, BAD_CAST name))) {
         isKnown = true;
         break;
       }
