@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "com/variant.h"
-#include "office/excel/formula.h"
+#include "formula_eval_internal.h"
 #include "win/casefold.h"
 
 namespace office::excel {
@@ -35,22 +35,9 @@ struct Pass {
 };
 thread_local Pass* g_pass = nullptr;
 
-struct Result {
-  Result() = default;
-  Result(Value value) : v(std::move(value)) {}  // NOLINT: implicit by design
-  Value v;
-  Sheet* sheet = nullptr;  // a reference
-  std::vector<Rect> rects;
-  bool isRef() const { return sheet != nullptr; }
-};
+}  // namespace
 
-Value CellValue(Sheet& s, int r, int c);
-
-Value Scalar(const Result& r) {
-  if (!r.isRef()) return r.v;
-  if (r.rects.size() != 1 || r.rects[0].count() != 1) return Value::Err(xlErrValue);
-  return CellValue(*r.sheet, r.rects[0].r1, r.rects[0].c1);
-}
+namespace eval {
 
 bool ToNumber(const Value& v, double* d, int* err) {
   switch (v.kind) {
@@ -109,7 +96,6 @@ int Compare(const Value& a, const Value& b) {
   return x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
 }
 
-// Every value of the arguments, ranges cell by cell; direct arguments flagged.
 void Each(const std::vector<Result>& args, const std::function<void(const Value&, bool direct)>& fn) {
   for (const auto& a : args) {
     if (!a.isRef()) {
@@ -132,98 +118,125 @@ void Each(const std::vector<Result>& args, const std::function<void(const Value&
   }
 }
 
-class Evaluator {
- public:
-  Evaluator(Sheet& sheet, int row, int col) : sheet_(sheet), row_(row), col_(col) {}
+Value Evaluator::Scalar(const Result& r) {
+  if (!r.isRef()) return r.v;
+  if (r.rects.size() != 1) return Value::Err(xlErrValue);
+  const Rect& x = r.rects[0];
+  int row = x.r1, col = x.c1;
+  if (x.rows() > 1) {
+    if (row_ < x.r1 || row_ > x.r2) return Value::Err(xlErrValue);
+    row = row_;
+  }
+  if (x.cols() > 1) {
+    if (col_ < x.c1 || col_ > x.c2) return Value::Err(xlErrValue);
+    col = col_;
+  }
+  return CellValue(*r.sheet, row, col);
+}
 
-  Result Eval(const Node& n) {
-    struct Guard {
-      Guard() {
-        if (++g_pass->depth > kMaxStack) {
-          --g_pass->depth;
-          throw Deferred{{-1, 0}};
-        }
+Result Evaluator::Eval(const Node& n) {
+  struct Guard {
+    Guard() {
+      if (++g_pass->depth > kMaxStack) {
+        --g_pass->depth;
+        throw Deferred{{-1, 0}};
       }
-      ~Guard() { --g_pass->depth; }
-    } guard;
-    switch (n.kind) {
-      case Node::Num: return Result(Value::Num(n.num));
-      case Node::Str: return Result(n.num < 0 ? Value() : Value::Str(n.text));
-      case Node::Bool: return Result(Value::Bool(n.num != 0));
-      case Node::Err: return Result(Value::Err(static_cast<int>(n.num)));
-      case Node::Paren: return Eval(*n.args[0]);
-      case Node::Reference: {
-        if (n.ref.bad) return Result(Value::Err(xlErrRef));
-        Sheet* s = n.ref.sheet ? sheet_.book()->sheetById(n.ref.sheet) : &sheet_;
-        if (!s) return Result(Value::Err(xlErrRef));
-        Result r;
-        r.sheet = s;
-        r.rects.push_back(n.ref.rect());
-        return r;
-      }
-      case Node::NameRef: {
-        DefinedName* dn = sheet_.book()->lookup(n.text, sheet_.id());
-        if (!dn || !dn->refersTo || !dn->refersTo->root) return Result(Value::Err(xlErrName));
-        // a name of a constant ="text", =1, =TRUE
-        const Node& c = *dn->refersTo->root;
-        if (c.kind == Node::Str && c.num >= 0) return Result(Value::Str(c.text));
-        if (c.kind == Node::Num) return Result(Value::Num(c.num));
-        if (c.kind == Node::Bool) return Result(Value::Bool(c.num != 0));
-        if (c.kind == Node::Err) return Result(Value::Err(static_cast<int>(c.num)));
-        std::vector<std::pair<Sheet*, Rect>> areas;
-        if (!FormulaAreas(*dn->refersTo, *sheet_.book(), &sheet_, &areas)) {
-          return Result(Value::Err(xlErrName));
-        }
-        Result r;
-        for (auto& [s, rect] : areas) {
-          if (r.sheet && s != r.sheet) return Result(Value::Err(xlErrValue));
-          r.sheet = s;
-          r.rects.push_back(rect);
-        }
-        return r;
-      }
-      case Node::Union: {
-        Result a = Eval(*n.args[0]), b = Eval(*n.args[1]);
-        if (!a.isRef() || !b.isRef() || a.sheet != b.sheet) return Result(Value::Err(xlErrValue));
-        a.rects.insert(a.rects.end(), b.rects.begin(), b.rects.end());
-        return a;
-      }
-      case Node::Unary: {
-        Value v = Scalar(Eval(*n.args[0]));
-        double d = 0;
-        int err = 0;
-        if (!ToNumber(v, &d, &err)) return Result(Value::Err(err));
-        return Result(Value::Num(n.text == "-" ? -d : d));
-      }
-      case Node::Percent: {
-        Value v = Scalar(Eval(*n.args[0]));
-        double d = 0;
-        int err = 0;
-        if (!ToNumber(v, &d, &err)) return Result(Value::Err(err));
-        return Result(Value::Num(d / 100));
-      }
-      case Node::Binary: return Result(Binary(n));
-      case Node::Func: return Result(Func(n));
     }
-    return Result(Value::Err(xlErrValue));
+    ~Guard() { --g_pass->depth; }
+  } guard;
+  switch (n.kind) {
+    case Node::Num: return Result(Value::Num(n.num));
+    case Node::Str: return Result(n.num < 0 ? Value() : Value::Str(n.text));
+    case Node::Bool: return Result(Value::Bool(n.num != 0));
+    case Node::Err: return Result(Value::Err(static_cast<int>(n.num)));
+    case Node::Paren: return Eval(*n.args[0]);
+    case Node::Reference: {
+      if (n.ref.bad) return Result(Value::Err(xlErrRef));
+      Sheet* s = n.ref.sheet ? sheet_.book()->sheetById(n.ref.sheet) : &sheet_;
+      if (!s) return Result(Value::Err(xlErrRef));
+      return Result::Area(s, n.ref.rect());
+    }
+    case Node::NameRef: return Name(n);
+    case Node::Union: {
+      Result a = Eval(*n.args[0]), b = Eval(*n.args[1]);
+      if (!a.isRef()) return a.v.kind == Value::Error ? a : Result(Value::Err(xlErrValue));
+      if (!b.isRef()) return b.v.kind == Value::Error ? b : Result(Value::Err(xlErrValue));
+      if (a.sheet != b.sheet) return Result(Value::Err(xlErrValue));
+      a.rects.insert(a.rects.end(), b.rects.begin(), b.rects.end());
+      return a;
+    }
+    case Node::Intersect: return Intersect(n);
+    case Node::Span: return Span(n);
+    case Node::Unary: {
+      Value v = Scalar(Eval(*n.args[0]));
+      double d = 0;
+      int err = 0;
+      if (!ToNumber(v, &d, &err)) return Result(Value::Err(err));
+      return Result(Value::Num(n.text == "-" ? -d : d));
+    }
+    case Node::Percent: {
+      Value v = Scalar(Eval(*n.args[0]));
+      double d = 0;
+      int err = 0;
+      if (!ToNumber(v, &d, &err)) return Result(Value::Err(err));
+      return Result(Value::Num(d / 100));
+    }
+    case Node::Binary: return Result(Binary(n));
+    case Node::Func: return Func(n);
   }
+  return Result(Value::Err(xlErrValue));
+}
 
-  // The value of a call's argument i (empty when absent), and every argument as evaluated (ranges
-  // as references).
-  Value Arg(const Node& n, std::size_t i) { return i < n.args.size() ? Scalar(Eval(*n.args[i])) : Value(); }
-  std::vector<Result> All(const Node& n) {
-    std::vector<Result> out;
-    for (auto& a : n.args) out.push_back(Eval(*a));
-    return out;
+// A defined name: its formula evaluated in the place of the name (a reference, a constant or an
+// expression). A name qualified by a sheet is looked up from that sheet.
+Result Evaluator::Name(const Node& n) {
+  Book* book = sheet_.book();
+  DefinedName* dn = book->lookup(n.text, n.ref.sheet ? n.ref.sheet : sheet_.id());
+  if (!dn || !dn->refersTo) return Result(Value::Err(xlErrName));
+  if (!dn->refersTo->root) throw Unevaluable{};
+  if (std::find(names_.begin(), names_.end(), dn->id) != names_.end()) return Result(Value::Err(xlErrName));
+  // the name's formula stays alive while it is evaluated, whatever a user function does to it
+  std::shared_ptr<Formula> f = dn->refersTo;
+  names_.push_back(dn->id);
+  struct Pop {
+    std::vector<int>& v;
+    ~Pop() { v.pop_back(); }
+  } pop{names_};
+  return Eval(*f->root);
+}
+
+// The areas two references share ("A1:C2 B1:B3"; "!" in OpenFormula); #NULL! when none.
+Result Evaluator::Intersect(const Node& n) {
+  Result a = Eval(*n.args[0]), b = Eval(*n.args[1]);
+  if (!a.isRef()) return a.v.kind == Value::Error ? a : Result(Value::Err(xlErrValue));
+  if (!b.isRef()) return b.v.kind == Value::Error ? b : Result(Value::Err(xlErrValue));
+  if (a.sheet != b.sheet) return Result(Value::Err(xlErrValue));
+  Result out;
+  for (const Rect& x : a.rects) {
+    for (const Rect& y : b.rects) {
+      Rect r{std::max(x.r1, y.r1), std::max(x.c1, y.c1), std::min(x.r2, y.r2), std::min(x.c2, y.c2)};
+      if (r.r1 <= r.r2 && r.c1 <= r.c2) out.rects.push_back(r);
+    }
   }
+  if (out.rects.empty()) return Result(Value::Err(xlErrNull));
+  out.sheet = a.sheet;
+  return out;
+}
 
- private:
-  Sheet& sheet_;
-  [[maybe_unused]] int row_, col_;  // the cell being evaluated
-
-  Value Binary(const Node& n);
-  Value Func(const Node& n);
-};
+// The range operator between any two references ("Name1:Name2"): the rectangle holding both.
+Result Evaluator::Span(const Node& n) {
+  Result a = Eval(*n.args[0]), b = Eval(*n.args[1]);
+  if (!a.isRef()) return a.v.kind == Value::Error ? a : Result(Value::Err(xlErrValue));
+  if (!b.isRef()) return b.v.kind == Value::Error ? b : Result(Value::Err(xlErrValue));
+  if (a.sheet != b.sheet) return Result(Value::Err(xlErrValue));
+  Rect r = a.rects.front();
+  for (const Result* x : {&a, &b}) {
+    for (const Rect& y : x->rects) {
+      r = Rect{std::min(r.r1, y.r1), std::min(r.c1, y.c1), std::max(r.r2, y.r2), std::max(r.c2, y.c2)};
+    }
+  }
+  return Result::Area(a.sheet, r);
+}
 
 Value Evaluator::Binary(const Node& n) {
   Value a = Scalar(Eval(*n.args[0]));
@@ -254,216 +267,24 @@ Value Evaluator::Binary(const Node& n) {
   return Value::Num(r);
 }
 
-// --- the built-in functions: one table gives the evaluator its functions and the parser the names
-// it upper-cases (IsBuiltInFunction)
-
-// Function names are ASCII: compared without a folded copy.
-struct IgnoringCase {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
-    });
-  }
-};
-
-struct BuiltIn {
-  // Plain: the arguments are evaluated to values first, and the first error among them is the
-  // result; else the function takes its arguments from the call itself (lazily, or ranges whole).
-  bool plain;
-  Value (*fn)(Evaluator& ev, const Node& call, const std::vector<Value>& values);
-};
-
-enum class Aggregate { Sum, Min, Max, Average, Count, CountA };
-
-Value AggregateOf(const std::vector<Result>& args, Aggregate kind) {
-  double sum = 0, lo = 0, hi = 0;
-  long count = 0, counta = 0;
-  int err = 0;
-  Each(args, [&](const Value& v, bool direct) {
-    if (v.kind != Value::Empty) ++counta;
-    double d = 0;
-    if (v.kind == Value::Error) {
-      if (!err) err = static_cast<int>(v.number);
-      return;
-    }
-    if (v.kind == Value::Number || v.kind == Value::Date || (direct && v.kind == Value::Boolean)) {
-      d = v.number;
-    } else if (direct && v.kind == Value::Text) {
-      int e = 0;
-      if (!ToNumber(v, &d, &e)) {
-        if (!err) err = e;
-        return;
-      }
-    } else {
-      return;
-    }
-    if (count == 0) lo = hi = d;
-    lo = std::min(lo, d);
-    hi = std::max(hi, d);
-    sum += d;
-    ++count;
-  });
-  switch (kind) {
-    case Aggregate::CountA: return Value::Num(static_cast<double>(counta));
-    case Aggregate::Count: return Value::Num(static_cast<double>(count));
-    default: break;
-  }
-  if (err) return Value::Err(err);
-  switch (kind) {
-    case Aggregate::Sum: return Value::Num(sum);
-    case Aggregate::Min: return Value::Num(lo);
-    case Aggregate::Max: return Value::Num(hi);
-    default: return count ? Value::Num(sum / static_cast<double>(count)) : Value::Err(xlErrDiv0);
-  }
-}
-
-Value LogicalOf(const std::vector<Result>& args, bool all) {
-  bool acc = all;
-  bool any = false;
-  int err = 0;
-  Each(args, [&](const Value& v, bool direct) {
-    if (v.kind == Value::Empty || (!direct && v.kind == Value::Text)) return;
-    bool b = false;
-    if (!ToBool(v, &b, &err)) return;
-    any = true;
-    acc = all ? (acc && b) : (acc || b);
-  });
-  if (err) return Value::Err(err);
-  if (!any) return Value::Err(xlErrValue);
-  return Value::Bool(acc);
-}
-
-// IS functions: the one argument's kind, its error value included.
-Value IsOf(Evaluator& ev, const Node& n, bool (*test)(const Value&)) {
-  if (n.args.size() != 1) return Value::Err(xlErrValue);
-  return Value::Bool(test(ev.Arg(n, 0)));
-}
-
-bool NumberAt(const std::vector<Value>& vs, std::size_t i, double* d) {
-  int e = 0;
-  return i < vs.size() && ToNumber(vs[i], d, &e);
-}
-
-// A function of one number; #VALUE! for other arguments.
-template <double (*F)(double)>
-Value OfNumber(Evaluator&, const Node&, const std::vector<Value>& vs) {
-  double a = 0;
-  return vs.size() == 1 && NumberAt(vs, 0, &a) ? Value::Num(F(a)) : Value::Err(xlErrValue);
-}
-double Abs(double x) { return std::fabs(x); }
-double Floor(double x) { return std::floor(x); }
-
-// A function of one text; #VALUE! for other arguments.
-template <std::string (*F)(std::string)>
-Value OfText(Evaluator&, const Node&, const std::vector<Value>& vs) {
-  return vs.size() == 1 ? Value::Str(F(ToText(vs[0]))) : Value::Err(xlErrValue);
-}
-std::string Upper(std::string s) { return win::UpperCaseName(s); }
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Trim(std::string s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-Value Side(const std::vector<Value>& vs, bool left) {
-  if (vs.empty() || vs.size() > 2) return Value::Err(xlErrValue);
-  std::string s = ToText(vs[0]);
-  double k = 1;
-  if (vs.size() == 2 && !NumberAt(vs, 1, &k)) return Value::Err(xlErrValue);
-  if (k < 0) return Value::Err(xlErrValue);
-  std::size_t len = std::min<std::size_t>(s.size(), static_cast<std::size_t>(k));
-  return Value::Str(left ? s.substr(0, len) : s.substr(s.size() - len));
-}
-
-using Values = std::vector<Value>;
-
-const std::map<std::string, BuiltIn, IgnoringCase>& BuiltIns() {
-  static const std::map<std::string, BuiltIn, IgnoringCase> table{
-      {"IF", {false, [](Evaluator& ev, const Node& n, const Values&) {
-         if (n.args.empty() || n.args.size() > 3) return Value::Err(xlErrValue);
-         bool b = false;
-         int err = 0;
-         if (!ToBool(ev.Arg(n, 0), &b, &err)) return Value::Err(err);
-         if (b) return n.args.size() > 1 ? ev.Arg(n, 1) : Value::Bool(true);
-         return n.args.size() > 2 ? ev.Arg(n, 2) : Value::Bool(false);
-       }}},
-      {"IFERROR", {false, [](Evaluator& ev, const Node& n, const Values&) {
-         if (n.args.size() != 2) return Value::Err(xlErrValue);
-         Value v = ev.Arg(n, 0);
-         return v.kind == Value::Error ? ev.Arg(n, 1) : v;
-       }}},
-      {"SUM", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Sum); }}},
-      {"MIN", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Min); }}},
-      {"MAX", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Max); }}},
-      {"AVERAGE",
-       {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Average); }}},
-      {"COUNT", {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::Count); }}},
-      {"COUNTA",
-       {false, [](Evaluator& ev, const Node& n, const Values&) { return AggregateOf(ev.All(n), Aggregate::CountA); }}},
-      {"AND", {false, [](Evaluator& ev, const Node& n, const Values&) { return LogicalOf(ev.All(n), true); }}},
-      {"OR", {false, [](Evaluator& ev, const Node& n, const Values&) { return LogicalOf(ev.All(n), false); }}},
-      {"ISBLANK", {false, [](Evaluator& ev, const Node& n, const Values&) {
-         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Empty; });
-       }}},
-      {"ISERROR", {false, [](Evaluator& ev, const Node& n, const Values&) {
-         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Error; });
-       }}},
-      {"ISNUMBER", {false, [](Evaluator& ev, const Node& n, const Values&) {
-         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Number || v.kind == Value::Date; });
-       }}},
-      {"ISTEXT", {false, [](Evaluator& ev, const Node& n, const Values&) {
-         return IsOf(ev, n, [](const Value& v) { return v.kind == Value::Text; });
-       }}},
-      {"CONCATENATE", {true, [](Evaluator&, const Node&, const Values& vs) {
-         std::string s;
-         for (const Value& v : vs) s += ToText(v);
-         return Value::Str(s);
-       }}},
-      {"NOT", {true, [](Evaluator&, const Node&, const Values& vs) {
-         bool x = false;
-         int err = 0;
-         if (vs.size() != 1 || !ToBool(vs[0], &x, &err)) return Value::Err(err ? err : xlErrValue);
-         return Value::Bool(!x);
-       }}},
-      {"ABS", {true, OfNumber<Abs>}},
-      {"INT", {true, OfNumber<Floor>}},
-      {"ROUND", {true, [](Evaluator&, const Node&, const Values& vs) {
-         double a = 0, b = 0;
-         if (vs.size() != 2 || !NumberAt(vs, 0, &a) || !NumberAt(vs, 1, &b)) return Value::Err(xlErrValue);
-         double m = std::pow(10.0, std::trunc(b));
-         return Value::Num(std::round(a * m) / m);
-       }}},
-      {"LEN", {true, [](Evaluator&, const Node&, const Values& vs) {
-         return vs.size() == 1 ? Value::Num(static_cast<double>(ToText(vs[0]).size())) : Value::Err(xlErrValue);
-       }}},
-      {"UPPER", {true, OfText<Upper>}},
-      {"LOWER", {true, OfText<Lower>}},
-      {"TRIM", {true, OfText<Trim>}},
-      {"LEFT", {true, [](Evaluator&, const Node&, const Values& vs) { return Side(vs, true); }}},
-      {"RIGHT", {true, [](Evaluator&, const Node&, const Values& vs) { return Side(vs, false); }}},
-      {"MID", {true, [](Evaluator&, const Node&, const Values& vs) {
-         double a = 0, b = 0;
-         if (vs.size() != 3 || !NumberAt(vs, 1, &a) || !NumberAt(vs, 2, &b)) return Value::Err(xlErrValue);
-         std::string s = ToText(vs[0]);
-         if (a < 1 || b < 0) return Value::Err(xlErrValue);
-         std::size_t start = static_cast<std::size_t>(a) - 1;
-         return Value::Str(start >= s.size() ? std::string() : s.substr(start, static_cast<std::size_t>(b)));
-       }}},
-  };
+const Functions& BuiltIns() {
+  static const Functions table = [] {
+    Functions t;
+    AddCommonFunctions(t);
+    AddInformationFunctions(t);
+    AddLookupFunctions(t);
+    return t;
+  }();
   return table;
 }
 
-// A built-in function, else a workbook's own (its arguments' first error is the result), else #NAME?.
-Value Evaluator::Func(const Node& n) {
+// A built-in function, else a workbook's own (its arguments' first error is the result); a
+// function the host does not know cannot be evaluated.
+Result Evaluator::Func(const Node& n) {
   auto it = BuiltIns().find(n.text);
+  if (it != BuiltIns().end() && it->second.ref) return it->second.ref(*this, n);
+  const Book* book = sheet_.book();
+  if (it == BuiltIns().end() && !(book && book->userFunction)) throw Unevaluable{};
   std::vector<Value> vs;
   if (it == BuiltIns().end() || it->second.plain) {
     for (std::size_t i = 0; i < n.args.size(); ++i) {
@@ -473,17 +294,33 @@ Value Evaluator::Func(const Node& n) {
   }
   if (it != BuiltIns().end()) return it->second.fn(*this, n, vs);
   Value out;
-  const Book* book = sheet_.book();
-  if (book && book->userFunction && book->userFunction(n.text, vs, &out)) return out;
-  return Value::Err(xlErrName);
+  if (book->userFunction(n.text, vs, &out)) return out;
+  throw Unevaluable{};
 }
 
+namespace {
+
 Value EvalCell(Sheet& s, int r, int c, const Formula& f) {
+  if (!f.root) throw Unevaluable{};  // kept as the file wrote it
   Evaluator e(s, r, c);
-  Value v = Scalar(e.Eval(*f.root));
+  Value v = e.Scalar(e.Eval(*f.root));
   if (v.kind == Value::Empty) return Value::Num(0);  // a formula shows 0 for an empty cell
   return v;
 }
+
+// The value of a formula: a formula read from a file that the host cannot evaluate keeps the value
+// the file carried; any other gives #NAME?, as Excel does for a function it does not know.
+Value FormulaValue(Sheet& s, int r, int c, const Cell& cell) {
+  std::shared_ptr<Formula> f = cell.formula;
+  try {
+    return EvalCell(s, r, c, *f);
+  } catch (const Unevaluable&) {
+    const Cell* now = s.cell(r, c);
+    return f->fromFile && now ? now->value : Value::Err(xlErrName);
+  }
+}
+
+}  // namespace
 
 Value CellValue(Sheet& s, int r, int c) {
   const Cell* cell = s.cell(r, c);
@@ -494,12 +331,18 @@ Value CellValue(Sheet& s, int r, int c) {
   if (g_pass->inProgress.count(id) || g_pass->waiting.count(id)) return Value::Num(0);  // circular
   if (g_pass->depth > kMaxStack / 2) throw Deferred{id};
   g_pass->inProgress.insert(id);
-  Value v = EvalCell(s, r, c, *cell->formula);
+  Value v = FormulaValue(s, r, c, *cell);
   g_pass->inProgress.erase(id);
   g_pass->done.insert(id);
   s.at(r, c).value = v;
   return v;
 }
+
+}  // namespace eval
+
+namespace {
+
+using namespace eval;
 
 // Evaluates one cell in the pass. A chain deeper than the stack allows unwinds and is resumed from
 // the cell where it stopped, so long chains of references need no deep recursion; the cells of an
@@ -549,11 +392,11 @@ struct PassScope {
 
 }  // namespace
 
-bool IsBuiltInFunction(const std::string& name) { return BuiltIns().count(name) > 0; }
+bool IsBuiltInFunction(const std::string& name) { return eval::BuiltIns().count(name) > 0; }
 
 std::vector<std::string> BuiltInFunctionNames() {
   std::vector<std::string> out;
-  for (const auto& [name, fn] : BuiltIns()) out.push_back(name);
+  for (const auto& [name, fn] : eval::BuiltIns()) out.push_back(name);
   return out;
 }
 
@@ -564,6 +407,8 @@ Value Evaluate(const Formula& f, Sheet& sheet, int row, int col) {
     return EvalCell(sheet, row, col, f);
   } catch (const Deferred&) {
     return Value::Err(xlErrValue);
+  } catch (const Unevaluable&) {
+    return Value::Err(xlErrName);
   }
 }
 

@@ -184,7 +184,7 @@ class Parser {
     return n;
   }
   std::unique_ptr<Node> Postfix() {
-    auto n = Primary();
+    auto n = Intersections();
     while (Eat("%")) {
       auto q = std::make_unique<Node>();
       q->kind = Node::Percent;
@@ -192,6 +192,45 @@ class Parser {
       n = std::move(q);
     }
     return n;
+  }
+
+  static std::unique_ptr<Node> Op(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+    auto n = std::make_unique<Node>();
+    n->kind = kind;
+    n->args.push_back(std::move(l));
+    n->args.push_back(std::move(r));
+    return n;
+  }
+  // The intersection operator: "!" in OpenFormula; in A1 and R1C1 a space between two operands.
+  std::unique_ptr<Node> Intersections() {
+    auto l = Spans();
+    for (;;) {
+      if (n_ == Notation::ODF) {
+        if (Peek() != '!') return l;
+        ++p_;
+      } else {
+        std::size_t q = p_;
+        while (q < s_.size() && s_[q] == ' ') ++q;
+        if (q == p_ || q >= s_.size()) return l;
+        char c = s_[q];
+        if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '$' || c == '\'' || c == '(' || c == '_')) return l;
+        p_ = q;
+      }
+      l = Op(Node::Intersect, std::move(l), Spans());
+    }
+  }
+  // The range operator between operands that are not both plain addresses (Name1:Name2).
+  std::unique_ptr<Node> Spans() {
+    auto l = Primary();
+    for (;;) {
+      std::size_t save = p_;
+      if (Peek() != ':') {
+        p_ = save;
+        return l;
+      }
+      ++p_;
+      l = Op(Node::Span, std::move(l), Primary());
+    }
   }
 
   std::unique_ptr<Node> Primary() {
@@ -236,10 +275,20 @@ class Parser {
         Sheet* sh = book_.sheetByName(sname);
         if (!sh) Fail("unknown sheet");
         sheet = sh->id();
-        auto r = TryRef(sheet);
-        if (!r) Fail("missing reference after sheet name");
-        return r;
+        if (auto r = TryRef(sheet)) return r;
+        // a name of that sheet ('Dec'!Profit)
+        if (p_ >= s_.size() || !IsNameStart(s_[p_])) Fail("missing reference after sheet name");
+        auto n = SheetName(sheet);
+        return n;
       }
+    } else if (c == '\'') {
+      // OpenFormula writes a sheet's name of another sheet as 'Sheet'!Name
+      std::string sname = Quoted('\'');
+      Sheet* sh = book_.sheetByName(sname);
+      if (!sh || p_ >= s_.size() || s_[p_] != '!') Fail("bad sheet name");
+      ++p_;
+      if (p_ >= s_.size() || !IsNameStart(s_[p_])) Fail("missing name after sheet name");
+      return SheetName(sh->id());
     }
     if (n_ != Notation::ODF) {
       if (auto r = TryRef(0)) return r;  // ODF writes references in brackets only
@@ -250,6 +299,7 @@ class Parser {
     while (q < s_.size() && IsNameChar(s_[q])) ++q;
     std::string name = s_.substr(p_, q - p_);
     p_ = q;
+    std::size_t afterName = p_;
     if (Peek() == '(') {
       ++p_;
       auto f = std::make_unique<Node>();
@@ -277,6 +327,7 @@ class Parser {
       if (!Eat(")")) Fail("missing )");
       return f;
     }
+    p_ = afterName;  // the blanks after a name may be an operator
     std::string up = win::UpperCaseName(name);
     if (up == "TRUE" || up == "FALSE") {
       auto b = std::make_unique<Node>();
@@ -288,6 +339,19 @@ class Parser {
     auto n = std::make_unique<Node>();
     n->kind = Node::NameRef;
     n->text = name;
+    return n;
+  }
+
+  std::unique_ptr<Node> SheetName(int sheet) {
+    std::size_t q = p_;
+    while (q < s_.size() && IsNameChar(s_[q])) ++q;
+    std::string name = s_.substr(p_, q - p_);
+    if (LooksLikeReference(win::UpperCaseName(name))) Fail("reference past the grid");
+    p_ = q;
+    auto n = std::make_unique<Node>();
+    n->kind = Node::NameRef;
+    n->text = name;
+    n->ref.sheet = sheet;
     return n;
   }
 
@@ -581,10 +645,14 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
 // An operand in parentheses where its text alone would read back otherwise: in OpenFormula the union
 // "~" binds tighter than every other operator, elsewhere the union "," looser, and inside an argument
 // list it would part the arguments.
+// The operands of the intersection and range operators, which bind tighter still, are put in
+// parentheses unless they are references, names or calls.
 void RenderOperand(const Node& n, bool ofUnion, Notation nt, const Book& book, const Sheet* sheet, int row, int col,
-                   std::string& out) {
-  bool paren = ofUnion ? nt == Notation::ODF && (n.kind == Node::Unary || n.kind == Node::Binary || n.kind == Node::Percent)
-                       : nt != Notation::ODF && n.kind == Node::Union;
+                   std::string& out, bool ofReference = false) {
+  bool paren = ofReference ? !(n.kind == Node::Reference || n.kind == Node::NameRef || n.kind == Node::Func ||
+                               n.kind == Node::Paren || (n.kind == Node::Span && ofReference))
+               : ofUnion ? nt == Notation::ODF && (n.kind == Node::Unary || n.kind == Node::Binary || n.kind == Node::Percent)
+                         : (nt != Notation::ODF && n.kind == Node::Union);
   if (paren) out += "(";
   Render(n, nt, book, sheet, row, col, out);
   if (paren) out += ")";
@@ -601,7 +669,18 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
       break;
     case Node::Bool: out += n.num ? "TRUE" : "FALSE"; break;
     case Node::Err: out += ErrorText(static_cast<int>(n.num)); break;
-    case Node::NameRef: out += n.text; break;
+    case Node::NameRef: {
+      const Sheet* qualifier = n.ref.sheet ? book.sheetById(n.ref.sheet) : nullptr;
+      if (qualifier && nt == Notation::ODF) {
+        std::string q = "'";
+        for (char c : qualifier->name()) q += c == '\'' ? std::string("''") : std::string(1, c);
+        out += q + "'!";
+      } else if (qualifier) {
+        out += QuoteSheetName(qualifier->name()) + "!";
+      }
+      out += n.text;
+      break;
+    }
     case Node::Reference: {
       const Ref& r = n.ref;
       const Sheet* other = r.sheet ? book.sheetById(r.sheet) : nullptr;
@@ -665,6 +744,12 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
       out += nt == Notation::ODF ? "~" : ",";
       RenderOperand(*n.args[1], true, nt, book, sheet, row, col, out);
       break;
+    case Node::Intersect:
+    case Node::Span:
+      RenderOperand(*n.args[0], true, nt, book, sheet, row, col, out, true);
+      out += n.kind == Node::Span ? ":" : nt == Notation::ODF ? "!" : " ";
+      RenderOperand(*n.args[1], true, nt, book, sheet, row, col, out, true);
+      break;
   }
 }
 
@@ -693,18 +778,15 @@ std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation
 std::string RenderFormula(const Formula& f, Notation notation, const Book& book, const Sheet* sheet, int row,
                           int col) {
   std::string out;
-  if (f.root) Render(*f.root, notation, book, sheet, row, col, out);
-  return out;
-}
-
-std::string ColumnLetters(int col) {
-  std::string s;
-  while (col > 0) {
-    int m = (col - 1) % 26;
-    s.insert(s.begin(), static_cast<char>('A' + m));
-    col = (col - 1) / 26;
+  if (f.root) {
+    Render(*f.root, notation, book, sheet, row, col, out);
+  } else {
+    // kept as the file wrote it: its text, whatever the notation
+    out = f.kept;
+    if (out.compare(0, 3, "of:") == 0) out.erase(0, 3);
+    if (!out.empty() && out[0] == '=') out.erase(0, 1);
   }
-  return s;
+  return out;
 }
 
 std::string FormatRect(const Rect& r, bool rowAbs, bool colAbs, bool r1c1, int baseRow, int baseCol) {
@@ -717,115 +799,6 @@ std::string FormatRect(const Rect& r, bool rowAbs, bool colAbs, bool r1c1, int b
   std::string second = RenderEnd(b, rows, cols, n, baseRow, baseCol);
   if (r1c1 && first == second) return first;
   return first + ":" + second;
-}
-
-bool SheetNameNeedsQuotes(const std::string& name) {
-  if (name.empty()) return true;
-  if (std::isdigit(static_cast<unsigned char>(name[0]))) return true;
-  for (char c : name) {
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
-          static_cast<unsigned char>(c) >= 0x80))
-      return true;
-  }
-  // A name that reads as a cell reference ("AB12", "R1C1") needs them too.
-  std::size_t i = 0;
-  while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) ++i;
-  std::size_t j = i;
-  while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
-  if (i > 0 && i <= 3 && j > i && j == name.size()) return true;
-  std::string up = win::UpperCaseName(name);
-  return up[0] == 'R' || up[0] == 'C' ? (up.size() == 1 || std::isdigit(static_cast<unsigned char>(up[1])) ||
-                                         up[1] == 'C' || up[1] == '[')
-                                      : false;
-}
-
-std::string QuoteSheetName(const std::string& name) {
-  if (!SheetNameNeedsQuotes(name)) return name;
-  std::string q = "'";
-  for (char c : name) q += c == '\'' ? std::string("''") : std::string(1, c);
-  return q + "'";
-}
-
-namespace {
-bool CollectRefs(const Node& n, const Book& book, const Sheet* own, std::vector<std::pair<Sheet*, Rect>>* out) {
-  if (n.kind == Node::Union) {
-    return CollectRefs(*n.args[0], book, own, out) && CollectRefs(*n.args[1], book, own, out);
-  }
-  if (n.kind == Node::Paren) return CollectRefs(*n.args[0], book, own, out);
-  if (n.kind == Node::Reference && !n.ref.bad) {
-    Sheet* s = n.ref.sheet ? book.sheetById(n.ref.sheet) : const_cast<Sheet*>(own);
-    if (n.ref.sheet && !s) return false;
-    out->emplace_back(s, n.ref.rect());
-    return true;
-  }
-  if (n.kind == Node::NameRef) {
-    auto* dn = const_cast<Book&>(book).lookup(n.text, own ? own->id() : 0);
-    if (!dn || !dn->refersTo || !dn->refersTo->root) return false;
-    return CollectRefs(*dn->refersTo->root, book, own, out);
-  }
-  return false;
-}
-
-// Moves the span lo..hi of one axis after from..to of it went; false when all of it went.
-bool CutSpan(int& lo, int& hi, int from, int to) {
-  const int count = to - from + 1;
-  if (lo >= from && hi <= to) return false;
-  if (lo > to) lo -= count;
-  else if (lo >= from) lo = from;
-  if (hi > to) hi -= count;
-  else if (hi >= from) hi = from - 1;
-  return lo <= hi;
-}
-
-void Shift(Node& n, int formulaSheet, int sheetId, const Rect& area, bool up) {
-  for (auto& a : n.args) Shift(*a, formulaSheet, sheetId, area, up);
-  if (n.kind != Node::Reference || n.ref.bad) return;
-  Ref& r = n.ref;
-  if ((r.sheet ? r.sheet : formulaSheet) != sheetId) return;
-  // whole columns stay when rows go, whole rows when columns go
-  if (up ? r.wholeCols : r.wholeRows) return;
-  Rect x = r.rect();
-  if (up ? (x.c1 < area.c1 || x.c2 > area.c2) : (x.r1 < area.r1 || x.r2 > area.r2)) return;
-  int& a = up ? r.a.row : r.a.col;
-  int& b = up ? r.b.row : r.b.col;
-  if (!CutSpan(a, b, up ? area.r1 : area.c1, up ? area.r2 : area.c2)) r.bad = true;
-}
-}  // namespace
-
-bool FormulaAreas(const Formula& f, const Book& book, const Sheet* own, std::vector<std::pair<Sheet*, Rect>>* out) {
-  return f.root && CollectRefs(*f.root, book, own, out);
-}
-
-void ShiftRows(Formula& f, int formulaSheet, int sheetId, int r1, int r2) {
-  ShiftCells(f, formulaSheet, sheetId, Rect{r1, 1, r2, GridColumns()}, true);
-}
-
-void ShiftCells(Formula& f, int formulaSheet, int sheetId, const Rect& area, bool up) {
-  if (f.root) Shift(*f.root, formulaSheet, sheetId, area, up);
-}
-
-bool CutRect(Rect& x, const Rect& area, bool up) {
-  if (x.c1 == 1 && x.c2 == GridColumns() && x.r1 == 1 && x.r2 == GridRows()) return true;
-  if (up ? (x.c1 < area.c1 || x.c2 > area.c2) : (x.r1 < area.r1 || x.r2 > area.r2)) return true;
-  return up ? CutSpan(x.r1, x.r2, area.r1, area.r2) : CutSpan(x.c1, x.c2, area.c1, area.c2);
-}
-
-bool ParseAddress(const std::string& text, const Book& book, bool r1c1, Address* out, int baseRow, int baseCol) {
-  std::string t = text;
-  if (!t.empty() && t[0] == '=') t.erase(0, 1);
-  auto f = ParseFormula(t, r1c1 ? Notation::R1C1 : Notation::A1, book, book.active(), baseRow, baseCol);
-  if (!f) return false;
-  std::vector<std::pair<Sheet*, Rect>> areas;
-  // Unqualified references come back without a sheet: they belong to the caller's.
-  if (!FormulaAreas(*f, book, nullptr, &areas)) return false;
-  out->sheet = nullptr;
-  out->rects.clear();
-  for (auto& [s, r] : areas) {
-    if (s && out->sheet && s != out->sheet) return false;
-    if (s) out->sheet = s;
-    out->rects.push_back(r);
-  }
-  return !out->rects.empty();
 }
 
 }  // namespace office::excel

@@ -207,6 +207,7 @@ class RangeObject : public com::DispatchBase {
         Cell& cl = s.at(r, c);
         cl.style.clear();
         cl.format = Format{};
+        cl.fileStyle = 0;
         if (cl.empty()) s.erase(r, c);
       });
       FitRows(s);
@@ -565,6 +566,7 @@ class RangeObject : public com::DispatchBase {
           Cell& cl = s.at(row, c);
           cl.style = stored;
           cl.format = Format{};
+          cl.fileStyle = 0;
           if (cl.empty()) s.erase(row, c);
         }
       }

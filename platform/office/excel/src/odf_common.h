@@ -2,7 +2,9 @@
 #pragma once
 #include <libxml/tree.h>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "office/excel/model.h"
 
@@ -26,6 +28,22 @@ class DataStyles {
   std::map<std::string, std::string> names_;
 };
 bool IsDataStyle(xmlNodePtr node);
+
+constexpr const char* kNsCalcExt = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+
+// An element as XML text (its prefixes those of the file's root), for keeping what the model does
+// not read.
+std::string Dump(xmlNodePtr node);
+// The attributes of node but those named in known ({namespace, local name}; a namespace alone
+// stands for all of its attributes).
+std::vector<ForeignAttr> OtherAttrs(xmlNodePtr node, const std::vector<std::pair<const char*, const char*>>& known);
+void SetAttrs(xmlNodePtr node, const std::vector<ForeignAttr>& attrs);
+// Parses kept XML in the place of parent's children (before `before`, else at the end); the
+// elements added. Text that no longer parses is dropped.
+std::vector<xmlNodePtr> AddXml(xmlNodePtr parent, const std::string& xml, xmlNodePtr before = nullptr);
+// What a table:table-cell holds beyond the model's value (read as value) and plain text; null for
+// nothing more.
+std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr cell, const Value& value);
 // Every data style's code by its name.
 std::map<std::string, std::string> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic);
 

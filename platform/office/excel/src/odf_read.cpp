@@ -1,6 +1,7 @@
 // Reading the workbook from the nodes of a flat ODF spreadsheet.
 #include <QByteArray>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ using office::Host;
 using office::Part;
 
 constexpr long long kMaxCells = 4000000;  // a file asking for more is refused
+constexpr long long kMaxStyledRun = 256;   // empty cells of a style kept at most in one run
 
 bool Is(xmlNodePtr n, const char* href, const char* name) {
   return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
@@ -200,7 +202,9 @@ std::string FormulaBody(const std::string& f, Notation* n) {
   std::string s = f;
   *n = Notation::ODF;
   std::size_t colon = s.find(':');
-  if (colon != std::string::npos && colon < 8 && s[0] != '=') {
+  bool prefix = colon != std::string::npos && colon > 0 && colon < 8;
+  for (std::size_t i = 0; prefix && i < colon; ++i) prefix = std::isalpha(static_cast<unsigned char>(s[i])) != 0;
+  if (prefix) {
     std::string ns = s.substr(0, colon);
     if (ns != "of") *n = Notation::A1;
     s = s.substr(colon + 1);
@@ -209,9 +213,25 @@ std::string FormulaBody(const std::string& f, Notation* n) {
   return s;
 }
 
+// A named range's address, several areas (parted by blanks) joined as a union.
+std::string RangeList(const std::string& address) {
+  std::string out = "[";
+  bool quoted = false;
+  for (char c : address) {
+    if (c == '\'') quoted = !quoted;
+    if (c == ' ' && !quoted) {
+      if (out.back() != '[') out += "]~[";
+      continue;
+    }
+    out += c;
+  }
+  return out + "]";
+}
+
 struct AutoStyle {
   std::string parent;
   Format format;
+  int fileStyle = 0;
 };
 
 class Reader {
@@ -245,16 +265,21 @@ class Reader {
       auto& v = named[name];
       Format f = resolve(resolve, name, 0);
       if (v.first == "Normal") {
-        book_.styles.front().format.overlay(f);
+        Style& normal = book_.styles.front();
+        normal.format.overlay(f);
+        normal.fileXml = odf::Dump(v.second);
+        normal.fileFormat = normal.format;
         continue;
       }
       Style* st = book_.style(v.first);
       if (!st) {
-        book_.styles.push_back(Style{v.first, {}, false});
+        book_.styles.push_back(Style{v.first, {}, false, {}, {}});
         st = &book_.styles.back();
       }
       st->format = f;
       st->builtIn = GetOr(v.second, kNsKitra, "built-in") == "true";
+      st->fileXml = odf::Dump(v.second);
+      st->fileFormat = f;
     }
   }
 
@@ -266,7 +291,9 @@ class Reader {
         std::string parent = GetOr(s, kNsStyle, "parent-style-name");
         auto it = xmlNames_.find(parent);
         std::string display = it != xmlNames_.end() ? it->second : std::string();
-        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, ReadFormat(s, dataStyles_)};
+        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, ReadFormat(s, dataStyles_),
+                                      static_cast<int>(book_.fileStyles.size()) + 1};
+        book_.fileStyles.push_back(FileStyle{name, odf::Dump(s), cellStyles_[name].parent, cellStyles_[name].format});
       } else if (family == "table-column") {
         xmlNodePtr p = First(s, kNsStyle, "table-column-properties");
         if (!p) return;
@@ -318,8 +345,12 @@ class Reader {
         s->selection = {Rect{s->activeRow, s->activeCol, s->activeRow, s->activeCol}};
       }
     }
+    s->foreignAttrs = odf::OtherAttrs(t, {{kNsTable, "name"}, {kNsTable, "style-name"}, {kNsTable, "protected"},
+                                          {kNsTable, "protection-key"}, {kNsTable, "protection-key-digest-algorithm"},
+                                          {kNsKitra, nullptr}});
     columnCellStyles_.clear();
     row_ = col_ = 1;
+    gridSeen_ = false;
     shapesSeen_ = namesSeen_ = false;
   }
 
@@ -328,8 +359,10 @@ class Reader {
     auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
     bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
     std::string cellStyle = GetOr(c, kNsTable, "default-cell-style-name");
+    auto file = cellStyles_.find(cellStyle);
     for (long i = 0; i < n && col_ <= GridColumns(); ++i, ++col_) {
       if (!cellStyle.empty() && cellStyle != "Default") columnCellStyles_[col_] = cellStyle;
+      if (file != cellStyles_.end() && file->second.fileStyle) sheet_->columnFileStyles[col_] = file->second.fileStyle;
       if (it != colChars_.end()) sheet_->setColumnChars(col_, std::clamp(it->second, 0.0, 255.0));
       if (hidden) sheet_->setColumnHidden(col_, true);
     }
@@ -350,9 +383,13 @@ class Reader {
     for (xmlNodePtr n = list ? list->children : nullptr; n; n = n->next) {
       bool range = Is(n, kNsTable, "named-range");
       if (!range && !Is(n, kNsTable, "named-expression")) continue;
-      PendingName p{GetOr(n, kNsTable, "name"), {}, Notation::ODF, scope, GetOr(n, kNsKitra, "hidden") != "true"};
-      if (range) p.body = "[" + GetOr(n, kNsTable, "cell-range-address") + "]";
+      PendingName p{GetOr(n, kNsTable, "name"), {}, Notation::ODF, scope, GetOr(n, kNsKitra, "hidden") != "true", {}, {}, {}};
+      if (range) p.body = RangeList(GetOr(n, kNsTable, "cell-range-address"));
       else p.body = FormulaBody(GetOr(n, kNsTable, "expression"), &p.notation);
+      p.element = range ? "named-range" : "named-expression";
+      p.all = odf::OtherAttrs(n, {{kNsTable, "name"}, {kNsKitra, "hidden"}});
+      p.other = odf::OtherAttrs(n, {{kNsTable, "name"}, {kNsKitra, "hidden"}, {kNsTable, "base-cell-address"},
+                                    {kNsTable, "cell-range-address"}, {kNsTable, "expression"}});
       if (!p.name.empty()) names_.push_back(std::move(p));
     }
   }
@@ -361,7 +398,20 @@ class Reader {
     std::stable_partition(names_.begin(), names_.end(), [](const PendingName& p) { return p.scope == 0; });
     for (const PendingName& p : names_) {
       auto f = ParseFormula(p.body, p.notation, book_, book_.sheetById(p.scope), 1, 1);
-      if (f) book_.addName(p.name, p.scope, f, p.visible);
+      if (f) {
+        f->fromFile = true;
+        DefinedName& d = book_.addName(p.name, p.scope, f, p.visible);
+        d.keptElement.clear();
+        d.keptAttrs = p.other;
+        continue;
+      }
+      // kept as the file wrote it; formulas that use it keep their values
+      auto kept = std::make_shared<Formula>();
+      kept->fromFile = true;
+      kept->kept = p.body;
+      DefinedName& d = book_.addName(p.name, p.scope, kept, p.visible);
+      d.keptElement = p.element;
+      d.keptAttrs = p.all;
     }
     names_.clear();
   }
@@ -371,11 +421,23 @@ class Reader {
     for (const PendingFormula& p : formulas_) {
       std::shared_ptr<Formula> parsed = ParseFormula(p.body, p.notation, book_, p.sheet, p.row, p.col);
       std::string r1c1 = parsed ? RenderFormula(*parsed, Notation::R1C1, book_, p.sheet, p.row, p.col) : std::string();
+      if (parsed) {
+        parsed->fromFile = true;
+      } else {
+        // kept as the file wrote it, with the value it carried
+        parsed = std::make_shared<Formula>();
+        parsed->fromFile = true;
+        parsed->kept = p.text;
+      }
       for (int r = p.row; r < p.row + p.rows; ++r) {
         for (int k = p.col; k < p.col + p.cols; ++k) {
           Cell& dst = p.sheet->at(r, k);
           // A repeated formula cell: the same text in each cell, relative references moved along.
-          if (parsed) dst.formula = r == p.row && k == p.col ? parsed : ParseFormula(r1c1, Notation::R1C1, book_, p.sheet, r, k);
+          if (!parsed->root || (r == p.row && k == p.col)) {
+            dst.formula = parsed;
+          } else if ((dst.formula = ParseFormula(r1c1, Notation::R1C1, book_, p.sheet, r, k))) {
+            dst.formula->fromFile = true;
+          }
           if (dst.empty()) p.sheet->erase(r, k);
         }
       }
@@ -403,6 +465,8 @@ class Reader {
       k = Kind::Columns;
     else if (inTable && Is(n, kNsTable, "shapes") && !shapesSeen_) k = Kind::Shapes;
     else if (inTable && Is(n, kNsTable, "named-expressions") && !namesSeen_) k = Kind::TableNames;
+    if (k == Kind::Row || k == Kind::Column || k == Kind::Rows || k == Kind::Columns) gridSeen_ = true;
+    if (k == Kind::Rows && Is(n, kNsTable, "table-header-rows")) headerStart_ = row_;
     kinds_.push_back(k);
     if (k == Kind::Table) BeginTable(n);
   }
@@ -410,6 +474,17 @@ class Reader {
   bool End(xmlNodePtr n) {
     Kind k = kinds_.empty() ? Kind::Other : kinds_.back();
     if (!kinds_.empty()) kinds_.pop_back();
+    if (k == Kind::Rows && Is(n, kNsTable, "table-header-rows") && row_ > headerStart_ && !sheet_->headerRow1) {
+      sheet_->headerRow1 = headerStart_;
+      sheet_->headerRow2 = row_ - 1;
+    }
+    // an element of the spreadsheet or of a table that the model does not read: kept as it is
+    if (k == Kind::Other && (kinds_.empty() || kinds_.back() == Kind::Table)) {
+      if (kinds_.empty()) (tableSeen_ ? book_.foreignAfter : book_.foreignBefore).push_back(odf::Dump(n));
+      else (gridSeen_ ? sheet_->foreignAfter : sheet_->foreignBefore).push_back(odf::Dump(n));
+      return true;
+    }
+    if (k == Kind::Table) tableSeen_ = true;
     switch (k) {
       case Kind::Row: TableRow(n); break;
       case Kind::Column: Column(n); break;
@@ -455,16 +530,21 @@ class Reader {
   std::set<std::string> fittedRows_;  // row styles of fitted heights
   std::map<std::string, bool> hiddenTables_;
   std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
+  std::map<std::string, int> namedFileStyles_;
   long long cells_ = 0;
   std::vector<Kind> kinds_;  // of the open elements inside office:spreadsheet
   Sheet* sheet_ = nullptr;   // of the table being read
   int row_ = 1, col_ = 1;    // its next row and column
   bool shapesSeen_ = false, namesSeen_ = false, bookNamesSeen_ = false;
+  bool gridSeen_ = false, tableSeen_ = false;  // a column or row of the table; a table
+  int headerStart_ = 0;
   struct PendingName {
     std::string name, body;
     Notation notation;
     int scope;
     bool visible;
+    std::string element;
+    std::vector<ForeignAttr> all, other;  // the element's attributes but the name; those the model does not read
   };
   std::vector<PendingName> names_;
   struct PendingFormula {
@@ -472,6 +552,7 @@ class Reader {
     int row, col, rows, cols;
     std::string body;
     Notation notation;
+    std::string text;  // the attribute as the file wrote it
   };
   std::vector<PendingFormula> formulas_;
 
@@ -500,7 +581,8 @@ class Reader {
           auto d = columnCellStyles_.find(col + i);
           Cells(c, d == columnCellStyles_.end() ? std::string() : d->second, s, row, n, col + i, 1);
         }
-      } else if (!covered) {
+      } else {
+        // a covered cell keeps what it holds (its style under the merged area)
         Cells(c, st, s, row, n, col, static_cast<int>(k));
       }
       col += static_cast<int>(k);
@@ -514,13 +596,20 @@ class Reader {
       if (it != cellStyles_.end()) {
         cell.style = it->second.parent;
         cell.format = it->second.format;
-      } else if (auto nm = xmlNames_.find(st); nm != xmlNames_.end() && nm->second != "Normal") {
-        cell.style = nm->second;
+        cell.fileStyle = it->second.fileStyle;
+      } else if (auto nm = xmlNames_.find(st); nm != xmlNames_.end()) {
+        if (nm->second != "Normal") cell.style = nm->second;
+        // a named style in a column of a style of its own is the cell's own
+        if (s->columnFileStyles.count(col)) cell.fileStyle = NamedFileStyle(nm->second);
       }
     }
     std::string type = GetOr(c, kNsOffice, "value-type");
     if (auto e = Get(c, kNsKitra, "error")) {
       cell.value = Value::Err(std::atoi(e->c_str()));
+    } else if (GetOr(c, odf::kNsCalcExt, "value-type") == "error") {
+      // an error as another program wrote it: its text ("#N/A"; a code of its own as #VALUE!)
+      int code = ErrorFromText(CellText(c));
+      cell.value = Value::Err(code ? code : xlErrValue);
     } else if (type == "float" || type == "percentage" || type == "currency") {
       double v = std::strtod(GetOr(c, kNsOffice, "value", "0").c_str(), nullptr);
       cell.value = Value::Num(std::isfinite(v) ? v : 0);
@@ -539,6 +628,10 @@ class Reader {
       std::string t = CellText(c);
       if (!t.empty()) cell.value = Value::Str(t);
     }
+    cell.extra = odf::CellExtraOf(c, cell.value);
+    // a cell of a style alone (borders, shading) is kept where it stands alone, not for long runs
+    if (cell.value.kind == Value::Empty && !cell.extra && static_cast<long long>(rows) * cols > kMaxStyledRun)
+      cell.fileStyle = 0;
     std::optional<std::string> formula = Get(c, kNsTable, "formula");
     long rs = std::strtol(GetOr(c, kNsTable, "number-rows-spanned", "1").c_str(), nullptr, 10);
     long cs = std::strtol(GetOr(c, kNsTable, "number-columns-spanned", "1").c_str(), nullptr, 10);
@@ -551,12 +644,20 @@ class Reader {
     cells_ += static_cast<long long>(rows) * cols;
     if (cells_ > kMaxCells) throw vb::Error(1004, "Microsoft Excel", "The file holds more cells than a workbook can.");
     if (formula) {
-      PendingFormula p{s, row, col, rows, cols, {}, Notation::ODF};
+      PendingFormula p{s, row, col, rows, cols, {}, Notation::ODF, *formula};
       p.body = FormulaBody(*formula, &p.notation);
       formulas_.push_back(std::move(p));
     }
     for (int r = row; r < row + rows; ++r)
       for (int k = col; k < col + cols; ++k) s->at(r, k) = cell;
+  }
+
+  // A named style as a file style (no element of its own: written by its name).
+  int NamedFileStyle(const std::string& display) {
+    auto it = namedFileStyles_.find(display);
+    if (it != namedFileStyles_.end()) return it->second;
+    book_.fileStyles.push_back(FileStyle{odf::StyleName(display), {}, display == "Normal" ? std::string() : display, {}});
+    return namedFileStyles_[display] = static_cast<int>(book_.fileStyles.size());
   }
 
   void Pictures(xmlNodePtr shapes, Sheet* s) {

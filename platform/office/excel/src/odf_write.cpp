@@ -56,10 +56,19 @@ void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data) {
     if (!name.empty()) Attr(style, kNsStyle, "style", "data-style-name", name);
     else Attr(style, kNsKitra, "kz", "number-format", *f.numberFormat);
   }
+  // the style's own property elements (one it was made from has them), else new ones
+  auto props = [&](const char* name) {
+    for (xmlNodePtr k = style->children; k; k = k->next) {
+      if (k->type == XML_ELEMENT_NODE && k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsStyle) &&
+          xmlStrEqual(k->name, BAD_CAST name))
+        return k;
+    }
+    return Child(style, kNsStyle, "style", name);
+  };
   xmlNodePtr cell = nullptr, para = nullptr, text = nullptr;
-  auto cellP = [&] { return cell ? cell : cell = Child(style, kNsStyle, "style", kProps[0]); };
-  auto paraP = [&] { return para ? para : para = Child(style, kNsStyle, "style", kProps[1]); };
-  auto textP = [&] { return text ? text : text = Child(style, kNsStyle, "style", kProps[2]); };
+  auto cellP = [&] { return cell ? cell : cell = props(kProps[0]); };
+  auto paraP = [&] { return para ? para : para = props(kProps[1]); };
+  auto textP = [&] { return text ? text : text = props(kProps[2]); };
   if (f.vAlign) {
     const char* v = *f.vAlign == -4160 ? "top" : *f.vAlign == -4108 ? "middle" : *f.vAlign == -4107 ? "bottom" : "automatic";
     Attr(cellP(), kNsStyle, "style", "vertical-align", v);
@@ -107,21 +116,65 @@ using namespace odf;
 struct CellStyles {
   xmlNodePtr automatic;
   DataStyles& data;
+  const Book& book;
   std::map<std::pair<std::string, std::string>, std::string> names;
+  std::map<int, std::string> fileNames;  // the file's styles written, by Cell::fileStyle
   int next = 1;
+  // A name of our own that no style of the file has.
+  std::string Fresh() {
+    for (;;) {
+      std::string name = "ce" + std::to_string(next++);
+      bool taken = false;
+      for (const FileStyle& f : book.fileStyles) taken = taken || f.name == name;
+      if (!taken) return name;
+    }
+  }
+  // The file's style of a cell that still has the style and format it read as: written as the file
+  // had it (its number format's data style named anew).
+  std::string FileStyleFor(const Cell& c) {
+    if (c.fileStyle < 1 || c.fileStyle > static_cast<int>(book.fileStyles.size())) return {};
+    const FileStyle& f = book.fileStyles[static_cast<std::size_t>(c.fileStyle - 1)];
+    if (f.parent != c.style || !(f.format == c.format)) return {};
+    return WriteFileStyle(c.fileStyle);
+  }
+  // A file's style (Cell::fileStyle) written once as the file had it; a named style by its name.
+  std::string WriteFileStyle(int index) {
+    if (index < 1 || index > static_cast<int>(book.fileStyles.size())) return {};
+    const office::excel::FileStyle& f = book.fileStyles[static_cast<std::size_t>(index - 1)];
+    auto it = fileNames.find(index);
+    if (it != fileNames.end()) return it->second;
+    if (f.xml.empty()) return fileNames[index] = StyleName(f.parent);
+    std::vector<xmlNodePtr> added = AddXml(automatic, f.xml);
+    if (added.size() != 1) return fileNames[index] = std::string();
+    xmlNodePtr s = added[0];
+    xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+    if (f.format.numberFormat) {
+      std::string ds = data.For(*f.format.numberFormat);
+      if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
+    }
+    Attr(s, kNsStyle, "style", "parent-style-name", StyleName(f.parent));
+    return fileNames[index] = f.name;
+  }
   std::string Key(const Format& f) {
     auto o = [](const auto& x) { return x ? std::to_string(static_cast<double>(*x)) : std::string("-"); };
     return (f.fontName ? *f.fontName : "-") + "|" + o(f.fontSize) + o(f.bold) + o(f.hAlign) + o(f.vAlign) +
            o(f.locked) + o(f.formulaHidden) + "|" + (f.numberFormat ? "#" + *f.numberFormat : std::string("-"));
   }
   std::string For(const Cell& c) {
-    if (c.style.empty() && c.format.empty()) return {};
-    auto key = std::make_pair(c.style, Key(c.format));
+    if (std::string kept = FileStyleFor(c); !kept.empty()) return kept;
+    const FileStyle* file = c.fileStyle >= 1 && c.fileStyle <= static_cast<int>(book.fileStyles.size())
+                                ? &book.fileStyles[static_cast<std::size_t>(c.fileStyle - 1)]
+                                : nullptr;
+    if (c.style.empty() && c.format.empty() && !file) return {};
+    auto key = std::make_pair(c.style, Key(c.format) + (file ? "|file" + std::to_string(c.fileStyle) : std::string()));
     auto it = names.find(key);
     if (it != names.end()) return it->second;
-    if (c.format.empty()) return names[key] = StyleName(c.style);
-    std::string name = "ce" + std::to_string(next++);
-    xmlNodePtr s = Child(automatic, kNsStyle, "style", "style");
+    if (c.format.empty() && !file) return names[key] = StyleName(c.style);
+    std::string name = Fresh();
+    // a format changed from the file's style keeps what else that style had (borders, shading)
+    std::vector<xmlNodePtr> from = file ? AddXml(automatic, file->xml) : std::vector<xmlNodePtr>{};
+    xmlNodePtr s = from.size() == 1 ? from[0] : Child(automatic, kNsStyle, "style", "style");
+    if (from.size() == 1) xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
     Attr(s, kNsStyle, "style", "name", name);
     Attr(s, kNsStyle, "style", "family", "table-cell");
     Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));
@@ -130,7 +183,7 @@ struct CellStyles {
   }
 };
 
-void WriteText(xmlNodePtr cell, const std::string& text) {
+void PlainText(xmlNodePtr cell, const std::string& text) {
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = text.find('\n', start);
@@ -163,6 +216,14 @@ void WriteNames(const Book& book, xmlNodePtr parent, int scope) {
   for (const auto& d : book.names) {
     if (d.scope != scope || !d.refersTo) continue;
     if (!list) list = Child(parent, kNsTable, "table", "named-expressions");
+    if (!d.refersTo->root) {
+      // a name the model could not read, as the file had it
+      xmlNodePtr n = Child(list, kNsTable, "table", d.keptElement.empty() ? "named-expression" : d.keptElement.c_str());
+      Attr(n, kNsTable, "table", "name", d.name);
+      SetAttrs(n, d.keptAttrs);
+      if (!d.visible) Attr(n, kNsKitra, "kz", "hidden", "true");
+      continue;
+    }
     Sheet* own = book.sheetById(d.scope);
     std::vector<std::pair<Sheet*, Rect>> areas;
     bool single = FormulaAreas(*d.refersTo, book, own, &areas) && areas.size() == 1 && d.refersTo->root->kind == Node::Reference;
@@ -179,6 +240,12 @@ void WriteNames(const Book& book, xmlNodePtr parent, int scope) {
     Attr(n, kNsTable, "table", "name", d.name);
     Attr(n, kNsTable, "table", "base-cell-address", base);
     if (!d.visible) Attr(n, kNsKitra, "kz", "hidden", "true");
+    for (const ForeignAttr& a : d.keptAttrs) {
+      // the formula is the model's now
+      if (a.ns == kNsTable && (a.name == "cell-range-address" || a.name == "expression" || a.name == "base-cell-address"))
+        continue;
+      SetAttrs(n, {a});
+    }
   }
 }
 
@@ -216,15 +283,30 @@ void WritePictures(xmlNodePtr table, const Sheet& s) {
 
 void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int c, const Cell& cell, CellStyles& cs) {
   std::string st = cs.For(cell);
+  // a cell of the standard style in a column of a style of its own says so
+  if (st.empty() && s.columnFileStyles.count(c)) st = "Default";
   if (!st.empty()) Attr(cellNode, kNsTable, "table", "style-name", st);
   if (const Rect* m = s.mergeAt(r, c); m && m->r1 == r && m->c1 == c) {
     Attr(cellNode, kNsTable, "table", "number-columns-spanned", std::to_string(m->cols()));
     Attr(cellNode, kNsTable, "table", "number-rows-spanned", std::to_string(m->rows()));
   }
-  if (cell.formula) {
+  if (cell.formula && !cell.formula->root) {
+    Attr(cellNode, kNsTable, "table", "formula", cell.formula->kept);
+  } else if (cell.formula) {
     Attr(cellNode, kNsTable, "table", "formula", "of:=" + RenderFormula(*cell.formula, Notation::ODF, book, &s, r, c));
   }
   const Value& v = cell.value;
+  // the file's content of the cell (links, spans, notes) while it shows the value it came with
+  const CellExtra* extra = cell.extra.get();
+  if (extra) {
+    SetAttrs(cellNode, extra->attrs);
+    AddXml(cellNode, extra->elements);
+  }
+  const bool keptText = extra && !extra->text.empty() && extra->value == v;
+  auto WriteText = [&](xmlNodePtr node, const std::string& text) {
+    if (keptText) AddXml(node, extra->text);
+    else PlainText(node, text);
+  };
   // the text a reader shows: the value as its number format shows it
   auto shown = [&] { return FormatValue(v, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(DisplayText(v)); };
   switch (v.kind) {
@@ -233,13 +315,27 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
         Attr(cellNode, kNsOffice, "office", "value-type", "string");
         Attr(cellNode, kNsOffice, "office", "string-value", "");
       }
+      if (keptText) AddXml(cellNode, extra->text);
       break;
     case Value::Number:
-      Attr(cellNode, kNsOffice, "office", "value-type", "float");
+      // a percentage or currency of the file stays one while it keeps its value
+      if (extra && extra->value == v && (extra->type == "percentage" || extra->type == "currency")) {
+        Attr(cellNode, kNsOffice, "office", "value-type", extra->type);
+        if (extra->type == "currency" && !extra->typeValue.empty())
+          Attr(cellNode, kNsOffice, "office", "currency", extra->typeValue);
+      } else {
+        Attr(cellNode, kNsOffice, "office", "value-type", "float");
+      }
       Attr(cellNode, kNsOffice, "office", "value", Number(v.number));
       WriteText(cellNode, shown());
       break;
     case Value::Date:
+      if (extra && extra->value == v && extra->type == "time" && !extra->typeValue.empty()) {
+        Attr(cellNode, kNsOffice, "office", "value-type", "time");
+        Attr(cellNode, kNsOffice, "office", "time-value", extra->typeValue);
+        WriteText(cellNode, shown());
+        break;
+      }
       Attr(cellNode, kNsOffice, "office", "value-type", "date");
       Attr(cellNode, kNsOffice, "office", "date-value", DateValue(v.number));
       Attr(cellNode, kNsKitra, "kz", "serial", Number(v.number));
@@ -255,7 +351,10 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       WriteText(cellNode, v.text);
       break;
     case Value::Error:
+      // as spreadsheets write an error value: an empty string, marked as an error, its text shown
       Attr(cellNode, kNsOffice, "office", "value-type", "string");
+      Attr(cellNode, kNsOffice, "office", "string-value", "");
+      Attr(cellNode, kNsCalcExt, "calcext", "value-type", "error");
       Attr(cellNode, kNsKitra, "kz", "error", std::to_string(static_cast<int>(v.number)));
       WriteText(cellNode, DisplayText(v));
       break;
@@ -277,18 +376,28 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   if (book.activeSheet == s.id()) Attr(t, kNsKitra, "kz", "active", "true");
   Attr(t, kNsKitra, "kz", "active-cell", ColumnLetters(s.activeCol) + std::to_string(s.activeRow));
   WriteProtection(t, s.protection);
+  SetAttrs(t, s.foreignAttrs);
+  for (const std::string& x : s.foreignBefore) AddXml(t, x);
   WritePictures(t, s);
 
   // Columns: a style per distinct width, runs of equal widths repeated.
   Rect used = s.usedRange();
   int lastCol = std::max(used.c2, s.columnChars().empty() ? 1 : s.columnChars().rbegin()->first);
   if (!s.hiddenColumns().empty()) lastCol = std::max(lastCol, s.hiddenColumns().rbegin()->first);
+  if (!s.columnFileStyles.empty()) lastCol = std::max(lastCol, s.columnFileStyles.rbegin()->first);
+  auto columnStyle = [&](int c) {
+    auto it = s.columnFileStyles.find(c);
+    return it == s.columnFileStyles.end() ? 0 : it->second;
+  };
   std::map<double, std::string> colStyles;
   for (int c = 1; c <= lastCol;) {
     double chars = s.columnChars(c);
     bool hidden = s.columnHidden(c);
+    int fileStyle = columnStyle(c);
     int n = 1;
-    while (c + n <= lastCol && s.columnChars(c + n) == chars && s.columnHidden(c + n) == hidden) ++n;
+    while (c + n <= lastCol && s.columnChars(c + n) == chars && s.columnHidden(c + n) == hidden &&
+           columnStyle(c + n) == fileStyle)
+      ++n;
     auto it = colStyles.find(chars);
     if (it == colStyles.end()) {
       std::string name = "co" + std::to_string(nextAuto++);
@@ -304,7 +413,8 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     Attr(col, kNsTable, "table", "style-name", it->second);
     if (n > 1) Attr(col, kNsTable, "table", "number-columns-repeated", std::to_string(n));
     if (hidden) Attr(col, kNsTable, "table", "visibility", "collapse");
-    Attr(col, kNsTable, "table", "default-cell-style-name", "Default");
+    std::string cellStyle = cs.WriteFileStyle(fileStyle);
+    Attr(col, kNsTable, "table", "default-cell-style-name", cellStyle.empty() ? "Default" : cellStyle);
     c += n;
   }
 
@@ -333,16 +443,22 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     }
     return true;
   };
+  // rows repeated on every printed page go inside table:table-header-rows
+  const bool headers = s.headerRow1 > 0 && s.headerRow2 >= s.headerRow1;
+  if (headers) lastRow = std::max(lastRow, s.headerRow2);
+  auto inHeader = [&](int r) { return headers && r >= s.headerRow1 && r <= s.headerRow2; };
+  xmlNodePtr headerRows = nullptr;
   for (int r = 1; r <= lastRow;) {
     double h = s.rawRowHeight(r);
     bool hidden = s.rowHidden(r), fitted = !s.customRowHeight(r);
     int n = 1;
     if (rowEmpty(r)) {
       while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden &&
-             !s.customRowHeight(r + n) == fitted)
+             !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r))
         ++n;
     }
-    xmlNodePtr row = Child(t, kNsTable, "table", "table-row");
+    if (inHeader(r) && !headerRows) headerRows = Child(t, kNsTable, "table", "table-header-rows");
+    xmlNodePtr row = Child(inHeader(r) ? headerRows : t, kNsTable, "table", "table-row");
     Attr(row, kNsTable, "table", "style-name", rowStyle(h, fitted));
     if (hidden) Attr(row, kNsTable, "table", "visibility", "collapse");
     if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
@@ -372,6 +488,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     }
     ++r;
   }
+  for (const std::string& x : s.foreignAfter) AddXml(t, x);
   WriteNames(book, t, s.id());
 }
 
@@ -434,6 +551,18 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   DataStyles data(styles);
   // Named cell styles ("Normal" is ODF's "Default").
   for (const Style& st : book.styles) {
+    if (!st.fileXml.empty() && st.format == st.fileFormat) {
+      // as the file had it, its number format's data style named anew
+      std::vector<xmlNodePtr> kept = AddXml(styles, st.fileXml);
+      if (kept.size() == 1) {
+        xmlNodePtr s = kept[0];
+        Attr(s, kNsStyle, "style", "name", StyleName(st.name));
+        xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+        std::string ds = st.format.numberFormat ? data.For(*st.format.numberFormat) : std::string();
+        if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
+        continue;
+      }
+    }
     xmlNodePtr s = Child(styles, kNsStyle, "style", "style");
     Attr(s, kNsStyle, "style", "name", StyleName(st.name));
     Attr(s, kNsStyle, "style", "display-name", st.name);
@@ -451,10 +580,12 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
     }
     if (book.protectWindows) Attr(sheet, kNsKitra, "kz", "protect-windows", "true");
   }
-  CellStyles cs{automatic, data, {}, 1};
+  CellStyles cs{automatic, data, book, {}, {}, 1};
   int nextAuto = 1;
+  for (const std::string& x : book.foreignBefore) AddXml(sheet, x);
   for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
   WriteNames(book, sheet, 0);
+  for (const std::string& x : book.foreignAfter) AddXml(sheet, x);
 }
 
 }  // namespace office::excel

@@ -18,6 +18,7 @@ TEST(Formula, Results) {
   w.Range("A4").Let("Value", true);
   w.Range("A5").Let("Value", "12/15/2026");
   w.Range("B1", 2).Let("Value", 10);
+  w.Range("C1", 2).Let("Value", 7);
   w.wb.Get("Names").ToObject().Call("Add", "Prefix", "=\"W/P \"");
   w.wb.Get("Names").ToObject().Call("Add", "Rate", "=0.5");
   struct Case {
@@ -65,7 +66,13 @@ TEST(Formula, Results) {
       {"=R1C1X", "#NAME?"},  // a name, as R1C1 reads it too
       {"=rc1x+1", "#NAME?"},
       {"=1/3", "0.3333333"},  // General: the decimals that fit the column
-      {"=A1:A2", "#VALUE!"},
+      // a range where one value is wanted: the cell of the formula's row or column
+      {"=A1:A2", "2"},
+      {"=A2:A3", "#VALUE!"},
+      {"=A1:A3*3", "6"},
+      {"=ABS('Data Sheet'!B1:B3)", "10"},
+      {"='Data Sheet'!A1:D1", "7"},
+      {"=A1:B2", "#VALUE!"},
   };
   Object c = w.Range("C1");
   for (auto& k : cases) {
@@ -206,6 +213,10 @@ TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
   };
   w.Range("A1").Let("Value", -2.5);
   w.Range("A2").Let("Value", "Mixed Case");
+  for (int r = 1; r <= 3; ++r) {
+    w.Range("D" + std::to_string(r)).Let("Value", r);
+    w.Range("E" + std::to_string(r)).Let("Value", std::vector<const char*>{"one", "two", "three"}[r - 1]);
+  }
   const struct {
     const char* name;
     const char* call;    // typed
@@ -215,29 +226,55 @@ TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
       {"ABS", "abs(A1)", "2.5", "abs(1,2)"},
       {"AND", "and(TRUE,A1<0)", "TRUE", "and(A2)"},
       {"AVERAGE", "average(A1,4.5)", "1", "average(\"x\")"},
+      {"CHOOSE", "choose(2,\"a\",\"b\")", "b", "choose(3,\"a\",\"b\")"},
+      {"COLUMN", "column(D1)", "4", "column(1)"},
+      {"COLUMNS", "columns(D1:E3)", "2", "columns()"},
       {"CONCATENATE", "concatenate(A2,1)", "Mixed Case1", nullptr},
       {"COUNT", "count(A1:A2,1)", "2", nullptr},
       {"COUNTA", "counta(A1:A3)", "2", nullptr},
+      {"ERROR.TYPE", "error.type(1/0)", "2", "error.type()"},
+      {"FALSE", "false()", "FALSE", "false(1)"},
+      {"HLOOKUP", "hlookup(2,D1:E3,2)", "2", "hlookup(1,D1:E3,0)"},
+      {"HYPERLINK", "hyperlink(\"http://x.example/\",\"Site\")", "Site", "hyperlink()"},
       {"IF", "if(A1<0,\"neg\")", "neg", "if()"},
       {"IFERROR", "iferror(1/0,\"none\")", "none", "iferror(1)"},
+      {"INDEX", "index(D1:E3,3,2)", "three", "index(D1:E3,-1)"},
       {"INT", "int(A1)", "-3", "int(A2)"},
       {"ISBLANK", "isblank(A3)", "TRUE", "isblank(A1,A2)"},
+      {"ISERR", "iserr(1/0)", "TRUE", "iserr()"},
       {"ISERROR", "iserror(1/0)", "TRUE", "iserror()"},
+      {"ISEVEN", "iseven(4)", "TRUE", "iseven(A2)"},
+      {"ISLOGICAL", "islogical(TRUE)", "TRUE", "islogical()"},
+      {"ISNA", "isna(na())", "TRUE", "isna()"},
+      {"ISNONTEXT", "isnontext(A1)", "TRUE", "isnontext()"},
       {"ISNUMBER", "isnumber(A1)", "TRUE", "isnumber(1,2)"},
+      {"ISODD", "isodd(A1)", "FALSE", "isodd()"},
+      {"ISREF", "isref(D1)", "TRUE", "isref()"},
       {"ISTEXT", "istext(A2)", "TRUE", "istext()"},
       {"LEFT", "left(A2,3)", "Mix", "left(A2,-1)"},
       {"LEN", "len(A2)", "10", "len(A2,1)"},
+      {"LOOKUP", "lookup(2.5,D1:D3,E1:E3)", "two", "lookup(1)"},
       {"LOWER", "lower(A2)", "mixed case", "lower()"},
+      {"MATCH", "match(\"TWO\",E1:E3,0)", "2", "match(1)"},
       {"MAX", "max(A1,1)", "1", "max(\"x\")"},
       {"MID", "mid(A2,7,4)", "Case", "mid(A2,0,1)"},
       {"MIN", "min(A1,1)", "-2.5", "min(\"x\")"},
+      {"N", "n(TRUE)", "1", "n()"},
+      {"NA", "na()", "#N/A", "na(1)"},
       {"NOT", "not(A1<0)", "FALSE", "not(A2)"},
+      {"OFFSET", "offset(D1,2,1)", "three", "offset(D1)"},
       {"OR", "or(FALSE,A1<0)", "TRUE", "or(A2)"},
       {"RIGHT", "right(A2,4)", "Case", "right()"},
       {"ROUND", "round(A1,0)", "-3", "round(1)"},
+      {"ROW", "row(D3)", "3", "row(1)"},
+      {"ROWS", "rows(D1:E3)", "3", "rows()"},
       {"SUM", "sum(A1,4)", "1.5", "sum(\"x\")"},
+      {"T", "t(A2)", "Mixed Case", "t()"},
       {"TRIM", "trim(\"  a  b \")", "a b", "trim()"},
+      {"TRUE", "true()", "TRUE", "true(1)"},
+      {"TYPE", "type(A2)", "2", "type()"},
       {"UPPER", "upper(A2)", "MIXED CASE", "upper(1,2)"},
+      {"VLOOKUP", "vlookup(2,D1:E3,2,FALSE)", "two", "vlookup(2,D1:E3,0)"},
   };
   std::vector<std::string> tested;
   Object cell = w.Range("B1");
@@ -265,11 +302,11 @@ TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
     EXPECT_NE("user", cell.Get("Text").ToString());
   }
   EXPECT_EQ(std::vector<std::string>{}, asked);
-  cell.Let("Formula", "=Vlookup(1)");
-  EXPECT_EQ("=Vlookup(1)", cell.Get("Formula").ToString());
+  cell.Let("Formula", "=Kzm_Lookup(1)");
+  EXPECT_EQ("=Kzm_Lookup(1)", cell.Get("Formula").ToString());
   EXPECT_EQ("user", cell.Get("Text").ToString());
-  EXPECT_EQ(std::vector<std::string>{"Vlookup"}, asked);
-  EXPECT_FALSE(xl::IsBuiltInFunction("Vlookup"));
+  EXPECT_EQ(std::vector<std::string>{"Kzm_Lookup"}, asked);
+  EXPECT_FALSE(xl::IsBuiltInFunction("Kzm_Lookup"));
 }
 
 }  // namespace

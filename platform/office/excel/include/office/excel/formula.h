@@ -29,23 +29,32 @@ struct Ref {
   Rect rect() const;
 };
 
+// Union joins areas ("," in A1, "~" in OpenFormula), Intersect takes the cells two areas share (a
+// space in A1, "!" in OpenFormula), Span is the range operator ":" between other than two plain
+// cell addresses (names, functions giving references).
 struct Node {
-  enum Kind { Num, Str, Bool, Err, Reference, NameRef, Func, Unary, Binary, Percent, Paren, Union } kind = Num;
+  enum Kind { Num, Str, Bool, Err, Reference, NameRef, Func, Unary, Binary, Percent, Paren, Union, Intersect, Span } kind = Num;
   double num = 0;
   std::string text;  // Str value, NameRef and Func name, operator
-  Ref ref;
+  Ref ref;           // of a NameRef: the sheet that qualifies it ('Dec'!Profit), 0 for none
   std::vector<std::unique_ptr<Node>> args;
 };
 
 struct Formula {
-  std::unique_ptr<Node> root;
+  std::unique_ptr<Node> root;  // null for a formula of a file that did not parse (see kept)
+  // Read from a file: where the host cannot evaluate it (a function or name it does not know), the
+  // cell keeps the value the file carried.
+  bool fromFile = false;
+  // The file's text of a formula that did not parse ("of:=..."), written back as it was read.
+  std::string kept;
 };
 
 // Parses the text after "=" ("of:=" for ODF) of a formula in the cell (row, col) of sheet. Sheet
 // names resolve through book. Returns null when the text does not parse; error receives why.
 std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation, const Book& book,
                                       const Sheet* sheet, int row, int col, std::string* error = nullptr);
-// Writes the formula back (without the leading "=").
+// Writes the formula back (without the leading "="); a formula kept as a file wrote it gives the
+// file's text.
 std::string RenderFormula(const Formula& f, Notation notation, const Book& book, const Sheet* sheet,
                           int row, int col);
 
@@ -72,6 +81,8 @@ bool IsBuiltInFunction(const std::string& name);
 std::vector<std::string> BuiltInFunctionNames();
 
 // Evaluates a formula of the cell (row, col) of sheet; circular references give 0 as Excel does.
+// A range where one value is wanted gives the cell of the formula's row (a range of one column) or
+// column (of one row), else #VALUE!, as Excel intersects implicitly.
 Value Evaluate(const Formula& f, Sheet& sheet, int row, int col);
 
 // The areas a name's formula refers to (its references, several areas joined by ","); false when it

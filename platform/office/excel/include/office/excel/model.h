@@ -77,6 +77,28 @@ struct Style {
   std::string name;
   Format format;  // every field set for "Normal"
   bool builtIn = false;
+  // The file's style element and the format the model read from it: written back as it was while
+  // the style keeps that format.
+  std::string fileXml;
+  Format fileFormat;
+};
+
+// An attribute of a file's element that the model does not read, written back as it was.
+struct ForeignAttr {
+  std::string ns, prefix, name, value;
+};
+
+// What a file's cell held beyond its value, formula and format (links and spans in its text,
+// notes, other attributes), kept for the next save: the attributes and other elements always, the
+// text while the cell keeps the value it was read with.
+struct CellExtra {
+  std::vector<ForeignAttr> attrs;
+  std::string elements;  // the cell's children but its paragraphs (notes ...), as XML
+  std::string text;      // its paragraphs as XML, "" when the model's text will do
+  Value value;           // the value the text and type go with
+  // the file's value type where the model has none of its own ("percentage", "currency" with
+  // its currency, "time" with its text)
+  std::string type, typeValue;
 };
 
 struct Cell {
@@ -84,7 +106,11 @@ struct Cell {
   std::shared_ptr<Formula> formula;  // null for a constant
   std::string style;                 // "" is "Normal"
   Format format;                     // direct formatting over the style
-  bool empty() const { return value.kind == Value::Empty && !formula && style.empty() && format.empty(); }
+  std::shared_ptr<const CellExtra> extra;  // null for a cell of nothing more
+  int fileStyle = 0;                 // the file's cell style it was read with (Book::fileStyles), 0 none
+  bool empty() const {
+    return value.kind == Value::Empty && !formula && style.empty() && format.empty() && !extra && !fileStyle;
+  }
 };
 
 struct Picture {
@@ -192,6 +218,15 @@ class Sheet {
   std::vector<Rect> selection{Rect{}};
   int activeRow = 1, activeCol = 1;
 
+  // What the file's table held that the model does not read: its other attributes (print ranges
+  // ...) and elements before its columns and after its rows (forms, conditional formats ...), as XML.
+  std::vector<ForeignAttr> foreignAttrs;
+  std::vector<std::string> foreignBefore, foreignAfter;
+  // Rows repeated at the top of each printed page (the file's header rows), 0 when none.
+  int headerRow1 = 0, headerRow2 = 0;
+  // The file's cell styles of columns (for their cells the file does not write), by column.
+  std::map<int, int> columnFileStyles;
+
  private:
   friend class Book;
   Book* book_;
@@ -214,6 +249,20 @@ struct DefinedName {
   int scope = 0;
   bool visible = true;
   std::shared_ptr<Formula> refersTo;  // parsed; its references follow row deletion
+  // The file's element of a name whose formula did not parse ("named-range", "named-expression";
+  // refersTo->root is null then) with every attribute but its name; for any other name, the
+  // attributes the model does not read. Written back as they were read.
+  std::string keptElement;
+  std::vector<ForeignAttr> keptAttrs;
+};
+
+// A cell style of the file as it was read: written back as it was for the cells that still have
+// the style and format it gave them.
+struct FileStyle {
+  std::string name;    // the file's style name
+  std::string xml;     // the style element
+  std::string parent;  // what the model read: the named style ("" Normal) and the format
+  Format format;
 };
 
 class Book {
@@ -247,6 +296,12 @@ class Book {
 
   bool protectStructure = false, protectWindows = false;
   std::string bookDigest;
+
+  // What the file's office:spreadsheet held that the model does not read, as XML: the elements
+  // before its tables (calculation settings, validations ...) and after them (database ranges ...).
+  std::vector<std::string> foreignBefore, foreignAfter;
+  // The automatic cell styles of the file (Cell::fileStyle - 1 indexes them).
+  std::vector<FileStyle> fileStyles;
 
   // Recalculation of every worksheet with calculation enabled (after each change of content).
   void recalc();
