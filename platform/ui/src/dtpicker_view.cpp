@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTextCharFormat>
 
 #include "com/variant.h"
 #include "controls_internal.h"
@@ -232,6 +233,11 @@ void DatePickerView::DropDown() {
     calendar_->setWindowFlags(Qt::Popup);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // the month calendar of the system's regional settings: weeks from Sunday, no day marked out
+    calendar_->setFirstDayOfWeek(Qt::Sunday);
+    QTextCharFormat plain;
+    plain.setForeground(palette().color(QPalette::Text));
+    for (Qt::DayOfWeek d : {Qt::Saturday, Qt::Sunday}) calendar_->setWeekdayTextFormat(d, plain);
     calendar_->installEventFilter(this);
     QObject::connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) { Pick(d); });
     QObject::connect(calendar_, &QCalendarWidget::activated, this, [this](QDate d) { Pick(d); });
