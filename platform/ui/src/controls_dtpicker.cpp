@@ -69,8 +69,9 @@ class DTPickerKind : public KindBehavior, public DatePickerModel, public std::en
         fields_.SetFormat(Pattern(format_, customFormat_));
       }
     } else if (p == "customformat") {
-      customFormat_ = value.ToString();
-      if (format_ == dtpCustom) fields_.SetFormat(customFormat_);
+      const std::string custom = value.ToString();
+      if (custom != customFormat_ && format_ == dtpCustom) fields_.SetFormat(custom);
+      customFormat_ = custom;
     } else if (p == "checkbox") {
       checkBox_ = value.ToBool();
       if (!checkBox_) checked_ = true;
