@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "com/com.h"
+#include "date_picker.h"
 #include "desktop/desk.h"
 #include "forms_package.h"
 #include "vb/error.h"
@@ -178,6 +179,9 @@ struct Kept {
   const char* box = nullptr;
   const char* text = nullptr;
   std::function<std::string(Desk&)> shown;
+  // a date typed into the form's date picker dtEngagement, and what the document shows of it
+  const char* date = nullptr;
+  std::function<std::string(Desk&)> dateShown = {};
 };
 
 struct FormCase {
@@ -194,13 +198,30 @@ struct FormCase {
   bool clientEdge = false;
 };
 
-// The engagement's client name in the active document of a host: its custom document property.
-std::string ClientProperty(const std::string& progId) {
+// An engagement property of the active document of a host: its custom document property.
+std::string EngagementProperty(const std::string& progId, const std::string& name) {
   com::Object app = com::GetObject("", progId);
   com::Object doc = app.Get(progId == "Word.Application" ? "ActiveDocument" : "ActiveWorkbook").ToObject();
-  return doc.Get("CustomDocumentProperties").ToObject().Call("Item", "KZM_Template_Client_Name").ToObject()
-      .Get("Value")
-      .ToString();
+  return doc.Get("CustomDocumentProperties").ToObject().Call("Item", name).ToObject().Get("Value").ToString();
+}
+std::string ClientProperty(const std::string& progId) { return EngagementProperty(progId, "KZM_Template_Client_Name"); }
+
+// Word keeps the engagement date in the document's properties, and the audit program's field shows
+// it after "Engagement date: ".
+std::string WordDate(Desk&) {
+  const std::string stored = EngagementProperty("Word.Application", "KZM_Template_Engagement_Date");
+  const std::string text = com::GetObject("", "Word.Application").Get("ActiveDocument").ToObject().Get("Content")
+                               .ToObject().Get("Text").ToString();
+  if (text.find("Engagement date: " + stored) == std::string::npos) return "property \"" + stored + "\", not in the text";
+  return stored;
+}
+
+// Excel keeps it in the workbook's properties and the work paper shows it beside "Period ended:" (B3).
+std::string ExcelDate(Desk&) {
+  const std::string stored = EngagementProperty("Excel.Application", "KZM_Template_Engagement_Date");
+  const std::string text = com::GetObject("", "Excel.Application").Get("ActiveSheet").ToObject().Get("Range", "B3")
+                               .ToObject().Get("Text").ToString();
+  return stored == text ? text : "property \"" + stored + "\", B3 \"" + text + "\"";
 }
 
 // Word keeps the client's name in the document's properties.
@@ -279,14 +300,14 @@ const FormCase kForms[] = {
      {{"txtEngagementFolder"}, {"txtClientName"}},
      {"cmdHelp", "cmdCancel", "cmdOK"},
      {},
-     {"txtClientName", "Acme Corp", WordClient}},
+     {"txtClientName", "Acme Corp", WordClient, "3/5/2027", WordDate}},
     {"ExcelShareData",
      InHost(kAP210, "Excel.Application", {"Worksheet Menu Bar", "KZM", "Share Data"},
             "Documents - Engagement Folder and Information (Share Data)"),
      {{"txtEngagementFolder"}, {"txtClientName"}},
      {"cmdHelp", "cmdCancel", "cmdOK"},
      {},
-     {"txtClientName", "Acme Corp", ExcelClient}},
+     {"txtClientName", "Acme Corp", ExcelClient, "1/15/2027", ExcelDate}},
     // the main menu's sign-off in a step shows its options first
     {"WordSignOffOptions",
      InHost(kAP200, "Word.Application", {"Menu Bar", "KZM", "Step Sign-Off"}, "Configure Sign Off",
@@ -525,6 +546,7 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
     }
     const bool last = button == c.buttons.back();
     if (last && c.kept.box) Retype(desk, *form, c.kept);
+    if (last && c.kept.date) desktop::TypeDate(desk, *form, "dtEngagement", c.kept.date, std::string("date-") + c.name);
     const std::vector<unsigned long> before = WindowIds(desk);
     desk.Click(*form, button);
     desk.WaitForStill(desk.screen().Area());
@@ -544,6 +566,17 @@ void Walk(Desk& desk, FormDriver& main, const FormCase& c) {
       desk.Save(desk.screen().Shot(), desktop::ShotName("kept-" + std::string(c.name)));
       EXPECT_TRUE(kept) << c.kept.text << " typed into " << c.kept.box << ", then " << button << ": the document has "
                         << shows;
+      if (c.kept.date) {
+        const bool dated = e2e::WaitUntil([&] {
+          try {
+            return (shows = c.kept.dateShown(desk)) == c.kept.date;
+          } catch (const vb::Error& e) {
+            shows = e.description();
+            return false;
+          }
+        });
+        EXPECT_TRUE(dated) << c.kept.date << " typed into dtEngagement, then " << button << ": the document has " << shows;
+      }
     }
   }
   if (c.then) c.then(desk, main, *form);

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "com/com.h"
+#include "date_picker.h"
 #include "desktop/desk.h"
 #include "ui/htmlhelp.h"
 #include "vb/error.h"
@@ -141,6 +142,32 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
   std::optional<FormDriver> profile = desk.WaitForForm("Documents - Engagement Folder and Information (Share Data)");
   ASSERT_TRUE(profile) << "the engagement form";
   TypeInto(desk, *profile, "txtClientName", "Acme Corp");
+  // the picker's calendar drops below it with Alt+Down and closes with Escape, the date unchanged;
+  // with F4, Right and Enter it picks the next day
+  {
+    const Box picker = desk.Where(*profile, "dtEngagement");
+    const Box::Point below{picker.x + 40, picker.Bottom() + 40};
+    auto dropped = [&] { return desk.screen().At(below).popup; };
+    const double day = profile->Get("dtEngagement", "Value").ToDate().serial;
+    desk.Click(*profile, "dtEngagement");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return profile->FocusedControl() == "dtEngagement"; }));
+    desk.screen().Keys("alt+Down");
+    EXPECT_TRUE(e2e::WaitUntil(dropped)) << "Alt+Down drops the calendar";
+    const Box screen = desk.screen().Area();
+    desk.Save(desk.WaitForStill({picker.x, picker.y, std::min(300, screen.Right() - picker.x),
+                                 std::min(240, screen.Bottom() - picker.y)}),
+              "several-templates-calendar");
+    desk.screen().Keys("Escape");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !dropped(); })) << "Escape closes it";
+    desk.screen().Keys("F4");
+    EXPECT_TRUE(e2e::WaitUntil(dropped)) << "F4 drops it";
+    desk.screen().Keys("Right");
+    desk.screen().Keys("Return");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !dropped(); })) << "Enter picks a day and closes it";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return profile->Get("dtEngagement", "Value").ToDate().serial == day + 1; }))
+        << profile->Get("dtEngagement", "Text").ToString();
+  }
+  desktop::TypeDate(desk, *profile, "dtEngagement", "12/31/2026", "several-templates-date");
   desk.Save(desk.WaitForStill(desk.Where(*profile, "")), "several-templates-engagement");
   desk.Click(*profile, "cmdOK");
   std::optional<FormDriver> progress = desk.WaitForForm("Documents - Finished");
@@ -177,6 +204,24 @@ void SeveralTemplates(Desk& desk, FormDriver& main) {
     }
     return client == "Acme Corp";
   })) << client;
+  // and the engagement date typed, beside "Period ended:" (B3) and in both documents' properties
+  std::string date;
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    try {
+      com::Object book = com::GetObject("", "Excel.Application").Get("ActiveWorkbook").ToObject();
+      const std::string cell = book.Get("Worksheets", 1).ToObject().Get("Range", "B3").ToObject().Get("Text").ToString();
+      auto stored = [](const com::Object& doc) {
+        return doc.Get("CustomDocumentProperties").ToObject().Call("Item", "KZM_Template_Engagement_Date").ToObject()
+            .Get("Value")
+            .ToString();
+      };
+      com::Object letter = com::GetObject("", "Word.Application").Get("Documents").ToObject().Call("Item", 1).ToObject();
+      date = "B3 \"" + cell + "\", workbook \"" + stored(book) + "\", letter \"" + stored(letter) + "\"";
+    } catch (const vb::Error& e) {
+      date = e.description();
+    }
+    return date == "B3 \"12/31/2026\", workbook \"12/31/2026\", letter \"12/31/2026\"";
+  })) << date;
 }
 
 void WordTool(Desk& desk, FormDriver& main) {

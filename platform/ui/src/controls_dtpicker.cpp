@@ -1,11 +1,8 @@
-// The date picker: the value and its range, the formats, and the QDateTimeEdit that shows it.
-#include <QDateTimeEdit>
-#include <QLocale>
-
-#include <algorithm>
-#include <cmath>
+// The date picker: the value and its range, the formats, and the window that shows and edits them.
+#include <QDateTime>
 
 #include "controls_internal.h"
+#include "dtpicker_view.h"
 #include "ui/dtpicker.h"
 #include "vb/datetime.h"
 #include "vb/error.h"
@@ -22,9 +19,22 @@ QDateTime ToQt(double serial) {
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
 }
 
-class DTPickerKind : public KindBehavior {
+// The shown format of each Format.
+std::string Pattern(int format, const std::string& custom) {
+  switch (format) {
+    case dtpLongDate: return "dddd, MMMM dd, yyyy";
+    case dtpShortDate: return "M/d/yyyy";
+    case dtpTime: return "h:mm:ss tt";
+    default: return custom;
+  }
+}
+
+class DTPickerKind : public KindBehavior, public DatePickerModel, public std::enable_shared_from_this<DTPickerKind> {
  public:
-  explicit DTPickerKind(Control& c) : control_(c), value_(vb::Date()) {}
+  explicit DTPickerKind(Control& c) : control_(c), fields_(vb::Date()) {
+    fields_.SetRange(min_, max_);
+    fields_.SetFormat(Pattern(format_, customFormat_));
+  }
 
   bool Has(const std::string& p) const override {
     return p == "value" || p == "format" || p == "customformat" || p == "checkbox" || p == "mindate" ||
@@ -34,16 +44,17 @@ class DTPickerKind : public KindBehavior {
     return {"Value", "Format", "CustomFormat", "CheckBox", "MinDate", "MaxDate", "Year", "Month", "Day", "Text"};
   }
   bool Get(const std::string& p, com::Variant& out) const override {
-    if (p == "value") out = checked_ ? com::Variant(com::Date{value_}) : com::Variant::Null();
+    const double value = fields_.Value();
+    if (p == "value") out = checked_ ? com::Variant(com::Date{value}) : com::Variant::Null();
     else if (p == "format") out = static_cast<std::int32_t>(format_);
     else if (p == "customformat") out = customFormat_;
     else if (p == "checkbox") out = checkBox_;
     else if (p == "mindate") out = com::Date{min_};
     else if (p == "maxdate") out = com::Date{max_};
-    else if (p == "year") out = static_cast<std::int32_t>(vb::Year(value_));
-    else if (p == "month") out = static_cast<std::int32_t>(vb::Month(value_));
-    else if (p == "day") out = static_cast<std::int32_t>(vb::Day(value_));
-    else if (p == "text") out = Text();
+    else if (p == "year") out = static_cast<std::int32_t>(vb::Year(value));
+    else if (p == "month") out = static_cast<std::int32_t>(vb::Month(value));
+    else if (p == "day") out = static_cast<std::int32_t>(vb::Day(value));
+    else if (p == "text") out = checked_ ? fields_.Text(false) : std::string();
     else return false;
     return true;
   }
@@ -53,9 +64,14 @@ class DTPickerKind : public KindBehavior {
     } else if (p == "format") {
       long f = value.ToLong();
       if (f < dtpLongDate || f > dtpCustom) Invalid();
-      format_ = static_cast<int>(f);
+      if (f != format_) {
+        format_ = static_cast<int>(f);
+        fields_.SetFormat(Pattern(format_, customFormat_));
+      }
     } else if (p == "customformat") {
-      customFormat_ = value.ToString();
+      const std::string custom = value.ToString();
+      if (custom != customFormat_ && format_ == dtpCustom) fields_.SetFormat(custom);
+      customFormat_ = custom;
     } else if (p == "checkbox") {
       checkBox_ = value.ToBool();
       if (!checkBox_) checked_ = true;
@@ -64,7 +80,7 @@ class DTPickerKind : public KindBehavior {
       double& bound = p == "mindate" ? min_ : max_;
       if (ToQt(d).isNull() || (p == "mindate" ? d > max_ : d < min_)) Invalid();
       bound = d;
-      value_ = std::clamp(value_, min_, max_);
+      fields_.SetRange(min_, max_);
     } else if (p == "year" || p == "month" || p == "day" || p == "text") {
       vb::Raise(383, "DTPicker", "'" + p + "' property is read-only");
     } else {
@@ -80,60 +96,33 @@ class DTPickerKind : public KindBehavior {
     }
     double d = value.ToDate().serial;
     if (d < min_ || d > max_ || ToQt(d).isNull()) Invalid();
-    value_ = d;
+    fields_.SetValue(d);
     checked_ = true;
   }
-  std::string Text() const {
-    if (!checked_) return {};
-    QDateTime dt = ToQt(value_);
-    switch (format_) {
-      case dtpLongDate: return vb::FormatDateTime(std::floor(value_), vb::vbLongDate);
-      case dtpShortDate: return vb::FormatDateTime(std::floor(value_), vb::vbShortDate);
-      case dtpTime: return vb::FormatDateTime(value_ - std::floor(value_), vb::vbLongTime);
-      default: return QLocale::c().toString(dt, QString::fromStdString(customFormat_).replace("tt", "AP")).toStdString();
-    }
-  }
 
-  QWidget* CreateWidget(QWidget* parent) override {
-    auto* e = new QDateTimeEdit(parent);
-    e->setCalendarPopup(true);
-    QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [this](const QDateTime& dt) {
-      CallbackScope scope;
-      if (syncing_) return;
-      QDate d = dt.date();
-      QTime t = dt.time();
-      try {
-        UserChoose(control_, com::Date::FromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
-      } catch (const vb::Error&) {
-        ControlAccess::Sync(control_);  // a date the range refuses goes back
-      }
-    });
-    return e;
-  }
-  void Sync(QWidget* widget) override {
-    auto* e = static_cast<QDateTimeEdit*>(widget);
-    syncing_ = true;
-    e->setDateTimeRange(ToQt(min_), ToQt(max_));
-    e->setDateTime(ToQt(value_));
-    switch (format_) {
-      case dtpLongDate: e->setDisplayFormat("dddd, MMMM dd, yyyy"); break;
-      case dtpShortDate: e->setDisplayFormat("M/d/yyyy"); break;
-      case dtpTime: e->setDisplayFormat("h:mm:ss AP"); break;
-      default: e->setDisplayFormat(QString::fromStdString(customFormat_).replace("tt", "AP"));
-    }
-    syncing_ = false;
+  QWidget* CreateWidget(QWidget* parent) override { return new DatePickerView(weak_from_this(), parent); }
+  // The window draws the fields as they are: what is being typed stays.
+  void Sync(QWidget* widget) override { widget->update(); }
+
+  // DatePickerModel
+  dtp::Editor& Fields() override { return fields_; }
+  bool HasCheckBox() const override { return checkBox_; }
+  bool Ticked() const override { return checked_; }
+  void Edited() override { ControlAccess::Changed(control_); }
+  void Chosen(double serial) override { UserChoose(control_, com::Date{serial}); }
+  void Tick(bool ticked) override {
+    UserChoose(control_, ticked ? com::Variant(com::Date{fields_.Value()}) : com::Variant::Null());
   }
 
  private:
   Control& control_;
-  double value_;
+  dtp::Editor fields_;
   double min_ = vb::DateSerial(1601, 1, 1);
   double max_ = vb::DateSerial(9999, 12, 31);
   int format_ = dtpShortDate;
   std::string customFormat_;
   bool checkBox_ = false;
   bool checked_ = true;
-  bool syncing_ = false;
 };
 
 }  // namespace

@@ -2,8 +2,10 @@
 // box is unticked), Format (dtpLongDate, dtpShortDate, dtpTime, dtpCustom), CustomFormat (d, dd,
 // ddd, dddd, M, MM, MMM, MMMM, yy, yyyy, h, hh, H, HH, m, mm, s, ss, tt), CheckBox, MinDate, MaxDate,
 // Year, Month, Day and Text (read-only). A value outside MinDate..MaxDate raises 380, as do a
-// MinDate past MaxDate and Null without a check box. The control's Change event follows a user's
-// choice (UserChoose), not code setting Value.
+// MinDate past MaxDate and Null without a check box. The user edits the shown fields with the keys
+// as in the common control (month, day and year of "M/d/yyyy" and so on) or picks a day from the
+// drop-down calendar; the control's Change event follows each change a user makes, not code
+// setting Value.
 #pragma once
 
 #include "com/variant.h"
