@@ -10,5 +10,6 @@
 int main(int argc, char** argv) {
   basKitraActiveXManager::SetAppCleanUp(basKZMKitra::AppCleanUp);
   ErrorLogging::UseMainApplicationRules(true);
+  ErrorLogging::LogUnaskedEnds();
   return com::ServerMain(argc, argv, KZMKitraClasses::All(), [] { return 0; });
 }

@@ -3,6 +3,7 @@
 #include "broker/tselector.h"
 #include "com/server.h"
 #include "shared/basKitraActiveXManager.h"
+#include "shared/errorlog.h"
 
 namespace {
 void AppCleanUp() {}
@@ -10,5 +11,6 @@ void AppCleanUp() {}
 
 int main(int argc, char** argv) {
   basKitraActiveXManager::SetAppCleanUp(AppCleanUp);
+  ErrorLogging::LogUnaskedEnds();
   return com::ServerMain(argc, argv, {tselector::KZMTreeSelectorClass()});
 }

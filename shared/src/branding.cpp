@@ -14,6 +14,7 @@
 #include "vb/settings.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
+#include "win/unasked_end.h"
 
 namespace basBranding {
 
@@ -54,7 +55,11 @@ std::string GetCompanyID() {
   return g_companyID;
 }
 
-void SetCompanyID(const std::string& companyID) { g_companyID = companyID; }
+void SetCompanyID(const std::string& companyID) {
+  g_companyID = companyID;
+  // the line of an unasked end names the company too
+  if (win::LoggingUnaskedEnds()) ErrorLogging::LogUnaskedEnds();
+}
 
 std::string GetCompanyPrefix() {
   std::string id = GetCompanyID();

@@ -10,6 +10,7 @@
 #include "vb/error.h"
 #include "win/files.h"
 #include "win/msgbox.h"
+#include "win/unasked_end.h"
 
 namespace ErrorLogging {
 
@@ -104,6 +105,17 @@ void LogError(const std::string& message) {
   } catch (...) {
   }
   vb::Err() = saved;
+}
+
+void LogUnaskedEnds() {
+  try {
+    std::string path = GetErrorLogPath();
+    if (path.empty()) return;
+    std::string program = win::GetModuleFileName();
+    program = program.substr(program.find_last_of("\\/") + 1);
+    win::LogUnaskedEnds(path, basBranding::GetCompanyID() + " ", program + " ended unexpectedly: ");
+  } catch (...) {
+  }
 }
 
 std::string GetErrorLogPath() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shared/errorlog.h"
 #include "win/registry.h"
 
 namespace OfficeAddIns {
@@ -40,6 +41,8 @@ void AddConnectionCalls(com::DispatchBase& self, ConnectionCalls calls, com::Dis
   self.AddMethod(
       "OnConnection",
       [fn = std::move(calls.onConnection)](com::Args& a) {
+        // a host that dies with the add-in loaded tells the error log
+        ErrorLogging::LogUnaskedEnds();
         if (fn) fn(a.Obj(0), a.Long(1), a.Obj(2));
         return com::Variant();
       },

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
+
+#include "shared/branding.h"
 
 #include "shared_fixture.h"
 
@@ -175,6 +181,27 @@ TEST_F(ErrorBox, LogIsCreatedOnDemandAndAppended) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find(" first"), std::string::npos);
   EXPECT_NE(lines[1].find(" second"), std::string::npos);
+}
+
+// A process that logs its unasked ends and then aborts: one line in the log, with the company in
+// force at its end (set after the logging began), the program's name and what ended it.
+TEST_F(ErrorBox, AnUnaskedEndLeavesItsLineWithTheCompanyInForce) {
+  EXPECT_FALSE(Exists(WorkFolder()));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ErrorLogging::LogUnaskedEnds();
+    basBranding::SetCompanyID("ZMR");
+    std::abort();
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+  auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[0], m, kLine)) << lines[0];
+  EXPECT_EQ(m[1], "ZMR");
+  EXPECT_EQ(m[4], "shared_errorlog_test ended unexpectedly: an abort (signal 6)");
 }
 
 TEST_F(ErrorBox, UnwritableLogIsIgnored) {

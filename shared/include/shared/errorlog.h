@@ -28,6 +28,12 @@ void ShowError(const std::optional<std::string>& source = std::nullopt,
 // Appends "<company> <date> <time> <message>" to the error log; never raises; keeps vb::Err().
 void LogError(const std::string& message);
 
+// From now on an end of this process that nobody asked for (a crash, an abort, an uncaught
+// exception) appends a line to the error log: the company ID, the date and time, the program's
+// name and what ended it ("KZM 12/16/2026 10:30:05 PM KZMKitra.exe ended unexpectedly: an abort
+// (signal 6)"). The company ID is the current one: SetCompanyID keeps the line up to date.
+void LogUnaskedEnds();
+
 // <documents>\Brismoor\Kitra\Kitra.err (the folders are not created).
 std::string GetErrorLogPath();
 

@@ -106,6 +106,8 @@ void CommandBars::EndSession() {
 
 bool CommandBars::Click(const std::vector<std::string>& path) { return m_->click(m_->resolve(path)); }
 
+com::Object CommandBars::ControlAt(const std::vector<std::string>& path) { return m_->controlObject(m_->resolve(path)); }
+
 bool CommandBars::Click(const com::Object& control) {
   detail::ControlObject* o = detail::AsControl(control);
   if (!o) com::RaiseError(com::err::TypeMismatch);

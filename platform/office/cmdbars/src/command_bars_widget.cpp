@@ -66,6 +66,9 @@ CommandBarsWidget::~CommandBarsWidget() {
   alive_.reset();
   bars_.RemoveChangedListener(listener_);
   bars_.RemoveLocator(locator_);
+  // The bars are deleted after this body, when this widget's own parts are gone: a box holding the
+  // focus then commits its text as it loses it, which must reach nothing here.
+  for (QObject* o : findChildren<QObject*>()) o->blockSignals(true);
 }
 
 void CommandBarsWidget::scheduleRebuild() {
@@ -96,6 +99,17 @@ void CommandBarsWidget::run(const std::function<void()>& action) {
   } catch (const vb::Error& e) {
     if (onError_) onError_(e);
   }
+}
+
+// As on Windows, where a menu's command comes after the menu has closed: the click's handlers may
+// run a modal loop (a form, a message box), in which the menu that the click closed, or a toolbar
+// that a change of the bars replaces, is deleted while its own event handler is still under way.
+void CommandBarsWidget::clickLater(const std::vector<std::string>& path) {
+  com::Object control;
+  run([&] { control = bars_.ControlAt(path); });
+  if (control.IsNothing()) return;
+  QMetaObject::invokeMethod(
+      this, [this, control] { run([&] { bars_.Click(control); }); }, Qt::QueuedConnection);
 }
 
 // One control as an action; popups get a menu that opens the popup when shown. A button shows its
@@ -152,7 +166,7 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner, Qt:
       a->setCheckable(true);
       a->setChecked(true);
     }
-    QObject::connect(a, &QAction::triggered, this, [this, path] { run([&] { bars_.Click(path); }); });
+    QObject::connect(a, &QAction::triggered, this, [this, path] { clickLater(path); });
   }
   return a;
 }
@@ -217,7 +231,7 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
             fillCombo(box, id, false);
           });
       } else {
-        QObject::connect(box, &QComboBox::activated, this, [this, path] { run([&] { bars_.Click(path); }); });
+        QObject::connect(box, &QComboBox::activated, this, [this, path] { clickLater(path); });
       }
       QAction* shown = t->addWidget(box);
       shown->setText(Text(v.caption));

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -56,6 +58,7 @@ TEST(CommandBarsWidgetTest, DrawsTheVisibleBarsAndClicksThroughThem) {
   QAction* mail = Find(sendTo->menu()->actions(), "Mail Recipient (as &Attachment)...");
   ASSERT_TRUE(mail);
   mail->trigger();
+  ui::DoEvents();  // the click comes once the menu is done with it
   EXPECT_EQ(builtIns.size(), 1u);
 
   // a new toolbar with a button; its click reaches the sink
@@ -74,6 +77,7 @@ TEST(CommandBarsWidgetTest, DrawsTheVisibleBarsAndClicksThroughThem) {
   ASSERT_TRUE(sign);
   EXPECT_TRUE(sign->isEnabled());
   sign->trigger();
+  ui::DoEvents();
   EXPECT_EQ(clicks, 1);
 
   // a disabled control is drawn disabled; edit mode disables sort and zoom
@@ -225,6 +229,34 @@ TEST(CommandBarsWidgetTest, TheFormattingBoxesAreComboBoxes) {
   }
 }
 
+// A window that closes while a box of its bars holds the focus: the box commits its text as it loses
+// the focus, which chooses nothing once the bars' widget is going.
+TEST(CommandBarsWidgetTest, ABoxThatHasTheFocusAsItsWindowClosesChoosesNothing) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  CommandBars bars(Host::Word);
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* w = new office::CommandBarsWidget(bars, &window);
+  layout->addWidget(w);
+  std::vector<std::string> chosen;
+  w->SetComboSource(1732, {[] { return std::vector<std::string>{"Normal", "Heading 1"}; },
+                           [] { return std::string("Normal"); }, [&](const std::string& s) { chosen.push_back(s); }});
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ui::DoEvents();
+  QComboBox* style = nullptr;
+  for (QToolBar* t : w->toolBars())
+    if (!style) style = t->findChild<QComboBox*>("&Style:");
+  ASSERT_NE(nullptr, style);
+  style->setFocus();
+  style->setEditText("Heading 1");  // typed, not yet taken
+  ASSERT_TRUE(style->hasFocus());
+  delete w;
+  EXPECT_EQ(std::vector<std::string>{}, chosen);
+}
+
 }  // namespace
 
 // A control's Left, Top, Width and Height: where its window draws it on the screen (a menu's title,
@@ -284,6 +316,47 @@ TEST(CommandBarsWidgetTest, AControlsPlaceIsWhereTheWindowDrawsIt) {
   popup->close();
   ui::DoEvents();
   EXPECT_EQ(QRect(), place(item));
+}
+
+// A person's click on an item of a shortcut menu comes once the menu is done with the click, as a
+// menu's command does on Windows: a handler that runs a modal loop (a form asking for the sign-off
+// initials), in which the menu that the click closed is deleted, runs after the menu's own code.
+TEST(CommandBarsWidgetTest, AClickInAShortcutMenuComesAfterTheMenuIsDoneWithIt) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  CommandBars bars(Host::Word);
+  QWidget window;
+  auto* w = new office::CommandBarsWidget(bars, &window);
+  window.resize(600, 120);
+  window.show();
+  ui::DoEvents();
+  Object item = bars.Object().Call("Item", "Text").ToObject().Get("Controls").ToObject()
+                    .Call("Add", 1, Named("Temporary", true)).ToObject();
+  item.Let("Caption", "Step Si&gn-Off");
+  QPointer<QMenu> popup = w->ShowPopup("Text", window.mapToGlobal(QPoint(100, 60)));
+  ASSERT_TRUE(popup);
+  ui::DoEvents();
+  int clicks = 0;
+  bool menuGoneInTheLoop = false;
+  com::WithEvents sink;
+  sink.On("Click", [&](com::Args&) {
+    ++clicks;
+    // the modal form's loop, until the closed menu has been deleted (or a second has passed)
+    QTimer tick;
+    tick.start(5);
+    QElapsedTimer since;
+    since.start();
+    ui::RunModalLoop([&] { return popup.isNull() || since.elapsed() > 1000; });
+    menuGoneInTheLoop = popup.isNull();
+  });
+  sink = item;
+  QAction* action = Find(popup->actions(), "Step Si&gn-Off");
+  ASSERT_TRUE(action);
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(action).center());
+  EXPECT_EQ(0, clicks) << "the click is not carried out inside the menu's own handling of it";
+  for (int i = 0; i < 100 && clicks == 0; ++i) ui::DoEvents();
+  EXPECT_EQ(1, clicks);
+  EXPECT_TRUE(menuGoneInTheLoop) << "the menu closed by the click is deleted while the handler's loop runs";
 }
 
 // A toolbar wider than its window: the controls that do not fit are reached through the bar's

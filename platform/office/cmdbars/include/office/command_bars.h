@@ -119,6 +119,8 @@ class CommandBars {
   // disabled bar, does nothing and gives false.
   bool Click(const std::vector<std::string>& path);
   bool Click(const com::Object& control);
+  // The object of the control at a path (raises as Click does).
+  com::Object ControlAt(const std::vector<std::string>& path);
   // Opens a popup: runs its OnAction macro (nothing for ""). False when disabled or hidden.
   bool OpenPopup(const std::vector<std::string>& path);
   bool OpenPopup(const com::Object& popup);

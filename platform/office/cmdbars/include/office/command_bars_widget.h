@@ -85,6 +85,9 @@ class CommandBarsWidget : public QWidget {
   // A change not drawn yet (the window was hidden): draws it now.
   void flush() const;
   void run(const std::function<void()>& action);
+  // A person's click on the control at a path, carried out once the menu or toolbar that took it
+  // is done with it.
+  void clickLater(const std::vector<std::string>& path);
   QAction* makeAction(const ControlView& v, QWidget* owner, Qt::ToolButtonStyle* onToolbar = nullptr);
   MenuItem makeMenuItem(const ControlView& v);
   QToolBar* makeToolBar(const BarView& bar);

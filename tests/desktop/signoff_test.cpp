@@ -1,0 +1,217 @@
+// A person's first sign-off in an audit program, on a fresh prefix where no initials are stored yet:
+// AP200 made from the main window's tree, the step's sign-off asked for from the right-click menu or
+// with Alt+G, the Configure Sign Off dialog answered with typed initials, the entry drawn; then Word
+// is clicked on and left with File > Exit, Yes or No at its save prompt. Word, the main window and
+// every other process of the prefix live on (or end well), with no sanitizer report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "com/com.h"
+#include "desktop/desk.h"
+#include "vb/datetime.h"
+#include "vb/error.h"
+#include "vb/settings.h"
+#include "win/msgbox.h"
+#include "win/shell.h"
+
+namespace {
+
+using desktop::Box;
+using desktop::Desk;
+using desktop::FormDriver;
+using desktop::XWindow;
+using Path = std::vector<std::string>;
+
+const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  // KZM's Audit Workpapers 2007
+const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
+const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
+
+std::string Today() { return vb::FormatDateTime(vb::Date(), vb::vbShortDate); }
+
+std::optional<XWindow> FromTheTree(Desk& desk, FormDriver& main) {
+  desk.ExpandNode(main, "TreeView1", kProduct, kFieldwork);
+  desk.ExpandNode(main, "TreeView1", kFieldwork, kAP200);
+  desk.Click(main, "TreeView1", kAP200);
+  desk.Click(main, "tbMain", "ID_New");
+  return desk.screen().WaitForWindow(
+      [&](const XWindow& w) {
+        std::vector<int> pids = desk.Pids(desktop::kWord);
+        return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
+      },
+      120000);
+}
+
+com::Object RunningWord() {
+  com::Object app;
+  e2e::WaitUntil([&] {
+    try {
+      app = com::GetObject("", "Word.Application");
+      return app.Get("Documents").ToObject().Get("Count").ToLong() == 1;
+    } catch (const vb::Error&) {
+      return false;
+    }
+  });
+  return app;
+}
+
+// Where a command-bar control of Word is drawn (a menu that is opening, waited for).
+Box ControlBox(const com::Object& app, const Path& path) {
+  Box b;
+  e2e::WaitUntil([&] {
+    try {
+      com::Object c = app.Get("CommandBars").ToObject().Call("Item", path[0]).ToObject();
+      for (std::size_t i = 1; i < path.size(); ++i) c = c.Get("Controls").ToObject().Call("Item", path[i]).ToObject();
+      b = {static_cast<int>(c.Get("Left").ToLong()), static_cast<int>(c.Get("Top").ToLong()),
+           static_cast<int>(c.Get("Width").ToLong()), static_cast<int>(c.Get("Height").ToLong())};
+      return !b.Empty();
+    } catch (const vb::Error&) {
+      return false;
+    }
+  });
+  return b;
+}
+
+com::Object Cell(const com::Object& doc, int r, int c) {
+  return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
+}
+std::string CellText(const com::Object& doc, int r, int c) {
+  std::string t = Cell(doc, r, c).Get("Range").ToObject().Get("Text").ToString();
+  return t.size() >= 2 ? t.substr(0, t.size() - 2) : t;  // without the end-of-cell mark
+}
+Box CellBox(const com::Object& doc, int r, int c) {
+  com::Variant left, top, width, height;
+  doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
+                                          com::ByRef(height), Cell(doc, r, c).Get("Range"));
+  return {static_cast<int>(left.ToLong()), static_cast<int>(top.ToLong()), static_cast<int>(width.ToLong()),
+          static_cast<int>(height.ToLong())};
+}
+
+// A click into a cell's text (button 3: the right-click menu opens there), waited on until the
+// selection is in it.
+void ClickIntoCell(Desk& desk, const com::Object& app, const com::Object& doc, int r, int c, int button = 1) {
+  const Box b = CellBox(doc, r, c);
+  desk.screen().Click({b.x + 10, b.y + std::min(b.h / 2, 10)}, button);
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    com::Object sel = app.Get("Selection").ToObject();
+    return sel.Call("Information", 13).ToLong() == r && sel.Call("Information", 16).ToLong() == c;
+  })) << "the caret is in cell " << r << "," << c;
+}
+
+// The lines of the suite's error log that tell of a process that ended unasked.
+std::vector<std::string> UnaskedEnds(Desk& desk) {
+  std::string documents;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+  std::ifstream log(desk.Host(documents + "\\Brismoor\\Kitra\\Kitra.err"));
+  std::vector<std::string> out;
+  for (std::string line; std::getline(log, line);)
+    if (line.find("ended unexpectedly") != std::string::npos) out.push_back(line);
+  return out;
+}
+
+struct Road {
+  const char* name;
+  bool rightClick;  // else Alt+G with the caret in the step
+  bool saveAtExit;  // Yes at the save prompt, else No
+};
+
+class FirstSignOff : public ::testing::TestWithParam<Road> {};
+
+TEST_P(FirstSignOff, AsksForTheInitialsSignsAndWordLivesOnToItsExit) {
+  const Road& road = GetParam();
+  Desk desk;
+  ASSERT_EQ("", vb::GetSetting("KZMKitra", "Settings", "SignOffInitials", "")) << "no initials stored yet";
+  FormDriver main = desk.OpenMainWindow();
+  std::optional<XWindow> window = FromTheTree(desk, main);
+  ASSERT_TRUE(window) << "Word shows the new audit program";
+  com::Object word = RunningWord();
+  ASSERT_FALSE(word.IsNothing());
+  com::Object doc = word.Get("ActiveDocument").ToObject();
+  desk.WaitForStill(window->client);
+  const std::vector<int> words = desk.Pids(desktop::kWord);
+  ASSERT_EQ(1u, words.size());
+
+  // step 1's "Performed by" cell: the sign-off asked for there
+  if (road.rightClick) {
+    ClickIntoCell(desk, word, doc, 2, 3);
+    ClickIntoCell(desk, word, doc, 2, 3, 3);
+    const Box item = ControlBox(word, {"Table Text", "Step Sign-Off"});
+    ASSERT_FALSE(item.Empty()) << "the shortcut menu offers the sign-off";
+    desk.Save(desk.screen().Shot(), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-menu"));
+    desk.screen().Click(item.Center());
+  } else {
+    ClickIntoCell(desk, word, doc, 2, 2);
+    desk.screen().Keys("alt+g");
+  }
+  // no initials held: the dialog asks for them, its box empty
+  std::optional<FormDriver> options = desk.WaitForForm("Configure Sign Off");
+  ASSERT_TRUE(options) << "the sign-off options";
+  EXPECT_EQ("", options->Text("Text1"));
+  ASSERT_TRUE(desk.WaitForKeyboard(*options)) << "the dialog takes the keys";
+  desk.screen().Type("JD");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return options->Text("Text1") == "JD"; })) << options->Text("Text1");
+  desk.Save(desk.WaitForStill(desk.Where(*options, "")),
+            desktop::ShotName("first-sign-off-" + std::string(road.name) + "-initials"));
+  desk.Click(*options, "Command1");
+  EXPECT_TRUE(desk.WaitForFormGone("Configure Sign Off"));
+  const std::string signed_ = "JD " + Today();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 2, 3) == signed_; })) << CellText(doc, 2, 3);
+  EXPECT_EQ("JD", vb::GetSetting("KZMKitra", "Settings", "SignOffInitials", "")) << "the initials are stored";
+
+  // two more clicks into the document: Word takes them
+  ClickIntoCell(desk, word, doc, 3, 2);
+  ClickIntoCell(desk, word, doc, 2, 2);
+  desk.Save(desk.WaitForStill(window->client), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-signed"));
+  EXPECT_EQ(words, desk.Pids(desktop::kWord)) << "Word lives on";
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+
+  // File > Exit: Word asks whether to save; Yes goes on to the Save As dialog
+  desk.HostMenu("Word.Application", {"Menu Bar", "File", "Exit"});
+  std::optional<XWindow> prompt = desk.screen().WaitForTitle("Microsoft Word");
+  ASSERT_TRUE(prompt) << "the save prompt";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == prompt->id; })) << "the prompt has the keys";
+  desk.Save(desk.WaitForStill(prompt->frame), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-prompt"));
+  desk.screen().Keys(road.saveAtExit ? "alt+y" : "alt+n");
+  // Yes: Word's Save As of a practice-aid document proposes the template's name; OK saves there.
+  // The add-in saves it in place of Word's own save, which it cancels: Word keeps the document, now
+  // saved, and a second Exit ends it without a question.
+  if (road.saveAtExit) {
+    std::optional<XWindow> saveAs = desk.screen().WaitForTitle("Save As");
+    ASSERT_TRUE(saveAs) << "Save As after Yes";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == saveAs->id; })) << "Save As has the keys";
+    desk.Save(desk.WaitForStill(saveAs->frame), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-save-as"));
+    desk.screen().Keys("Return");
+    std::string documents;
+    win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+    const std::string file = desk.Host(documents + "\\AP200.DOC");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(file) && doc.Get("Saved").ToBool(); }))
+        << "saved under the template's name";
+    EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == saveAs->id; }));
+    desk.HostMenu("Word.Application", {"Menu Bar", "File", "Exit"});
+  }
+  doc = com::Object();
+  word = com::Object();
+  if (!e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).empty(); })) {
+    desk.Save(desk.screen().Shot(), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-not-ended"));
+    ADD_FAILURE() << "Exit ends Word";
+  }
+  EXPECT_TRUE(desktop::Shown(main)) << "the main window stays";
+  for (const win::MsgBoxRecord& b : desk.Boxes()) {
+    const int answer = b.title == "Save As" ? win::vbOK : road.saveAtExit ? win::vbYes : win::vbNo;
+    EXPECT_EQ(answer, b.answer) << b.title << ": " << b.text;
+  }
+  EXPECT_EQ(std::vector<std::string>{}, UnaskedEnds(desk));
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+const Road kRoads[] = {
+    {"RightClickThenYes", true, true},
+    {"AltGThenNo", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, FirstSignOff, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& i) { return std::string(i.param.name); });
+
+}  // namespace
