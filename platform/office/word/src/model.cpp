@@ -80,6 +80,7 @@ int TableView::ColumnCount() const {
 Content::Content() {
   s_.formats.push_back(CharFormat{});
   s_.names.push_back("Normal");
+  s_.extras.push_back(ParaExtra{});
   Story main;
   main.text.push_back(Element{});
   s_.stories[kMainStory] = main;
@@ -257,6 +258,27 @@ std::uint32_t Content::InternName(std::string_view name) {
   return static_cast<std::uint32_t>(s_.names.size() - 1);
 }
 
+std::uint16_t Content::InternExtra(const ParaExtra& x) {
+  if (s_.extras.empty()) s_.extras.push_back(ParaExtra{});
+  for (std::size_t i = 0; i < s_.extras.size(); ++i)
+    if (s_.extras[i] == x) return static_cast<std::uint16_t>(i);
+  if (s_.extras.size() > 0xFFFF) return 0;
+  s_.extras.push_back(x);
+  return static_cast<std::uint16_t>(s_.extras.size() - 1);
+}
+
+const List* Content::FindList(std::uint32_t id) const {
+  for (const List& l : s_.lists)
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
+const ListStyle* Content::FindListStyle(std::string_view name) const {
+  for (const ListStyle& l : s_.listStyles)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
 // --- edits ------------------------------------------------------------------------------------
 long Content::InsertElements(std::uint32_t id, long at, std::vector<Element> els) {
   Story& st = story(id);
@@ -285,6 +307,13 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
   // Character formatting of a field result or picture does not spread.
   proto.para = st.text[ParagraphEnd(id, at)].para;
   proto.align = st.text[ParagraphEnd(id, at)].align;
+  // a paragraph begun inside a list item is an item of the same list
+  std::uint16_t extra = st.text[ParagraphEnd(id, at)].extra;
+  if (extra && Extra(st.text[ParagraphEnd(id, at)]).restart >= 0) {
+    ParaExtra x = Extra(st.text[ParagraphEnd(id, at)]);
+    x.restart = -1;
+    extra = InternExtra(x);
+  }
   std::u32string t = Decode(utf8);
   std::vector<Element> els;
   els.reserve(t.size());
@@ -295,6 +324,7 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
     if (c == '\r' || c == '\n') {
       e.c = kParaMark;
       e.fmt = st.text[ParagraphEnd(id, at)].fmt;
+      e.extra = extra;
     } else if (c == '\a') {
       continue;
     } else {
