@@ -305,15 +305,17 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
   if (at > 0 && !st.text[at - 1].IsParagraphEnd() && st.text[at - 1].table == here.table)
     proto.fmt = st.text[at - 1].fmt;
   // Character formatting of a field result or picture does not spread.
-  proto.para = st.text[ParagraphEnd(id, at)].para;
-  proto.align = st.text[ParagraphEnd(id, at)].align;
+  const Element& end = st.text[ParagraphEnd(id, at)];
+  proto.para = end.para;
+  proto.align = end.align;
   // a paragraph begun inside a list item is an item of the same list
-  std::uint16_t extra = st.text[ParagraphEnd(id, at)].extra;
-  if (extra && Extra(st.text[ParagraphEnd(id, at)]).restart >= 0) {
-    ParaExtra x = Extra(st.text[ParagraphEnd(id, at)]);
+  std::uint16_t extra = end.extra;
+  if (extra && Extra(end).restart >= 0) {
+    ParaExtra x = Extra(end);
     x.restart = -1;
     extra = InternExtra(x);
   }
+  const std::uint32_t markFmt = end.fmt;
   std::u32string t = Decode(utf8);
   std::vector<Element> els;
   els.reserve(t.size());
@@ -323,7 +325,7 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
     Element e = proto;
     if (c == '\r' || c == '\n') {
       e.c = kParaMark;
-      e.fmt = st.text[ParagraphEnd(id, at)].fmt;
+      e.fmt = markFmt;
       e.extra = extra;
     } else if (c == '\a') {
       continue;

@@ -13,6 +13,16 @@ namespace office::word::layout {
 
 namespace {
 
+// A list number as drawn: the bullets of the Symbol font that lists from Word use (in its private
+// characters) as the characters they show.
+QString Shown(const std::string& label) {
+  QString out = QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+  static const std::pair<char16_t, char16_t> kSymbols[] = {{0xF0B7, 0x2022}, {0xF0A7, 0x25AA}, {0xF0D8, 0x27A2},
+                                                           {0xF076, 0x2756}, {0xF0FC, 0x2713}, {0xF0A8, 0x25A1}};
+  for (auto [from, to] : kSymbols) out.replace(QChar(from), QChar(to));
+  return out;
+}
+
 // Builds the blocks of one story.
 class Builder {
  public:
@@ -89,7 +99,7 @@ class Builder {
         width -= indent;
         p->hanging = std::clamp(lv.hanging * kPxPerPt, 0.0, indent + 96);
         if (first)
-          if (auto num = c_.ListNumberAt(story, markAt)) p->label = QString::fromUtf8(num->label.data(), static_cast<int>(num->label.size()));
+          if (auto num = c_.ListNumberAt(story, markAt)) p->label = Shown(num->label);
       }
     }
     p->x = x;
