@@ -2,6 +2,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <functional>
 #include <map>
@@ -618,10 +619,48 @@ class Reader {
         }
       } else if (Is(n, kText, "soft-page-break") || Is(n, kText, "note-citation") || Is(n, kOffice, "change-info")) {
         continue;
+      } else if (std::string code = KeptCode(n); !code.empty()) {
+        // a hyperlink or a field of the file the model has no element for: a field, kept as it is
+        Field f{code, TextOf(n)};
+        xmlBufferPtr buf = xmlBufferCreate();
+        xmlNodeDump(buf, n->doc, n, 0, 0);
+        f.xml = reinterpret_cast<const char*>(xmlBufferContent(buf));
+        xmlBufferFree(buf);
+        for (char& ch : f.result)
+          if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+        f.xmlCode = f.code;
+        f.xmlResult = f.result;
+        std::uint32_t id = c_.NewId();
+        s_.fields[id] = std::move(f);
+        Push(b, kField, table, fmt, id);
+        prevSpace = false;
       } else {
-        Inline(n, b, table, fmt, para, prevSpace);  // links, metadata spans, other fields: their text
+        Inline(n, b, table, fmt, para, prevSpace);  // metadata spans, other wrappers: their text
       }
     }
+  }
+
+  // The field code of a hyperlink or of a field element of the file ("" for other elements).
+  static std::string KeptCode(xmlNodePtr n) {
+    if (Is(n, kText, "a")) return " HYPERLINK \"" + AttrOr(n, kXlink, "href") + "\" ";
+    if (Is(n, kText, "page-number")) return " PAGE ";
+    if (Is(n, kText, "page-count")) return " NUMPAGES ";
+    static const char* const kFields[] = {
+        "time", "file-name", "title", "subject", "author-name", "author-initials", "sequence", "bookmark-ref",
+        "reference-ref", "sequence-ref", "note-ref", "chapter", "word-count", "character-count", "paragraph-count",
+        "template-name", "sender-firstname", "sender-lastname", "sender-company", "variable-get", "variable-set",
+        "expression", "creation-date", "creation-time", "modification-date", "print-date", "initial-creator",
+        "creator", "keywords", "description", "editing-cycles", "hidden-text", "conditional-text", "placeholder",
+        "alphabetical-index-mark", "toc-mark", "user-index-mark", "reference-mark", "page-variable-get"};
+    if (n->ns && n->ns->href && xmlStrEqual(n->ns->href, X(kText)))
+      for (const char* name : kFields)
+        if (xmlStrEqual(n->name, X(name))) {
+          std::string code = " ";
+          for (const char* c = name; *c; ++c)
+            if (*c != '-') code += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+          return code + " ";
+        }
+    return {};
   }
 
   Picture Image(xmlNodePtr frame) {

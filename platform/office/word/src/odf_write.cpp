@@ -1,4 +1,5 @@
 // Writing the model into a flat ODF text document.
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -677,6 +678,16 @@ class Writer : StyleWriter {
     auto it = s_.fields.find(x.obj);
     if (it == s_.fields.end()) return;
     const Field& f = it->second;
+    // the file's own element while it stands for what the field is
+    if (!f.xml.empty() && f.code == f.xmlCode && f.result == f.xmlResult) {
+      xmlNodePtr kept = nullptr;
+      if (xmlParseInNodeContext(target, f.xml.data(), static_cast<int>(f.xml.size()), XML_PARSE_NONET, &kept) == XML_ERR_OK &&
+          kept) {
+        xmlAddChildList(target, kept);
+        return;
+      }
+      if (kept) xmlFreeNodeList(kept);
+    }
     std::string kind = FieldKeyword(f.code);
     xmlNodePtr e;
     if (kind == "DOCVARIABLE") {

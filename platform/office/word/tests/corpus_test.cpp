@@ -1,10 +1,12 @@
-// Files LibreOffice made, opened and saved in Word; lists as LibreOffice numbers them. The corpus (tests/data, made by make-corpus.sh) holds files that
-// LibreOffice wrote, from documents of our own: lists of its own (levels, continued, restarted, a
-// header, bullets, in a table cell) and lists of a document that came from Word (WWNum list styles,
-// "List Number" paragraphs); each with LibreOffice's text of it, the numbers as LibreOffice shows
-// them. Each paragraph's ListString is the number LibreOffice shows; a file opened and saved again
-// keeps every style and list style it had, unchanged, shows the same numbers, and LibreOffice reading
-// the saved copy shows what it showed for the original.
+// Files LibreOffice made, opened and saved in Word; lists as LibreOffice numbers them. The corpus
+// (tests/data, made by make-corpus.sh) holds files that LibreOffice wrote, from documents of our own:
+// lists of its own (levels, continued, restarted, a header, bullets, in a table cell), lists of a
+// document that came from Word (WWNum list styles, "List Number" paragraphs), and a hyperlink, fields
+// and styles with properties the model does not read; each with LibreOffice's text of it, the numbers
+// as LibreOffice shows them. Each paragraph's ListString is the number LibreOffice shows; a file
+// opened and saved again keeps every style and list style it had, unchanged, its declarations,
+// hyperlinks and fields, shows the same numbers, and LibreOffice reading the saved copy shows what it
+// showed for the original.
 #include <libxml/tree.h>
 
 #include <filesystem>
@@ -20,7 +22,7 @@
 namespace office::word::testing {
 namespace {
 
-const char* const kCorpus[] = {"native-lists", "word-lists", "html-lists"};
+const char* const kCorpus[] = {"native-lists", "word-lists", "html-lists", "fields"};
 
 std::string Data(const std::string& name) {
   std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/" + name, std::ios::binary);
@@ -159,8 +161,13 @@ TEST(Lists, AFileSavedAgainKeepsItsStylesAndListsUnchanged) {
       std::multiset<std::string> kept = StylesOf(*after, part);
       for (const std::string& s : StylesOf(*before, part)) EXPECT_TRUE(kept.count(s)) << s;
     }
-    // the declarations before the text stay too
+    // the declarations before the text stay too, and the file's hyperlinks and fields
     EXPECT_NE(std::string::npos, saved.find("<text:sequence-decls>"));
+    if (std::string(name) == "fields") {
+      for (const char* kept : {"xlink:href=\"https://example.com/guide\"", "<text:sequence ", "<text:bookmark-ref ", "<text:title>",
+                               "<text:page-number ", "<text:page-count>"})
+        EXPECT_NE(std::string::npos, saved.find(kept)) << kept;
+    }
     WordDoc d;
     Open(d, *after);
     EXPECT_EQ(LibreOfficeLines(Data(std::string(name) + ".txt")), ModelLines(d));

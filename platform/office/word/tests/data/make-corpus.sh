@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the list corpus of the Word tests with LibreOffice from the documents written for them:
-# *.source.fodt re-saved by LibreOffice; word-lists through .docx (its lists come back as WWNum
+# Makes the corpus of the Word tests with LibreOffice from the documents written for them:
+# *.source.fodt re-saved by LibreOffice (lists, and fields, a hyperlink and styles the model does not
+# read); word-lists through .docx (its lists come back as WWNum
 # list styles, as documents from Word do); html-lists from HTML through .docx; each *.txt is
 # LibreOffice's text of its file, with the list numbers as LibreOffice shows them.
 set -euo pipefail
@@ -8,8 +9,10 @@ cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 lo() { soffice -env:UserInstallation="file://$work/profile" --headless --convert-to "$@" >/dev/null; }
-cp native-lists.source.fodt "$work/native-lists.fodt"
-lo fodt --outdir . "$work/native-lists.fodt"
+for f in native-lists fields; do
+  cp "$f.source.fodt" "$work/$f.fodt"
+  lo fodt --outdir . "$work/$f.fodt"
+done
 cp word-lists.source.fodt "$work/word-lists.fodt"
 lo 'docx:MS Word 2007 XML' --outdir "$work/docx" "$work/word-lists.fodt"
 cp "$work/docx/word-lists.docx" .
@@ -17,4 +20,4 @@ lo fodt --outdir . word-lists.docx
 cp html-lists.source.html "$work/html-lists.html"
 lo 'docx:MS Word 2007 XML' --outdir "$work/docx" "$work/html-lists.html"
 lo fodt --outdir . "$work/docx/html-lists.docx"
-for f in native-lists word-lists html-lists; do lo 'txt:Text (encoded):UTF8' --outdir . "$f.fodt"; done
+for f in native-lists word-lists html-lists fields; do lo 'txt:Text (encoded):UTF8' --outdir . "$f.fodt"; done

@@ -164,6 +164,9 @@ struct Style {
 struct Field {
   std::string code;    // without the field braces, e.g. " DOCVARIABLE Client "
   std::string result;
+  // The file's element it was read from (a hyperlink, a page number, another field of the file), as
+  // XML, and the code and result it stood for: written again as it was while they are unchanged.
+  std::string xml = {}, xmlCode = {}, xmlResult = {};
   bool operator==(const Field&) const = default;
 };
 
@@ -434,6 +437,8 @@ class Content {
   const Style* FindStyle(std::string_view name) const;
   // Effective font of a position: style chain of its paragraph, its character style, direct font.
   Font EffectiveFont(std::uint32_t story, long pos) const;
+  // The same of a format (index into formats) in a paragraph of a style (index into names).
+  Font EffectiveFormatFont(std::uint32_t para, std::uint32_t fmt) const;
   bool StyleInUse(const std::string& name) const;
 
   // --- protection: raises 5485 when story/pos is in a protected part, 4605 anywhere in a document
