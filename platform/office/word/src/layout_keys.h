@@ -51,11 +51,11 @@ class Fonts {
     std::size_t hash = 0;
   };
   explicit Fonts(const Content& c) : c_(c) {}
-  const Info& Of(std::uint32_t story, long pos, const Element& e, std::uint32_t para) {
+  const Info& Of(std::uint32_t /*story*/, long /*pos*/, const Element& e, std::uint32_t para) {
     std::uint64_t key = (static_cast<std::uint64_t>(para) << 32) | e.fmt;
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    Font f = c_.EffectiveFont(story, pos);
+    Font f = c_.EffectiveFormatFont(para, e.fmt);
     Info info;
     const std::string name = f.name.value_or("Times New Roman");
     info.font = QFont(QString::fromUtf8(name.data(), static_cast<int>(name.size())));

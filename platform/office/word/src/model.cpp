@@ -700,9 +700,13 @@ const Style* Content::FindStyle(std::string_view name) const {
 
 Font Content::EffectiveFont(std::uint32_t id, long pos) const {
   const Story* st = findStory(id);
-  Font f;
-  if (!st || st->text.empty()) return f;
+  if (!st || st->text.empty()) return Font{};
   pos = std::clamp(pos, 0L, static_cast<long>(st->text.size()) - 1);
+  return EffectiveFormatFont(st->text[ParagraphEnd(id, pos)].para, st->text[pos].fmt);
+}
+
+Font Content::EffectiveFormatFont(std::uint32_t para, std::uint32_t fmt) const {
+  Font f;
   auto chain = [this](const std::string& name, Font& out) {
     std::vector<const Style*> list;
     const Style* s = FindStyle(name);
@@ -713,9 +717,8 @@ Font Content::EffectiveFont(std::uint32_t id, long pos) const {
     for (auto it = list.rbegin(); it != list.rend(); ++it) out.Overlay((*it)->font);
   };
   chain("Normal", f);
-  const Element& e = st->text[pos];
-  chain(s_.names[st->text[ParagraphEnd(id, pos)].para], f);
-  const CharFormat& cf = s_.formats[e.fmt];
+  if (para < s_.names.size()) chain(s_.names[para], f);
+  const CharFormat& cf = fmt < s_.formats.size() ? s_.formats[fmt] : s_.formats.front();
   if (!cf.charStyle.empty()) chain(cf.charStyle, f);
   f.Overlay(cf.font);
   return f;

@@ -237,7 +237,10 @@ class Builder {
   // The blocks of [from, to) (block edges; to -1: the story's end), taking over the shaping of old
   // ones that show the same.
   // Blocks of the main text start in `section`; each section break ends a block and its section.
-  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1, int section = 0) {
+  // markAfter: where the range ends inside a paragraph, the position of that paragraph's end (or of
+  // the section break that ends its part), found by the caller (-1: found here).
+  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1, int section = 0,
+                            long markAfter = -1) {
     std::unordered_multimap<std::size_t, std::size_t> pool, raws;
     for (std::size_t i = 0; i < old.size(); ++i) {
       pool.emplace(old[i].key, i);
@@ -262,14 +265,21 @@ class Builder {
       } else {
         // the paragraph (or its part before a section break) that pos is in, found once for all its pieces
         if (pos > segEnd) {
+          auto ends = [&](long at) {
+            const Element& e = st->text[static_cast<std::size_t>(at)];
+            return e.IsParagraphEnd() || e.c == kSectionBreak;
+          };
           segStart = pos;
           segEnd = pos;
-          while (segEnd < n - 1 && !st->text[static_cast<std::size_t>(segEnd)].IsParagraphEnd() &&
-                 st->text[static_cast<std::size_t>(segEnd)].c != kSectionBreak)
-            ++segEnd;
-          segMark = segEnd;
-          segSection = st->text[static_cast<std::size_t>(segEnd)].c == kSectionBreak;
-          if (segSection)
+          // up to the range's end first: past it, the paragraph's mark is known to the caller
+          while (segEnd < n - 1 && segEnd < last - 1 && !ends(segEnd)) ++segEnd;
+          long markFrom = -1;
+          if (!ends(segEnd) && markAfter >= 0) markFrom = markAfter;
+          else
+            while (segEnd < n - 1 && !ends(segEnd)) ++segEnd;
+          segMark = markFrom >= 0 ? markFrom : segEnd;
+          segSection = markFrom < 0 && st->text[static_cast<std::size_t>(segEnd)].c == kSectionBreak;
+          if (segSection || markFrom >= 0)
             while (segMark < n - 1 && !st->text[static_cast<std::size_t>(segMark)].IsParagraphEnd()) ++segMark;
         }
         long end = segEnd;
@@ -506,7 +516,15 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
                          std::make_move_iterator(blocks_.begin() + static_cast<std::ptrdiff_t>(last)));
   // what was shaped is shaped again at once, so that what follows moves only when heights change
   const bool shaped = std::all_of(old.begin(), old.end(), [](const Block& b) { return b.shaped(); });
-  std::vector<Block> built = builder.Blocks(kMainStory, old, from, to, section);
+  // a range that ends inside a paragraph: that paragraph's end is where its last kept block ends
+  long markAfter = -1;
+  if (last < blocks_.size() && piece(blocks_[last]))
+    for (std::size_t i = last; i < blocks_.size(); ++i)
+      if (!piece(blocks_[i])) {
+        markAfter = blocks_[i].end - 1 + delta;
+        break;
+      }
+  std::vector<Block> built = builder.Blocks(kMainStory, old, from, to, section, markAfter);
   if (shaped)
     for (Block& b : built) b.Shape();
   for (std::size_t i = last; i < blocks_.size(); ++i) ShiftBlock(blocks_[i], delta);
