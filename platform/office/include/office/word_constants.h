@@ -142,6 +142,15 @@ constexpr int wdStyleTypeCharacter = 2;
 constexpr int wdStyleTypeTable = 3;
 constexpr int wdStyleTypeList = 4;
 
+// WdListType
+constexpr int wdListNoNumbering = 0;
+constexpr int wdListListNumOnly = 1;
+constexpr int wdListBullet = 2;
+constexpr int wdListSimpleNumbering = 3;
+constexpr int wdListOutlineNumbering = 4;
+constexpr int wdListMixedNumbering = 5;
+constexpr int wdListPictureBullet = 6;
+
 // WdFieldType
 constexpr int wdFieldEmpty = -1;
 constexpr int wdFieldDate = 31;

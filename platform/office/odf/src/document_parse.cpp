@@ -146,15 +146,37 @@ void FileBuilder::Check() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
+// A zip archive's entry names as its bytes go by: what kind of package it is.
+void FileBuilder::ScanArchive(std::string_view piece) {
+  static const std::string_view kOdf = "mimetypeapplication/vnd.oasis.opendocument.";
+  static const std::string_view kOoxml = "[Content_Types].xml";
+  std::string window = zipTail_;
+  window.append(piece);
+  if (window.find(kOdf) != std::string::npos) odfPackage_ = true;
+  if (window.find(kOoxml) != std::string::npos) ooxml_ = true;
+  const std::size_t keep = std::max(kOdf.size(), kOoxml.size());
+  zipTail_ = window.size() > keep ? window.substr(window.size() - keep) : window;
+}
+
 void FileBuilder::Feed(std::string_view piece) {
   bytes_ += static_cast<std::int64_t>(piece.size());
   if (bytes_ > kMaxFileBytes) throw FileError(host_, FileProblem::TooLarge, name_);
+  if (zip_) {
+    ScanArchive(piece);
+    return;
+  }
   std::string_view rest = piece;
   if (!ctxt_) {
     std::size_t take = std::min(rest.size(), 4 - std::min<std::size_t>(4, head_.size()));
     head_.append(rest.substr(0, take));
     rest.remove_prefix(take);
-    if (head_ == std::string_view("PK\x03\x04", 4)) throw FileError(host_, FileProblem::Package, name_);
+    if (head_ == std::string_view("PK\x03\x04", 4)) {
+      // a package: refused at the end, as what its entries say it is
+      zip_ = true;
+      ScanArchive(head_);
+      ScanArchive(rest);
+      return;
+    }
   }
   if (!bounds_.Feed(piece)) throw FileError(host_, FileProblem::NotXml, name_);
   if (!ctxt_) {
@@ -170,6 +192,8 @@ void FileBuilder::Feed(std::string_view piece) {
 }
 
 std::unique_ptr<DocumentFile> FileBuilder::Finish() {
+  if (zip_)
+    throw FileError(host_, odfPackage_ ? FileProblem::Package : ooxml_ ? FileProblem::OfficeOpenXml : FileProblem::Archive, name_);
   if (!ctxt_) Start(head_);
   if (!ctxt_->disableSAX) xmlParseChunk(ctxt_, nullptr, 0, 1);
   Check();

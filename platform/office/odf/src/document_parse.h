@@ -36,6 +36,7 @@ class FileBuilder {
   void Call(Fn fn);
   void Start(std::string_view head);
   void Check();
+  void ScanArchive(std::string_view piece);
 
   Host host_;
   std::string name_;
@@ -52,6 +53,9 @@ class FileBuilder {
   xmlNodePtr content_ = nullptr;  // while it is read
   bool contentSeen_ = false;
   std::exception_ptr failure_;   // what the reader threw
+  // a zip archive: read to its end for the names of its entries
+  bool zip_ = false, odfPackage_ = false, ooxml_ = false;
+  std::string zipTail_;
 };
 
 }  // namespace office

@@ -31,6 +31,12 @@ std::string WordText(FileProblem problem, std::string_view path) {
       return "The file appears to be corrupted: it holds a document type declaration.\r(" + p + ")";
     case FileProblem::Package:
       return "The file is a packaged OpenDocument file; only single-file documents can be opened.\r(" + p + ")";
+    case FileProblem::OfficeOpenXml:
+      return "The file is an Office Open XML document (.docx, .xlsx or .pptx); only single-file OpenDocument "
+             "documents can be opened.\r(" + p + ")";
+    case FileProblem::Archive:
+      return "The file is not in a recognized format: it is a zip archive that holds no document Word can "
+             "open.\r(" + p + ")";
     case FileProblem::Foreign: return "The file is not a Word document or template.\r(" + p + ")";
     case FileProblem::WrongHost: return "The file is a spreadsheet, not a Word document.\r(" + p + ")";
     case FileProblem::WriteFailed:
@@ -53,6 +59,10 @@ std::string ExcelText(FileProblem problem, std::string_view path) {
     case FileProblem::Foreign: return "'" + p + "' is not in a recognizable format.";
     case FileProblem::Package:
       return "'" + p + "' is a packaged OpenDocument file; only single-file workbooks can be opened.";
+    case FileProblem::OfficeOpenXml:
+      return "'" + p + "' is an Office Open XML document (.docx, .xlsx or .pptx); only single-file OpenDocument "
+             "workbooks can be opened.";
+    case FileProblem::Archive: return "'" + p + "' is not in a recognizable format.";
     case FileProblem::WrongHost: return "'" + p + "' is a text document, not a workbook.";
     case FileProblem::WriteFailed: return "Microsoft Excel cannot access the file '" + p + "'.";
     case FileProblem::DiskFull:

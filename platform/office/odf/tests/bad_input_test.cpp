@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "office/document_file.h"
 #include "testing/temp_prefix.h"
@@ -38,6 +39,23 @@ std::string BillionLaughs() {
   return s + "]>\n<office:document " + kOfficeNs + ">&lol9;</office:document>";
 }
 
+// A zip archive of stored entries (local headers and the central directory; the sizes are what the
+// readers look at least).
+std::string Zip(const std::vector<std::string>& names) {
+  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+  const std::string body = "<x/>";
+  std::string local, central;
+  for (const std::string& n : names) {
+    const std::size_t offset = local.size();
+    const std::string sizes = std::string(4, '\0') + u16(body.size()) + std::string(2, '\0') + u16(body.size()) + std::string(2, '\0');
+    local += std::string("PK\x03\x04\x14\0\0\0\0\0\0\0\0\0", 14) + sizes + u16(n.size()) + u16(0) + n + body;
+    central += std::string("PK\x01\x02\x14\0\x14\0\0\0\0\0\0\0\0\0", 16) + sizes + u16(n.size()) + std::string(12, '\0') +
+               u16(offset) + u16(0) + n;
+  }
+  return local + central + std::string("PK\x05\x06", 4) + std::string(4, '\0') + u16(names.size()) + u16(names.size()) +
+         u16(central.size()) + u16(0) + u16(local.size()) + u16(0) + u16(0);
+}
+
 std::string Utf16Le(const std::string& ascii) {
   std::string out = "\xFF\xFE";
   for (char c : ascii) {
@@ -67,6 +85,11 @@ std::vector<Case> Cases() {
       {"truncated document in Excel", good.substr(0, good.size() - 3), Host::Excel, FileProblem::NotXml},
       {"zipped package", std::string("PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/vnd.oasis.opendocument.text", 58),
        Host::Word, FileProblem::Package},
+      {"Office Open XML document", Zip({"_rels/.rels", "docProps/core.xml", "word/document.xml", "[Content_Types].xml"}),
+       Host::Word, FileProblem::OfficeOpenXml},
+      {"Office Open XML workbook in Excel", Zip({"[Content_Types].xml", "xl/workbook.xml"}), Host::Excel,
+       FileProblem::OfficeOpenXml},
+      {"zip of other files", Zip({"readme.txt", "letter.txt"}), Host::Word, FileProblem::Archive},
       {"entity bomb", BillionLaughs(), Host::Word, FileProblem::Doctype},
       {"external entity",
        "<?xml version=\"1.0\"?><!-- c --><?pi x?>\n<!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
@@ -116,6 +139,13 @@ TEST(DocumentFileBadInput, RefusedWithTheHostsErrorAndTheFileUnchanged) {
         EXPECT_EQ(e.source(), "Microsoft Excel");
       }
       EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+      // a package is named as what it is
+      if (c.problem == FileProblem::OfficeOpenXml) {
+        EXPECT_NE(e.description().find("Office Open XML"), std::string::npos);
+      }
+      if (c.problem == FileProblem::Archive) {
+        EXPECT_EQ(e.description().find("OpenDocument file"), std::string::npos);
+      }
     }
     std::string after;
     ASSERT_TRUE(win::ReadFileBytes(path, &after));

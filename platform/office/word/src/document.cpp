@@ -33,13 +33,14 @@ void AddDocumentMembers(com::DispatchBase& doc, const std::shared_ptr<DocContext
     if (e < s) std::swap(s, e);
     return com::Variant(NewRange(ctx, kMainStory, s, e));
   }, {"Optional Start", "Optional End"});
-  for (const char* unit : {"Paragraphs", "Characters", "Words", "Sentences"}) {
+  for (const char* unit : {"Paragraphs", "Characters", "Words", "Sentences", "ListParagraphs"}) {
     std::string name = unit;
     doc.AddProperty(name, [whole, name](com::Args&) { return com::Object(whole()).Get(name); });
   }
   doc.AddProperty("Tables", indexed([ctx, c](com::Args&) {
     return com::Variant(TablesIn(ctx, kMainStory, 0, c->Length(kMainStory)));
   }), {}, {}, {"Optional Index"});
+  doc.AddProperty("Lists", indexed([ctx](com::Args&) { return com::Variant(ListsCollection(ctx)); }), {}, {}, {"Optional Index"});
   doc.AddProperty("Styles", indexed([ctx](com::Args&) { return com::Variant(StylesCollection(ctx)); }), {}, {}, {"Optional Index"});
   doc.AddProperty("Fields", indexed([ctx, c](com::Args&) {
     return com::Variant(FieldsIn(ctx, kMainStory, 0, c->Length(kMainStory)));

@@ -58,6 +58,10 @@ void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph&
     if (b > a) marked.push_back({a, b - a, f});
   }
   p.shaped->draw(&painter, QPointF(0, 0), marked);
+  if (p.labelShaped && p.shaped->lineCount() > 0 && p.labelShaped->lineCount() > 0) {
+    const QTextLine first = p.shaped->lineAt(0), number = p.labelShaped->lineAt(0);
+    p.labelShaped->draw(&painter, QPointF(p.x - p.hanging, first.y() + first.ascent() - number.ascent()));
+  }
   if (m.caret && p.story == kMainStory && m.start >= 0 && m.start == m.end && m.start >= p.start && m.start <= p.end)
     p.shaped->drawCursor(&painter, QPointF(0, 0), p.IndexOf(m.start), 1);
   for (const Paragraph::InlinePicture& pic : p.pictures) {
@@ -113,7 +117,8 @@ DocumentWidget::DocumentWidget(std::shared_ptr<DocContext> ctx, std::shared_ptr<
   Chain(ctx_->onViewChanged, alive_, this);
   background_.setInterval(0);
   connect(&background_, &QTimer::timeout, this, [this] { shapeInBackground(); });
-  RefreshNow();
+  // laid out when first shown: a window never shown (a hidden host's) lays out nothing
+  stale_ = true;
 }
 
 DocumentWidget::~DocumentWidget() { alive_.reset(); }
@@ -122,12 +127,25 @@ void DocumentWidget::ScheduleRefresh() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, [this] {
-    if (pending_) RefreshNow();
+    if (!pending_) return;
+    if (isVisible()) {
+      RefreshNow();
+    } else {
+      // out of sight: laid out when shown (or drawn) again
+      pending_ = false;
+      stale_ = true;
+    }
   });
+}
+
+void DocumentWidget::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  if (stale_ || pending_) RefreshNow();
 }
 
 void DocumentWidget::RefreshNow() {
   pending_ = false;
+  stale_ = false;
   com::Object view = window_->View();
   ViewOptions opts;
   const bool all = ViewFlag(view, "ShowAll");
@@ -199,6 +217,7 @@ void DocumentWidget::scrollContentsBy(int, int) {
 }
 
 void DocumentWidget::paintEvent(QPaintEvent* event) {
+  if (stale_) RefreshNow();
   QPainter painter(viewport());
   painter.fillRect(event->rect(), kDesk);
   const double scroll = verticalScrollBar()->value();

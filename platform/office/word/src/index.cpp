@@ -13,6 +13,7 @@ struct Content::StoryIndex {
   std::shared_ptr<const UnitSpans> paragraphs, words, sentences;
   std::shared_ptr<const std::vector<TableView>> tables;
   std::shared_ptr<const ObjectSpots> fields, pictures;
+  std::shared_ptr<const std::vector<ListNumber>> lists;
 };
 
 namespace {
@@ -129,6 +130,20 @@ std::shared_ptr<const Content::ObjectSpots> Content::ObjectIndex(std::uint32_t i
   if (!st) return std::make_shared<const ObjectSpots>();
   StoryIndex& x = IndexOf(*st, id);
   return Kept(kind == kPicture ? x.pictures : x.fields, [st, kind] { return SpotsOf(*st, kind); });
+}
+
+std::shared_ptr<const std::vector<Content::ListNumber>> Content::ListIndex(std::uint32_t id) const {
+  const Story* st = findStory(id);
+  if (!st) return std::make_shared<const std::vector<ListNumber>>();
+  return Kept(IndexOf(*st, id).lists, [this, st] { return NumberLists(*this, *st); });
+}
+
+std::optional<Content::ListNumber> Content::ListNumberAt(std::uint32_t story, long mark) const {
+  if (s_.lists.empty()) return std::nullopt;
+  auto all = ListIndex(story);
+  auto it = std::partition_point(all->begin(), all->end(), [mark](const ListNumber& n) { return n.mark < mark; });
+  if (it == all->end() || it->mark != mark) return std::nullopt;
+  return *it;
 }
 
 std::shared_ptr<const std::vector<std::string>> Content::BookmarkOrder() const {

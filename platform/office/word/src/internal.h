@@ -160,6 +160,19 @@ int PageFieldKind(const State& s, const Element& e);
 // PageSetup of a section (section -1: of the whole document).
 com::Object NewPageSetup(const std::shared_ptr<DocContext>& ctx, int section);
 
+// Lists: the numbers of a story's list paragraphs in order (Content::ListIndex), a number in a
+// level's format ("1", "a", "A", "i", "I"), the ListFormat of a range and the document's Lists.
+std::vector<Content::ListNumber> NumberLists(const Content& c, const Story& st);
+std::string FormatListNumber(int value, const std::string& format, bool letterSync);
+// The level of its list style a list paragraph's extras stand for (a plain numbered level when the
+// style is missing).
+ListLevel ListLevelOf(const Content& c, const ParaExtra& x);
+void AddListFormatMembers(RangeObject& r);
+com::Object ListsCollection(const std::shared_ptr<DocContext>& ctx);
+// The paragraphs of [start, end) of a story that are list paragraphs: in a list, or of a style that
+// is a list style or whose name begins with "List".
+std::vector<std::pair<long, long>> ListParagraphsOf(const Content& c, std::uint32_t story, long start, long end);
+
 // VB Boolean / Word's Long tri-state.
 inline com::Variant Bool(bool b) { return com::Variant(b); }
 

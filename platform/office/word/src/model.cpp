@@ -80,6 +80,7 @@ int TableView::ColumnCount() const {
 Content::Content() {
   s_.formats.push_back(CharFormat{});
   s_.names.push_back("Normal");
+  s_.extras.push_back(ParaExtra{});
   Story main;
   main.text.push_back(Element{});
   s_.stories[kMainStory] = main;
@@ -257,6 +258,27 @@ std::uint32_t Content::InternName(std::string_view name) {
   return static_cast<std::uint32_t>(s_.names.size() - 1);
 }
 
+std::uint16_t Content::InternExtra(const ParaExtra& x) {
+  if (s_.extras.empty()) s_.extras.push_back(ParaExtra{});
+  for (std::size_t i = 0; i < s_.extras.size(); ++i)
+    if (s_.extras[i] == x) return static_cast<std::uint16_t>(i);
+  if (s_.extras.size() > 0xFFFF) return 0;
+  s_.extras.push_back(x);
+  return static_cast<std::uint16_t>(s_.extras.size() - 1);
+}
+
+const List* Content::FindList(std::uint32_t id) const {
+  for (const List& l : s_.lists)
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
+const ListStyle* Content::FindListStyle(std::string_view name) const {
+  for (const ListStyle& l : s_.listStyles)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
 // --- edits ------------------------------------------------------------------------------------
 long Content::InsertElements(std::uint32_t id, long at, std::vector<Element> els) {
   Story& st = story(id);
@@ -283,8 +305,17 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
   if (at > 0 && !st.text[at - 1].IsParagraphEnd() && st.text[at - 1].table == here.table)
     proto.fmt = st.text[at - 1].fmt;
   // Character formatting of a field result or picture does not spread.
-  proto.para = st.text[ParagraphEnd(id, at)].para;
-  proto.align = st.text[ParagraphEnd(id, at)].align;
+  const Element& end = st.text[ParagraphEnd(id, at)];
+  proto.para = end.para;
+  proto.align = end.align;
+  // a paragraph begun inside a list item is an item of the same list
+  std::uint16_t extra = end.extra;
+  if (extra && Extra(end).restart >= 0) {
+    ParaExtra x = Extra(end);
+    x.restart = -1;
+    extra = InternExtra(x);
+  }
+  const std::uint32_t markFmt = end.fmt;
   std::u32string t = Decode(utf8);
   std::vector<Element> els;
   els.reserve(t.size());
@@ -294,7 +325,8 @@ long Content::InsertText(std::uint32_t id, long at, std::string_view utf8) {
     Element e = proto;
     if (c == '\r' || c == '\n') {
       e.c = kParaMark;
-      e.fmt = st.text[ParagraphEnd(id, at)].fmt;
+      e.fmt = markFmt;
+      e.extra = extra;
     } else if (c == '\a') {
       continue;
     } else {
@@ -668,9 +700,13 @@ const Style* Content::FindStyle(std::string_view name) const {
 
 Font Content::EffectiveFont(std::uint32_t id, long pos) const {
   const Story* st = findStory(id);
-  Font f;
-  if (!st || st->text.empty()) return f;
+  if (!st || st->text.empty()) return Font{};
   pos = std::clamp(pos, 0L, static_cast<long>(st->text.size()) - 1);
+  return EffectiveFormatFont(st->text[ParagraphEnd(id, pos)].para, st->text[pos].fmt);
+}
+
+Font Content::EffectiveFormatFont(std::uint32_t para, std::uint32_t fmt) const {
+  Font f;
   auto chain = [this](const std::string& name, Font& out) {
     std::vector<const Style*> list;
     const Style* s = FindStyle(name);
@@ -681,9 +717,8 @@ Font Content::EffectiveFont(std::uint32_t id, long pos) const {
     for (auto it = list.rbegin(); it != list.rend(); ++it) out.Overlay((*it)->font);
   };
   chain("Normal", f);
-  const Element& e = st->text[pos];
-  chain(s_.names[st->text[ParagraphEnd(id, pos)].para], f);
-  const CharFormat& cf = s_.formats[e.fmt];
+  if (para < s_.names.size()) chain(s_.names[para], f);
+  const CharFormat& cf = fmt < s_.formats.size() ? s_.formats[fmt] : s_.formats.front();
   if (!cf.charStyle.empty()) chain(cf.charStyle, f);
   f.Overlay(cf.font);
   return f;

@@ -3,10 +3,12 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "office/document_file.h"
+#include "office/word/model.h"
 
 namespace office::word::odfnames {
 
@@ -55,6 +57,26 @@ int UnderlineFrom(std::string_view style, std::string_view width, std::string_vi
 const char* AlignText(int alignment);
 bool AlignLastJustified(int alignment);
 int AlignFrom(std::string_view align, std::string_view last);
+constexpr const char* kXmlNs = "http://www.w3.org/XML/1998/namespace";
+constexpr const char* kLoExt = "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0";
+
+// An element of a namespace and local name; an attribute's value (false / def when missing); an
+// element's text; a whole decimal number (def when the text is none).
+bool Is(const xmlNode* n, const char* uri, const char* local);
+bool Attr(const xmlNode* n, const char* uri, const char* local, std::string* out);
+std::string AttrOr(const xmlNode* n, const char* uri, const char* local, std::string def = {});
+std::string TextOf(const xmlNode* n);
+long ToLong(const std::string& s, long def);
+
+// What the model reads of a style element: its font (style:text-properties) and alignment
+// (fo:text-align of style:paragraph-properties); a level of a text:list-style.
+Font ReadTextProperties(xmlNodePtr style);
+std::optional<int> ReadParagraphAlignment(xmlNodePtr style);
+ListLevel ReadListLevel(xmlNodePtr level);
+// An automatic text style that our own saves write (again from the model at each save): marked as
+// ours, or named as earlier saves named them ("KT" and a number).
+bool IsOwnTextStyle(const std::string& name, xmlNodePtr style);
+bool IsOldOwnTextStyle(const std::string& name, const std::string& family);
 // The field's keyword (upper case) and first argument.
 std::string FieldKeyword(const std::string& code);
 std::string FieldArgument(const std::string& code);

@@ -2,11 +2,13 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "internal.h"
 #include "odf_names.h"
@@ -18,43 +20,13 @@ namespace {
 
 using namespace odfnames;
 
-bool Is(const xmlNode* n, const char* uri, const char* local) {
-  return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href && xmlStrEqual(n->ns->href, X(uri)) &&
-         xmlStrEqual(n->name, X(local));
-}
-
-bool Attr(const xmlNode* n, const char* uri, const char* local, std::string* out) {
-  xmlChar* v = xmlGetNsProp(n, X(local), X(uri));
-  if (!v) return false;
-  *out = reinterpret_cast<const char*>(v);
-  xmlFree(v);
-  return true;
-}
-
-std::string AttrOr(const xmlNode* n, const char* uri, const char* local, std::string def = {}) {
-  std::string v;
-  return Attr(n, uri, local, &v) ? v : def;
-}
-
-std::string TextOf(const xmlNode* n) {
-  xmlChar* v = xmlNodeGetContent(n);
-  std::string s = v ? reinterpret_cast<const char*>(v) : "";
-  if (v) xmlFree(v);
-  return s;
-}
-
-long ToLong(const std::string& s, long def) {
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  return end && *end == 0 && !s.empty() ? v : def;
-}
-
 class Reader {
  public:
   Reader(Content& c, office::DocumentFile& f) : c_(c), s_(c.state()), f_(f) {}
 
   void Run() {
     ReadStyles();
+    ReadListStyles();
     s_.stories.clear();
     s_.sections.clear();
     s_.notes.clear();
@@ -64,6 +36,8 @@ class Reader {
     s_.pictures.clear();
     s_.cells.clear();
     s_.tables.clear();
+    s_.lists.clear();
+    s_.extras.assign(1, ParaExtra{});
     s_.nextId = 2;
     xmlNodePtr text = f_.Content();
     for (xmlNodePtr n = text->children; n; n = n->next)
@@ -102,42 +76,6 @@ class Reader {
     std::vector<Element> text;
   };
 
-  // --- styles
-  Font ReadFont(xmlNodePtr style) {
-    Font f;
-    for (xmlNodePtr p = style->children; p; p = p->next) {
-      if (!Is(p, kStyle, "text-properties")) continue;
-      std::string v;
-      if (Attr(p, kStyle, "font-name", &v) || Attr(p, kFo, "font-family", &v)) f.name = v;
-      double pt;
-      if (Attr(p, kFo, "font-size", &v) && ParseLength(v, &pt) && pt > 0 && pt < 1639) f.size = pt;
-      if (Attr(p, kFo, "font-weight", &v)) f.bold = v == "bold" || ToLong(v, 400) >= 600;
-      if (Attr(p, kFo, "font-style", &v)) f.italic = v == "italic" || v == "oblique";
-      if (Attr(p, kText, "display", &v)) f.hidden = v == "none";
-      std::int32_t color;
-      if (Attr(p, kFo, "color", &v) && ParseColor(v, &color)) f.color = color;
-      if (Attr(p, kStyle, "use-window-font-color", &v) && v == "true") f.color = kColorAutomatic;
-      if (Attr(p, kStyle, "text-underline-style", &v))
-        f.underline = UnderlineFrom(v, AttrOr(p, kStyle, "text-underline-width"), AttrOr(p, kStyle, "text-underline-type"),
-                                    AttrOr(p, kStyle, "text-underline-mode"));
-    }
-    return f;
-  }
-
-  // fo:text-align of a style's paragraph properties (our own value where ODF has no form for it).
-  std::optional<int> ReadAlignment(xmlNodePtr style) {
-    for (xmlNodePtr p = style->children; p; p = p->next) {
-      if (!Is(p, kStyle, "paragraph-properties")) continue;
-      int a = AlignFrom(AttrOr(p, kFo, "text-align"), AttrOr(p, kFo, "text-align-last"));
-      if (a < 0) continue;
-      long own = ToLong(AttrOr(p, kKz, "alignment"), -1);
-      if (own >= 0 && own <= wdAlignParagraphThaiJustify && own != 6 && AlignText(static_cast<int>(own)) == AlignText(a))
-        a = static_cast<int>(own);
-      return a;
-    }
-    return std::nullopt;
-  }
-
   void ReadStyles() {
     xmlNodePtr styles = f_.GetPart(office::Part::Styles);
     std::vector<std::pair<Style, std::string>> read;  // style and its parent's encoded name
@@ -154,8 +92,8 @@ class Reader {
       st.name = AttrOr(n, kStyle, "display-name", DecodeName(enc));
       st.type = type;
       st.builtIn = AttrOr(n, kKz, "built-in") == "true";
-      st.font = ReadFont(n);
-      st.alignment = ReadAlignment(n);
+      st.font = ReadTextProperties(n);
+      st.alignment = ReadParagraphAlignment(n);
       display_[enc] = st.name;
       read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
     }
@@ -189,19 +127,49 @@ class Reader {
       std::string name = AttrOr(n, kStyle, "name");
       std::string family = AttrOr(n, kStyle, "family");
       std::string parent = StyleName(AttrOr(n, kStyle, "parent-style-name"));
+      const bool ours = xmlHasNsProp(n, X("own-format"), X(kKz)) || IsOldOwnTextStyle(name, family);
       if (family == "text") {
         CharFormat f;
         const Style* ps = parent.empty() ? nullptr : c_.FindStyle(parent);
         if (ps && ps->type == kCharacterStyle) f.charStyle = ps->name;
-        f.font = ReadFont(n);
+        f.font = ReadTextProperties(n);
+        if (!ours) f.fileStyle = name;
         autoText_[name] = f;
       } else if (family == "paragraph") {
         autoPara_[name] = parent;
-        if (auto a = ReadAlignment(n)) autoAlign_[name] = *a;
+        if (!ours) fileParas_.insert(name);
+        if (auto a = ReadParagraphAlignment(n)) autoAlign_[name] = *a;
         // text formatting of a whole paragraph, as LibreOffice writes it
         CharFormat f;
-        f.font = ReadFont(n);
+        f.font = ReadTextProperties(n);
         if (!f.font.Empty()) autoParaText_[name] = f;
+      }
+    }
+  }
+
+  void ReadListStyles() {
+    s_.listStyles.clear();
+    for (office::Part part : {office::Part::Styles, office::Part::AutomaticStyles}) {
+      xmlNodePtr styles = f_.GetPart(part);
+      for (xmlNodePtr n = styles->children; n; n = n->next) {
+        if (!Is(n, kText, "list-style")) continue;
+        ListStyle ls;
+        ls.name = AttrOr(n, kStyle, "name");
+        ls.automatic = part == office::Part::AutomaticStyles;
+        if (ls.name.empty() || c_.FindListStyle(ls.name)) continue;
+        for (int k = 1; k <= 10; ++k) {
+          ListLevel l;
+          l.suffix = ".";
+          l.indent = 36.0 * k;
+          l.hanging = 18;
+          ls.levels.push_back(l);
+        }
+        for (xmlNodePtr l = n->children; l; l = l->next) {
+          if (l->type != XML_ELEMENT_NODE) continue;
+          const long level = ToLong(AttrOr(l, kText, "level"), 0);
+          if (level >= 1 && level <= 10) ls.levels[static_cast<std::size_t>(level - 1)] = ReadListLevel(l);
+        }
+        s_.listStyles.push_back(std::move(ls));
       }
     }
   }
@@ -349,10 +317,70 @@ class Reader {
     s_.stories[b.id] = std::move(st);
   }
 
+  // --- lists
+  // Where a paragraph is in a list: the list, its level, and whether it takes a number.
+  struct ListCtx {
+    std::uint32_t list = 0;
+    int depth = 0;
+    bool header = false;   // a text:list-header: unnumbered
+    int restart = -1;      // the list item's text:start-value, for its first paragraph
+    bool numbered = false; // the item's first paragraph came: the others are unnumbered
+  };
+
+  // The list a text:list element starts or continues.
+  std::uint32_t OpenList(xmlNodePtr n) {
+    const std::string style = AttrOr(n, kText, "style-name");
+    const std::string id = AttrOr(n, kXmlNs, "id");
+    std::uint32_t list = 0;
+    std::string cont = AttrOr(n, kText, "continue-list");
+    if (!cont.empty()) {
+      auto it = byXmlId_.find(cont);
+      if (it != byXmlId_.end()) list = it->second;
+    }
+    if (!list && AttrOr(n, kText, "continue-numbering") == "true")
+      for (auto it = s_.lists.rbegin(); it != s_.lists.rend() && !list; ++it)
+        if (it->style == style || style.empty()) list = it->id;
+    if (!list) {
+      List l;
+      l.id = c_.NewId();
+      l.style = style;
+      l.xmlId = id;
+      s_.lists.push_back(l);
+      list = l.id;
+    }
+    if (!id.empty()) byXmlId_[id] = list;
+    return list;
+  }
+
+  void ListBlock(xmlNodePtr n, Builder& b, std::uint32_t table, ListCtx* outer) {
+    ListCtx ctx;
+    if (outer) {
+      ctx.list = outer->list;
+      ctx.depth = std::min(outer->depth + 1, 10);
+    } else {
+      ctx.list = OpenList(n);
+      ctx.depth = 1;
+    }
+    for (xmlNodePtr k = n->children; k; k = k->next) {
+      if (!Is(k, kText, "list-item") && !Is(k, kText, "list-header")) continue;
+      ListCtx item = ctx;
+      item.header = Is(k, kText, "list-header");
+      const long start = ToLong(AttrOr(k, kText, "start-value"), -1);
+      if (!item.header && start >= 0 && start <= 32767) item.restart = static_cast<int>(start);
+      for (xmlNodePtr c = k->children; c; c = c->next) {
+        if (Is(c, kText, "list")) ListBlock(c, b, table, &item);
+        else if (Is(c, kText, "p") || Is(c, kText, "h")) Paragraph(c, b, table, &item);
+        else Block(c, b, table);
+      }
+    }
+  }
+
   // --- blocks: paragraphs, tables, lists, sections
   void Block(xmlNodePtr n, Builder& b, std::uint32_t table) {
     if (Is(n, kText, "p") || Is(n, kText, "h")) {
-      Paragraph(n, b, table);
+      Paragraph(n, b, table, nullptr);
+    } else if (Is(n, kText, "list")) {
+      ListBlock(n, b, table, nullptr);
     } else if (Is(n, kTableNs, "table")) {
       if (table) {
         // A nested table's cells become paragraphs of the outer cell.
@@ -360,8 +388,8 @@ class Reader {
       } else {
         Table(n, b);
       }
-    } else if (Is(n, kText, "list") || Is(n, kText, "list-item") || Is(n, kText, "section") ||
-               Is(n, kText, "list-header") || Is(n, kText, "index-body")) {
+    } else if (Is(n, kText, "list-item") || Is(n, kText, "section") || Is(n, kText, "list-header") ||
+               Is(n, kText, "index-body")) {
       for (xmlNodePtr k = n->children; k; k = k->next) Block(k, b, table);
     }
   }
@@ -373,7 +401,7 @@ class Reader {
       for (xmlNodePtr k = n->children; k; k = k->next) NestedRows(k, b, table);
   }
 
-  void Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table) {
+  void Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* list) {
     std::uint32_t para = c_.InternName(ParaStyleOf(p));
     bool prevSpace = true;
     auto whole = autoParaText_.find(AttrOr(p, kText, "style-name"));
@@ -389,6 +417,24 @@ class Reader {
     if (Attr(p, kKz, "mark-format", &fmt)) m.fmt = FormatOf(fmt, 0);
     long rev = ToLong(AttrOr(p, kKz, "mark-rev"), 0);
     if (rev == kInserted || rev == kDeleted) m.rev = static_cast<Rev>(rev);
+    ParaExtra x;
+    const std::string enc = AttrOr(p, kText, "style-name");
+    if (fileParas_.count(enc)) {
+      x.fileStyle = enc;
+      x.fileParent = s_.names[m.para];
+      x.fileAlign = m.align;
+    }
+    if (list) {
+      x.list = list->list;
+      x.level = list->depth;
+      x.unnumbered = list->header || list->numbered;
+      if (!x.unnumbered) x.restart = list->restart;
+      list->numbered = true;
+    }
+    if (!(x == ParaExtra{})) {
+      auto it = extraIds_.find(x);
+      m.extra = it != extraIds_.end() ? it->second : (extraIds_[x] = c_.InternExtra(x));
+    }
     b.text.push_back(m);
   }
 
@@ -579,10 +625,48 @@ class Reader {
         }
       } else if (Is(n, kText, "soft-page-break") || Is(n, kText, "note-citation") || Is(n, kOffice, "change-info")) {
         continue;
+      } else if (std::string code = KeptCode(n); !code.empty()) {
+        // a hyperlink or a field of the file the model has no element for: a field, kept as it is
+        Field f{code, TextOf(n)};
+        xmlBufferPtr buf = xmlBufferCreate();
+        xmlNodeDump(buf, n->doc, n, 0, 0);
+        f.xml = reinterpret_cast<const char*>(xmlBufferContent(buf));
+        xmlBufferFree(buf);
+        for (char& ch : f.result)
+          if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+        f.xmlCode = f.code;
+        f.xmlResult = f.result;
+        std::uint32_t id = c_.NewId();
+        s_.fields[id] = std::move(f);
+        Push(b, kField, table, fmt, id);
+        prevSpace = false;
       } else {
-        Inline(n, b, table, fmt, para, prevSpace);  // links, metadata spans, other fields: their text
+        Inline(n, b, table, fmt, para, prevSpace);  // metadata spans, other wrappers: their text
       }
     }
+  }
+
+  // The field code of a hyperlink or of a field element of the file ("" for other elements).
+  static std::string KeptCode(xmlNodePtr n) {
+    if (Is(n, kText, "a")) return " HYPERLINK \"" + AttrOr(n, kXlink, "href") + "\" ";
+    if (Is(n, kText, "page-number")) return " PAGE ";
+    if (Is(n, kText, "page-count")) return " NUMPAGES ";
+    static const char* const kFields[] = {
+        "time", "file-name", "title", "subject", "author-name", "author-initials", "sequence", "bookmark-ref",
+        "reference-ref", "sequence-ref", "note-ref", "chapter", "word-count", "character-count", "paragraph-count",
+        "template-name", "sender-firstname", "sender-lastname", "sender-company", "variable-get", "variable-set",
+        "expression", "creation-date", "creation-time", "modification-date", "print-date", "initial-creator",
+        "creator", "keywords", "description", "editing-cycles", "hidden-text", "conditional-text", "placeholder",
+        "alphabetical-index-mark", "toc-mark", "user-index-mark", "reference-mark", "page-variable-get"};
+    if (n->ns && n->ns->href && xmlStrEqual(n->ns->href, X(kText)))
+      for (const char* name : kFields)
+        if (xmlStrEqual(n->name, X(name))) {
+          std::string code = " ";
+          for (const char* c = name; *c; ++c)
+            if (*c != '-') code += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+          return code + " ";
+        }
+    return {};
   }
 
   Picture Image(xmlNodePtr frame) {
@@ -658,12 +742,22 @@ class Reader {
   std::map<std::string, int> autoAlign_;  // automatic paragraph styles with an alignment of their own
   std::map<std::string, CharFormat> autoParaText_;  // and with text formatting
   std::map<std::string, xmlNodePtr> regions_;
+  std::set<std::string> fileParas_;  // the file's own automatic paragraph styles
+  std::map<std::string, std::uint32_t> byXmlId_;  // lists by the xml:id of their text:list elements
+  struct ExtraLess {
+    bool operator()(const ParaExtra& a, const ParaExtra& b) const {
+      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign) <
+             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign);
+    }
+  };
+  std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;
   std::map<std::string, std::size_t> open_;
   std::string scratch_;
   bool inserting_ = false, deleting_ = false;
 };
 
 }  // namespace
+
 
 void ReadDocument(Content& content, office::DocumentFile& file) {
   Reader(content, file).Run();

@@ -1,4 +1,5 @@
 // Writing the model into a flat ODF text document.
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "internal.h"
 #include "odf_names.h"
+#include "odf_style_write.h"
 #include "win/utf8.h"
 
 namespace office::word {
@@ -26,20 +28,24 @@ std::string FormatKey(const CharFormat& cf) {
     if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>) return "=" + *v;
     else return "=" + std::to_string(*v);
   };
-  return cf.charStyle + '\x1f' + opt(f.name) + '\x1f' + opt(f.size) + opt(f.bold) + opt(f.italic) + opt(f.hidden) +
+  return cf.charStyle + '\x1f' + cf.fileStyle + '\x1f' + opt(f.name) + '\x1f' + opt(f.size) + opt(f.bold) + opt(f.italic) + opt(f.hidden) +
          opt(f.color) + opt(f.underline);
 }
 
-class Writer {
+class Writer : StyleWriter {
  public:
-  Writer(const Content& c, office::DocumentFile& f) : s_(c.state()), f_(f), doc_(f.Doc()) {}
+  Writer(const Content& c, office::DocumentFile& f) : StyleWriter(f), s_(c.state()) {}
 
   void Run() {
     WriteStyles();
     xmlNodePtr text = f_.Content();
-    // Everything of office:text is the model's (the file adds the variables when it writes).
-    while (text->children) {
-      xmlNodePtr n = text->children;
+    // office:text is the model's (the file adds the variables when it writes), but for the
+    // declarations before the text that the model does not read (sequences, forms, ...): they stay
+    // first, as they were.
+    xmlNodePtr next = nullptr;
+    for (xmlNodePtr n = text->children; n; n = next) {
+      next = n->next;
+      if (IsDeclaration(n)) continue;
       xmlUnlinkNode(n);
       xmlFreeNode(n);
     }
@@ -47,6 +53,7 @@ class Writer {
     xmlAddChild(text, tracked_);
     xmlAddChild(text, Settings());
     WriteStory(kMainStory, text);
+    EnsureListStyles();
     MasterPages();
     if (!tracked_->children) {
       xmlUnlinkNode(tracked_);
@@ -61,49 +68,16 @@ class Writer {
   }
 
  private:
-  xmlNodePtr El(const char* uri, const char* local) { return xmlNewDocNode(doc_, f_.Ns(uri), X(local), nullptr); }
-  void Set(xmlNodePtr n, const char* uri, const char* local, const std::string& v) {
-    xmlSetNsProp(n, f_.Ns(uri), X(local), X(office::XmlSafeText(v)));
-  }
-  xmlNodePtr Add(xmlNodePtr parent, const char* uri, const char* local) {
-    xmlNodePtr n = El(uri, local);
-    xmlAddChild(parent, n);
-    return n;
-  }
 
-  void TextProperties(xmlNodePtr style, const Font& f) {
-    if (f.Empty()) return;
-    xmlNodePtr p = Add(style, kStyle, "text-properties");
-    if (f.name) {
-      Set(p, kStyle, "font-name", *f.name);
-      Set(p, kFo, "font-family", *f.name);
-    }
-    if (f.size) Set(p, kFo, "font-size", Num(*f.size) + "pt");
-    if (f.bold) Set(p, kFo, "font-weight", *f.bold ? "bold" : "normal");
-    if (f.italic) Set(p, kFo, "font-style", *f.italic ? "italic" : "normal");
-    if (f.hidden) Set(p, kText, "display", *f.hidden ? "none" : "true");
-    if (f.color) {
-      if (*f.color == kColorAutomatic) Set(p, kStyle, "use-window-font-color", "true");
-      else Set(p, kFo, "color", ColorText(*f.color));
-    }
-    if (f.underline) {
-      const UnderlineForm* u = UnderlineOf(*f.underline);
-      Set(p, kStyle, "text-underline-style", u ? u->style : "none");
-      if (u) {
-        Set(p, kStyle, "text-underline-width", u->bold ? "bold" : "auto");
-        Set(p, kStyle, "text-underline-type", u->twice ? "double" : "single");
-        Set(p, kStyle, "text-underline-color", "font-color");
-        Set(p, kStyle, "text-underline-mode", u->words ? "skip-white-space" : "continuous");
-      }
-    }
-  }
-
-  void ParagraphProperties(xmlNodePtr style, std::optional<int> alignment) {
-    if (!alignment) return;
-    xmlNodePtr p = Add(style, kStyle, "paragraph-properties");
-    Set(p, kFo, "text-align", AlignText(*alignment));
-    if (AlignLastJustified(*alignment)) Set(p, kFo, "text-align-last", "justify");
-    Set(p, kKz, "alignment", std::to_string(*alignment));
+  // The elements of office:text that come before its text and that the model does not read.
+  static bool IsDeclaration(xmlNodePtr n) {
+    if (n->type != XML_ELEMENT_NODE || !n->ns || !n->ns->href) return false;
+    // (the variables' text:user-field-decls are the metadata's)
+    static const char* const kText_[] = {"variable-decls", "sequence-decls", "dde-connection-decls",
+                                         "alphabetical-index-auto-mark-file"};
+    if (xmlStrEqual(n->ns->href, X(kText)))
+      return std::any_of(std::begin(kText_), std::end(kText_), [n](const char* name) { return xmlStrEqual(n->name, X(name)); });
+    return xmlStrEqual(n->ns->href, X(kOffice)) && xmlStrEqual(n->name, X("forms"));
   }
 
   // Takes out the styles an earlier write put in (paragraph, text and table families).
@@ -116,8 +90,22 @@ class Writer {
       xmlChar* fam = xmlGetNsProp(n, X("family"), X(kStyle));
       std::string family = fam ? reinterpret_cast<const char*>(fam) : "";
       if (fam) xmlFree(fam);
-      bool ours = automatic ? family == "text" || (family == "paragraph" && xmlHasNsProp(n, X("own-format"), X(kKz)))
+      xmlChar* nm = xmlGetNsProp(n, X("name"), X(kStyle));
+      const std::string name = nm ? reinterpret_cast<const char*>(nm) : "";
+      if (nm) xmlFree(nm);
+      bool ours = automatic ? (family == "text" && IsOwnTextStyle(name, n)) ||
+                                  (family == "paragraph" && xmlHasNsProp(n, X("own-format"), X(kKz)))
                             : (family == "paragraph" || family == "text" || family == "table");
+      if (!automatic && ours) {
+        // a style the model still has is changed in place: what the model does not read of it stays
+        xmlChar* dn = xmlGetNsProp(n, X("display-name"), X(kStyle));
+        const std::string shown = dn ? reinterpret_cast<const char*>(dn) : DecodeName(name);
+        if (dn) xmlFree(dn);
+        if (!named_.count(shown)) {
+          named_[shown] = n;
+          continue;
+        }
+      }
       if (!ours) continue;
       xmlUnlinkNode(n);
       xmlFreeNode(n);
@@ -130,6 +118,11 @@ class Writer {
     RemoveOurStyles(styles, false);
     RemoveOurStyles(autos, true);
     for (const Style& st : s_.styles) {
+      if (auto it = named_.find(st.name); it != named_.end() && FamilyOf(st.type) == Family(it->second)) {
+        Patch(it->second, st);
+        it->second = nullptr;
+        continue;
+      }
       xmlNodePtr e = Add(styles, kStyle, "style");
       Set(e, kStyle, "name", EncodeName(st.name));
       Set(e, kStyle, "display-name", st.name);
@@ -140,6 +133,13 @@ class Writer {
       ParagraphProperties(e, st.alignment);
       TextProperties(e, st.font);
     }
+    // styles of the file the model no longer has
+    for (auto& [name, n] : named_) {
+      if (!n) continue;
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    }
+    named_.clear();
     // One automatic paragraph style per paragraph style and alignment of its own in use.
     std::set<std::pair<std::uint32_t, int>> aligned;
     for (const auto& [id, story] : s_.stories)
@@ -165,19 +165,83 @@ class Writer {
       for (const Element& el : story.text) used[el.fmt] = true;
     std::vector<std::pair<std::string, std::uint32_t>> order;
     for (std::size_t i = 1; i < s_.formats.size(); ++i)
-      if (used[i] && !s_.formats[i].font.Empty()) order.emplace_back(FormatKey(s_.formats[i]), static_cast<std::uint32_t>(i));
+      if (used[i] && (!s_.formats[i].font.Empty() || !s_.formats[i].fileStyle.empty()))
+        order.emplace_back(FormatKey(s_.formats[i]), static_cast<std::uint32_t>(i));
     std::sort(order.begin(), order.end());
+    std::map<std::string, xmlNodePtr> fileTexts;
+    for (xmlNodePtr n = autos->children; n; n = n->next) {
+      if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->ns->href, X(kStyle)) || !xmlStrEqual(n->name, X("style")))
+        continue;
+      xmlChar* v = xmlGetNsProp(n, X("name"), X(kStyle));
+      const std::string name = v ? reinterpret_cast<const char*>(v) : "";
+      if (v) xmlFree(v);
+      const std::string family = Family(n);
+      if (family == "text") fileTexts[name] = n;
+      if (family == "paragraph") fileParas_.insert(name);
+    }
     int number = 0;
     for (const auto& [key, i] : order) {
       const CharFormat& cf = s_.formats[i];
+      auto file = cf.fileStyle.empty() ? fileTexts.end() : fileTexts.find(cf.fileStyle);
+      if (file != fileTexts.end()) {
+        // the file's own style while it means what the model has; else a copy of it, changed
+        xmlChar* p = xmlGetNsProp(file->second, X("parent-style-name"), X(kStyle));
+        const std::string parent = p ? reinterpret_cast<const char*>(p) : "";
+        if (p) xmlFree(p);
+        const std::string want = cf.charStyle.empty() ? std::string() : EncodeName(cf.charStyle);
+        if (ReadTextProperties(file->second) == cf.font && parent == want) {
+          auto_[i] = cf.fileStyle;
+          continue;
+        }
+        xmlNodePtr e = xmlDocCopyNode(file->second, doc_, 1);
+        xmlAddChild(autos, e);
+        std::string name = "KT" + std::to_string(++number);
+        Set(e, kStyle, "name", name);
+        Set(e, kKz, "own-format", "true");
+        if (!want.empty()) Set(e, kStyle, "parent-style-name", want);
+        else if (xmlAttrPtr a = xmlHasNsProp(e, X("parent-style-name"), X(kStyle))) xmlRemoveProp(a);
+        PatchTextProperties(e, cf.font);
+        auto_[i] = name;
+        continue;
+      }
       xmlNodePtr e = Add(autos, kStyle, "style");
       std::string name = "KT" + std::to_string(++number);
       Set(e, kStyle, "name", name);
       Set(e, kStyle, "family", "text");
+      Set(e, kKz, "own-format", "true");
       if (!cf.charStyle.empty()) Set(e, kStyle, "parent-style-name", EncodeName(cf.charStyle));
       TextProperties(e, cf.font);
       auto_[i] = name;
     }
+  }
+
+  static std::string Family(xmlNodePtr n) {
+    xmlChar* v = xmlGetNsProp(n, X("family"), X(kStyle));
+    std::string f = v ? reinterpret_cast<const char*>(v) : "";
+    if (v) xmlFree(v);
+    return f;
+  }
+
+  // A style of the file as the model has it now: left as it is where the model's part of it is
+  // unchanged.
+  void Patch(xmlNodePtr e, const Style& st) {
+    xmlChar* p = xmlGetNsProp(e, X("parent-style-name"), X(kStyle));
+    const std::string parent = p ? reinterpret_cast<const char*>(p) : "";
+    if (p) xmlFree(p);
+    const std::string base = st.base.empty() ? std::string() : EncodeName(st.base);
+    if (parent != base) {
+      if (!base.empty()) Set(e, kStyle, "parent-style-name", base);
+      else if (xmlAttrPtr a = xmlHasNsProp(e, X("parent-style-name"), X(kStyle))) xmlRemoveProp(a);
+    }
+    if (xmlHasNsProp(e, X("type"), X(kKz)) || st.type == kListStyle) Set(e, kKz, "type", std::to_string(st.type));
+    // a style that every new document has is built in without our mark
+    static const Content fresh;
+    const Style* plain = fresh.FindStyle(st.name);
+    if (st.builtIn && !(plain && plain->builtIn)) Set(e, kKz, "built-in", "true");
+    else if (!st.builtIn)
+      if (xmlAttrPtr a = xmlHasNsProp(e, X("built-in"), X(kKz))) xmlRemoveProp(a);
+    if (!(ReadTextProperties(e) == st.font)) PatchTextProperties(e, st.font);
+    if (ReadParagraphAlignment(e) != st.alignment) PatchAlignment(e, st.alignment);
   }
 
   xmlNodePtr Settings() {
@@ -278,11 +342,16 @@ class Writer {
 
   // Paragraphs and tables of a story into parent.
   void WriteStory(std::uint32_t id, xmlNodePtr parent) {
+    // a story written inside a paragraph (a note's, a text box's) has lists of its own
+    OpenList outer = std::move(open_);
+    open_ = OpenList{};
     const Story& st = s_.stories.at(id);
     long n = static_cast<long>(st.text.size());
     for (long i = 0; i < n;) {
       if (st.text[i].table) {
+        open_ = OpenList{};
         i = WriteTable(id, st, i, parent);
+        open_ = OpenList{};
         continue;
       }
       long m = i;
@@ -291,6 +360,78 @@ class Writer {
       WriteParagraph(id, st, i, m, parent);
       i = m + 1;
     }
+    open_ = std::move(outer);
+  }
+
+  // --- lists: consecutive paragraphs of a list in one text:list, its levels nested in its items;
+  // a list that other paragraphs interrupt goes on in a text:list that continues it.
+  struct OpenList {
+    xmlNodePtr container = nullptr;
+    std::uint32_t list = 0;
+    std::vector<std::pair<xmlNodePtr, xmlNodePtr>> levels;  // each level's text:list and its last item
+  };
+
+  std::string ListXmlId(const List& l) { return l.xmlId.empty() ? "kzlist" + std::to_string(l.id) : l.xmlId; }
+
+  // Where a paragraph with these extras goes in container.
+  xmlNodePtr ListParent(xmlNodePtr container, const ParaExtra& x) {
+    const List* list = nullptr;
+    for (const List& l : s_.lists)
+      if (l.id == x.list) list = &l;
+    if (!x.list || !list) {
+      open_ = OpenList{};
+      return container;
+    }
+    usedLists_.insert(list->style);
+    if (open_.container != container || open_.list != x.list) {
+      open_ = OpenList{};
+      open_.container = container;
+      open_.list = x.list;
+      xmlNodePtr top = Add(container, kText, "list");
+      const int part = parts_[x.list]++;
+      if (part == 0) {
+        xmlSetNsProp(top, XmlNs(), X("id"), X(office::XmlSafeText(ListXmlId(*list))));
+      } else {
+        xmlSetNsProp(top, XmlNs(), X("id"), X(office::XmlSafeText(ListXmlId(*list) + "_" + std::to_string(part))));
+        Set(top, kText, "continue-list", ListXmlId(*list));
+      }
+      if (!list->style.empty()) Set(top, kText, "style-name", list->style);
+      open_.levels.emplace_back(top, nullptr);
+    }
+    const std::size_t level = static_cast<std::size_t>(std::clamp(x.level, 1, 10));
+    while (open_.levels.size() > level) open_.levels.pop_back();
+    while (open_.levels.size() < level) {
+      auto& [l, item] = open_.levels.back();
+      if (!item) item = Add(l, kText, "list-item");
+      open_.levels.emplace_back(Add(item, kText, "list"), nullptr);
+    }
+    auto& [l, item] = open_.levels.back();
+    if (x.unnumbered && item) return item;  // a further paragraph of the item
+    item = Add(l, kText, x.unnumbered ? "list-header" : "list-item");
+    if (x.restart >= 0 && !x.unnumbered) Set(item, kText, "start-value", std::to_string(x.restart));
+    return item;
+  }
+
+  // The list styles the lists use, where the file lacks them (a list taken from another document).
+  void EnsureListStyles() {
+    std::set<std::string> there;
+    for (office::Part part : {office::Part::Styles, office::Part::AutomaticStyles})
+      for (xmlNodePtr n = f_.GetPart(part)->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->ns->href, X(kText)) || !xmlStrEqual(n->name, X("list-style")))
+          continue;
+        xmlChar* v = xmlGetNsProp(n, X("name"), X(kStyle));
+        if (v) there.insert(reinterpret_cast<const char*>(v));
+        if (v) xmlFree(v);
+      }
+    for (const ListStyle& ls : s_.listStyles) {
+      if (!usedLists_.count(ls.name) || there.count(ls.name)) continue;
+      ListStyleElement(f_.GetPart(ls.automatic ? office::Part::AutomaticStyles : office::Part::Styles), ls);
+    }
+  }
+
+  xmlNsPtr XmlNs() {
+    if (!xmlNs_) xmlNs_ = xmlSearchNsByHref(doc_, xmlDocGetRootElement(doc_), X("http://www.w3.org/XML/1998/namespace"));
+    return xmlNs_;
   }
 
   long WriteTable(std::uint32_t id, const Story& st, long i, xmlNodePtr parent) {
@@ -339,9 +480,13 @@ class Writer {
 
   void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent) {
     const Element& pm = st.text[mark];
-    xmlNodePtr p = Add(parent, kText, "p");
+    const ParaExtra& x = pm.extra < s_.extras.size() ? s_.extras[pm.extra] : ParaExtra{};
+    xmlNodePtr p = Add(ListParent(parent, x), kText, "p");
     auto own = pm.align ? paraAuto_.find({s_.names[pm.para], pm.align - 1}) : paraAuto_.end();
-    Set(p, kText, "style-name", own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]));
+    if (!x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle))
+      Set(p, kText, "style-name", x.fileStyle);
+    else
+      Set(p, kText, "style-name", own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]));
     if (pm.fmt) Set(p, kKz, "mark-format", FormatRef(pm.fmt));
     if (pm.rev != kNoRev) Set(p, kKz, "mark-rev", std::to_string(pm.rev));
     Inline(id, st, a, mark, p, true);
@@ -533,6 +678,16 @@ class Writer {
     auto it = s_.fields.find(x.obj);
     if (it == s_.fields.end()) return;
     const Field& f = it->second;
+    // the file's own element while it stands for what the field is
+    if (!f.xml.empty() && f.code == f.xmlCode && f.result == f.xmlResult) {
+      xmlNodePtr kept = nullptr;
+      if (xmlParseInNodeContext(target, f.xml.data(), static_cast<int>(f.xml.size()), XML_PARSE_NONET, &kept) == XML_ERR_OK &&
+          kept) {
+        xmlAddChildList(target, kept);
+        return;
+      }
+      if (kept) xmlFreeNodeList(kept);
+    }
     std::string kind = FieldKeyword(f.code);
     xmlNodePtr e;
     if (kind == "DOCVARIABLE") {
@@ -576,11 +731,15 @@ class Writer {
   }
 
   const State& s_;
-  office::DocumentFile& f_;
-  xmlDocPtr doc_;
   xmlNodePtr tracked_ = nullptr;
   std::map<std::uint32_t, std::string> auto_;
   std::map<std::pair<std::string, int>, std::string> paraAuto_;  // paragraph style and alignment
+  std::map<std::string, xmlNodePtr> named_;  // the file's named styles by name, while writing the styles
+  std::set<std::string> fileParas_;          // the file's automatic paragraph styles
+  OpenList open_;
+  std::map<std::uint32_t, int> parts_;       // text:list elements written per list
+  std::set<std::string> usedLists_;          // list styles of the lists written
+  xmlNsPtr xmlNs_ = nullptr;
   std::deque<Story> scratch_;
   int tables_ = 0, changes_ = 0, endnotes_ = 0, footnotes_ = 0;
   bool inInsertion_ = false;

@@ -7,123 +7,20 @@
 #include <unordered_map>
 
 #include "internal.h"
+#include "layout_keys.h"
 
 namespace office::word::layout {
 
 namespace {
 
-struct Hash {
-  std::size_t h = 1469598103934665603ull;
-  void Add(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (i * 8)) & 0xFF;
-      h *= 1099511628211ull;
-    }
-  }
-  void Add(std::string_view s) {
-    Add(s.size());
-    for (unsigned char c : s) {
-      h ^= c;
-      h *= 1099511628211ull;
-    }
-  }
-  void Add(double d) { Add(static_cast<std::uint64_t>(std::llround(d * 64))); }
-};
-
-QColor WordColor(std::int32_t c) {
-  if (c < 0) return Qt::black;  // automatic
-  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-// The resolved font of each (paragraph style, format) pair met, for one Update.
-class Fonts {
- public:
-  struct Info {
-    QFont font;
-    QColor color;
-    bool hidden = false;
-    int underline = 0;  // WdUnderline
-    std::size_t hash = 0;
-  };
-  explicit Fonts(const Content& c) : c_(c) {}
-  const Info& Of(std::uint32_t story, long pos, const Element& e, std::uint32_t para) {
-    std::uint64_t key = (static_cast<std::uint64_t>(para) << 32) | e.fmt;
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    Font f = c_.EffectiveFont(story, pos);
-    Info info;
-    const std::string name = f.name.value_or("Times New Roman");
-    info.font = QFont(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-    const double size = f.size.value_or(10);
-    info.font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * kPxPerPt))));
-    info.font.setBold(f.bold.value_or(false));
-    info.font.setItalic(f.italic.value_or(false));
-    info.color = WordColor(f.color.value_or(kColorAutomatic));
-    info.hidden = f.hidden.value_or(false);
-    info.underline = f.underline.value_or(0);
-    Hash h;
-    h.Add(name);
-    h.Add(size);
-    h.Add(static_cast<std::uint64_t>(info.font.bold() | info.font.italic() << 1 | info.hidden << 2));
-    h.Add(static_cast<std::uint64_t>(info.color.rgb()));
-    h.Add(static_cast<std::uint64_t>(info.underline));
-    info.hash = h.h;
-    return cache_.emplace(key, std::move(info)).first->second;
-  }
-
- private:
-  const Content& c_;
-  std::unordered_map<std::uint64_t, Info> cache_;
-};
-
-void AddFont(Hash& h, const Font& f) {
-  h.Add(f.name.value_or("\x01"));
-  h.Add(f.size.value_or(-1));
-  h.Add(std::uint64_t{static_cast<std::uint64_t>(f.bold.value_or(2)) | static_cast<std::uint64_t>(f.italic.value_or(2)) << 2 |
-                      static_cast<std::uint64_t>(f.hidden.value_or(2)) << 4});
-  h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.color.value_or(kUndefined))));
-  h.Add(static_cast<std::uint64_t>(f.underline.value_or(-1) + 1));
-}
-
-// How Qt draws an underline: the nearest of its own styles.
-QTextCharFormat::UnderlineStyle UnderlineStyleOf(int underline) {
-  switch (underline) {
-    case wdUnderlineNone: return QTextCharFormat::NoUnderline;
-    case wdUnderlineDotted:
-    case wdUnderlineDottedHeavy: return QTextCharFormat::DotLine;
-    case wdUnderlineDash:
-    case wdUnderlineDashHeavy:
-    case wdUnderlineDashLong:
-    case wdUnderlineDashLongHeavy: return QTextCharFormat::DashUnderline;
-    case wdUnderlineDotDash:
-    case wdUnderlineDotDashHeavy: return QTextCharFormat::DashDotLine;
-    case wdUnderlineDotDotDash:
-    case wdUnderlineDotDotDashHeavy: return QTextCharFormat::DashDotDotLine;
-    case wdUnderlineWavy:
-    case wdUnderlineWavyHeavy:
-    case wdUnderlineWavyDouble: return QTextCharFormat::WaveUnderline;
-    default: return QTextCharFormat::SingleUnderline;
-  }
-}
-
-// What the styles, formats and view settings mean together: a paragraph whose positions are the
-// same under the same epoch looks the same.
-std::size_t Epoch(const State& s, const ViewOptions& v) {
-  Hash h;
-  h.Add(std::uint64_t{static_cast<std::uint64_t>(v.showHiddenText) | static_cast<std::uint64_t>(v.showFieldCodes) << 1 |
-                      static_cast<std::uint64_t>(v.showRevisions) << 2});
-  for (const Style& st : s.styles) {
-    h.Add(st.name);
-    h.Add(st.base);
-    AddFont(h, st.font);
-    h.Add(static_cast<std::uint64_t>(st.alignment.value_or(-1) + 1));
-  }
-  for (const CharFormat& f : s.formats) {
-    h.Add(f.charStyle);
-    AddFont(h, f.font);
-  }
-  for (const std::string& n : s.names) h.Add(n);
-  return h.h;
+// A list number as drawn: the bullets of the Symbol font that lists from Word use (in its private
+// characters) as the characters they show.
+QString Shown(const std::string& label) {
+  QString out = QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+  static const std::pair<char16_t, char16_t> kSymbols[] = {{0xF0B7, 0x2022}, {0xF0A7, 0x25AA}, {0xF0D8, 0x27A2},
+                                                           {0xF076, 0x2756}, {0xF0FC, 0x2713}, {0xF0A8, 0x25A1}};
+  for (auto [from, to] : kSymbols) out.replace(QChar(from), QChar(to));
+  return out;
 }
 
 // Builds the blocks of one story.
@@ -135,18 +32,28 @@ class Builder {
 
   // The positions of [start, end] as they are, with the results of their fields and the numbers of
   // their note references (counted as MakeParagraph counts them).
-  std::size_t RawKey(const office::word::Story& st, long start, long end, long mark, int section) {
+  // mark -1: a piece of a paragraph, whose mark is at style; numbered: the mark whose list number
+  // the block shows (-1 none).
+  std::size_t RawKey(std::uint32_t story, const office::word::Story& st, long start, long end, long mark, int section,
+                     long numbered, long style = -1) {
     Hash h;
     h.Add(static_cast<std::uint64_t>(epoch_));
     h.Add(Of(section).columnLeft());
     h.Add(Of(section).columnWidth());
+    if (mark < 0) {
+      h.Add(std::uint64_t{0x91ECE});
+      mark = style >= 0 ? style : end;
+    }
     if (mark != end) {
       const Element& m = st.text[static_cast<std::size_t>(mark)];
-      h.Add(static_cast<std::uint64_t>(m.para) | static_cast<std::uint64_t>(m.align) << 32);
+      h.Add(static_cast<std::uint64_t>(m.para) | static_cast<std::uint64_t>(m.align) << 32 | static_cast<std::uint64_t>(m.extra) << 40);
     }
+    if (numbered >= 0)
+      if (auto num = c_.ListNumberAt(story, numbered)) h.Add(num->label);
     for (long pos = start; pos <= end; ++pos) {
       const Element& e = st.text[static_cast<std::size_t>(pos)];
-      h.Add(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40);
+      h.Add(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40 |
+            static_cast<std::uint64_t>(e.extra) << 48);
       h.Add(static_cast<std::uint64_t>(e.fmt) | static_cast<std::uint64_t>(e.para) << 32);
       if (e.c == kField) {
         auto it = s_.fields.find(e.obj);
@@ -172,13 +79,29 @@ class Builder {
 
   // The paragraph [start, end] whose style and alignment are its mark's (a part that a section break
   // ends takes those of the paragraph end after it).
-  std::unique_ptr<Paragraph> MakeParagraph(std::uint32_t story, long start, long end, double x, double width, long markAt = -1) {
+  // A piece is a part of a long paragraph that goes on in the next block (its end is a character);
+  // the first piece (or the whole paragraph) shows the paragraph's list number.
+  std::unique_ptr<Paragraph> MakeParagraph(std::uint32_t story, long start, long end, double x, double width, long markAt = -1,
+                                           bool piece = false, bool first = true) {
     const Story& st = s_.stories.at(story);
     if (markAt < 0) markAt = end;
     auto p = std::make_unique<Paragraph>();
     p->story = story;
     p->start = start;
     p->end = end;
+    p->piece = piece;
+    // a list paragraph: indented as its level says, its number left of its first line
+    if (const Element& me = st.text[static_cast<std::size_t>(markAt)]; me.extra && !s_.lists.empty()) {
+      if (const ParaExtra& xx = c_.Extra(me); xx.list && c_.FindList(xx.list)) {
+        const ListLevel lv = ListLevelOf(c_, xx);
+        const double indent = std::clamp(lv.indent * kPxPerPt, 0.0, std::max(0.0, width - 24));
+        x += indent;
+        width -= indent;
+        p->hanging = std::clamp(lv.hanging * kPxPerPt, 0.0, indent + 96);
+        if (first)
+          if (auto num = c_.ListNumberAt(story, markAt)) p->label = Shown(num->label);
+      }
+    }
     p->x = x;
     p->width = width;
     p->index.resize(static_cast<std::size_t>(end - start + 2));
@@ -189,6 +112,9 @@ class Builder {
     h.Add(width);
     h.Add(static_cast<std::uint64_t>(para));
     h.Add(static_cast<std::uint64_t>(p->alignment));
+    h.Add(p->label.toStdString());
+    h.Add(p->hanging);
+    h.Add(static_cast<std::uint64_t>(piece));
     const Fonts::Info* runFont = nullptr;
     int runKind = -1, runStart = 0;
     bool markRun = false;
@@ -216,7 +142,7 @@ class Builder {
       const Element& e = st.text[static_cast<std::size_t>(pos)];
       p->index[static_cast<std::size_t>(pos - start)] = static_cast<int>(p->text.size());
       const Fonts::Info& fi = fonts_.Of(story, pos, e, para);
-      const bool mark = pos == end;
+      const bool mark = pos == end && !piece;
       const bool left = (fi.hidden && !view_.showHiddenText) || (e.rev == kDeleted && !view_.showRevisions);
       allHidden = allHidden && left;
       if (mark && allHidden && e.c == kParaMark) {
@@ -311,7 +237,10 @@ class Builder {
   // The blocks of [from, to) (block edges; to -1: the story's end), taking over the shaping of old
   // ones that show the same.
   // Blocks of the main text start in `section`; each section break ends a block and its section.
-  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1, int section = 0) {
+  // markAfter: where the range ends inside a paragraph, the position of that paragraph's end (or of
+  // the section break that ends its part), found by the caller (-1: found here).
+  std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1, int section = 0,
+                            long markAfter = -1) {
     std::unordered_multimap<std::size_t, std::size_t> pool, raws;
     for (std::size_t i = 0; i < old.size(); ++i) {
       pool.emplace(old[i].key, i);
@@ -324,6 +253,8 @@ class Builder {
     const long last = to < 0 ? n : std::min(to, n);
     std::vector<TableView> tables = c_.Tables(story, from, last);
     std::size_t ti = 0;
+    long segStart = -1, segEnd = -1, segMark = -1;
+    bool segSection = false;
     for (long pos = from; pos < last;) {
       while (ti < tables.size() && tables[ti].start < pos) ++ti;
       Block b;
@@ -332,20 +263,45 @@ class Builder {
         b = Table(story, tables[ti], section);
         pos = tables[ti].end;
       } else {
-        long end = pos;
-        while (end < n - 1 && !st->text[static_cast<std::size_t>(end)].IsParagraphEnd() &&
-               st->text[static_cast<std::size_t>(end)].c != kSectionBreak)
-          ++end;
-        long mark = end;
-        if (st->text[static_cast<std::size_t>(end)].c == kSectionBreak) {
-          sectionEnds = true;
-          while (mark < n - 1 && !st->text[static_cast<std::size_t>(mark)].IsParagraphEnd()) ++mark;
+        // the paragraph (or its part before a section break) that pos is in, found once for all its pieces
+        if (pos > segEnd) {
+          auto ends = [&](long at) {
+            const Element& e = st->text[static_cast<std::size_t>(at)];
+            return e.IsParagraphEnd() || e.c == kSectionBreak;
+          };
+          segStart = pos;
+          segEnd = pos;
+          // up to the range's end first: past it, the paragraph's mark is known to the caller
+          while (segEnd < n - 1 && segEnd < last - 1 && !ends(segEnd)) ++segEnd;
+          long markFrom = -1;
+          if (!ends(segEnd) && markAfter >= 0) markFrom = markAfter;
+          else
+            while (segEnd < n - 1 && !ends(segEnd)) ++segEnd;
+          segMark = markFrom >= 0 ? markFrom : segEnd;
+          segSection = markFrom < 0 && st->text[static_cast<std::size_t>(segEnd)].c == kSectionBreak;
+          if (segSection || markFrom >= 0)
+            while (segMark < n - 1 && !st->text[static_cast<std::size_t>(segMark)].IsParagraphEnd()) ++segMark;
         }
+        long end = segEnd;
+        const long mark = segMark;
+        // a long paragraph is laid out in pieces, one block each; so is a part of one up to a block
+        // kept from the last layout
+        bool piece = false;
+        if (end >= last) {
+          end = last - 1;
+          piece = true;
+        }
+        if (end - pos + 1 > kPieceLength) {
+          end = PieceEnd(*st, pos);
+          piece = true;
+        }
+        sectionEnds = segSection && !piece;
+        const bool first = pos == segStart;
         b.start = pos;
         b.end = end + 1;
         // an unchanged paragraph of the last layout is taken as it is, not built again
         std::map<int, int> notesBefore = notes_;
-        b.raw = RawKey(*st, pos, end, mark, section);
+        b.raw = RawKey(story, *st, pos, end, piece ? -1 : mark, section, first ? mark : -1, mark);
         auto same = raws.equal_range(b.raw);
         for (auto it = same.first; it != same.second; ++it) {
           Block& o = old[it->second];
@@ -359,7 +315,7 @@ class Builder {
         }
         if (!b.paragraph) {
           notes_ = std::move(notesBefore);
-          b.paragraph = MakeParagraph(story, pos, end, Of(section).columnLeft(), Of(section).columnWidth(), mark);
+          b.paragraph = MakeParagraph(story, pos, end, Of(section).columnLeft(), Of(section).columnWidth(), mark, piece, first);
           b.key = b.paragraph->key;
         }
         pos = end + 1;
@@ -402,6 +358,7 @@ class Builder {
     if (from.size() != to.size()) return;
     for (std::size_t i = 0; i < from.size(); ++i) {
       to[i]->shaped = std::move(from[i]->shaped);
+      to[i]->labelShaped = std::move(from[i]->labelShaped);
       to[i]->height = from[i]->height;
     }
   }
@@ -524,6 +481,8 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
   Fonts fonts(content);
   Builder builder(content, view, fonts, geometry_);
   if (builder.epoch() != epoch_) return false;
+  // numbers that changed may be anywhere after the edit
+  if (Labels(content, kMainStory) != labels_) return false;
   const auto [front, back] = main->text.CommonEnds(text_);
   const long oldN = static_cast<long>(text_.size()), delta = static_cast<long>(main->text.size()) - oldN;
   // kept: the blocks wholly in the unchanged front, and those after the unchanged back's first mark
@@ -533,6 +492,12 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
   // a part of a paragraph that a section break ends takes its style from the paragraph's end
   auto endsSection = [this](const Block& b) { return b.paragraph && text_[static_cast<std::size_t>(b.end - 1)].c == kSectionBreak; };
   while (first > 0 && endsSection(blocks_[first - 1])) --first;
+  // the pieces of a paragraph whose mark the edit reached take its style again
+  auto piece = [](const Block& b) { return b.paragraph && b.paragraph->piece; };
+  if (first > 0 && piece(blocks_[first - 1]) &&
+      std::any_of(blocks_.begin() + static_cast<std::ptrdiff_t>(first), blocks_.begin() + static_cast<std::ptrdiff_t>(last),
+                  [&](const Block& b) { return !piece(b); }))
+    while (first > 0 && piece(blocks_[first - 1])) --first;
   const long from = first ? blocks_[first - 1].end : 0;
   const long to = (last < blocks_.size() ? blocks_[last].start : oldN) + delta;
   if (to < from) return false;
@@ -551,7 +516,15 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
                          std::make_move_iterator(blocks_.begin() + static_cast<std::ptrdiff_t>(last)));
   // what was shaped is shaped again at once, so that what follows moves only when heights change
   const bool shaped = std::all_of(old.begin(), old.end(), [](const Block& b) { return b.shaped(); });
-  std::vector<Block> built = builder.Blocks(kMainStory, old, from, to, section);
+  // a range that ends inside a paragraph: that paragraph's end is where its last kept block ends
+  long markAfter = -1;
+  if (last < blocks_.size() && piece(blocks_[last]))
+    for (std::size_t i = last; i < blocks_.size(); ++i)
+      if (!piece(blocks_[i])) {
+        markAfter = blocks_[i].end - 1 + delta;
+        break;
+      }
+  std::vector<Block> built = builder.Blocks(kMainStory, old, from, to, section, markAfter);
   if (shaped)
     for (Block& b : built) b.Shape();
   for (std::size_t i = last; i < blocks_.size(); ++i) ShiftBlock(blocks_[i], delta);
@@ -597,6 +570,7 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
   }
   if (const office::word::Story* main = content.findStory(kMainStory)) text_ = main->text;
   epoch_ = builder.epoch();
+  labels_ = Labels(content, kMainStory);
   if (!kept) {
     fields_ = s.fields;
     shown_ = s.pictures;

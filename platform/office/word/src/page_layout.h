@@ -73,6 +73,10 @@ struct Paragraph {
   std::vector<InlinePicture> pictures;
   std::vector<int> pageBreaks;                          // text indices of page and section breaks
   double width = 624, x = 0;
+  bool piece = false;   // a part of a long paragraph that goes on in the next block: end is a character
+  QString label;        // its list number, drawn left of its first line
+  double hanging = 0;   // how far left of x the number starts
+  std::unique_ptr<QTextLayout> labelShaped;  // shaped with the paragraph
   int alignment = 0;    // WdParagraphAlignment
   bool hidden = false;  // all of it hidden text, its mark too: it takes no room
   std::unique_ptr<QTextLayout> shaped;  // null until shaped
@@ -162,6 +166,7 @@ class PageLayout {
   const Paragraph* ParagraphOf(long pos) const;
 
  private:
+  std::vector<std::string> labels_;  // the main text's list numbers as of the last Update
   // The main text's blocks again after an edit (see Update); false when they must all be built.
   bool updateMain(const Content& content, const ViewOptions& view);
   const std::vector<Block>& side(bool header, int page) const;

@@ -99,7 +99,7 @@ class Placer {
     if (p.hidden) {
       p.top = y_;
       if (p.shaped)
-        for (int i = 0; i < p.shaped->lineCount(); ++i) p.shaped->lineAt(i).setPosition(QPointF(0, y_));
+        for (int i = 0; i < p.shaped->lineCount(); ++i) p.shaped->lineAt(i).setPosition(QPointF(p.shaped->lineAt(i).position().x(), y_));
       return;
     }
     if (!p.shaped) {
@@ -123,7 +123,7 @@ class Placer {
       }
       if (broken && pages_) NewPage(section_);
       Fit(line.height());
-      line.setPosition(QPointF(0, y_));
+      line.setPosition(QPointF(line.position().x(), y_));
       if (i == 0) p.top = y_;
       y_ += line.height();
     }
@@ -178,15 +178,35 @@ void Paragraph::Shape() {
     case wdAlignParagraphRight: opt.setAlignment(Qt::AlignRight); break;
     default: opt.setAlignment(Qt::AlignJustify); break;
   }
+  // a text without blanks breaks anywhere at once: looking for a word's end first costs its length
+  // for every line
+  const QStringView body = QStringView(text).left(piece ? text.size() : std::max<qsizetype>(0, text.size() - 1));
+  if (!body.contains(QChar(' ')) && !body.contains(QChar('\t')) && !body.contains(QChar(QChar::LineSeparator)))
+    opt.setWrapMode(QTextOption::WrapAnywhere);
   shaped->setTextOption(opt);
   shaped->setFormats(formats);
   shaped->setCacheEnabled(true);
+  // the list number left of the first line; the line starts after it when it is wider than the room
+  double shift = 0;
+  labelShaped.reset();
+  if (!label.isEmpty()) {
+    labelShaped = std::make_unique<QTextLayout>(label, formats.isEmpty() ? base : formats.front().format.font());
+    labelShaped->beginLayout();
+    QTextLine l = labelShaped->createLine();
+    l.setLineWidth(100000);
+    l.setPosition(QPointF(0, 0));
+    labelShaped->endLayout();
+    shift = std::max(0.0, l.naturalTextWidth() + 6 - hanging);
+  }
   shaped->beginLayout();
   double y = 0;
+  bool firstLine = true;
   for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, y));
+    const double in = firstLine ? std::min(shift, width - 8) : 0;
+    line.setLineWidth(width - in);
+    line.setPosition(QPointF(in, y));
     y += line.height();
+    firstLine = false;
   }
   shaped->endLayout();
   shaped->setPosition(QPointF(x, 0));

@@ -341,21 +341,7 @@ void RangeObject::addCommon() {
   AddProperty("Words", unitCollection(kWord, "Words"));
   AddProperty("Sentences", unitCollection(kSentence, "Sentences"));
   AddProperty("Paragraphs", unitCollection(kParagraph, "Paragraphs"));
-  AddProperty("ListParagraphs", [self](com::Args&) {
-    auto ctx = self->ctx();
-    std::uint32_t story = self->story();
-    std::vector<std::pair<long, long>> units;
-    const Story* st = self->content().findStory(story);
-    for (auto& u : self->Units(kParagraph)) {
-      const Style* s = self->content().FindStyle(self->content().state().names[st->text[u.second - 1].para]);
-      if (s && (s->type == kListStyle || s->name.rfind("List", 0) == 0)) units.push_back(u);
-    }
-    return com::Variant(NewCollection(ctx, "ListParagraphs", [ctx, story, units] {
-      std::vector<com::Object> out;
-      for (auto& u : units) out.push_back(NewRange(ctx, story, u.first, u.second));
-      return out;
-    }));
-  });
+  AddListFormatMembers(*self);
   AddProperty("Tables", [self](com::Args&) { return com::Variant(TablesIn(self->ctx(), self->story(), self->start(), self->end())); });
   AddProperty("Cells", [self](com::Args&) { return com::Variant(CellsIn(self->ctx(), self)); });
   AddProperty("Rows", [self](com::Args&) { return com::Variant(RowsIn(self->ctx(), self)); });

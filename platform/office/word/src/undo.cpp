@@ -50,6 +50,9 @@ void ForEachCollection(State& a, State& b, F f) {
   f(a.notes, b.notes);
   f(a.sections, b.sections);
   f(a.shapes, b.shapes);
+  f(a.extras, b.extras);
+  f(a.listStyles, b.listStyles);
+  f(a.lists, b.lists);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "office/application.h"
 #include "office/document_view.h"
+#include "office/document_file.h"
 #include "office/documents.h"
 #include "office/word/host.h"
 #include "testing/temp_prefix.h"
@@ -489,6 +490,55 @@ TEST(DocumentWidget, GetPointGivesWhereARangeIsOnTheScreen) {
   } catch (const vb::Error& e) {
     EXPECT_EQ(4605, e.number());
   }
+}
+
+// A window out of sight (a hidden host's) lays out nothing: what automation changes there is laid out
+// when the window is shown.
+TEST(DocumentWidget, AWindowOutOfSightLaysOutNothingUntilShown) {
+  testing_support::TempPrefix prefix;
+  testing::WordWindow word;
+  word.Open(kWidth, kHeight);
+  DocumentWidget* w = word.w;
+  ASSERT_NE(nullptr, w);
+  QApplication::processEvents();
+  word.app->SetVisible(false);
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "Paragraph " + std::to_string(i) + " typed while the window is hidden\r";
+  word.Selection().Call("TypeText", text);
+  QApplication::processEvents();
+  EXPECT_EQ(1, w->pageCount()) << "laid out while hidden";
+  word.app->SetVisible(true);
+  QApplication::processEvents();
+  EXPECT_GT(w->pageCount(), 5);
+}
+
+// A list paragraph shows its number left of its text, indented as its list style's level says.
+TEST(DocumentWidget, AListParagraphShowsItsNumberBeforeItsText) {
+  Window win;
+  const std::string xml = std::string("<?xml version=\"1.0\"?><office:document ") +
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+      "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:automatic-styles>"
+      "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" "
+      "style:num-format=\"1\" text:start-value=\"8\"><style:list-level-properties "
+      "text:list-level-position-and-space-mode=\"label-alignment\"><style:list-level-label-alignment "
+      "text:label-followed-by=\"listtab\" fo:text-indent=\"-0.25in\" fo:margin-left=\"0.5in\"/>"
+      "</style:list-level-properties></text:list-level-style-number></text:list-style></office:automatic-styles>"
+      "<office:body><office:text><text:list text:style-name=\"L1\"><text:list-item><text:p>Plan the audit</text:p>"
+      "</text:list-item></text:list><text:p>Plan the audit</text:p></office:text></office:body></office:document>";
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "list");
+  ReadDocument(win.d.content(), *file);
+  ASSERT_EQ("8.", win.d.doc.Get("Paragraphs").ToObject().Call("Item", 1L).ToObject().Get("ListFormat").ToObject()
+                      .Get("ListString").ToString());
+  QImage img = win.Grab();
+  const QRect listed = win.w->CaretRect(0), plain = win.w->CaretRect(win.d.content().ParagraphStart(kMainStory, 16));
+  ASSERT_FALSE(listed.isEmpty());
+  // the text starts half an inch in; the number a quarter inch in, where the plain text starts
+  EXPECT_NEAR(listed.left() - plain.left(), 48, 2);
+  EXPECT_GT(Count(img, QRect(plain.left() + 22, listed.top(), 20, listed.height()), Dark), 10) << "the number";
+  EXPECT_EQ(0, Count(img, QRect(plain.left() - 2, listed.top(), 20, listed.height()), Dark)) << "room left of it";
 }
 
 }  // namespace

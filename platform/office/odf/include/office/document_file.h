@@ -17,7 +17,8 @@
 // Errors (vb::Error, source "Microsoft Word" or "Microsoft Excel"; an office::FileError says why):
 //   Word  5174  the file cannot be found or read;
 //         5792  the file is not a flat OpenDocument file of Word's kind (not XML, truncated, a
-//               document type declaration, foreign XML, a packaged (zip) document, a spreadsheet)
+//               document type declaration, foreign XML, a packaged (zip) OpenDocument or Office
+//               Open XML document or another zip archive, each named as what it is, a spreadsheet)
 //               or is larger than kMaxFileBytes;
 //         5487  the file cannot be written (the target is read-only, its folder is missing, the disk
 //               refused); the file on disk is left as it was;
@@ -77,6 +78,8 @@ enum class FileProblem {
   NotXml,       // not well-formed XML (truncated, binary, another encoding's bytes)
   Doctype,      // holds a document type declaration (entities): never in our files
   Package,      // a zipped OpenDocument package
+  OfficeOpenXml,  // an Office Open XML package (.docx, .xlsx, .pptx)
+  Archive,      // another zip archive: no document format the hosts know
   Foreign,      // XML that is not a flat OpenDocument document, or of an unknown mimetype
   WrongHost,    // a flat OpenDocument document of the other host (a spreadsheet opened in Word)
   WriteFailed,  // Save could not write the file

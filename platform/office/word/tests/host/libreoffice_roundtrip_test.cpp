@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 
+#include <fstream>
+#include <sstream>
+
 #include "com/com.h"
 #include "com/dispatch.h"
 #include "host_machine.h"
@@ -136,6 +139,69 @@ TEST_F(WordThroughLibreOffice, AlignmentUnderlinesAndFirstAndEvenPageHeadersCome
   EXPECT_EQ(0u, text(Item(section.Get("Footers").ToObject(), 2L)).rfind("First footer", 0));
   doc.Call("Close", 0L);
   app.Call("Quit", 0L);
+}
+
+std::string CorpusFile(const std::string& name) {
+  std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// LibreOffice's text without its byte order mark and indentation, line by line.
+std::vector<std::string> Lines(std::string text) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
+  }
+  return lines;
+}
+
+// A document that came from Word through LibreOffice (WWNum lists of "List Number" paragraphs) opens
+// in a Word host with its numbers, is saved with SaveAs, and LibreOffice shows the saved copy as it
+// showed the original. The .docx it came from is refused as Office Open XML, with Word's number.
+TEST_F(WordThroughLibreOffice, ANumberedListOpensWithItsNumbersAndLibreOfficeReadsTheSavedCopyTheSame) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(win::CreateDirectory("C:\\peer"));
+  ASSERT_TRUE(win::WriteFileBytes("C:\\peer\\Lists.doc", CorpusFile("word-lists.fodt")));
+  ASSERT_TRUE(win::WriteFileBytes("C:\\peer\\Lists.docx", CorpusFile("word-lists.docx")));
+  {
+    com::Object app = com::CreateObject("Word.Application");
+    com::Object docs = app.Get("Documents").ToObject();
+    try {
+      docs.Call("Open", "C:\\peer\\Lists.docx");
+      ADD_FAILURE() << "a .docx opened";
+    } catch (const vb::Error& e) {
+      EXPECT_EQ(5792, e.number());
+      EXPECT_NE(std::string::npos, e.description().find("Office Open XML")) << e.description();
+    }
+    com::Object doc = docs.Call("Open", "C:\\peer\\Lists.doc").ToObject();
+    com::Object paragraphs = doc.Get("Paragraphs").ToObject();
+    auto listString = [&](long i) {
+      return Item(paragraphs, i).Get("Range").ToObject().Get("ListFormat").ToObject().Get("ListString").ToString();
+    };
+    EXPECT_EQ("1.", listString(2));
+    EXPECT_EQ("a)", listString(4));
+    EXPECT_EQ("3.", listString(6));
+    EXPECT_EQ("", listString(7));
+    EXPECT_EQ("List Number", Item(paragraphs, 2L).Get("Style").ToString());
+    EXPECT_EQ(7, doc.Get("ListParagraphs").ToObject().Get("Count").ToLong());
+    doc.Call("SaveAs", "C:\\peer\\Lists2.doc");
+    doc.Call("Close", 0L);
+    app.Call("Quit", 0L);
+  }
+  ASSERT_TRUE(WaitForHostCount(office::Host::Word, 0));
+  testing_support::LibreOffice lo(m.dir());
+  const std::string saved = m.prefix().host("C:\\peer\\Lists2.doc");
+  ASSERT_TRUE(lo.SaveAgain(saved, "fodt", m.dir() + "/Lists2.fodt")) << lo.LastOutput();
+  ASSERT_TRUE(lo.Convert(m.dir() + "/Lists2.fodt", "txt:Text (encoded):UTF8", m.dir() + "/text")) << lo.LastOutput();
+  std::ifstream in(m.dir() + "/text/Lists2.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(Lines(CorpusFile("word-lists.txt")), Lines(text.str()));
 }
 
 }  // namespace

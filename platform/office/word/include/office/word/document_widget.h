@@ -6,7 +6,9 @@
 // schedules one refresh (queued, so a burst of changes made through automation is drawn once); after
 // an edit of the text alone only the band it changed and the caret are repainted.
 // Blocks are laid out as they come into sight, the rest in the background, so a long document
-// opens and scrolls at once.
+// opens and scrolls at once; a long paragraph is laid out in pieces, each as it comes into sight.
+// Nothing is laid out while the window is out of sight (a hidden host's): the changes made then are
+// laid out when it is shown.
 //
 // A person works in it: the mouse places the caret and selects (drag, double-click a word,
 // triple-click a paragraph, Shift+click extends; a click on a floating picture selects it), the
@@ -78,6 +80,7 @@ class DocumentWidget : public QAbstractScrollArea {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -119,6 +122,7 @@ class DocumentWidget : public QAbstractScrollArea {
   std::shared_ptr<bool> alive_;
   QTimer background_;
   bool pending_ = false;
+  bool stale_ = false;  // changed while out of sight: laid out again when shown
   QRect caret_;  // where the last paint drew the caret
   bool highlighted_ = false;  // and whether it drew a selection
 };

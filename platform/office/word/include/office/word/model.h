@@ -69,7 +69,55 @@ struct Font {
 struct CharFormat {
   std::string charStyle;  // "" : the paragraph's (Default Paragraph Font)
   Font font;
+  // The file's automatic text style it was read from ("" none): written again as it was while the
+  // style and font are what was read from it, so what the model does not read survives.
+  std::string fileStyle;
   bool operator==(const CharFormat&) const = default;
+};
+
+// One level of a list style (text:list-level-style-number, -bullet or -image).
+struct ListLevel {
+  enum Kind : int { kNumber = 0, kBullet = 1, kPicture = 2 };
+  int kind = kNumber;
+  std::string format = "1";     // style:num-format: "1", "a", "A", "i", "I", "" (no number)
+  bool letterSync = false;      // style:num-letter-sync: aa, bb after z
+  std::string prefix, suffix;   // style:num-prefix, style:num-suffix
+  std::string pattern;          // the whole label with %1% ... %10% for the levels' numbers, or ""
+  std::string bullet;           // text:bullet-char (UTF-8)
+  int start = 1;                // text:start-value
+  int displayLevels = 1;        // text:display-levels
+  double indent = 0, hanging = 0;  // points: where the text starts, and how far left of it the label
+  bool operator==(const ListLevel&) const = default;
+};
+
+// A list style (text:list-style): ten levels.
+struct ListStyle {
+  std::string name;  // style:name as in the file
+  std::vector<ListLevel> levels;
+  bool automatic = false;  // an automatic style of the file
+  bool operator==(const ListStyle&) const = default;
+};
+
+// A list: the paragraphs numbered together (one text:list and those that continue it).
+struct List {
+  std::uint32_t id = 0;
+  std::string style;  // its list style's name
+  std::string xmlId;  // the file's xml:id of its first text:list, or ""
+  bool operator==(const List&) const = default;
+};
+
+// What a paragraph mark carries beyond its style and alignment: the list it is in and its level,
+// and the file's automatic paragraph style it was read from.
+struct ParaExtra {
+  std::uint32_t list = 0;  // List::id, 0 none
+  int level = 0;           // 1 to 10 in a list
+  int restart = -1;        // the number it restarts its level at (text:start-value), -1 none
+  bool unnumbered = false; // a list header: in the list, without a number
+  // The file's automatic paragraph style, the paragraph style and alignment it meant: written again
+  // while the paragraph still has those.
+  std::string fileStyle, fileParent;
+  std::uint8_t fileAlign = 0;
+  bool operator==(const ParaExtra&) const = default;
 };
 
 // Revision marks of a position.
@@ -83,6 +131,7 @@ struct Element {
   std::uint32_t obj = 0;    // id of the object of a field, picture, note reference, cell or section
   Rev rev = kNoRev;
   std::uint8_t align = 0;   // at a paragraph end: its own WdParagraphAlignment + 1; 0 the style's
+  std::uint16_t extra = 0;  // at a paragraph end: its list membership and file style (State::extras), 0 none
   bool IsParagraphEnd() const { return c == kParaMark || c == kCellMark || c == kRowMark; }
 };
 
@@ -115,6 +164,9 @@ struct Style {
 struct Field {
   std::string code;    // without the field braces, e.g. " DOCVARIABLE Client "
   std::string result;
+  // The file's element it was read from (a hyperlink, a page number, another field of the file), as
+  // XML, and the code and result it stood for: written again as it was while they are unchanged.
+  std::string xml = {}, xmlCode = {}, xmlResult = {};
   bool operator==(const Field&) const = default;
 };
 
@@ -210,6 +262,9 @@ struct State {
   std::map<std::uint32_t, Note> notes;  // by note id; its reference holds the id in obj
   std::vector<Section> sections;        // one per section; obj of a section break is its index
   std::vector<Shape> shapes;
+  std::vector<ParaExtra> extras;        // 0 is none (Element::extra)
+  std::vector<ListStyle> listStyles;
+  std::vector<List> lists;              // in the order they were made
   int protection = kNoProtection;
   std::string password;  // salted hash of the protection password, "" for none
   bool trackRevisions = false, showRevisions = true, printRevisions = true;
@@ -302,6 +357,26 @@ class Content {
   // --- formats
   std::uint32_t Intern(const CharFormat& f);
   std::uint32_t InternName(std::string_view styleName);
+  // The index of a paragraph extra (0 for none; 0 also when the table is full).
+  std::uint16_t InternExtra(const ParaExtra& x);
+  const ParaExtra& Extra(const Element& e) const {
+    return e.extra < s_.extras.size() ? s_.extras[e.extra] : s_.extras.front();
+  }
+  const List* FindList(std::uint32_t id) const;
+  const ListStyle* FindListStyle(std::string_view name) const;
+
+  // --- lists: the number of each list paragraph of a story, as the list's style labels it
+  struct ListNumber {
+    long mark = 0;            // the paragraph's mark
+    std::uint32_t list = 0;
+    int level = 1;            // 1 to 10
+    int value = 0;            // its number at its level (0 for none)
+    std::string label;        // ListString: "1.", "a)", "1.2.", the bullet; "" unnumbered
+    int kind = ListLevel::kNumber;
+  };
+  std::shared_ptr<const std::vector<ListNumber>> ListIndex(std::uint32_t story) const;
+  // The number of the paragraph whose mark is at `mark`, or null outside lists.
+  std::optional<ListNumber> ListNumberAt(std::uint32_t story, long mark) const;
   const CharFormat& Format(const Element& e) const { return s_.formats[e.fmt]; }
   const std::string& ParaStyle(const Element& e) const { return s_.names[e.para]; }
 
@@ -362,6 +437,8 @@ class Content {
   const Style* FindStyle(std::string_view name) const;
   // Effective font of a position: style chain of its paragraph, its character style, direct font.
   Font EffectiveFont(std::uint32_t story, long pos) const;
+  // The same of a format (index into formats) in a paragraph of a style (index into names).
+  Font EffectiveFormatFont(std::uint32_t para, std::uint32_t fmt) const;
   bool StyleInUse(const std::string& name) const;
 
   // --- protection: raises 5485 when story/pos is in a protected part, 4605 anywhere in a document

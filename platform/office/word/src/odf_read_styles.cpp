@@ -1,0 +1,127 @@
+// Reading what the model takes of the styles of a flat ODF text document: fonts, alignment, the
+// levels of list styles; and the element and attribute helpers of the reader.
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "odf_names.h"
+
+namespace office::word::odfnames {
+
+bool Is(const xmlNode* n, const char* uri, const char* local) {
+  return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href && xmlStrEqual(n->ns->href, X(uri)) &&
+         xmlStrEqual(n->name, X(local));
+}
+
+bool Attr(const xmlNode* n, const char* uri, const char* local, std::string* out) {
+  xmlChar* v = xmlGetNsProp(n, X(local), X(uri));
+  if (!v) return false;
+  *out = reinterpret_cast<const char*>(v);
+  xmlFree(v);
+  return true;
+}
+
+std::string AttrOr(const xmlNode* n, const char* uri, const char* local, std::string def) {
+  std::string v;
+  return Attr(n, uri, local, &v) ? v : def;
+}
+
+std::string TextOf(const xmlNode* n) {
+  xmlChar* v = xmlNodeGetContent(n);
+  std::string s = v ? reinterpret_cast<const char*>(v) : "";
+  if (v) xmlFree(v);
+  return s;
+}
+
+long ToLong(const std::string& s, long def) {
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  return end && *end == 0 && !s.empty() ? v : def;
+}
+
+Font ReadTextProperties(xmlNodePtr style) {
+  Font f;
+  for (xmlNodePtr p = style->children; p; p = p->next) {
+    if (!Is(p, kStyle, "text-properties")) continue;
+    std::string v;
+    if (Attr(p, kStyle, "font-name", &v) || Attr(p, kFo, "font-family", &v)) f.name = v;
+    double pt;
+    if (Attr(p, kFo, "font-size", &v) && ParseLength(v, &pt) && pt > 0 && pt < 1639) f.size = pt;
+    if (Attr(p, kFo, "font-weight", &v)) f.bold = v == "bold" || ToLong(v, 400) >= 600;
+    if (Attr(p, kFo, "font-style", &v)) f.italic = v == "italic" || v == "oblique";
+    if (Attr(p, kText, "display", &v)) f.hidden = v == "none";
+    std::int32_t color;
+    if (Attr(p, kFo, "color", &v) && ParseColor(v, &color)) f.color = color;
+    if (Attr(p, kStyle, "use-window-font-color", &v) && v == "true") f.color = kColorAutomatic;
+    if (Attr(p, kStyle, "text-underline-style", &v))
+      f.underline = UnderlineFrom(v, AttrOr(p, kStyle, "text-underline-width"), AttrOr(p, kStyle, "text-underline-type"),
+                                  AttrOr(p, kStyle, "text-underline-mode"));
+  }
+  return f;
+}
+
+// fo:text-align of a style's paragraph properties (our own value where ODF has no form for it).
+std::optional<int> ReadParagraphAlignment(xmlNodePtr style) {
+  for (xmlNodePtr p = style->children; p; p = p->next) {
+    if (!Is(p, kStyle, "paragraph-properties")) continue;
+    int a = AlignFrom(AttrOr(p, kFo, "text-align"), AttrOr(p, kFo, "text-align-last"));
+    if (a < 0) continue;
+    long own = ToLong(AttrOr(p, kKz, "alignment"), -1);
+    if (own >= 0 && own <= wdAlignParagraphThaiJustify && own != 6 && AlignText(static_cast<int>(own)) == AlignText(a))
+      a = static_cast<int>(own);
+    return a;
+  }
+  return std::nullopt;
+}
+
+// Our own automatic text styles of earlier saves ("KT" and a number), written again from the model.
+bool IsOldOwnTextStyle(const std::string& name, const std::string& family) {
+  if (family != "text" || name.size() < 3 || name.compare(0, 2, "KT") != 0) return false;
+  return std::all_of(name.begin() + 2, name.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+
+// One level of a text:list-style.
+ListLevel ReadListLevel(xmlNodePtr n) {
+  ListLevel l;
+  if (Is(n, kText, "list-level-style-bullet")) {
+    l.kind = ListLevel::kBullet;
+    l.bullet = AttrOr(n, kText, "bullet-char", "\xE2\x80\xA2");
+    l.format.clear();
+  } else if (Is(n, kText, "list-level-style-image")) {
+    l.kind = ListLevel::kPicture;
+    l.format.clear();
+  } else {
+    l.format = AttrOr(n, kStyle, "num-format", "");
+    l.letterSync = AttrOr(n, kStyle, "num-letter-sync") == "true";
+    l.prefix = AttrOr(n, kStyle, "num-prefix");
+    l.suffix = AttrOr(n, kStyle, "num-suffix");
+    l.pattern = AttrOr(n, kLoExt, "num-list-format");
+    l.start = static_cast<int>(std::clamp(ToLong(AttrOr(n, kText, "start-value"), 1), 0L, 32767L));
+    l.displayLevels = static_cast<int>(std::clamp(ToLong(AttrOr(n, kText, "display-levels"), 1), 1L, 10L));
+  }
+  for (xmlNodePtr p = n->children; p; p = p->next) {
+    if (!Is(p, kStyle, "list-level-properties")) continue;
+    double before = 0, width = 0;
+    ParseLength(AttrOr(p, kText, "space-before"), &before);
+    ParseLength(AttrOr(p, kText, "min-label-width"), &width);
+    l.indent = before + width;
+    l.hanging = width;
+    for (xmlNodePtr a = p->children; a; a = a->next) {
+      if (!Is(a, kStyle, "list-level-label-alignment")) continue;
+      double margin = 0, indent = 0;
+      ParseLength(AttrOr(a, kFo, "margin-left"), &margin);
+      ParseLength(AttrOr(a, kFo, "text-indent"), &indent);
+      l.indent = margin;
+      l.hanging = -indent;
+    }
+  }
+  return l;
+}
+
+bool IsOwnTextStyle(const std::string& name, xmlNodePtr style) {
+  return xmlHasNsProp(style, X("own-format"), X(kKz)) || IsOldOwnTextStyle(name, "text");
+}
+
+}  // namespace office::word::odfnames

@@ -1,0 +1,215 @@
+// Files LibreOffice made, opened and saved in Word; lists as LibreOffice numbers them. The corpus
+// (tests/data, made by make-corpus.sh) holds files that LibreOffice wrote, from documents of our own:
+// lists of its own (levels, continued, restarted, a header, bullets, in a table cell), lists of a
+// document that came from Word (WWNum list styles, "List Number" paragraphs), and a hyperlink, fields
+// and styles with properties the model does not read; each with LibreOffice's text of it, the numbers
+// as LibreOffice shows them. Each paragraph's ListString is the number LibreOffice shows; a file
+// opened and saved again keeps every style and list style it had, unchanged, its declarations,
+// hyperlinks and fields, shows the same numbers, and LibreOffice reading the saved copy shows what it
+// showed for the original.
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+#include "office/document_file.h"
+#include "testing/libreoffice.h"
+#include "word_fixture.h"
+
+namespace office::word::testing {
+namespace {
+
+const char* const kCorpus[] = {"native-lists", "word-lists", "html-lists", "fields"};
+
+std::string Data(const std::string& name) {
+  std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A bullet at a line's start as "*": LibreOffice's text shows its own bullet of each level, whatever
+// the character (Word's ListString gives the list's own, U+F0B7 of the Symbol font from Word).
+std::string Bulleted(std::string line) {
+  for (const char* b : {"\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA", "\xE2\x80\x93", "\xEF\x82\xB7"})
+    if (line.rfind(std::string(b) + " ", 0) == 0) return "*" + line.substr(std::string(b).size());
+  return line;
+}
+
+// LibreOffice's text of a file: one line per paragraph, the indentation taken off.
+std::vector<std::string> LibreOfficeLines(std::string text) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.erase(0, line.find_first_not_of(' '));
+    lines.push_back(Bulleted(line));
+  }
+  return lines;
+}
+
+// The same of a document in the model: each paragraph as its ListString and its text.
+std::vector<std::string> ModelLines(WordDoc& d) {
+  std::vector<std::string> lines;
+  com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+  const long n = paragraphs.Get("Count").ToLong();
+  for (long i = 1; i <= n; ++i) {
+    com::Object p = paragraphs.Call("Item", i).ToObject();
+    std::string text = p.Get("Range").ToObject().Get("Text").ToString();
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\a')) text.pop_back();
+    const std::string label = p.Get("ListFormat").ToObject().Get("ListString").ToString();
+    lines.push_back(Bulleted(label.empty() ? text : label + " " + text));
+  }
+  return lines;
+}
+
+void Open(WordDoc& d, office::DocumentFile& file) { ReadDocument(d.content(), file); }
+
+// Every style and list style of a part, as text.
+std::multiset<std::string> StylesOf(office::DocumentFile& file, office::Part part) {
+  std::multiset<std::string> out;
+  for (xmlNodePtr n = file.GetPart(part)->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, file.Doc(), n, 0, 0);
+    out.insert(reinterpret_cast<const char*>(xmlBufferContent(buf)));
+    xmlBufferFree(buf);
+  }
+  return out;
+}
+
+std::string Saved(const std::string& bytes) {
+  auto file = office::DocumentFile::Parse(bytes, office::Host::Word, "corpus");
+  WordDoc d;
+  Open(d, *file);
+  WriteDocument(d.content(), *file);
+  return file->Serialize();
+}
+
+TEST(Lists, EachParagraphShowsTheNumberLibreOfficeShows) {
+  for (const char* name : kCorpus) {
+    SCOPED_TRACE(name);
+    auto file = office::DocumentFile::Parse(Data(std::string(name) + ".fodt"), office::Host::Word, name);
+    WordDoc d;
+    Open(d, *file);
+    std::vector<std::string> want = LibreOfficeLines(Data(std::string(name) + ".txt"));
+    EXPECT_EQ(want, ModelLines(d));
+  }
+}
+
+TEST(Lists, ListFormatAndTheDocumentsLists) {
+  auto file = office::DocumentFile::Parse(Data("native-lists.fodt"), office::Host::Word, "native-lists");
+  WordDoc d;
+  Open(d, *file);
+  com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+  struct Case {
+    long paragraph;
+    long type, level, value;
+  };
+  // 2 "1. Plan the audit", 4 "2.1. Inherent risk", 6 "a) Walkthroughs", 9 the item's second paragraph,
+  // 14 "7. Archive", 16 "• Bank", 1 no list
+  for (Case c : {Case{2, wdListOutlineNumbering, 1, 1}, Case{4, wdListOutlineNumbering, 2, 1}, Case{6, wdListOutlineNumbering, 3, 1},
+                 Case{9, wdListOutlineNumbering, 1, 0}, Case{14, wdListSimpleNumbering, 1, 7}, Case{16, wdListBullet, 1, 0},
+                 Case{1, wdListNoNumbering, 1, 0}}) {
+    SCOPED_TRACE(c.paragraph);
+    com::Object lf = paragraphs.Call("Item", c.paragraph).ToObject().Get("ListFormat").ToObject();
+    EXPECT_EQ(c.type, lf.Get("ListType").ToLong());
+    EXPECT_EQ(c.level, lf.Get("ListLevelNumber").ToLong());
+    if (c.type != wdListBullet) {
+      EXPECT_EQ(c.value, lf.Get("ListValue").ToLong());
+    }
+  }
+  // lists in document order: the first (continued after the interruption), the new one, bullets,
+  // the table's, the last bullet
+  com::Object lists = d.doc.Get("Lists").ToObject();
+  EXPECT_EQ(5, lists.Get("Count").ToLong());
+  com::Object first = lists.Call("Item", 1L).ToObject();
+  EXPECT_EQ(9, first.Get("ListParagraphs").ToObject().Get("Count").ToLong());
+  EXPECT_EQ(8, first.Call("CountNumberedItems").ToLong());
+  EXPECT_EQ(0u, first.Get("Range").ToObject().Get("Text").ToString().rfind("Plan the audit\r", 0));
+  // 19 of the 24 paragraphs are in lists
+  EXPECT_EQ(19, d.doc.Get("ListParagraphs").ToObject().Get("Count").ToLong());
+
+  // a paragraph typed at a list item's end is the next item; RemoveNumbers takes a paragraph out
+  com::Object plan = paragraphs.Call("Item", 2L).ToObject();
+  const long end = plan.Get("Range").ToObject().Get("End").ToLong() - 1;
+  d.sel.Let("Start", end);
+  d.sel.Let("End", end);
+  d.sel.Call("TypeText", "\rBudget the hours");
+  EXPECT_EQ("2.", paragraphs.Call("Item", 3L).ToObject().Get("ListFormat").ToObject().Get("ListString").ToString());
+  EXPECT_EQ("3.", paragraphs.Call("Item", 4L).ToObject().Get("ListFormat").ToObject().Get("ListString").ToString());
+  paragraphs.Call("Item", 3L).ToObject().Get("Range").ToObject().Get("ListFormat").ToObject().Call("RemoveNumbers");
+  EXPECT_EQ("", paragraphs.Call("Item", 3L).ToObject().Get("ListFormat").ToObject().Get("ListString").ToString());
+  EXPECT_EQ("2.", paragraphs.Call("Item", 4L).ToObject().Get("ListFormat").ToObject().Get("ListString").ToString());
+  d.doc.Call("Undo", 2L);
+  EXPECT_EQ("2.", paragraphs.Call("Item", 3L).ToObject().Get("ListFormat").ToObject().Get("ListString").ToString());
+  EXPECT_EQ("Assess the risks\r", paragraphs.Call("Item", 3L).ToObject().Get("Range").ToObject().Get("Text").ToString());
+}
+
+TEST(Lists, AFileSavedAgainKeepsItsStylesAndListsUnchanged) {
+  for (const char* name : kCorpus) {
+    SCOPED_TRACE(name);
+    const std::string original = Data(std::string(name) + ".fodt");
+    const std::string saved = Saved(original);
+    auto before = office::DocumentFile::Parse(original, office::Host::Word, name);
+    auto after = office::DocumentFile::Parse(saved, office::Host::Word, name);
+    for (office::Part part : {office::Part::Styles, office::Part::AutomaticStyles}) {
+      std::multiset<std::string> kept = StylesOf(*after, part);
+      for (const std::string& s : StylesOf(*before, part)) EXPECT_TRUE(kept.count(s)) << s;
+    }
+    // the declarations before the text stay too, and the file's hyperlinks and fields
+    EXPECT_NE(std::string::npos, saved.find("<text:sequence-decls>"));
+    if (std::string(name) == "fields") {
+      for (const char* kept : {"xlink:href=\"https://example.com/guide\"", "<text:sequence ", "<text:bookmark-ref ", "<text:title>",
+                               "<text:page-number ", "<text:page-count>"})
+        EXPECT_NE(std::string::npos, saved.find(kept)) << kept;
+    }
+    WordDoc d;
+    Open(d, *after);
+    EXPECT_EQ(LibreOfficeLines(Data(std::string(name) + ".txt")), ModelLines(d));
+    // and a second save writes the same again
+    EXPECT_EQ(saved, Saved(saved));
+  }
+}
+
+TEST(Lists, LibreOfficeReadsTheSavedCopyAsTheOriginal) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_lists_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "out");
+  std::vector<std::string> inputs;
+  for (const char* name : kCorpus) {
+    const std::string path = (dir / (std::string(name) + ".fodt")).string();
+    std::ofstream(path, std::ios::binary) << Saved(Data(std::string(name) + ".fodt"));
+    inputs.push_back(path);
+  }
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert(inputs, "txt:Text (encoded):UTF8", (dir / "out").string())) << lo.LastOutput();
+  for (const char* name : kCorpus) {
+    SCOPED_TRACE(name);
+    std::ifstream in(dir / "out" / (std::string(name) + ".txt"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(LibreOfficeLines(Data(std::string(name) + ".txt")), LibreOfficeLines(text.str()));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A .docx (LibreOffice's, from the list document) is refused as what it is, with Word's number.
+TEST(Corpus, AnOfficeOpenXmlDocumentIsRefusedAsOne) {
+  try {
+    office::DocumentFile::Parse(Data("word-lists.docx"), office::Host::Word, "C:\\docs\\Letter.docx");
+    ADD_FAILURE() << "opened";
+  } catch (const office::FileError& e) {
+    EXPECT_EQ(office::FileProblem::OfficeOpenXml, e.problem());
+    EXPECT_EQ(5792, e.number());
+    EXPECT_EQ(0u, e.description().find("The file is an Office Open XML document")) << e.description();
+    EXPECT_EQ(std::string::npos, e.description().find("packaged OpenDocument")) << e.description();
+  }
+}
+
+}  // namespace
+}  // namespace office::word::testing
