@@ -51,7 +51,7 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
     if (closed) app_->UserClosedDocument();
     return com::Variant(closed);
   }, {"Document"});
-  AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintOut()); }, {"Document"});
+  AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintWithDialog()); }, {"Document"});
   auto target = [this](com::Args& a) {
     return a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)});
   };
