@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "host_machine.h"
 #include "office/application.h"
 #include "office/host.h"
-#include "office/word/host.h"
+#include "testing/pdf.h"
 #include "ui/automation.h"
 #include "win/msgbox.h"
 #include "testing/error_of.h"
@@ -278,14 +279,14 @@ TEST_F(PracticeHosts, ThePrintedPageShowsTheClientNameTheRefreshBeforePrintingWr
   MakeEngagement("<root><ClientName>Printed Client Co</ClientName></root>");
   com::Object app = com::CreateObject("Word.Application");
   com::Object doc = NewAuditProgram(app);
-  std::size_t before = office::word::ReadPrintedPages().size();
+  const std::string pdf = PdfFolder() + "/Audit.pdf";
   doc.Call("PrintOut");
   std::string code = doc.Get("Fields").ToObject().Call("Item", 1).ToObject().Get("Code").ToObject().Get("Text").ToString();
   EXPECT_NE(std::string::npos, code.find("KZM_GetClientName Printed Client Co")) << code;
-  std::vector<office::word::PrintedPage> pages = office::word::ReadPrintedPages();
-  ASSERT_EQ(before + 1, pages.size());
-  EXPECT_NE(std::string::npos, pages.back().text.find("Client: Printed Client Co")) << pages.back().text;
-  EXPECT_EQ(std::string::npos, pages.back().text.find("[Client Name]")) << pages.back().text;
+  std::vector<std::string> pages = testing_support::PdfPageTexts(pdf);
+  ASSERT_EQ(1u, pages.size()) << pdf;
+  EXPECT_NE(std::string::npos, testing_support::Squeezed(pages[0]).find("Client: Printed Client Co")) << pages[0];
+  EXPECT_EQ(std::string::npos, pages[0].find("[Client Name]")) << pages[0];
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
   doc.Call("Close", 0);
   app.Call("Quit");
@@ -345,21 +346,29 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnl
   const struct {
     const char* member;
     bool headers;
-  } cases[] = {{"FilePrintDefault", true}, {"FilePrintDefault", false}, {"FilePrint", false}};
+  } cases[] = {{"FilePrintDefault", true}, {"FilePrintDefault", false}, {"FilePrint", false}, {"FilePrint", true}};
+  ui::automation::ScriptDialogs(true);
+  std::vector<std::string> seen = testing_support::PdfFiles(PdfFolder());
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.member) + (c.headers ? " with" : " without"));
     bool show = c.headers;
     connect.Call("SetPrintHeaderFooters", com::ByRef(show));
-    win::ScriptMsgBoxAnswer(win::vbOK, "Print Memo.doc?");
-    std::size_t before = office::word::ReadPrintedPages().size();
+    if (std::string(c.member) == "FilePrint")
+      ui::automation::ScriptDialog("frmPrint", ui::automation::DialogScript().Press("cmdOK"));
     connect.Call(c.member);
-    std::vector<office::word::PrintedPage> pages = office::word::ReadPrintedPages();
-    ASSERT_EQ(before + 2, pages.size());
-    const std::string& page = pages[before].text;
-    const std::string& second = pages[before + 1].text;
+    // the job's PDF: the one new file of the documents folder
+    std::vector<std::string> now = testing_support::PdfFiles(PdfFolder()), added;
+    for (const std::string& f : now)
+      if (std::find(seen.begin(), seen.end(), f) == seen.end()) added.push_back(f);
+    seen = now;
+    ASSERT_EQ(1u, added.size());
+    std::vector<std::string> pages = testing_support::PdfPageTexts(added[0]);
+    ASSERT_EQ(2u, pages.size());
+    const std::string page = testing_support::Squeezed(pages[0]), second = testing_support::Squeezed(pages[1]);
     EXPECT_NE(std::string::npos, page.find("Body of the memo.")) << page;
     EXPECT_EQ(c.headers, page.find("Cover page header") != std::string::npos) << page;
     EXPECT_EQ(std::string::npos, page.find("Acme Holdings header")) << page;
+    EXPECT_NE(std::string::npos, second.find("Second page.")) << second;
     EXPECT_EQ(c.headers, second.find("Acme Holdings header") != std::string::npos) << second;
     EXPECT_EQ(c.headers, second.find("Page footer") != std::string::npos) << second;
     // the document keeps its headers and footer
@@ -368,6 +377,20 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnl
               section.Get("Headers").ToObject().Call("Item", 2).ToObject().Get("Range").ToObject().Get("Text").ToString().substr(0, 17));
     EXPECT_EQ("Page footer", footerText().substr(0, 11));
   }
+  EXPECT_EQ(0u, ui::automation::PendingDialogScripts());
+  ui::automation::ScriptDialogs(false);
+  // a print that fails (the PDF printer's folder is a file now): Word's error reaches the caller and
+  // the headers and footer are back
+  const std::string folder = PdfFolder();
+  std::filesystem::rename(folder, folder + ".kept");
+  m.prefix().writeHostFile(folder, "not a folder");
+  bool show = false;
+  connect.Call("SetPrintHeaderFooters", com::ByRef(show));
+  EXPECT_EQ(4198, testing_support::ErrorOf([&] { connect.Call("FilePrintDefault"); }));
+  EXPECT_EQ("Acme Holdings header", headerText().substr(0, 20));
+  EXPECT_EQ("Page footer", footerText().substr(0, 11));
+  std::filesystem::remove(folder);
+  std::filesystem::rename(folder + ".kept", folder);
   EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
   doc.Call("Close", 0);
   app.Call("Quit");

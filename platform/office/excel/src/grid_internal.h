@@ -24,6 +24,13 @@ inline std::string CellAddress(int row, int col) { return ColumnLetters(col) + s
 
 // The face, size and weight a cell's format gives.
 QFont CellFont(const Format& f);
+// How a cell's value is drawn (grid_paint.cpp; the window and the printed pages): a symbol face
+// takes its codes in the private-use range; General puts numbers and dates right, logical values
+// and errors in the middle, text left.
+bool SymbolFace(const std::string& face);
+QString ShownText(const QString& shown, const Format& f);
+Qt::Alignment Horizontal(const Value& v, const Format& f);
+Qt::Alignment Vertical(const Format& f);
 
 // The grid itself: its events go to the view.
 class GridCanvas : public QWidget {

@@ -18,6 +18,8 @@ const QColor kHeaderChosen(255, 213, 141);
 const QColor kHeaderLine(128, 128, 128);
 const QColor kChosenFill(49, 106, 197, 48);
 
+}  // namespace
+
 bool SymbolFace(const std::string& face) {
   std::string f;
   for (char ch : face) f += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -55,6 +57,8 @@ Qt::Alignment Vertical(const Format& f) {
     default: return Qt::AlignBottom;
   }
 }
+
+namespace {
 
 bool Shown(const Cell* c) { return c && c->value.kind != Value::Empty; }
 

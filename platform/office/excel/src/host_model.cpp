@@ -13,6 +13,7 @@
 #include "office/document_view.h"
 #include "office/documents.h"
 #include "objects_internal.h"
+#include "print_pages.h"
 #include "office/excel/grid_view.h"
 #include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
@@ -112,6 +113,8 @@ class WorkbookModel : public DocumentModel {
   }
   void RefreshView(QWidget*) override { ShowChange(); }
   bool RunCommand(const std::string& action) override { return view_ && view_->RunCommand(action); }
+  // File > Print: the active sheet with its page set-up.
+  office::PrintPages Pages() override { return SheetPages(objects_, {objects_->book().activeSheet}); }
 
   const std::shared_ptr<BookObjects>& objects() const { return objects_; }
   // Edited in place inside another application's window (a test switch: KitraUserActions.EditInPlace).
@@ -312,6 +315,7 @@ office::HostExtension HostExtension() {
     auto model = std::make_unique<WorkbookModel>(doc, find, TakeReadBook(doc.file()));
     AddWorkbookMembers(doc, model->objects());
     AddFileMembers(doc);
+    AddWorkbookPrintMembers(doc, model->objects());
     WorkbookModel* m = model.get();
     doc.AddProperty("IsInplace", [m](Args&) { return Variant(m->inplace); });
     return model;

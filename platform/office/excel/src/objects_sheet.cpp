@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "objects_internal.h"
+#include "print_pages.h"
 #include "office/office_constants.h"
 #include "vb/error.h"
 #include "win/casefold.h"
@@ -215,6 +216,7 @@ com::Object ShapesObject(std::shared_ptr<BookObjects> b, int id) {
 
 void AddWorksheetMembers(com::DispatchBase& o, const std::shared_ptr<BookObjects>& b, int id) {
   o.AddProperty("Type", [](Args&) { return Variant(xlWorksheet); });
+  AddSheetPrintMembers(o, b, id);
   o.AddProperty("Cells", [b, id](Args& a) {
     Sheet& s = SheetOf(*b, id);
     Variant all(NewRange(b, &s, s.track({Rect{1, 1, GridRows(), GridColumns()}})));

@@ -11,6 +11,7 @@
 #include "office/command_bars_widget.h"
 #include "ui/automation.h"
 #include "win/files.h"
+#include "win/registry.h"
 #include "win/msgbox.h"
 #include "win/shell.h"
 #include "window_fixture.h"
@@ -96,8 +97,21 @@ TEST_F(ExcelCommands, FileSaveAsSaveAndPrintRunWithTheirEventsAndTheDialog) {
   Choose("&File", "&Save");
   EXPECT_TRUE(doc->saved());
   EXPECT_EQ("WorkbookBeforeSave(Lead.xls,False,False)", sink->log.back());
+  // Print: the dialog, OK, then the events and the job (to the PDF printer, in the documents folder)
+  win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", "Device",
+                      "Kitra PDF,winspool,Ne00:");
+  ui::automation::WhenShown("frmPrint", [](ui::automation::FormDriver& f) { f.Press("cmdOK"); });
   Choose("&File", "&Print...");
   EXPECT_EQ("WorkbookBeforePrint(Lead.xls,False)", sink->log.back());
+  std::string documents;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+  EXPECT_GT(win::GetFileSize(documents + "\\Lead.pdf"), 0);
+  // Cancel there: neither the events nor a job
+  const std::size_t events = sink->log.size();
+  ui::automation::WhenShown("frmPrint", [](ui::automation::FormDriver& f) { f.Press("cmdCancel"); });
+  Choose("&File", "&Print...");
+  EXPECT_EQ(events, sink->log.size());
+  EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes(documents + "\\Lead (2).pdf"));
 }
 
 // A workbook never saved: Ctrl+S and File > Save ask where in the Save As dialog, after the

@@ -59,7 +59,7 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
   hooks.sinkError = [this](const vb::Error& e) { RecordAddInError("event Click", e); };
   hooks.currentAddIn = [this] { return comAddIns_->CurrentAddIn(); };
   hooks.addInAction = [this](const std::string& progId) { comAddIns_->LoadOnDemand(progId); };
-  hooks.runBuiltIn = [this](const std::string& action, int, const com::Object&) { RunBuiltInCommand(*this, action); };
+  hooks.runBuiltIn = [this](const std::string& action, int id, const com::Object&) { RunBuiltInCommand(*this, action, id); };
   commandBars_ = std::make_unique<CommandBars>(kind, hooks);
   userActions_ = std::make_shared<UserActions>(this);
   addCommonMembers();
@@ -90,8 +90,32 @@ void Application::UserClosedDocument() {
   com::SetUserControl(false);
 }
 
+std::string Application::activePrinter() {
+  // kept while it is gone: a job to it fails as the host's print fails
+  if (activePrinter_.empty()) activePrinter_ = DefaultPrinter();
+  return activePrinter_;
+}
+
+void Application::SetActivePrinter(const std::string& name) {
+  std::string found = FindPrinter(name);
+  if (found.empty()) {
+    if (kind_ == Host::Word) throw vb::Error(4216, "Microsoft Word", "There is a printer error.");
+    throw vb::Error(1004, "Microsoft Excel", "Method 'ActivePrinter' of object '_Application' failed");
+  }
+  activePrinter_ = found;
+}
+
+void Application::RaisePrintFailure(const std::string& why) const {
+  (void)why;
+  if (kind_ == Host::Word) throw vb::Error(4198, "Microsoft Word", "Command failed");
+  throw vb::Error(1004, "Microsoft Excel", "PrintOut method of Workbook class failed");
+}
+
 void Application::addCommonMembers() {
   const bool word = kind_ == Host::Word;
+  AddProperty(
+      "ActivePrinter", [this](com::Args&) { return com::Variant(activePrinter()); },
+      [this](com::Args&, const com::Variant& v) { SetActivePrinter(v.ToString()); });
   AddProperty("Name", [this](com::Args&) { return com::Variant(host().name); });
   SetDefaultMember("Name");
   AddProperty("Version", [this](com::Args&) { return com::Variant(HostVersion(kind_)); });

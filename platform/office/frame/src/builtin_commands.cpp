@@ -12,6 +12,8 @@ namespace office {
 
 namespace {
 
+constexpr int kStandardPrint = 2521;  // the Standard bar's Print (File > Print... is 4)
+
 // The host's Open or Save As dialog with its file types, starting at `initial`; "" when cancelled.
 std::string AskPath(Application& app, bool save, const std::string& initial) {
   const bool word = app.kind() == Host::Word;
@@ -44,7 +46,7 @@ std::string AskSaveAsPath(Application& app, const Document& doc) {
   return AskPath(app, true, doc.path().empty() ? doc.name() + ext : doc.path());
 }
 
-void RunBuiltInCommand(Application& app, const std::string& action) {
+void RunBuiltInCommand(Application& app, const std::string& action, int id) {
   if (action == "New") {
     app.documents().Add("");
     return;
@@ -68,7 +70,14 @@ void RunBuiltInCommand(Application& app, const std::string& action) {
   if (!doc) return;
   if (action == "Save") doc->SaveByUser();
   else if (action == "SaveAs") doc->SaveAsChosen([&] { return AskSaveAsPath(app, *doc); });
-  else if (action == "Print") doc->PrintOut();
+  else if (action == "Print") {
+    try {
+      if (id == kStandardPrint) doc->PrintOut();
+      else doc->PrintWithDialog();
+    } catch (const vb::Error& e) {
+      win::MsgBox(e.description(), win::vbExclamation, app.host().name);
+    }
+  }
   else if (action == "Close") doc->CloseByUser();
   else if (doc->model()) doc->model()->RunCommand(action);
 }

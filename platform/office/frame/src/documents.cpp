@@ -337,14 +337,29 @@ bool Document::close(int saveChanges, bool byUser) {
   return true;
 }
 
-bool Document::PrintOut() {
+bool Document::PrintOut(PrintJob job, const std::function<PrintPages()>& pages) {
   bool cancel = false;
   if (app_->kind() == Host::Excel) RaiseEvent("BeforePrint", com::ByRef(cancel));
   app_->RaiseEvent(app_->kind() == Host::Word ? "DocumentBeforePrint" : "WorkbookBeforePrint", Me(), com::ByRef(cancel));
   if (cancel) return false;
-  win::records::AppendLine(HostDataFile(app_->kind(), "prints.log"),
-                           {win::AppTitle() + "[" + std::to_string(getpid()) + "]", fullName()});
+  if (job.printer.empty()) job.printer = app_->activePrinter();
+  if (job.documentName.empty()) job.documentName = name_;
+  PrintPages drawn = pages ? pages() : model_ ? model_->Pages() : PrintPages{};
+  PrintResult printed = Print(job, drawn);
+  if (!printed.ok) app_->RaisePrintFailure(printed.error);
   return true;
+}
+
+bool Document::PrintWithDialog(PrintJob job, const std::function<PrintPages()>& pages, bool* chosen) {
+  if (chosen) *chosen = false;
+  if (job.printer.empty()) job.printer = app_->activePrinter();
+  if (job.documentName.empty()) job.documentName = name_;
+  const PrintPages count = pages ? pages() : model_ ? model_->Pages() : PrintPages{};
+  if (!AskPrint(job, count.count, model_ ? model_->CurrentPage() : 1)) return false;
+  if (chosen) *chosen = true;
+  // the printer chosen there stays the active one, as in Office
+  if (job.outputFile.empty()) app_->SetActivePrinter(job.printer);
+  return PrintOut(std::move(job), pages);
 }
 
 void Document::Activate() {

@@ -49,7 +49,7 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
   AddMethod("Close", [doc](com::Args& a) {
     return com::Variant(doc(a)->CloseByUser());
   }, {"Document"});
-  AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintOut()); }, {"Document"});
+  AddMethod("Print", [doc](com::Args& a) { return com::Variant(doc(a)->PrintWithDialog()); }, {"Document"});
   auto target = [this](com::Args& a) {
     return a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)});
   };

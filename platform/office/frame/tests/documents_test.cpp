@@ -7,6 +7,7 @@
 #include "host_machine.h"
 #include "office/addins.h"
 #include "testing/error_of.h"
+#include "testing/pdf.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 
@@ -304,6 +305,8 @@ TEST_F(Documents, AnExcelWorkbookRaisesItsOwnEventsBeforeTheApplicationsAndPasse
   com::Object books = app.Get("Workbooks").ToObject();
   com::Object b1 = books.Call("Add").ToObject();
   com::Object b2 = books.Call("Add").ToObject();
+  b2.Get("ActiveSheet").ToObject().Call("Range", "A1").ToObject().Let("Value", "Printed");
+  b2.Let("Saved", true);
   std::vector<std::string> log;
   auto appSink = Follow(app, Host::Excel);
   auto wb1 = FollowWorkbook(b1), wb2 = FollowWorkbook(b2);
@@ -362,7 +365,8 @@ TEST_F(Documents, AnExcelWorkbookRaisesItsOwnEventsBeforeTheApplicationsAndPasse
     EXPECT_EQ(s.events, log);
   }
   EXPECT_EQ(1, books.Get("Count").ToLong());
-  EXPECT_EQ(1u, win::records::ReadLines(office::HostDataFile(Host::Excel, "prints.log")).size());
+  // the print with events off went to the PDF printer; the cancelled one did not
+  EXPECT_EQ(std::vector<std::string>{PdfFolder() + "/Book2.pdf"}, testing_support::PdfFiles(PdfFolder()));
 }
 
 TEST_F(Documents, AnUnansweredHostPromptFailsTheCallWithItsText) {

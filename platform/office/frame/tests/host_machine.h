@@ -16,7 +16,9 @@
 #include "e2e/harness.h"
 #include "office/host.h"
 #include "win/recordfile.h"
+#include "win/files.h"
 #include "win/registry.h"
+#include "win/shell.h"
 
 namespace office_test {
 
@@ -54,6 +56,9 @@ class HostMachine : public ::testing::Test {
   // named in keepAddIns stay registered.
   explicit HostMachine(const std::vector<std::string>& keepAddIns = {}) {
     EXPECT_TRUE(m.prefix().runSetup(false));
+    // prints go to the machine's PDF printer, whatever printers the test's system has
+    win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", "Device",
+                        "Kitra PDF,winspool,Ne00:");
     for (office::Host kind : {office::Host::Word, office::Host::Excel}) {
       const std::string key = office::ComAddInsKey(kind);
       std::vector<std::string> names;
@@ -75,6 +80,13 @@ class HostMachine : public ::testing::Test {
   ~HostMachine() override {
     // what the test left running of the machine ends here, on purpose
     m.EndPrograms();
+  }
+  // The user's documents folder (the PDF printer's) as a host path.
+  std::string PdfFolder() {
+    std::string documents;
+    win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+    win::CreateDirectory(documents);
+    return m.prefix().host(documents);
   }
   std::vector<int> Pids(office::Host kind) { return PidsOf(m.prefix().host(office::HostProgramPath(kind))); }
   // Waits until the host's processes are exactly `count`.

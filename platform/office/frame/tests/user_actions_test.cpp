@@ -7,6 +7,7 @@
 #include "host_machine.h"
 #include "office/macros.h"
 #include "testing/error_of.h"
+#include "testing/pdf.h"
 #include "ui/automation.h"
 #include "win/files.h"
 #include "win/msgbox.h"
@@ -40,7 +41,15 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
        com::Variant()},
       {"save with the Save As dialog", [&] { return user.Call("SaveAs", "Document1", "C:\\Work\\Memo.doc"); },
        {"DocumentBeforeSave(Document1,True,False)"}, com::Variant(true)},
-      {"print", [&] { return user.Call("Print", "Memo.doc"); }, {"DocumentBeforePrint(Memo.doc,False)"}, com::Variant(true)},
+      {"print: OK in the Print dialog",
+       [&] {
+         ui::automation::ScriptDialogs(true);
+         ui::automation::ScriptDialog("frmPrint", ui::automation::DialogScript().Press("cmdOK"));
+         com::Variant printed = user.Call("Print", "Memo.doc");
+         ui::automation::ScriptDialogs(false);
+         return printed;
+       },
+       {"DocumentBeforePrint(Memo.doc,False)"}, com::Variant(true)},
       {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(<Selection>)"}, com::Variant()},
       {"right-click, cancelled by a handler", [&] { return user.Call("RightClick", "Memo.doc"); },
        {"WindowBeforeRightClick(<Selection>,False)"}, com::Variant(true)},
@@ -80,7 +89,7 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
   ASSERT_EQ(2u, win::ReadMsgBoxTranscript().size());
   EXPECT_EQ(win::vbYes, win::ReadMsgBoxTranscript()[0].answer);
   EXPECT_EQ(win::vbNo, win::ReadMsgBoxTranscript()[1].answer);
-  EXPECT_EQ(1u, win::records::ReadLines(office::HostDataFile(Host::Word, "prints.log")).size());
+  EXPECT_EQ(std::vector<std::string>{PdfFolder() + "/Memo.pdf"}, testing_support::PdfFiles(PdfFolder()));
 }
 
 TEST_F(UserActions, AControlsOnActionMacroRunsOnAClickAndAPopupsWhenOpened) {
@@ -200,7 +209,11 @@ TEST_F(UserActions, BuiltInFileCommandsRunWhenClicked) {
     EXPECT_EQ(1, docs.Get("Count").ToLong());
     EXPECT_EQ(file, first.Get("FullName").ToString());
     EXPECT_TRUE(first.Get("Saved").ToBool());
+    ui::automation::ScriptDialogs(true);
+    ui::automation::ScriptDialog("frmPrint", ui::automation::DialogScript().Press("cmdOK"));
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "Print...").ToBool());
+    ui::automation::ScriptDialogs(false);
+    EXPECT_EQ(0u, ui::automation::PendingDialogScripts());
     EXPECT_TRUE(user.Call("ClickControl", c.menuBar, "File", "New...").ToBool());
     EXPECT_EQ(2, docs.Get("Count").ToLong());
     // File > Close of a changed document never saved, Yes at the prompt: the Save As dialog asks

@@ -34,6 +34,9 @@ constexpr int xlShiftToLeft = -4159;
 
 // XlSheetType
 constexpr int xlWorksheet = -4167;
+// XlPageOrientation
+constexpr int xlPortrait = 1;
+constexpr int xlLandscape = 2;
 constexpr int xlChart = -4109;
 
 // XlSheetVisibility

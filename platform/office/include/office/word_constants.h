@@ -96,6 +96,13 @@ constexpr int wdAllowOnlyComments = 1;
 constexpr int wdAllowOnlyFormFields = 2;
 constexpr int wdAllowOnlyReading = 3;
 
+// WdPrintOutRange
+constexpr int wdPrintAllDocument = 0;
+constexpr int wdPrintSelection = 1;
+constexpr int wdPrintCurrentPage = 2;
+constexpr int wdPrintFromTo = 3;
+constexpr int wdPrintRangeOfPages = 4;
+
 // WdViewType
 constexpr int wdNormalView = 1;
 constexpr int wdOutlineView = 2;

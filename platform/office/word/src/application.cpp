@@ -63,18 +63,32 @@ com::Object NewDialog(office::Application& app, int type) {
   auto name = std::make_shared<std::string>(doc->name());
   d->AddProperty("Type", [type](com::Args&) { return com::Variant::Long(type); });
   d->AddProperty("Application", [a](com::Args&) { return com::Variant(a->Me()); });
-  // what OK does: save under the name, or print
-  auto act = [doc, name, type] {
-    if (type == wdDialogFileSaveAs) doc->SaveAs(SaveAsTarget(*doc, *name));
-    else PrintDocument(*doc);
-  };
-  auto ask = [doc, name, type] {
-    if (type == wdDialogFileSaveAs) return AskDialog("Save As", "Save " + doc->name() + " as " + SaveAsTarget(*doc, *name) + "?");
-    return AskDialog("Print", "Print " + doc->name() + "?");
-  };
-  if (type == wdDialogFileSaveAs)
-    d->AddProperty("Name", [name](com::Args&) { return com::Variant(*name); },
-                   [name](com::Args&, const com::Variant& v) { *name = v.ToString(); });
+  if (type == wdDialogFilePrint) {
+    // the host's Print dialog: Show prints on OK (-1) and nothing on Cancel (0); Display only asks;
+    // Execute prints as the dialog stands
+    d->AddMethod("Show", [doc](com::Args&) {
+      bool chosen = false;
+      doc->PrintWithDialog({}, {}, &chosen);
+      return com::Variant::Long(chosen ? -1 : 0);
+    }, {"TimeOut"});
+    d->AddMethod("Display", [doc](com::Args&) {
+      office::PrintJob job;
+      job.printer = doc->app().activePrinter();
+      job.documentName = doc->name();
+      office::PrintPages pages = doc->model() ? doc->model()->Pages() : office::PrintPages{};
+      return com::Variant::Long(office::AskPrint(job, pages.count, doc->model() ? doc->model()->CurrentPage() : 1) ? -1 : 0);
+    }, {"TimeOut"});
+    d->AddMethod("Execute", [doc](com::Args&) {
+      doc->PrintOut();
+      return com::Variant();
+    });
+    return com::Object(d);
+  }
+  // what OK does: save under the name
+  auto act = [doc, name] { doc->SaveAs(SaveAsTarget(*doc, *name)); };
+  auto ask = [doc, name] { return AskDialog("Save As", "Save " + doc->name() + " as " + SaveAsTarget(*doc, *name) + "?"); };
+  d->AddProperty("Name", [name](com::Args&) { return com::Variant(*name); },
+                 [name](com::Args&, const com::Variant& v) { *name = v.ToString(); });
   // Show: -1 when OK was chosen (after its action), 0 when cancelled; Display asks only; Execute acts.
   d->AddMethod("Show", [ask, act](com::Args&) {
     if (!ask()) return com::Variant::Long(0);
@@ -90,12 +104,6 @@ com::Object NewDialog(office::Application& app, int type) {
 }
 
 }  // namespace
-
-bool PrintDocument(office::Document& doc) {
-  if (!doc.PrintOut()) return false;
-  if (DocumentModel* model = ModelOf(doc)) RecordPrintedPages(doc.fullName(), model->ctx()->content->PrintedPages(model->ctx()->options->printHiddenText));
-  return true;
-}
 
 void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOptions>& options) {
   office::Application* a = &app;
@@ -161,12 +169,6 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
     if (!t || t == a->templates()->normal()) return {};
     return {&t->macros()};
   });
-  // the user's File > Print records the pages as PrintOut does
-  app.userActions().AddMethod("Print", [a](com::Args& args) {
-    std::shared_ptr<office::Document> doc = args.IsMissing(0) ? a->documents().active() : a->documents().Find(args.String(0));
-    if (!doc) Raise(err::NoSuchMember, "The requested member of the collection does not exist.");
-    return com::Variant(PrintDocument(*doc));
-  }, {"Document"});
 }
 
 }  // namespace office::word

@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "page_layout.h"
+#include "page_paint.h"
 
 namespace office::word {
 
@@ -98,6 +99,36 @@ void DrawBlock(QPainter& painter, const PageLayout& layout, const Block& b, cons
 }
 
 }  // namespace
+
+void layout::PaintPage(QPainter& painter, const PageLayout& layout, int page) {
+  const Page& sheet = layout.page(page);
+  const Geometry& g = layout.pageGeometry(page);
+  const double left = g.width / 2;  // layout x is from the pages' centre line
+  painter.fillRect(QRectF(0, 0, g.width, g.height), Qt::white);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.save();
+  painter.translate(left, g.header);
+  for (const Block& b : layout.header(page)) DrawBlock(painter, layout, b);
+  painter.restore();
+  painter.save();
+  painter.translate(left, g.height - g.footer - layout.footerHeight(page));
+  for (const Block& b : layout.footer(page)) DrawBlock(painter, layout, b);
+  painter.restore();
+  painter.save();
+  painter.setClipRect(QRectF(0, 0, g.width, g.height), Qt::IntersectClip);
+  painter.translate(left, -sheet.top);
+  const double bottom = sheet.top + g.height;
+  const auto& blocks = layout.blocks();
+  for (std::size_t i = layout.BlockAt(sheet.top); i < blocks.size() && blocks[i].top < bottom; ++i)
+    DrawBlock(painter, layout, blocks[i]);
+  for (const PlacedShape& s : layout.shapes()) {
+    if (s.rect.bottom() < sheet.top || s.rect.top() > bottom) continue;
+    const QImage& img = layout.ShapeImage(s.id);
+    if (img.isNull()) painter.drawRect(s.rect);
+    else painter.drawImage(s.rect, img);
+  }
+  painter.restore();
+}
 
 DocumentWidget::DocumentWidget(std::shared_ptr<DocContext> ctx, std::shared_ptr<WindowObject> window, QWidget* parent)
     : QAbstractScrollArea(parent),

@@ -1,7 +1,5 @@
 #include "office/word/host.h"
 
-#include <unistd.h>
-
 #include "office/application.h"
 #include "office/command_bars_widget.h"
 #include "office/document_view.h"
@@ -10,7 +8,6 @@
 #include "internal.h"
 #include "page_layout.h"
 #include "win/msgbox.h"
-#include "win/recordfile.h"
 
 namespace office::word {
 
@@ -74,11 +71,7 @@ DocumentModel::DocumentModel(office::Document& doc, std::shared_ptr<AppOptions> 
     a[3] = com::Variant(box.height());
     return com::Variant();
   }, {"ScreenPixelsLeft", "ScreenPixelsTop", "ScreenPixelsWidth", "ScreenPixelsHeight", "obj"});
-  office::Document* d = &doc;
-  doc.AddMethod("PrintOut", [d](com::Args&) {
-    PrintDocument(*d);
-    return com::Variant();
-  }, {"Background", "Append", "Range", "OutputFileName", "From", "To", "Item", "Copies"});
+  AddPrintMembers();
 }
 
 void DocumentModel::Load(office::DocumentFile& file) {
@@ -141,20 +134,6 @@ bool DocumentModel::RunCommand(const std::string& action) {
 }
 
 DocumentModel* ModelOf(office::Document& doc) { return dynamic_cast<DocumentModel*>(doc.model()); }
-
-void RecordPrintedPages(const std::string& document, const std::vector<std::string>& pages) {
-  std::string process = win::AppTitle() + "[" + std::to_string(getpid()) + "]";
-  std::string path = office::HostDataFile(office::Host::Word, "printed pages.log");
-  for (std::size_t i = 0; i < pages.size(); ++i)
-    win::records::AppendLine(path, {process, document, std::to_string(i + 1), pages[i]});
-}
-
-std::vector<PrintedPage> ReadPrintedPages() {
-  std::vector<PrintedPage> out;
-  for (const auto& f : win::records::ReadLines(office::HostDataFile(office::Host::Word, "printed pages.log")))
-    if (f.size() >= 4) out.push_back({f[0], f[1], std::atoi(f[2].c_str()), f[3]});
-  return out;
-}
 
 office::HostExtension HostExtension() {
   auto options = std::make_shared<AppOptions>();

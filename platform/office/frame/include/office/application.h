@@ -61,6 +61,12 @@ class Application : public com::DispatchBase {
   bool alertsOn() const { return displayAlerts_ != wdAlertsNone; }
   bool eventsEnabled() const { return enableEvents_; }
   bool screenUpdating() const { return screenUpdating_; }
+  // The printer jobs go to (ActivePrinter): at first the machine's default printer
+  // (office/printing.h). SetActivePrinter raises the host's error for a printer that is not there.
+  std::string activePrinter();
+  void SetActivePrinter(const std::string& name);
+  // The host's error for a print that failed (Word 4198 "Command failed", Excel 1004).
+  [[noreturn]] void RaisePrintFailure(const std::string& why) const;
 
   // Raises an application event to every sink unless events are off (Excel's EnableEvents);
   // sinks' errors are recorded in the add-in error log.
@@ -115,6 +121,7 @@ class Application : public com::DispatchBase {
   bool enableEvents_ = true;
   bool quitting_ = false;
   bool shutDown_ = false;
+  std::string activePrinter_;
   std::shared_ptr<ComAddIns> comAddIns_;
   std::shared_ptr<AddIns> addIns_;
   std::shared_ptr<Templates> templates_;

@@ -33,7 +33,8 @@
 //                     alerts on); on Yes the save as above; WindowDeactivate(Doc, Window) while
 //                     Documents.Count still counts it; the document's Close event; removal; then
 //                     WindowActivate of the next document. Cancel at the prompt: nothing more.
-//   Word print:       DocumentBeforePrint(Doc, Cancel), then the print (recorded in "prints.log")
+//   Word print:       DocumentBeforePrint(Doc, Cancel), then the pages go to the printer (the Print
+//                     dialog, where there is one, comes before the event: Cancel there raises none)
 //   Excel open / new: Wb.Open, App.WorkbookOpen(Wb) / App.NewWorkbook(Wb); then the old workbook's
 //                     Wb.WindowDeactivate(Wn), App.WindowDeactivate(Wb, Wn), Wb.Deactivate,
 //                     App.WorkbookDeactivate(Wb); then the new one's Wb.Activate,
@@ -55,6 +56,7 @@
 #include "com/dispatch.h"
 #include "com/events.h"
 #include "office/document_file.h"
+#include "office/printing.h"
 
 class QWidget;
 
@@ -92,6 +94,11 @@ class DocumentModel {
   // A built-in command of the command bars that acts on the document's content ("Undo", "Cut",
   // "Copy", "Paste"); false when the model has none of that name.
   virtual bool RunCommand(const std::string& /*action*/) { return false; }
+  // What a print of the whole document draws (Word: its pages as the window lays them out; Excel:
+  // the active sheet with its page set-up), made after the before-print events. None by default.
+  virtual PrintPages Pages() { return {}; }
+  // The page the selection is on (the Print dialog's current page).
+  virtual int CurrentPage() { return 1; }
 };
 using DocumentModelFactory = std::function<std::unique_ptr<DocumentModel>(Document&)>;
 // Makes the reader that takes an opened file's content as it is read (DocumentFile::Load); the
@@ -146,7 +153,14 @@ class Document : public com::DispatchBase {
   // does (Cancel in the Save As dialog keeps the document open). The host's last document closed
   // so leaves it hidden, ending when no client holds it (Application::UserClosedDocument).
   bool CloseByUser();
-  bool PrintOut();
+  // The print: the before-print events (a handler may cancel: false), then the pages that `pages`
+  // makes once the handlers ran (the model's Pages() when none) go to the job's printer, the host's
+  // active printer when it names none. When the printer fails or is missing the host's error is
+  // raised (Word 4198, Excel 1004) and nothing was printed.
+  bool PrintOut(PrintJob job = {}, const std::function<PrintPages()>& pages = {});
+  // File > Print and Word's dialog 88: the Print dialog (office/printing.h AskPrint), then PrintOut
+  // with the choice; false when cancelled there or by a handler (chosen: whether OK was chosen).
+  bool PrintWithDialog(PrintJob job = {}, const std::function<PrintPages()>& pages = {}, bool* chosen = nullptr);
   void Activate();
 
   // The document's window on a display (nullptr when the host runs headless).

@@ -8,7 +8,8 @@
 //   SaveAs(doc, path)              File > Save As with the dialog answered by path (SaveAsUI True)
 //   Close(doc)                     the window's close box: the host prompts when the document changed;
 //                                  Yes on one never saved shows the Save As dialog (Document::CloseByUser)
-//   Print(doc)                     File > Print; False when a handler cancelled
+//   Print(doc)                     File > Print: the Print dialog, then the print; False when
+//                                  cancelled there or by a handler
 //   Select(doc)                    a new selection: WindowSelectionChange(Sel) / SheetSelectionChange(Sh, Target)
 //   RightClick(doc[, address])     WindowBeforeRightClick(Sel, Cancel) / SheetBeforeRightClick(Sh, Target, Cancel);
 //   DoubleClick(doc, address)      (Excel) SheetBeforeDoubleClick(Sh, Target, Cancel); each returns Cancel

@@ -1,6 +1,6 @@
-// The Word members of the Application in the installed host: the Save As and Print dialogs answered
-// as the host's prompts are, the printed pages, the file search over stand-in documents, and the
-// file-open folder.
+// The Word members of the Application in the installed host: the Save As dialog answered as the
+// host's prompts are, the file search over stand-in documents, and the file-open folder (printing:
+// word_print_test.cpp).
 #include <gtest/gtest.h>
 
 #include "win/shell.h"
@@ -72,53 +72,6 @@ TEST_F(WordApp, SaveAsDialogShowsZeroOnCancelAndMinusOneAfterItsSaveWhichRaisesB
   win::ScriptMsgBoxAnswer(win::vbOK, documents + "\\Document");
   EXPECT_EQ(-1, app.Call("Dialogs", 84).ToObject().Call("Show").ToLong());
   EXPECT_EQ(documents + "\\" + fresh.Get("Name").ToString(), fresh.Get("FullName").ToString());
-}
-
-TEST_F(WordApp, PrintingRecordsThePagesTextWithHiddenTextOnlyWhenAsked) {
-  com::Object app = com::CreateObject("Word.Application");
-  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
-  com::Object sel = app.Get("Selection").ToObject();
-  sel.Call("TypeText", "Visible ");
-  sel.Get("Font").ToObject().Let("Hidden", true);
-  sel.Call("TypeText", "secret");
-  sel.Get("Font").ToObject().Let("Hidden", false);
-  sel.Call("InsertBreak", 7);
-  sel.Call("TypeText", "Second page");
-  auto sink = Follow(app, Host::Word);
-  struct Case {
-    const char* what;
-    std::function<com::Variant()> print;
-    bool hidden;
-    int answer;  // the print dialog's answer, 0 for none
-    std::vector<std::string> pages;
-  } cases[] = {
-      {"PrintOut", [&] { return doc.Call("PrintOut"); }, false, 0, {"Visible ", "Second page\r"}},
-      {"PrintOut with hidden text", [&] { return doc.Call("PrintOut"); }, true, 0, {"Visible secret", "Second page\r"}},
-      {"the print dialog, OK", [&] { return app.Call("Dialogs", 88).ToObject().Call("Show"); }, false, win::vbOK,
-       {"Visible ", "Second page\r"}},
-      {"the print dialog, cancelled", [&] { return app.Call("Dialogs", 88).ToObject().Call("Show"); }, false, win::vbCancel, {}},
-      {"the user's File > Print", [&] { return app.Get("KitraUserActions").ToObject().Call("Print", "Document1"); }, false, 0,
-       {"Visible ", "Second page\r"}},
-  };
-  std::size_t seen = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    sink->log.clear();
-    app.Get("Options").ToObject().Let("PrintHiddenText", c.hidden);
-    if (c.answer) win::ScriptMsgBoxAnswer(c.answer, "Print");
-    c.print();
-    EXPECT_EQ(c.pages.empty() ? 0u : 1u, sink->log.size());
-    std::vector<office::word::PrintedPage> all = office::word::ReadPrintedPages();
-    std::vector<std::string> pages;
-    for (std::size_t i = seen; i < all.size(); ++i) {
-      EXPECT_EQ("Document1", all[i].document);
-      EXPECT_EQ(static_cast<int>(i - seen + 1), all[i].page);
-      pages.push_back(all[i].text);
-    }
-    seen = all.size();
-    EXPECT_EQ(c.pages, pages);
-  }
-  EXPECT_TRUE(doc.Get("Saved").ToBool() == false);
 }
 
 // A stand-in document in the prefix holding the given text.

@@ -131,6 +131,17 @@ struct SheetProtection {
 
 class Book;
 
+// A worksheet's page set-up (PageSetup); sizes in points. The print area and the print titles are
+// the sheet's names "Print_Area" and "Print_Titles", as in Excel.
+struct PageSetup {
+  int orientation = xlPortrait;
+  int zoom = 100;                // percent; 0 (Zoom False) while the fit below decides
+  int fitWide = 1, fitTall = 1;  // pages; 0 (False) leaves that direction free
+  double leftMargin = 54, rightMargin = 54, topMargin = 72, bottomMargin = 72;
+  double paperWidth = 612, paperHeight = 792;  // letter, portrait
+  bool printGridlines = false, centerHorizontally = false, centerVertically = false;
+};
+
 // A tracked set of areas of one sheet (a Range or a name's area); row deletion moves it.
 struct Areas {
   std::vector<Rect> rects;
@@ -152,6 +163,7 @@ class Sheet {
   long recalcCount = 0;
   SheetProtection protection;
   std::vector<Picture> pictures;
+  PageSetup pageSetup;
 
   // Cells (row, column 1-based). cell() is null for a cell never written.
   const Cell* cell(int r, int c) const;

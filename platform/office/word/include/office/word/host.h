@@ -30,6 +30,9 @@ class DocumentModel : public office::DocumentModel {
   // The command bars' Edit and formatting commands, on the window's selection (DocumentWidget::RunCommand);
   // Undo and Redo without a window.
   bool RunCommand(const std::string& action) override;
+  // The pages as the window lays them out, with the print options (printing.cpp).
+  office::PrintPages Pages() override;
+  int CurrentPage() override;
   const std::shared_ptr<DocContext>& ctx() const { return ctx_; }
   const std::shared_ptr<WindowObject>& window() const { return window_; }
 
@@ -38,25 +41,12 @@ class DocumentModel : public office::DocumentModel {
   std::shared_ptr<DocContext> ctx_;
   std::shared_ptr<WindowObject> window_;
   QPointer<DocumentWidget> widget_;  // the window's content, on a display
+  void AddPrintMembers();
 };
 
 // The Word model of a host document (nullptr for a document without one).
 DocumentModel* ModelOf(office::Document& doc);
 
 office::HostExtension HostExtension();
-
-// Prints a document (DocumentBeforePrint, the frame's print record) and records the printed pages'
-// text; false when a handler cancelled.
-bool PrintDocument(office::Document& doc);
-
-// The printed pages of the prefix's Word hosts, one record per page in print order:
-// <prefix>/office/word/printed pages.log.
-struct PrintedPage {
-  std::string process, document;
-  int page = 0;
-  std::string text;  // header, the page's text, footer; CR ends each paragraph
-};
-void RecordPrintedPages(const std::string& document, const std::vector<std::string>& pages);
-std::vector<PrintedPage> ReadPrintedPages();
 
 }  // namespace office::word

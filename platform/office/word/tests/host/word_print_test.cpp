@@ -1,0 +1,224 @@
+// Printing in the installed Word host: PrintOut, dialog 88 and the user's File > Print write what
+// the window lays out to the machine's PDF printer (a PDF per job in the user's documents folder) or
+// to the file asked for; the pages are read back from the PDFs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include <QImage>
+
+#include "event_sink.h"
+#include "host_machine.h"
+#include "testing/error_of.h"
+#include "testing/pdf.h"
+#include "ui/automation.h"
+#include "win/files.h"
+#include "win/msgbox.h"
+
+namespace {
+
+using office::Host;
+using namespace office_test;
+using testing_support::Squeezed;
+
+class WordPrint : public HostMachine {
+ protected:
+  // A document of two pages: "Visible " with hidden "secret", a page break, "Second page".
+  void MakeDocument() {
+    app = com::CreateObject("Word.Application");
+    doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+    com::Object sel = app.Get("Selection").ToObject();
+    sel.Call("TypeText", "Visible ");
+    sel.Get("Font").ToObject().Let("Hidden", true);
+    sel.Call("TypeText", "secret");
+    sel.Get("Font").ToObject().Let("Hidden", false);
+    sel.Call("InsertBreak", 7);
+    sel.Call("TypeText", "Second page");
+  }
+  // The PDFs that appeared in the documents folder since the last call.
+  std::vector<std::string> NewPdfs() {
+    std::vector<std::string> now = testing_support::PdfFiles(PdfFolder()), added;
+    for (const std::string& f : now)
+      if (std::find(seen.begin(), seen.end(), f) == seen.end()) added.push_back(f);
+    seen = now;
+    return added;
+  }
+  static std::vector<std::string> Pages(const std::string& pdf) {
+    std::vector<std::string> out;
+    for (const std::string& p : testing_support::PdfPageTexts(pdf)) out.push_back(Squeezed(p));
+    return out;
+  }
+  com::Object app, doc;
+  std::vector<std::string> seen;
+};
+
+using V = com::Variant;
+const V M = V::Missing();
+
+TEST_F(WordPrint, EachJobIsAPdfOfTheLaidOutPagesWithItsRangeCopiesAndHiddenTextOnlyWhenAsked) {
+  win::CreateDirectory("C:\\Work");
+  MakeDocument();
+  auto sink = Follow(app, Host::Word);
+  ui::automation::ScriptDialogs(true);
+  using ui::automation::DialogScript;
+  struct Case {
+    const char* what;
+    std::function<void()> print;
+    bool hidden;
+    std::vector<std::string> pages;  // of the new PDF; none: nothing printed
+    const char* file = nullptr;      // its name in the documents folder
+  } cases[] = {
+      {"PrintOut", [&] { doc.Call("PrintOut"); }, false, {"Visible", "Second page"}, "Document1.pdf"},
+      {"PrintOut with hidden text, a second job: a name of its own", [&] { doc.Call("PrintOut"); }, true,
+       {"Visible secret", "Second page"}, "Document1 (2).pdf"},
+      {"pages from 2 to 2, two copies",
+       [&] { doc.Call("PrintOut", M, M, office::word::wdPrintFromTo, M, "2", "2", M, 2); }, false,
+       {"Second page", "Second page"}},
+      {"pages 1,2, two copies not collated",
+       [&] { doc.Call("PrintOut", M, M, office::word::wdPrintRangeOfPages, M, M, M, M, 2, "1-2", M, M, false); }, false,
+       {"Visible", "Visible", "Second page", "Second page"}},
+      {"the current page: where the selection is", [&] { doc.Call("PrintOut", M, M, office::word::wdPrintCurrentPage); },
+       false, {"Second page"}},
+      {"pages past the end print nothing", [&] { doc.Call("PrintOut", M, M, office::word::wdPrintFromTo, M, "5", "6"); },
+       false, {}},
+      {"the print dialog, OK",
+       [&] {
+         ui::automation::ScriptDialog("frmPrint", DialogScript().Press("cmdOK"));
+         EXPECT_EQ(-1, app.Call("Dialogs", 88).ToObject().Call("Show").ToLong());
+       },
+       false, {"Visible", "Second page"}},
+      {"the print dialog, Cancel: nothing printed, no event",
+       [&] {
+         ui::automation::ScriptDialog("frmPrint", DialogScript().Press("cmdCancel"));
+         EXPECT_EQ(0, app.Call("Dialogs", 88).ToObject().Call("Show").ToLong());
+       },
+       false, {}},
+      {"the print dialog, page 2 and two copies",
+       [&] {
+         ui::automation::ScriptDialog("frmPrint", DialogScript().SetText("txtPages", "2").SetText("txtCopies", "2").Press("cmdOK"));
+         EXPECT_EQ(-1, app.Call("Dialogs", 88).ToObject().Call("Show").ToLong());
+       },
+       false, {"Second page", "Second page"}},
+      {"the user's File > Print, OK in its dialog",
+       [&] {
+         ui::automation::ScriptDialog("frmPrint", DialogScript().Press("cmdOK"));
+         EXPECT_TRUE(app.Get("KitraUserActions").ToObject().Call("Print", "Document1").ToBool());
+       },
+       false, {"Visible", "Second page"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink->log.clear();
+    app.Get("Options").ToObject().Let("PrintHiddenText", c.hidden);
+    c.print();
+    std::vector<std::string> added = NewPdfs();
+    if (c.pages.empty()) {
+      EXPECT_TRUE(added.empty()) << testing::PrintToString(added);
+      if (std::string(c.what).find("Cancel") != std::string::npos) {
+        EXPECT_TRUE(sink->log.empty());
+      }
+      continue;
+    }
+    EXPECT_EQ(std::vector<std::string>{"DocumentBeforePrint(Document1,False)"}, sink->log);
+    ASSERT_EQ(1u, added.size());
+    if (c.file) {
+      EXPECT_EQ(PdfFolder() + "/" + c.file, added[0]);
+    }
+    EXPECT_EQ(c.pages, Pages(added[0]));
+  }
+  EXPECT_EQ(0u, ui::automation::PendingDialogScripts());
+  ui::automation::ScriptDialogs(false);
+}
+
+TEST_F(WordPrint, PrintToFileWritesThatFileAndAFailingPrinterRaisesCommandFailedAndChangesNothing) {
+  win::CreateDirectory("C:\\Work");
+  MakeDocument();
+  EXPECT_EQ("Kitra PDF", app.Get("ActivePrinter").ToString());
+  NewPdfs();
+  // PrintToFile with OutputFileName: that file, whatever printer is active, and nothing else
+  doc.Call("PrintOut", M, M, M, "C:\\Work\\Memo.pdf", M, M, M, M, M, M, true);
+  EXPECT_EQ((std::vector<std::string>{"Visible", "Second page"}), Pages(m.prefix().host("C:\\Work\\Memo.pdf")));
+  EXPECT_TRUE(NewPdfs().empty());
+  // a folder that is not there: Word's error, no file, the document as it was
+  const bool saved = doc.Get("Saved").ToBool();
+  EXPECT_EQ(4198, testing_support::ErrorOf([&] { doc.Call("PrintOut", M, M, M, "C:\\Missing\\Memo.pdf", M, M, M, M, M, M, true); }));
+  EXPECT_EQ(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Missing\\Memo.pdf"));
+  EXPECT_EQ(saved, doc.Get("Saved").ToBool());
+  // a printer that is not there cannot become the active one
+  EXPECT_EQ(4216, testing_support::ErrorOf([&] { app.Let("ActivePrinter", "No Such Printer"); }));
+  EXPECT_EQ("Kitra PDF", app.Get("ActivePrinter").ToString());
+  // a page range that is none
+  EXPECT_EQ(4198, testing_support::ErrorOf([&] { doc.Call("PrintOut", M, M, office::word::wdPrintRangeOfPages, M, M, M, M, M, "x"); }));
+  EXPECT_TRUE(NewPdfs().empty());
+}
+
+// A CUPS printer with the cups-pdf backend (lpadmin -p <name> -v cups-pdf:/ -E) and the folder its
+// PDFs go to (cups-pdf.conf's Out, ${HOME}/PDF by default); "" when there is none.
+std::string CupsPdfPrinter(std::string* outFolder) {
+  const std::string listing = testing::TempDir() + "/lpstat.txt";
+  if (std::system(("lpstat -v > '" + listing + "' 2>/dev/null").c_str()) != 0) return {};
+  std::ifstream in(listing);
+  std::string printer;
+  for (std::string line; std::getline(in, line);) {
+    // "device for PDF: cups-pdf:/"
+    const std::size_t colon = line.find(": cups-pdf:");
+    if (line.rfind("device for ", 0) == 0 && colon != std::string::npos) printer = line.substr(11, colon - 11);
+  }
+  if (printer.empty()) return {};
+  std::string out = "${HOME}/PDF";
+  std::ifstream conf("/etc/cups/cups-pdf.conf");
+  for (std::string line; std::getline(conf, line);)
+    if (line.rfind("Out ", 0) == 0) out = line.substr(4);
+  const char* home = std::getenv("HOME");
+  if (std::size_t at = out.find("${HOME}"); at != std::string::npos) out.replace(at, 7, home ? home : "");
+  *outFolder = out;
+  return printer;
+}
+
+TEST_F(WordPrint, AJobToACupsPrinterComesOutOfIt) {
+  std::string out;
+  const std::string printer = CupsPdfPrinter(&out);
+  if (printer.empty())
+    GTEST_SKIP() << "no CUPS printer with the cups-pdf backend here (apt-get install cups cups-pdf, then "
+                    "lpadmin -p PDF -v cups-pdf:/ -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd)";
+  MakeDocument();
+  app.Let("ActivePrinter", printer);
+  EXPECT_EQ(printer, app.Get("ActivePrinter").ToString());
+  const std::vector<std::string> before = testing_support::PdfFiles(out);
+  doc.Call("PrintOut");
+  EXPECT_TRUE(NewPdfs().empty()) << "not to the machine's own PDF printer";
+  // the printer's PDF, once CUPS has run the job
+  std::string printed;
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    for (const std::string& f : testing_support::PdfFiles(out))
+      if (std::find(before.begin(), before.end(), f) == before.end() && testing_support::PdfPageCount(f) == 2) printed = f;
+    return !printed.empty();
+  }, 120000)) << "a new PDF in " << out;
+  // its pages carry the text's ink where the PDF printer's do (the printer's own conversion leaves
+  // no text to extract)
+  const std::string ours = m.dir() + "/ours.pdf";
+  doc.Call("PrintOut", M, M, M, "Z:" + ours, M, M, M, M, M, M, true);
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const std::string a = m.dir() + "/cups.png", b = m.dir() + "/ours.png";
+    ASSERT_TRUE(testing_support::PdfPagePng(printed, page, 24, a));
+    ASSERT_TRUE(testing_support::PdfPagePng(ours, page, 24, b));
+    QImage cups(QString::fromStdString(a)), own(QString::fromStdString(b));
+    ASSERT_EQ(own.size(), cups.size());
+    int inkCups = 0, inkOwn = 0, apart = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) {
+        const bool c = qGray(cups.pixel(x, y)) < 200, o = qGray(own.pixel(x, y)) < 200;
+        inkCups += c;
+        inkOwn += o;
+        apart += c != o;
+      }
+    EXPECT_GT(inkOwn, 5);
+    EXPECT_GT(inkCups, 5);
+    EXPECT_LE(apart, inkOwn) << "the same lines on the same places";
+  }
+}
+
+}  // namespace
