@@ -185,17 +185,21 @@ Served AskForInstance(Runtime& rt, const std::string& busName, const std::string
   bool transport = false;
   Message reply = rt.call(busName, "/com/class/" + hex, "CreateInstance", {}, &transport);
   if (transport) return Served::NotServed;  // the server ended or revoked on the way
-  wire::Reader r(reply.bytes());
-  std::uint8_t status = r.u8();
-  if (status == 2) return Served::NotServed;
-  if (status == 1) {
-    std::int32_t number = r.i32();
-    std::string source = r.str(), description = r.str(), helpFile = r.str();
-    std::int32_t context = r.i32();
-    throw vb::Error(number, source, description, helpFile, context);
+  try {
+    wire::Reader r(reply.bytes());
+    std::uint8_t status = r.u8();
+    if (status == 2) return Served::NotServed;
+    if (status == 1) {
+      std::int32_t number = r.i32();
+      std::string source = r.str(), description = r.str(), helpFile = r.str();
+      std::int32_t context = r.i32();
+      throw vb::Error(number, source, description, helpFile, context);
+    }
+    // the object comes from the process that answered
+    *out = rt.readObject(r, reply.sender());
+  } catch (const wire::Malformed&) {
+    return Served::Raised;
   }
-  // the reply names the serving process: read the object as coming from it
-  *out = rt.readObject(r, busName);
   return out->IsNothing() ? Served::Raised : Served::Object;
 }
 
@@ -379,9 +383,13 @@ Object GetActiveObject(std::string_view clsidText) {
   bool transport = false;
   Message reply = rt.call(name, "/com/rot/" + ClsidHex(clsid), "GetActiveObject", {}, &transport);
   if (transport) return Object();
-  wire::Reader r(reply.bytes());
-  if (r.u8() != 0) return Object();
-  return rt.readObject(r, name);
+  try {
+    wire::Reader r(reply.bytes());
+    if (r.u8() != 0) return Object();
+    return rt.readObject(r, reply.sender());
+  } catch (const wire::Malformed&) {
+    return Object();
+  }
 }
 
 // Class objects -------------------------------------------------------------------------------

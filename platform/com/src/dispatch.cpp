@@ -79,8 +79,10 @@ const char* KnownText(long number) {
   switch (number) {
     case 5: return "Invalid procedure call or argument";
     case 6: return "Overflow";
+    case 7: return "Out of memory";
     case 9: return "Subscript out of range";
     case 13: return "Type mismatch";
+    case 28: return "Out of stack space";
     case 91: return "Object variable or With block variable not set";
     case 94: return "Invalid use of Null";
     case 380: return "Invalid property value";

@@ -86,7 +86,7 @@ Outcome CallLocal(Dispatch& sink, std::string_view event, const std::vector<Vari
 }
 
 // One round trip: the event to consecutive sinks of one other process, in order.
-std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, const std::vector<std::uint64_t>& ids,
+std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, const std::vector<wire::ObjectId>& ids,
                                                       std::string_view event, const std::vector<Variant*>& cells,
                                                       const std::vector<bool>& byRef) {
   Runtime& rt = Rt();
@@ -102,7 +102,7 @@ std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, 
       rt.writeVariant(w, *cells[i], owner);
     }
     w.u32(static_cast<std::uint32_t>(ids.size()));
-    for (std::uint64_t id : ids) w.u64(id);
+    for (const wire::ObjectId& id : ids) w.id(id);
     bool transportFailed = false;
     reply = rt.call(owner, "/com/events", "Raise", w.view(), &transportFailed);
     if (transportFailed) return out;
@@ -127,7 +127,7 @@ std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, 
 QByteArray ServeRaise(wire::Reader& r, const std::string& from) {
   Runtime& rt = Rt();
   std::string event = r.str();
-  std::uint32_t argc = r.u32();
+  std::uint32_t argc = r.count(3);  // by-reference flag and value of each
   if (argc > 10000) throw wire::Malformed();
   std::vector<Variant> values(argc);
   std::vector<bool> byRef(argc);
@@ -135,22 +135,24 @@ QByteArray ServeRaise(wire::Reader& r, const std::string& from) {
     byRef[i] = r.u8() != 0;
     values[i] = rt.readVariant(r, from);
   }
-  std::uint32_t n = r.u32();
+  std::uint32_t n = r.count(16);
   if (n > 100000) throw wire::Malformed();
-  std::vector<std::uint64_t> ids(n);
-  for (std::uint32_t k = 0; k < n; ++k) ids[k] = r.u64();
+  std::vector<wire::ObjectId> ids(n);
+  for (std::uint32_t k = 0; k < n; ++k) ids[k] = r.id();
   std::vector<Variant*> cells;
   for (Variant& v : values) cells.push_back(&v);
 
   wire::Writer w;
   w.u8(0);
-  for (std::uint64_t id : ids) {
-    auto it = rt.exports.find(id);  // looked up at each turn: an earlier sink may have released one
-    if (it == rt.exports.end()) {
+  for (const wire::ObjectId& id : ids) {
+    // looked up at each turn: an earlier sink may have released one; a sink the raiser was not
+    // handed is gone to it
+    Export* held = rt.held(id, from);
+    if (!held) {
       w.u8(Gone);
       continue;
     }
-    std::shared_ptr<Dispatch> sink = it->second.object;
+    std::shared_ptr<Dispatch> sink = held->object;
     vb::Error e;
     Outcome o = CallLocal(*sink, event, cells, byRef, &e);
     w.u8(o);
@@ -222,7 +224,7 @@ RaiseResult EventSource::RaiseArgs(std::string_view event, std::vector<Arg> args
       continue;
     }
     // the run of sinks of the same process, served by one round trip
-    std::vector<std::uint64_t> ids;
+    std::vector<wire::ObjectId> ids;
     std::vector<long> cookies;
     std::size_t j = i;
     for (; j < snapshot.size(); ++j) {

@@ -70,7 +70,6 @@ vb::Error ReadError(wire::Reader& r) {
   return e;
 }
 
-[[noreturn]] static void ThrowError(wire::Reader& r) { throw ReadError(r); }
 
 // Runtime -------------------------------------------------------------------------------------
 Runtime::Runtime() {
@@ -170,135 +169,6 @@ void Runtime::post(const std::string& dest, const std::string& path, const char*
   bus.send(dest, path, member, payload, false);  // sent without expecting a reply
 }
 
-// Marshalling --------------------------------------------------------------------------------
-void Runtime::writeVariant(wire::Writer& w, const Variant& v, const std::string& dest) {
-  std::uint16_t t = v.IsArray() ? static_cast<std::uint16_t>(vbArray) : v.Type();
-  w.u16(t);
-  switch (t) {
-    case vbEmpty: case vbNull: break;
-    case vbBoolean: case vbByte: case vbInteger: case vbLong: case vbCurrency: case vbError:
-      w.i64(v.RawInt());
-      break;
-    case vbSingle: case vbDouble: case vbDate: w.f64(v.RawDouble()); break;
-    case vbString: w.str(v.StringRef()); break;
-    case vbObject: writeObject(w, v.ObjectRef(), dest); break;
-    case vbArray: {
-      const SafeArray& a = v.ArrayRef();
-      w.u16(a.elementType());
-      w.u32(static_cast<std::uint32_t>(a.bounds().size()));
-      for (const SafeArray::Bound& b : a.bounds()) {
-        w.i32(b.lower);
-        w.u32(b.count);
-      }
-      w.u32(static_cast<std::uint32_t>(a.data().size()));
-      for (const Variant& e : a.data()) writeVariant(w, e, dest);
-      break;
-    }
-    default: RaiseError(err::TypeMismatch);
-  }
-}
-
-Variant Runtime::readVariant(wire::Reader& r, const std::string& from) {
-  std::uint16_t t = r.u16();
-  switch (t) {
-    case vbEmpty: return Variant();
-    case vbNull: return Variant::Null();
-    case vbBoolean: return Variant(r.i64() != 0);
-    case vbByte: return Variant(static_cast<std::uint8_t>(r.i64()));
-    case vbInteger: return Variant(static_cast<std::int16_t>(r.i64()));
-    case vbLong: return Variant(static_cast<int>(r.i64()));
-    case vbCurrency: return Variant(Currency{r.i64()});
-    case vbError: return Variant::Error(static_cast<std::int32_t>(r.i64()));
-    case vbSingle: return Variant(static_cast<float>(r.f64()));
-    case vbDouble: return Variant(r.f64());
-    case vbDate: return Variant(Date{r.f64()});
-    case vbString: return Variant(r.str());
-    case vbObject: return Variant(readObject(r, from));
-    case vbArray: {
-      VarType et = static_cast<VarType>(r.u16());
-      std::uint32_t dims = r.u32();
-      if (dims > 64) throw wire::Malformed();
-      std::vector<SafeArray::Bound> bounds;
-      for (std::uint32_t i = 0; i < dims; ++i) {
-        std::int32_t lo = r.i32();
-        std::uint32_t n = r.u32();
-        bounds.push_back({lo, n});
-      }
-      std::uint32_t count = r.u32();
-      SafeArray a(vbEmpty, {});
-      std::vector<Variant> items;
-      for (std::uint32_t i = 0; i < count; ++i) items.push_back(readVariant(r, from));
-      SafeArray out(et, bounds);
-      if (out.data().size() != items.size()) throw wire::Malformed();
-      out.data() = std::move(items);
-      return Variant(std::move(out));
-    }
-    default: throw wire::Malformed();
-  }
-}
-
-std::uint64_t Runtime::exportObject(const std::shared_ptr<Dispatch>& object) {
-  auto it = exportIds.find(object.get());
-  if (it != exportIds.end()) return it->second;
-  std::uint64_t id = nextExport++;
-  exports[id].object = object;
-  exportIds[object.get()] = id;
-  return id;
-}
-
-void Runtime::writeObject(wire::Writer& w, const Object& o, const std::string& dest) {
-  if (o.IsNothing()) {
-    w.u8(0);
-    return;
-  }
-  w.u8(1);
-  if (auto* p = dynamic_cast<Proxy*>(o.get())) {
-    w.str(p->owner());
-    w.u64(p->id());
-    w.str(p->TypeName());
-    if (p->owner() != dest) {
-      // the recipient gets a reference of its own from the owner
-      wire::Writer a;
-      a.u64(p->id());
-      a.i64(1);
-      a.str(dest);
-      post(p->owner(), "/com", "AddRef", a.view());
-    }
-    return;
-  }
-  std::uint64_t id = exportObject(o.ptr());
-  exports[id].clients[dest] += 1;
-  watchPeer(dest);
-  w.str(unique);
-  w.u64(id);
-  w.str(o->TypeName());
-}
-
-Object Runtime::readObject(wire::Reader& r, const std::string& from) {
-  (void)from;
-  if (!r.u8()) return Object();
-  std::string owner = r.str();
-  std::uint64_t id = r.u64();
-  std::string typeName = r.str();
-  if (owner == unique) {
-    auto it = exports.find(id);
-    return it == exports.end() ? Object() : Object(it->second.object);
-  }
-  auto key = std::make_pair(owner, id);
-  auto it = proxies.find(key);
-  if (it != proxies.end()) {
-    if (std::shared_ptr<Proxy> p = it->second.lock()) {
-      p->refs += 1;
-      return Object(std::shared_ptr<Dispatch>(p));
-    }
-  }
-  auto p = std::make_shared<Proxy>(owner, id, typeName);
-  p->refs = 1;
-  proxies[key] = p;
-  watchPeer(owner);
-  return Object(std::shared_ptr<Dispatch>(p));
-}
-
 void Runtime::watchPeer(const std::string& name) {
   if (name.empty() || name == unique || watched.count(name) || !bus.watchName(name)) return;
   watched.insert(name);
@@ -337,31 +207,6 @@ void Runtime::peerGone(const std::string& name) {
   }
   dropped.clear();  // terminate code runs here
   lifetimeCheck();
-}
-
-void Runtime::dropClientRefs(std::uint64_t id, const std::string& client, long n) {
-  auto it = exports.find(id);
-  if (it == exports.end()) return;
-  long& c = it->second.clients[client];
-  c -= n;
-  if (c <= 0) it->second.clients.erase(client);
-  if (it->second.clients.empty()) {
-    std::shared_ptr<Dispatch> keep = it->second.object;
-    exportIds.erase(keep.get());
-    exports.erase(it);
-    keep.reset();  // terminate code runs here
-    lifetimeCheck();
-  }
-}
-
-void Runtime::releaseRemote(const std::string& owner, std::uint64_t id, long refs) {
-  auto it = proxies.find({owner, id});
-  if (it != proxies.end() && it->second.expired()) proxies.erase(it);
-  if (exiting || refs <= 0 || peerDead(owner)) return;
-  wire::Writer w;
-  w.u64(id);
-  w.i64(refs);
-  post(owner, "/com", "Release", w.view());
 }
 
 // Lifetime -----------------------------------------------------------------------------------
@@ -411,55 +256,6 @@ void Runtime::afterNested() {
   if (endPending && depth == 0) {
     endPending = false;
     lifetimeCheck();
-  }
-}
-
-// Proxy ------------------------------------------------------------------------------------
-Proxy::~Proxy() { Rt().releaseRemote(owner_, id_, refs); }
-
-DispId Proxy::GetIDOfName(std::string_view name) {
-  Runtime& rt = Rt();
-  wire::Writer w;
-  w.str(std::string(name));
-  Message reply = rt.call(owner_, "/com/o/" + std::to_string(id_), "GetIDOfName", w.view());
-  wire::Reader r(reply.bytes());
-  if (r.u8() != 0) ThrowError(r);
-  return r.i32();
-}
-
-Variant Proxy::Invoke(DispId id, unsigned kind, Args& args) { return call(id, {}, kind, args); }
-Variant Proxy::InvokeName(std::string_view name, unsigned kind, Args& args) {
-  return call(DISPID_UNKNOWN, name.empty() ? std::string_view("\0", 1) : name, kind, args);
-}
-
-Variant Proxy::call(DispId id, std::string_view name, unsigned kind, Args& args) {
-  Runtime& rt = Rt();
-  if (rt.peerDead(owner_)) RaiseError(err::ServerUnavailable);
-  std::shared_ptr<Dispatch> self = shared_from_this();  // alive until the reply is read
-  wire::Writer w;
-  w.i32(id);
-  w.str(std::string(name));
-  w.u32(kind);
-  w.u32(static_cast<std::uint32_t>(args.size()));
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    w.u8(args.IsByRef(i) ? 1 : 0);
-    w.str(args.NameOf(i));
-    rt.writeVariant(w, args[i], owner_);
-  }
-  Message reply = rt.call(owner_, "/com/o/" + std::to_string(id_), "Invoke", w.view());
-  try {
-    wire::Reader r(reply.bytes());
-    if (r.u8() != 0) ThrowError(r);
-    Variant result = rt.readVariant(r, owner_);
-    std::uint32_t n = r.u32();
-    for (std::uint32_t k = 0; k < n; ++k) {
-      std::uint32_t i = r.u32();
-      Variant v = rt.readVariant(r, owner_);
-      if (i < args.size() && args.IsByRef(i)) args[i] = std::move(v);
-    }
-    return result;
-  } catch (const wire::Malformed&) {
-    RaiseError(err::AutomationError);
   }
 }
 

@@ -26,8 +26,8 @@ constexpr const char* kInterface = "org.kitra.Com";
 // A reference to an object of another process.
 class Proxy : public Dispatch {
  public:
-  Proxy(std::string owner, std::uint64_t id, std::string typeName)
-      : owner_(std::move(owner)), id_(id), typeName_(std::move(typeName)) {}
+  Proxy(std::string owner, wire::ObjectId id, std::string typeName)
+      : owner_(std::move(owner)), id_(id), path_("/com/o/" + id.hex()), typeName_(std::move(typeName)) {}
   ~Proxy() override;
   DispId GetIDOfName(std::string_view name) override;
   Variant Invoke(DispId id, unsigned kind, Args& args) override;
@@ -35,19 +35,23 @@ class Proxy : public Dispatch {
   std::string TypeName() override { return typeName_; }
 
   const std::string& owner() const { return owner_; }
-  std::uint64_t id() const { return id_; }
+  const wire::ObjectId& id() const { return id_; }
   long refs = 0;  // references received from the owner, released together
 
  private:
   Variant call(DispId id, std::string_view name, unsigned kind, Args& args);
   std::string owner_;
-  std::uint64_t id_;
+  wire::ObjectId id_;
+  std::string path_;
   std::string typeName_;
 };
 
+// An object of this process that other processes hold. Only the connections it was handed to
+// (in a call, a reply, an event or from the running-object table), or that a holder passed it on
+// to, reach it.
 struct Export {
   std::shared_ptr<Dispatch> object;
-  std::map<std::string, long> clients;  // unique bus name -> references held
+  std::map<std::string, long> clients;  // unique bus name -> references held (> 0)
 };
 
 // The environment variable by which a client hands the server program it starts the token of that
@@ -90,15 +94,30 @@ class Runtime {
   void ownerChanged(const std::string& name, const std::string& newOwner);
 
   // marshalling
-  void writeVariant(wire::Writer& w, const Variant& v, const std::string& dest);
+  // `dest` and `from` are the unique bus names of the peer the bytes go to or came from: an object of
+  // this process written to dest becomes dest's, and one read from `from` must be one it holds.
+  void writeVariant(wire::Writer& w, const Variant& v, const std::string& dest, int depth = 0);
   Variant readVariant(wire::Reader& r, const std::string& from);
   void writeObject(wire::Writer& w, const Object& o, const std::string& dest);
   Object readObject(wire::Reader& r, const std::string& from);
-  std::uint64_t exportObject(const std::shared_ptr<Dispatch>& object);
+  wire::ObjectId exportObject(const std::shared_ptr<Dispatch>& object);
+  // The exported object when client holds a reference to it; null otherwise.
+  Export* held(const wire::ObjectId& id, const std::string& client);
   void watchPeer(const std::string& name);
   void peerGone(const std::string& name);
-  void releaseRemote(const std::string& owner, std::uint64_t id, long refs);
-  void dropClientRefs(std::uint64_t id, const std::string& client, long n);
+  void releaseRemote(const std::string& owner, const wire::ObjectId& id, long refs);
+  // References of an exported object: dropped by their holder, or passed on by a holder to another
+  // connection (the recipient of a reference it sent on).
+  void dropClientRefs(const wire::ObjectId& id, const std::string& client, long n);
+  void addClientRefs(const wire::ObjectId& id, const std::string& holder, const std::string& client, long n);
+  // A call being served: the releases of references to the caller's objects dropped meanwhile go
+  // after its reply, so that a reference the reply hands back is still held when it arrives.
+  struct ServedCall {
+    std::string caller;
+    std::vector<std::pair<wire::ObjectId, long>> releases;
+  };
+  std::vector<ServedCall> servedCalls;
+  void endServedCall();
   bool peerDead(const std::string& name) const { return deadPeers.count(name) != 0; }
 
   // lifetime
@@ -116,10 +135,9 @@ class Runtime {
   };
   std::vector<StartWait*> startWaits;
   bool busTried = false, busOk = false, exiting = false;
-  std::unordered_map<std::uint64_t, Export> exports;
-  std::unordered_map<const Dispatch*, std::uint64_t> exportIds;
-  std::uint64_t nextExport = 1;
-  std::map<std::pair<std::string, std::uint64_t>, std::weak_ptr<Proxy>> proxies;
+  std::unordered_map<wire::ObjectId, Export, wire::ObjectIdHash> exports;
+  std::unordered_map<const Dispatch*, wire::ObjectId> exportIds;
+  std::map<std::pair<std::string, wire::ObjectId>, std::weak_ptr<Proxy>> proxies;
   std::set<std::string> deadPeers, watched;
   std::map<long, ClassObject> classObjects;
   std::map<long, RotEntry> rot;
@@ -151,7 +169,15 @@ Runtime& Rt();
 void WriteError(wire::Writer& w, const vb::Error& e);
 void WriteErrorFields(wire::Writer& w, const vb::Error& e);  // without the 1 byte
 vb::Error ReadError(wire::Reader& r);  // after the 1 byte
-// Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes.
+// 128 bits from the system's random source.
+wire::ObjectId NewObjectId();
+
+// Serves a call of a member of an object of this process (serve.cpp); the reply's bytes. The
+// request's by-reference arguments come back in the reply, which ReadInvokeReply reads into args.
+QByteArray ServeInvoke(Dispatch& object, wire::Reader& r, const std::string& from);
+Variant ReadInvokeReply(wire::Reader& r, Args& args, const std::string& from);
+// Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes. A sink that
+// `from` was not handed is reported gone.
 QByteArray ServeRaise(wire::Reader& r, const std::string& from);
 
 // With KITRA_COM_DEBUG set, a line "com <pid> <monotonic ms>: <text>" on stderr (printf format).

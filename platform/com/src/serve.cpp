@@ -38,6 +38,48 @@ std::string Introspection(std::string_view path) {
 
 }  // namespace
 
+QByteArray ServeInvoke(Dispatch& object, wire::Reader& r, const std::string& from) {
+  Runtime& rt = Rt();
+  DispId dispid = r.i32();
+  std::string name = r.str();
+  unsigned kind = r.u32();
+  std::uint32_t argc = r.count(7);  // by-reference flag, name and value of each
+  if (argc > 10000) throw wire::Malformed();
+  std::vector<Variant> values;
+  std::vector<bool> byRef;
+  std::vector<std::string> names;
+  values.reserve(argc);
+  for (std::uint32_t i = 0; i < argc; ++i) {
+    byRef.push_back(r.u8() != 0);
+    names.push_back(r.str());
+    values.push_back(rt.readVariant(r, from));
+  }
+  Args args(std::move(values), byRef, std::move(names));
+  wire::Writer w;
+  try {
+    Variant result = name.empty() ? object.Invoke(dispid, kind, args) : object.InvokeName(name, kind, args);
+    w.u8(0);
+    rt.writeVariant(w, result, from);
+    std::uint32_t n = 0;
+    for (bool b : byRef) n += b ? 1 : 0;
+    w.u32(n);
+    for (std::uint32_t i = 0; i < argc; ++i) {
+      if (!byRef[i]) continue;
+      w.u32(i);
+      rt.writeVariant(w, args.Original(i), from);
+    }
+  } catch (const vb::Error& e) {
+    w = wire::Writer();
+    WriteError(w, e);
+  } catch (const wire::Malformed&) {
+    throw;
+  } catch (const std::exception& e) {
+    w = wire::Writer();
+    WriteError(w, vb::Error(err::E_FAIL, {}, std::string("Automation error\r\n") + e.what()));
+  }
+  return w.bytes();
+}
+
 void Runtime::serve(const Message& message) {
   const std::string_view path = message.path();
   const std::string_view member = message.member();
@@ -62,22 +104,23 @@ void Runtime::serve(const Message& message) {
     bus.replyError(message, "org.freedesktop.DBus.Error.UnknownInterface", message.interface());
     return;
   }
+  servedCalls.push_back({from, {}});
+  struct AfterReply {
+    Runtime& rt;
+    ~AfterReply() { rt.endServedCall(); }
+  } afterReply{*this};
   try {
     wire::Reader r(payload);
     if (path == "/com") {
       if (member == "Release") {
-        std::uint64_t id = r.u64();
+        wire::ObjectId id = r.id();
         long n = static_cast<long>(r.i64());
         dropClientRefs(id, from, n);
       } else if (member == "AddRef") {
-        std::uint64_t id = r.u64();
+        wire::ObjectId id = r.id();
         long n = static_cast<long>(r.i64());
         std::string forClient = r.str();
-        auto it = exports.find(id);
-        if (it != exports.end()) {
-          it->second.clients[forClient] += n;
-          watchPeer(forClient);
-        }
+        addClientRefs(id, from, forClient, n);
       }
       return;
     }
@@ -94,16 +137,17 @@ void Runtime::serve(const Message& message) {
       return;
     }
     if (path.rfind("/com/o/", 0) == 0) {
-      std::uint64_t id = std::stoull(std::string(path.substr(7)));
-      auto it = exports.find(id);
+      // an object that the caller was not handed is, to it, an object that has gone
+      wire::ObjectId id;
+      Export* e = wire::ObjectId::FromHex(path.substr(7), &id) ? held(id, from) : nullptr;
       wire::Writer w;
-      if (it == exports.end()) {
+      if (!e) {
         WriteError(w, vb::Error(err::RPC_E_DISCONNECTED, {},
                                 "Automation error\r\nThe object invoked has disconnected from its clients."));
         reply(w.bytes());
         return;
       }
-      std::shared_ptr<Dispatch> object = it->second.object;
+      std::shared_ptr<Dispatch> object = e->object;
       if (member == "GetIDOfName") {
         DispId d = object->GetIDOfName(r.str());
         w.u8(0);
@@ -112,42 +156,7 @@ void Runtime::serve(const Message& message) {
         return;
       }
       if (member != "Invoke") throw wire::Malformed();
-      DispId dispid = r.i32();
-      std::string name = r.str();
-      unsigned kind = r.u32();
-      std::uint32_t argc = r.u32();
-      if (argc > 10000) throw wire::Malformed();
-      std::vector<Variant> values;
-      std::vector<bool> byRef;
-      std::vector<std::string> names;
-      for (std::uint32_t i = 0; i < argc; ++i) {
-        byRef.push_back(r.u8() != 0);
-        names.push_back(r.str());
-        values.push_back(readVariant(r, from));
-      }
-      Args args(std::move(values), byRef, std::move(names));
-      try {
-        Variant result = name.empty() ? object->Invoke(dispid, kind, args) : object->InvokeName(name, kind, args);
-        w.u8(0);
-        writeVariant(w, result, from);
-        std::uint32_t n = 0;
-        for (bool b : byRef) n += b ? 1 : 0;
-        w.u32(n);
-        for (std::uint32_t i = 0; i < argc; ++i) {
-          if (!byRef[i]) continue;
-          w.u32(i);
-          writeVariant(w, args.Original(i), from);
-        }
-      } catch (const vb::Error& e) {
-        w = wire::Writer();
-        WriteError(w, e);
-      } catch (const wire::Malformed&) {
-        throw;
-      } catch (const std::exception& e) {
-        w = wire::Writer();
-        WriteError(w, vb::Error(err::E_FAIL, {}, std::string("Automation error\r\n") + e.what()));
-      }
-      reply(w.bytes());
+      reply(ServeInvoke(*object, r, from));
       return;
     }
     if (path.rfind("/com/class/", 0) == 0 && member == "CreateInstance") {
@@ -184,7 +193,7 @@ void Runtime::serve(const Message& message) {
     if (path.rfind("/com/rot/", 0) == 0 && member == "GetActiveObject") {
       std::string hex(path.substr(9));
       wire::Writer w;
-      Object found;
+      Object found;  // the caller holds what it is given
       for (auto& [cookie, e] : rot) {
         if (ClsidHex(e.clsid) != hex) continue;
         found = e.strong ? Object(e.strong) : Object(e.weak.lock());

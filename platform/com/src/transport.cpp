@@ -192,9 +192,12 @@ Message Transport::wait(std::uint32_t serial) {
   if (connected()) {
     QEventLoop loop;
     w.loop = &loop;
+    waiting_.push_back(&w);
     loop.exec();
+    waiting_.pop_back();
   }
   waits_.erase(serial);
+  if (w.hold && !inbox_.empty()) postPump();  // what came after the reply, once it has been read
   return std::move(w.reply);
 }
 
@@ -309,7 +312,12 @@ void Transport::askNameHasOwner(const std::string& name, std::function<void(bool
 void Transport::dispatchStatusChanged(bool dataRemains) {
   // libdbus may not be re-entered from here: the messages are taken off from the event loop,
   // right after a watch or a dispatch under way, else at its next turn
-  if (!dataRemains || pumpPosted_ || pumping_) return;
+  if (!dataRemains || pumping_) return;
+  postPump();
+}
+
+void Transport::postPump() {
+  if (pumpPosted_) return;
   pumpPosted_ = true;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
@@ -328,6 +336,8 @@ bool Transport::filter(DBusMessage* m) {
       Wait* w = it->second;
       w->reply = Message(dbus_message_ref(m));
       w->done = true;
+      w->before = received_;
+      w->hold = true;
       if (w->loop) w->loop->quit();
       return true;
     }
@@ -340,6 +350,7 @@ bool Transport::filter(DBusMessage* m) {
     return true;
   }
   inbox_.emplace_back(dbus_message_ref(m));
+  ++received_;
   return true;
 }
 
@@ -351,8 +362,11 @@ void Transport::pump() {
   --pumping_;
   // handled outside the dispatch: a handler may wait on a call of its own and pump again
   while (!inbox_.empty()) {
+    // a reply to the innermost wait is read before what came after it
+    if (!waiting_.empty() && waiting_.back()->hold && handled_ >= waiting_.back()->before) break;
     Message m = std::move(inbox_.front());
     inbox_.pop_front();
+    ++handled_;
     handle(m);
   }
 }

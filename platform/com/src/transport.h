@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct DBusConnection;
 struct DBusMessage;
@@ -57,7 +58,8 @@ class Transport {
   std::uint32_t send(const std::string& dest, const std::string& path, const char* member,
                      std::string_view payload, bool expectReply);
   // Waits for the reply to serial running the event loop, so incoming calls are served
-  // meanwhile. An empty message when the connection is lost.
+  // meanwhile. An empty message when the connection is lost. What arrives after the reply is
+  // handled after the caller has read it.
   Message wait(std::uint32_t serial);
 
   void reply(const Message& call, std::string_view payload);
@@ -93,12 +95,17 @@ class Transport {
     pump();
   }
   void pump();
+  void postPump();  // a pump at the event loop's next turn
 
  private:
   struct Wait {
     Message reply;
     QEventLoop* loop = nullptr;
     bool done = false;
+    // The inbox messages received before the reply: those after it are handled once the waiter
+    // has read it (while its wait is the innermost one).
+    std::uint64_t before = 0;
+    bool hold = false;
   };
   void handle(Message& m);
   void matchRule(const std::string& name, bool add);
@@ -108,7 +115,9 @@ class Transport {
   bool lost_ = false, pumpPosted_ = false;
   int pumping_ = 0;  // inside a watch, time-out or pump, which dispatches what it has read
   std::deque<Message> inbox_;
+  std::uint64_t received_ = 0, handled_ = 0;  // messages put into and taken off the inbox
   std::unordered_map<std::uint32_t, Wait*> waits_;
+  std::vector<Wait*> waiting_;  // the waits under way, the innermost last
   std::unordered_map<std::uint32_t, std::function<void(const Message&)>> callbacks_;
 };
 

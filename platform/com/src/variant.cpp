@@ -454,10 +454,24 @@ bool Variant::operator==(const Variant& o) const {
 }
 
 // SafeArray ----------------------------------------------------------------------------------
+bool SafeArray::ElementCount(const std::vector<Bound>& bounds, std::size_t* count) {
+  std::size_t n = bounds.empty() ? 0 : 1;
+  for (const Bound& b : bounds)
+    if (__builtin_mul_overflow(n, static_cast<std::size_t>(b.count), &n)) return false;
+  *count = n;
+  return true;
+}
+
+SafeArray::SafeArray(VarType elementType, std::vector<Bound> bounds, std::vector<Variant> elements)
+    : elementType_(elementType), bounds_(std::move(bounds)), data_(std::move(elements)) {
+  std::size_t n = 0;
+  if (!ElementCount(bounds_, &n) || n != data_.size()) RaiseError(err::InvalidProcedureCall);
+}
+
 SafeArray::SafeArray(VarType elementType, std::vector<Bound> bounds)
     : elementType_(elementType), bounds_(std::move(bounds)) {
-  std::size_t n = bounds_.empty() ? 0 : 1;
-  for (const Bound& b : bounds_) n *= b.count;
+  std::size_t n = 0;
+  if (!ElementCount(bounds_, &n)) RaiseError(err::OutOfMemory);
   Variant init;
   switch (elementType_) {
     case vbString: init = Variant(std::string()); break;

@@ -9,6 +9,24 @@
 
 namespace com::wire {
 
+// How deep values may nest (a Variant array holding arrays): readers refuse deeper values and
+// writers do not send them.
+constexpr int kMaxNesting = 32;
+
+// An object's id: 128 random bits, so that no peer can guess one it was not handed.
+struct ObjectId {
+  std::uint64_t hi = 0, lo = 0;
+  bool operator==(const ObjectId&) const = default;
+  auto operator<=>(const ObjectId&) const = default;
+  // 32 hexadecimal digits (the object's path on the bus ends with them)
+  std::string hex() const;
+  static bool FromHex(std::string_view text, ObjectId* id);
+};
+
+struct ObjectIdHash {
+  std::size_t operator()(const ObjectId& id) const { return static_cast<std::size_t>(id.lo ^ (id.hi >> 1)); }
+};
+
 class Writer {
  public:
   void u8(std::uint8_t v) { buf_.append(static_cast<char>(v)); }
@@ -18,6 +36,10 @@ class Writer {
   void i64(std::int64_t v) { raw(&v, 8); }
   void u64(std::uint64_t v) { raw(&v, 8); }
   void f64(double v) { raw(&v, 8); }
+  void id(const ObjectId& v) {
+    u64(v.hi);
+    u64(v.lo);
+  }
   void str(const std::string& s) {
     u32(static_cast<std::uint32_t>(s.size()));
     buf_.append(s.data(), static_cast<qsizetype>(s.size()));
@@ -48,6 +70,12 @@ class Reader {
   std::int64_t i64() { return get<std::int64_t>(); }
   std::uint64_t u64() { return get<std::uint64_t>(); }
   double f64() { return get<double>(); }
+  ObjectId id() {
+    ObjectId v;
+    v.hi = u64();
+    v.lo = u64();
+    return v;
+  }
   std::string str() {
     std::uint32_t n = u32();
     need(n);
@@ -55,7 +83,30 @@ class Reader {
     pos_ += n;
     return s;
   }
+  // A count of items that take at least `each` bytes apiece: more than the bytes left can hold is
+  // malformed, so that nothing is allocated for items the message does not carry.
+  std::uint32_t count(std::size_t each) {
+    std::uint32_t n = u32();
+    if (n > left() / each) throw Malformed();
+    return n;
+  }
+  std::size_t left() const { return buf_.size() - pos_; }
   bool atEnd() const { return pos_ >= buf_.size(); }
+
+  // One level of a nested value, for as long as it is read; deeper than kMaxNesting is malformed.
+  class Nest {
+   public:
+    explicit Nest(Reader& r) : r_(r) {
+      if (r_.depth_ >= kMaxNesting) throw Malformed();
+      ++r_.depth_;
+    }
+    ~Nest() { --r_.depth_; }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
+
+   private:
+    Reader& r_;
+  };
 
  private:
   template <typename T>
@@ -71,6 +122,7 @@ class Reader {
   }
   std::string_view buf_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace com::wire

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -395,6 +397,22 @@ TEST_F(Com, UnservedAndHostileRequestsAreAnsweredAndTheServerGoesOnServing) {
   com::Object m = com::CreateObject("KitraTest.Multi");
   m.Call("Pid");
   const std::string name = com::bus::ScopedName("C6F1E0001000040008000" "00000000C0A1");
+  // an object created for this connection: status, an object, its owner, its id and type name
+  QDBusMessage create = QDBusMessage::createMethodCall(
+      QString::fromStdString(name), QStringLiteral("/com/class/6F1E000100004000800000000000C0A1"),
+      QStringLiteral("org.kitra.Com"), QStringLiteral("CreateInstance"));
+  create << QByteArray();
+  const QByteArray created = QDBusConnection::sessionBus().call(create).arguments().value(0).toByteArray();
+  ASSERT_GE(created.size(), 6);
+  std::uint32_t ownerSize = 0;
+  std::memcpy(&ownerSize, created.constData() + 2, 4);
+  ASSERT_GE(created.size(), static_cast<qsizetype>(6 + ownerSize + 16));
+  std::uint64_t half[2];
+  std::memcpy(half, created.constData() + 6 + ownerSize, 16);
+  char hex[33];
+  std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(half[0]),
+                static_cast<unsigned long long>(half[1]));
+  const std::string object = std::string("/com/o/") + hex;
   // Echo(an object whose owner is no bus name): the server takes it and hands it back
   QByteArray echo;
   auto raw = [&](auto v) { echo.append(reinterpret_cast<const char*>(&v), sizeof v); };
@@ -411,6 +429,7 @@ TEST_F(Com, UnservedAndHostileRequestsAreAnsweredAndTheServerGoesOnServing) {
   raw(std::uint16_t{9});
   raw(std::uint8_t{1});
   str("no such name'");  // its owner
+  raw(std::uint64_t{7});    // its id
   raw(std::uint64_t{7});
   str("X");
   struct Case {
@@ -423,8 +442,8 @@ TEST_F(Com, UnservedAndHostileRequestsAreAnsweredAndTheServerGoesOnServing) {
       {"/com/class/6F1E000100004000800000000000C0A1", "NoSuchMember", {}, QDBusMessage::ErrorMessage},
       {"/com/rot/6F1E000100004000800000000000C0A1", "NoSuchMember", {}, QDBusMessage::ErrorMessage},
       {"/elsewhere", "Invoke", {}, QDBusMessage::ErrorMessage},
-      {"/com/o/1", "Invoke", QByteArray("\x01", 1), QDBusMessage::ErrorMessage},
-      {"/com/o/1", "Invoke", echo, QDBusMessage::ReplyMessage},
+      {object.c_str(), "Invoke", QByteArray("\x01", 1), QDBusMessage::ErrorMessage},
+      {object.c_str(), "Invoke", echo, QDBusMessage::ReplyMessage},
   };
   for (const Case& c : cases) {
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(name), QString::fromLatin1(c.path),

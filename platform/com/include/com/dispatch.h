@@ -43,8 +43,10 @@ constexpr unsigned DISPATCH_PROPERTYPUTREF = 8;  // Set
 namespace err {
 constexpr long InvalidProcedureCall = 5;
 constexpr long Overflow = 6;
+constexpr long OutOfMemory = 7;
 constexpr long SubscriptOutOfRange = 9;
 constexpr long TypeMismatch = 13;
+constexpr long OutOfStackSpace = 28;
 constexpr long ObjectNotSet = 91;
 constexpr long InvalidUseOfNull = 94;
 constexpr long InvalidPropertyValue = 380;

@@ -182,7 +182,12 @@ class SafeArray {
     bool operator==(const Bound&) const = default;
   };
   SafeArray() = default;
+  // Elements of the type's default value; bounds of more elements than memory can index raise 7.
   SafeArray(VarType elementType, std::vector<Bound> bounds);
+  // With the given elements, as many as the bounds hold (5 otherwise).
+  SafeArray(VarType elementType, std::vector<Bound> bounds, std::vector<Variant> elements);
+  // The number of elements of bounds (none without dimensions); false when it overflows.
+  static bool ElementCount(const std::vector<Bound>& bounds, std::size_t* count);
 
   VarType elementType() const { return elementType_; }
   const std::vector<Bound>& bounds() const { return bounds_; }
