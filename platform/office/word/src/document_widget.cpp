@@ -405,7 +405,7 @@ void DocumentWidget::ScrollTo(long pos) {
 int DocumentWidget::pageCount() const { return layout_->pageCount(); }
 
 bool DocumentWidget::InlinePlace(long pos, double* left, double* top) {
-  if (pending_) RefreshNow();
+  if (pending_ || stale_) RefreshNow();  // asked, laid out now even out of sight
   return layout::InlinePlace(*layout_, pos, left, top);
 }
 
