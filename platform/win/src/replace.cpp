@@ -34,8 +34,7 @@ bool WriteFileInPlace(std::string_view path, std::string_view data);  // files.c
 
 namespace {
 
-// The hosts' saves name their temporary files the same way, so each sweeps the other's.
-constexpr std::string_view kTempPrefix = ".~kz";
+using filelocks::kSaveTempPrefix;
 
 std::string Dirname(const std::string& host) {
   std::size_t cut = host.find_last_of('/');
@@ -55,40 +54,6 @@ std::string ResolveLinks(std::string path) {
     path = !to.empty() && to[0] == '/' ? to : Dirname(path) + "/" + to;
   }
   return {};
-}
-
-// An ended process counts as gone though its parent has not reaped it yet.
-bool ProcessRuns(pid_t pid) {
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  FILE* f = std::fopen(path, "r");
-  if (!f) return true;
-  char line[512];
-  const bool read = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* close = read ? std::strrchr(line, ')') : nullptr;
-  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
-}
-
-// Removes the temporary files that saves of ended processes left in a folder.
-void SweepDeadTemps(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() < 4 || name.substr(name.size() - 4) != ".tmp")
-      continue;
-    std::size_t i = kTempPrefix.size();
-    long pid = 0;
-    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30) pid = pid * 10 + (name[i++] - '0');
-    if (i == kTempPrefix.size() || i >= name.size() || name[i] != '-' || pid <= 0) continue;
-    if (pid == ::getpid() || ProcessRuns(static_cast<pid_t>(pid))) continue;
-    std::string path = dir + "/" + std::string(name);
-    filelocks::PathGuard guard;
-    if (guard.Take(path.c_str(), DELETE, false) == 0) ::unlink(path.c_str());
-  }
-  ::closedir(d);
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -125,13 +90,13 @@ Outcome Replace(const std::string& target, bool exists, const struct stat& old, 
     }
     if (guard.HeldWithoutDeleteShare()) return Outcome::InPlace;
   }
-  SweepDeadTemps(dir);
+  filelocks::SweepDeadSaveTemps(dir);
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
   std::string temp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = dir + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+    temp = dir + "/" + std::string(kSaveTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(rd() & 0xFFFFFFu) + ".tmp";
     h = CreateFile(WindowsPathOf(temp), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
@@ -192,5 +157,47 @@ bool WriteFileBytes(std::string_view path, std::string_view data) {
   }
   return detail::WriteFileInPlace(path, data);
 }
+
+namespace filelocks {
+
+namespace {
+
+// An ended process counts as gone though its parent has not reaped it yet.
+bool ProcessRuns(pid_t pid) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return true;
+  char line[512];
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* close = read ? std::strrchr(line, ')') : nullptr;
+  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+}
+
+}  // namespace
+
+void SweepDeadSaveTemps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.substr(0, kSaveTempPrefix.size()) != kSaveTempPrefix || name.size() < 4 ||
+        name.substr(name.size() - 4) != ".tmp")
+      continue;
+    std::size_t i = kSaveTempPrefix.size();
+    long pid = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30) pid = pid * 10 + (name[i++] - '0');
+    if (i == kSaveTempPrefix.size() || i >= name.size() || name[i] != '-' || pid <= 0) continue;
+    if (pid == ::getpid() || ProcessRuns(static_cast<pid_t>(pid))) continue;
+    std::string path = dir + "/" + std::string(name);
+    PathGuard guard;
+    if (guard.Take(path.c_str(), DELETE, false) == 0) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+}  // namespace filelocks
 
 }  // namespace win

@@ -54,43 +54,6 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-constexpr std::string_view kTempPrefix = ".~kz";
-
-// A process that has ended counts as gone though its parent has not reaped it yet (a zombie).
-bool ProcessRuns(pid_t pid) {
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  FILE* f = std::fopen(path, "r");
-  if (!f) return true;  // no /proc: kill's answer stands
-  char line[512];
-  const bool read = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* close = read ? std::strrchr(line, ')') : nullptr;
-  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
-}
-
-// Removes the temporary files that saves of processes that ended left in a folder: named
-// .~kz<pid>-....tmp, their process gone and no handle holding them.
-void SweepDeadTemps(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() < 4 || name.substr(name.size() - 4) != ".tmp")
-      continue;
-    std::size_t i = kTempPrefix.size();
-    long pid = 0;
-    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30) pid = pid * 10 + (name[i++] - '0');
-    if (i == kTempPrefix.size() || i >= name.size() || name[i] != '-' || pid <= 0) continue;
-    if (pid == ::getpid() || ProcessRuns(static_cast<pid_t>(pid))) continue;
-    std::string path = dir + "/" + std::string(name);
-    win::filelocks::PathGuard guard;
-    if (guard.Take(path.c_str(), win::DELETE, false) == 0) ::unlink(path.c_str());
-  }
-  ::closedir(d);
-}
-
 // The replacement of the file at a host path.
 Replaced ReplaceAtHostPath(const std::string& hostPath, std::string_view data) {
   static std::atomic<unsigned> counter{0};
@@ -107,12 +70,12 @@ Replaced ReplaceAtHostPath(const std::string& hostPath, std::string_view data) {
     out.error = EISDIR;
     return out;
   }
-  SweepDeadTemps(dir);
+  win::filelocks::SweepDeadSaveTemps(dir);
   std::random_device rd;
   std::string temp;
   win::HANDLE h = win::INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == win::INVALID_HANDLE_VALUE; ++attempt) {
-    temp = dir + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+    temp = dir + "/" + std::string(win::filelocks::kSaveTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(rd() & 0xFFFFFFu) + ".tmp";
     h = win::CreateFile(win::WindowsPathOf(temp), win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ,
                         win::CREATE_NEW);

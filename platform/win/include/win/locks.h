@@ -12,6 +12,8 @@
 // locks on a reserved range far beyond any real data (from 2^62), so it is seen by every process.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "win/files.h"
 #include "win/types.h"
@@ -80,6 +82,12 @@ class PathGuard {
   int fd_ = -1;
   bool mutex_ = false;
 };
+
+// Saves that rename a temporary file over their file (whole-file saves, the hosts' documents) name it
+// ".~kz<pid>-<n>-<random>.tmp" in the file's folder. Sweep removes those of ended processes that
+// no handle holds from a host folder.
+inline constexpr std::string_view kSaveTempPrefix = ".~kz";
+void SweepDeadSaveTemps(const std::string& dir);
 
 }  // namespace filelocks
 }  // namespace win
