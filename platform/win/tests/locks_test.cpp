@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include "testing/temp_prefix.h"
+#include "testing/second_account.h"
 #include "win/files.h"
 #include "win/locks.h"
 
@@ -217,36 +218,12 @@ TEST_F(LocksTest, AWriteUnderWayNeverLandsAfterTheLockHoldersOwnWrite) {
   CloseHandle(other);
 }
 
-namespace {
-
-// A second account of this machine for a test run as root: made with useradd when missing. Empty
-// with the reason when there cannot be one.
-std::string SecondAccount(uid_t* uid, gid_t* gid) {
-  if (geteuid() != 0) return "the test does not run as root, so it cannot run a process as another account";
-  const char* name = "kitrapeer";
-  if (!getpwnam(name)) {
-    pid_t pid = 0;
-    char useradd[] = "useradd", sys[] = "--system", noHome[] = "--no-create-home";
-    char* argv[] = {useradd, sys, noHome, const_cast<char*>(name), nullptr};
-    int status = 0;
-    if (posix_spawnp(&pid, "useradd", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid)
-      return "useradd cannot be run";
-  }
-  struct passwd* pw = getpwnam(name);
-  if (!pw) return "useradd did not make the account kitrapeer";
-  *uid = pw->pw_uid;
-  *gid = pw->pw_gid;
-  return "";
-}
-
-}  // namespace
-
 // Locks hold between processes of two accounts on a file in a folder both can open, whichever of
 // them locks, also on a file that only one account can open, which root locks.
 TEST_F(LocksTest, LocksHoldBetweenProcessesOfTwoAccounts) {
   uid_t peer = 0;
   gid_t peerGroup = 0;
-  std::string why = SecondAccount(&peer, &peerGroup);
+  std::string why = testing_support::SecondAccount(&peer, &peerGroup);
   if (!why.empty()) GTEST_SKIP() << why;
   namespace fs = std::filesystem;
   // The other account reaches the prefix's drive C: and a folder that both share.

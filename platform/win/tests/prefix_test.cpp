@@ -1,6 +1,8 @@
 // The machine prefix belongs to one account: never a shared folder, made 0700 with its registry
 // 0600, and refused when another account owns it or others can write it.
 #include <gtest/gtest.h>
+
+#include "testing/second_account.h"
 #include <grp.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -82,26 +84,6 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// The second account of the locks tests, made with useradd when missing; "" and the reason when
-// there cannot be one.
-std::string SecondAccount(uid_t* uid, gid_t* gid) {
-  if (geteuid() != 0) return "the test does not run as root, so it cannot run a process as another account";
-  const char* name = "kitrapeer";
-  if (!getpwnam(name)) {
-    pid_t pid = 0;
-    char useradd[] = "useradd", sys[] = "--system", noHome[] = "--no-create-home";
-    char* argv[] = {useradd, sys, noHome, const_cast<char*>(name), nullptr};
-    int status = 0;
-    if (posix_spawnp(&pid, "useradd", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid)
-      return "useradd cannot be run";
-  }
-  struct passwd* pw = getpwnam(name);
-  if (!pw) return "useradd did not make the account kitrapeer";
-  *uid = pw->pw_uid;
-  *gid = pw->pw_gid;
-  return "";
-}
-
 }  // namespace
 
 // Without HOME (services, env -i), the prefix lies in the account's own home folder from the
@@ -179,7 +161,7 @@ TEST(Prefix, OnlyTheAccountsOwnIsUsed) {
 TEST(Prefix, OneThatAnotherAccountMadeIsRefused) {
   uid_t peer = 0;
   gid_t peerGroup = 0;
-  if (std::string why = SecondAccount(&peer, &peerGroup); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = testing_support::SecondAccount(&peer, &peerGroup); !why.empty()) GTEST_SKIP() << why;
   PrefixEnvironment keep;
   SharedFolder shared;
   for (fs::path p = fs::path(shared.dir()).parent_path(); p != p.root_path(); p = p.parent_path())

@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "testing/temp_prefix.h"
+#include "testing/second_account.h"
 #include "win/files.h"
 #include "win/ini.h"
 #include "win/locks.h"
@@ -231,37 +232,13 @@ TEST(Saves, KeepTheFilesModeOwnerAndLinks) {
   EXPECT_EQ(Read(kFile), "through the link");
 }
 
-namespace {
-
-// The second account of the locks tests, made with useradd when missing; "" and the reason when
-// there cannot be one.
-std::string SecondAccount(uid_t* uid, gid_t* gid) {
-  if (geteuid() != 0) return "the test does not run as root, so it cannot run a process as another account";
-  const char* name = "kitrapeer";
-  if (!getpwnam(name)) {
-    pid_t pid = 0;
-    char useradd[] = "useradd", sys[] = "--system", noHome[] = "--no-create-home";
-    char* argv[] = {useradd, sys, noHome, const_cast<char*>(name), nullptr};
-    int status = 0;
-    if (posix_spawnp(&pid, "useradd", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid)
-      return "useradd cannot be run";
-  }
-  struct passwd* pw = getpwnam(name);
-  if (!pw) return "useradd did not make the account kitrapeer";
-  *uid = pw->pw_uid;
-  *gid = pw->pw_gid;
-  return "";
-}
-
-}  // namespace
-
 // Another account saves a file exactly when it could write it in place: its own file in a folder it
 // cannot make files in is written in place; a file it may not write is left alone though it could
 // make files beside it.
 TEST(Saves, AnotherAccountSavesWhatItCouldWriteInPlace) {
   uid_t peer = 0;
   gid_t peerGroup = 0;
-  if (std::string why = SecondAccount(&peer, &peerGroup); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = testing_support::SecondAccount(&peer, &peerGroup); !why.empty()) GTEST_SKIP() << why;
   TempPrefix prefix;
   namespace fs = std::filesystem;
   const fs::path top = fs::path(prefix.dir()).lexically_normal();
