@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "controls_internal.h"
 #include "com/apartment.h"
 #include "com/bus.h"
 #include "netwm.h"
@@ -327,7 +328,11 @@ class WidgetPublisher : public QObject, public WindowActions {
   void SetPlacement(const WindowPlacement& p) override {
     if (!widget_) return;
     const Rect& r = p.normalPosition;
-    if (r.right > r.left && r.bottom > r.top) widget_->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (r.right > r.left && r.bottom > r.top) {
+      // the program's size holds for a window the user cannot size too
+      ResizeFormWindow(*widget_, r.right - r.left, r.bottom - r.top);
+      widget_->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
     Show(p.showCmd);
   }
   void Close() override {
