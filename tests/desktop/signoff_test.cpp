@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audit_program.h"
 #include "com/com.h"
 #include "desktop/desk.h"
 #include "vb/datetime.h"
@@ -24,55 +25,11 @@ using desktop::Desk;
 using desktop::FormDriver;
 using desktop::XWindow;
 using Path = std::vector<std::string>;
-
-const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  // KZM's Audit Workpapers 2007
-const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
-const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
+using desktop::ControlBox;
+using desktop::NewAuditProgram;
+using desktop::RunningWord;
 
 std::string Today() { return vb::FormatDateTime(vb::Date(), vb::vbShortDate); }
-
-std::optional<XWindow> FromTheTree(Desk& desk, FormDriver& main) {
-  desk.ExpandNode(main, "TreeView1", kProduct, kFieldwork);
-  desk.ExpandNode(main, "TreeView1", kFieldwork, kAP200);
-  desk.Click(main, "TreeView1", kAP200);
-  desk.Click(main, "tbMain", "ID_New");
-  return desk.screen().WaitForWindow(
-      [&](const XWindow& w) {
-        std::vector<int> pids = desk.Pids(desktop::kWord);
-        return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
-      },
-      120000);
-}
-
-com::Object RunningWord() {
-  com::Object app;
-  e2e::WaitUntil([&] {
-    try {
-      app = com::GetObject("", "Word.Application");
-      return app.Get("Documents").ToObject().Get("Count").ToLong() == 1;
-    } catch (const vb::Error&) {
-      return false;
-    }
-  });
-  return app;
-}
-
-// Where a command-bar control of Word is drawn (a menu that is opening, waited for).
-Box ControlBox(const com::Object& app, const Path& path) {
-  Box b;
-  e2e::WaitUntil([&] {
-    try {
-      com::Object c = app.Get("CommandBars").ToObject().Call("Item", path[0]).ToObject();
-      for (std::size_t i = 1; i < path.size(); ++i) c = c.Get("Controls").ToObject().Call("Item", path[i]).ToObject();
-      b = {static_cast<int>(c.Get("Left").ToLong()), static_cast<int>(c.Get("Top").ToLong()),
-           static_cast<int>(c.Get("Width").ToLong()), static_cast<int>(c.Get("Height").ToLong())};
-      return !b.Empty();
-    } catch (const vb::Error&) {
-      return false;
-    }
-  });
-  return b;
-}
 
 com::Object Cell(const com::Object& doc, int r, int c) {
   return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
@@ -124,7 +81,7 @@ TEST_P(FirstSignOff, AsksForTheInitialsSignsAndWordLivesOnToItsExit) {
   Desk desk;
   ASSERT_EQ("", vb::GetSetting("KZMKitra", "Settings", "SignOffInitials", "")) << "no initials stored yet";
   FormDriver main = desk.OpenMainWindow();
-  std::optional<XWindow> window = FromTheTree(desk, main);
+  std::optional<XWindow> window = NewAuditProgram(desk, main);
   ASSERT_TRUE(window) << "Word shows the new audit program";
   com::Object word = RunningWord();
   ASSERT_FALSE(word.IsNothing());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "audit_program.h"
 #include "com/com.h"
 #include "desktop/desk.h"
 #include "vb/error.h"
@@ -19,38 +20,9 @@ using desktop::Desk;
 using desktop::FormDriver;
 using desktop::XWindow;
 using Path = std::vector<std::string>;
-
-const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  // KZM's Audit Workpapers 2007
-const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
-const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
-
-// AP200 made from the main window's tree with its New button; Word's window once it shows it.
-std::optional<XWindow> NewAuditProgram(Desk& desk, FormDriver& main) {
-  desk.ExpandNode(main, "TreeView1", kProduct, kFieldwork);
-  desk.ExpandNode(main, "TreeView1", kFieldwork, kAP200);
-  desk.Click(main, "TreeView1", kAP200);
-  desk.Click(main, "tbMain", "ID_New");
-  return desk.screen().WaitForWindow(
-      [&](const XWindow& w) {
-        std::vector<int> pids = desk.Pids(desktop::kWord);
-        return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
-      },
-      120000);
-}
-
-// The running Word once it holds the document.
-com::Object RunningWord() {
-  com::Object app;
-  e2e::WaitUntil([&] {
-    try {
-      app = com::GetObject("", "Word.Application");
-      return app.Get("Documents").ToObject().Get("Count").ToLong() == 1;
-    } catch (const vb::Error&) {
-      return false;
-    }
-  });
-  return app;
-}
+using desktop::ControlBox;
+using desktop::NewAuditProgram;
+using desktop::RunningWord;
 
 // Where a range of the main text is drawn (Window.GetPoint), once it is; an empty box when it is not.
 Box RangeBox(const com::Object& doc, long start, long end) {
@@ -100,28 +72,6 @@ bool Dark(QRgb c) { return qGray(c) < 110; }
 bool Coloured(QRgb c) {
   const QColor q(c);
   return std::max({q.red(), q.green(), q.blue()}) - std::min({q.red(), q.green(), q.blue()}) > 80;
-}
-
-// A command-bar control by its bar's name and captions ("#n" the n-th control); where it is drawn,
-// waited for.
-Box ControlBox(const com::Object& app, const Path& path) {
-  Box b;
-  e2e::WaitUntil([&] {
-    try {
-      com::Object c = app.Get("CommandBars").ToObject().Call("Item", path[0]).ToObject();
-      for (std::size_t i = 1; i < path.size(); ++i) {
-        com::Object controls = c.Get("Controls").ToObject();
-        c = path[i][0] == '#' ? controls.Call("Item", std::stoi(path[i].substr(1))).ToObject()
-                              : controls.Call("Item", path[i]).ToObject();
-      }
-      b = {static_cast<int>(c.Get("Left").ToLong()), static_cast<int>(c.Get("Top").ToLong()),
-           static_cast<int>(c.Get("Width").ToLong()), static_cast<int>(c.Get("Height").ToLong())};
-      return !b.Empty();
-    } catch (const vb::Error&) {
-      return false;
-    }
-  });
-  return b;
 }
 
 // Where a text of the document starts (a field takes one position, whatever its result's length).

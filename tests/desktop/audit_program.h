@@ -1,0 +1,69 @@
+// AP200, the sample's audit program in Word, as a person makes it from the main window's tree, and
+// the Word it opens in: the desktop cases that work in it share these.
+#pragma once
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com/com.h"
+#include "desktop/desk.h"
+#include "vb/error.h"
+
+namespace desktop {
+
+inline const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  // KZM's Audit Workpapers 2007
+inline const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
+inline const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
+
+// AP200 made from the main window's tree with its New button; Word's window once it shows it.
+inline std::optional<XWindow> NewAuditProgram(Desk& desk, FormDriver& main) {
+  desk.ExpandNode(main, "TreeView1", kProduct, kFieldwork);
+  desk.ExpandNode(main, "TreeView1", kFieldwork, kAP200);
+  desk.Click(main, "TreeView1", kAP200);
+  desk.Click(main, "tbMain", "ID_New");
+  return desk.screen().WaitForWindow(
+      [&](const XWindow& w) {
+        std::vector<int> pids = desk.Pids(kWord);
+        return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
+      },
+      120000);
+}
+
+// The running Word once it holds the document.
+inline com::Object RunningWord() {
+  com::Object app;
+  e2e::WaitUntil([&] {
+    try {
+      app = com::GetObject("", "Word.Application");
+      return app.Get("Documents").ToObject().Get("Count").ToLong() == 1;
+    } catch (const vb::Error&) {
+      return false;
+    }
+  });
+  return app;
+}
+
+// A command-bar control of the host by its bar's name and captions ("#n" the n-th control); where
+// it is drawn (a menu that is opening too), waited for.
+inline Box ControlBox(const com::Object& app, const std::vector<std::string>& path) {
+  Box b;
+  e2e::WaitUntil([&] {
+    try {
+      com::Object c = app.Get("CommandBars").ToObject().Call("Item", path[0]).ToObject();
+      for (std::size_t i = 1; i < path.size(); ++i) {
+        com::Object controls = c.Get("Controls").ToObject();
+        c = path[i][0] == '#' ? controls.Call("Item", std::stoi(path[i].substr(1))).ToObject()
+                              : controls.Call("Item", path[i]).ToObject();
+      }
+      b = {static_cast<int>(c.Get("Left").ToLong()), static_cast<int>(c.Get("Top").ToLong()),
+           static_cast<int>(c.Get("Width").ToLong()), static_cast<int>(c.Get("Height").ToLong())};
+      return !b.Empty();
+    } catch (const vb::Error&) {
+      return false;
+    }
+  });
+  return b;
+}
+
+}  // namespace desktop
