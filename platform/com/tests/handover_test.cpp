@@ -17,18 +17,7 @@ namespace {
 
 using namespace wire_peer;
 
-class Handover : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ui::Application();
-    ASSERT_EQ(0, machine.Run(testing_support::BuildPath("platform/com/com_test_server"), {"--register"}));
-    m = com::CreateObject("KitraTest.Multi");
-    pid = m.Call("Pid").ToLong();
-  }
-  e2e::Machine machine;
-  com::Object m;
-  int pid = 0;
-};
+using Handover = ServerFixture;
 
 // Calls by a peer that was not handed the object answer as for an object that has gone, and reach
 // nothing: not another client's object, not another peer's, not the id next to one it holds, not

@@ -15,18 +15,7 @@ namespace {
 
 using namespace wire_peer;
 
-class WireLimits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ui::Application();
-    ASSERT_EQ(0, machine.Run(testing_support::BuildPath("platform/com/com_test_server"), {"--register"}));
-    m = com::CreateObject("KitraTest.Multi");
-    pid = m.Call("Pid").ToLong();
-  }
-  e2e::Machine machine;
-  com::Object m;
-  int pid = 0;
-};
+using WireLimits = ServerFixture;
 
 // Each is refused as malformed before the server allocates for it (the bounds: 16 million and 2^64
 // elements), whether in a call to an object or in a raise, which is read before its sinks are

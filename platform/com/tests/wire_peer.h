@@ -11,6 +11,9 @@
 
 #include "../src/runtime.h"
 #include "com/bus.h"
+#include "com/com.h"
+#include "e2e/harness.h"
+#include "ui/app.h"
 
 namespace wire_peer {
 
@@ -143,5 +146,19 @@ inline long PeakKb(int pid) {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return -1;
 }
+
+// The test server registered in a fresh machine, and one of its objects this process holds.
+class ServerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Application();
+    ASSERT_EQ(0, machine.Run(testing_support::BuildPath("platform/com/com_test_server"), {"--register"}));
+    m = com::CreateObject("KitraTest.Multi");
+    pid = m.Call("Pid").ToLong();
+  }
+  e2e::Machine machine;
+  com::Object m;
+  int pid = 0;
+};
 
 }  // namespace wire_peer
