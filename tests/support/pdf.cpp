@@ -64,6 +64,14 @@ std::vector<std::string> PdfFiles(const std::string& hostFolder) {
   return out;
 }
 
+std::vector<std::string> NewPdfFiles(const std::string& hostFolder, std::vector<std::string>* seen) {
+  std::vector<std::string> now = PdfFiles(hostFolder), added;
+  for (const std::string& f : now)
+    if (std::find(seen->begin(), seen->end(), f) == seen->end()) added.push_back(f);
+  *seen = std::move(now);
+  return added;
+}
+
 std::vector<std::string> PdfPageTexts(const std::string& hostPath) {
   std::vector<std::string> pages;
   const std::string out = TempFile();

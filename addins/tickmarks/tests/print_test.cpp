@@ -20,11 +20,7 @@ class WorkPaperPrint : public TickmarkMachine {
   WorkPaperPrint() { ui::automation::ScriptDialogs(true); }
   ~WorkPaperPrint() override { ui::automation::ScriptDialogs(false); }
   std::vector<std::string> NewPdfs() {
-    std::vector<std::string> now = testing_support::PdfFiles(PdfFolder()), added;
-    for (const std::string& f : now)
-      if (std::find(seen.begin(), seen.end(), f) == seen.end()) added.push_back(f);
-    seen = now;
-    return added;
+    return testing_support::NewPdfFiles(PdfFolder(), &seen);
   }
   std::vector<std::string> seen;
 };

@@ -12,6 +12,9 @@ namespace testing_support {
 
 // The PDF files of a host folder, by name.
 std::vector<std::string> PdfFiles(const std::string& hostFolder);
+// The PDF files of a host folder that are not in *seen, which then holds all of them: each call
+// gives what was printed since the last.
+std::vector<std::string> NewPdfFiles(const std::string& hostFolder, std::vector<std::string>* seen);
 // The text of each page of a PDF (pdftotext, its lines as laid out), in order; empty when it cannot
 // be read.
 std::vector<std::string> PdfPageTexts(const std::string& hostPath);

@@ -39,11 +39,7 @@ class WordPrint : public HostMachine {
   }
   // The PDFs that appeared in the documents folder since the last call.
   std::vector<std::string> NewPdfs() {
-    std::vector<std::string> now = testing_support::PdfFiles(PdfFolder()), added;
-    for (const std::string& f : now)
-      if (std::find(seen.begin(), seen.end(), f) == seen.end()) added.push_back(f);
-    seen = now;
-    return added;
+    return testing_support::NewPdfFiles(PdfFolder(), &seen);
   }
   static std::vector<std::string> Pages(const std::string& pdf) {
     std::vector<std::string> out;
