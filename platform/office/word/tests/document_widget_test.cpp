@@ -62,17 +62,6 @@ int Count(const QImage& img, QRect area, const std::function<bool(QRgb)>& is) {
 
 QRect Band(int top, int height) { return QRect(kTextLeft - 4, top, 624 + 8, height); }
 
-// A PNG of one colour.
-std::string Png(QColor colour, int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(colour);
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 TEST(DocumentWidget, TheTextIsDrawnAsTheSameTextRenderedOffScreen) {
   Window win;
   win.d.Type("Hello world");

@@ -1,6 +1,10 @@
 // A Word Application of this process with one blank document shown in its window.
 #pragma once
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <memory>
+#include <string>
 
 #include "com/dispatch.h"
 #include "office/application.h"
@@ -11,6 +15,17 @@
 #include "ui/app.h"
 
 namespace office::word::testing {
+
+// A PNG of one colour, for pictures in the text.
+inline std::string Png(QColor colour, int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 struct WordWindow {
   std::shared_ptr<office::Application> app;
