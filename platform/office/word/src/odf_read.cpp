@@ -152,14 +152,16 @@ class Reader {
     for (office::Part part : {office::Part::Styles, office::Part::AutomaticStyles}) {
       xmlNodePtr styles = f_.GetPart(part);
       for (xmlNodePtr n = styles->children; n; n = n->next) {
-        if (!Is(n, kText, "list-style")) continue;
+        const bool outline = Is(n, kText, "outline-style");
+        if (!Is(n, kText, "list-style") && !outline) continue;
         ListStyle ls;
-        ls.name = AttrOr(n, kStyle, "name");
+        ls.name = AttrOr(n, kStyle, "name", outline ? "Outline" : "");
         ls.automatic = part == office::Part::AutomaticStyles;
         if (ls.name.empty() || c_.FindListStyle(ls.name)) continue;
         for (int k = 1; k <= 10; ++k) {
           ListLevel l;
-          l.suffix = ".";
+          if (outline) l.format.clear();  // an outline level the file leaves out shows no number
+          else l.suffix = ".";
           l.indent = 36.0 * k;
           l.hanging = 18;
           ls.levels.push_back(l);
@@ -169,6 +171,7 @@ class Reader {
           const long level = ToLong(AttrOr(l, kText, "level"), 0);
           if (level >= 1 && level <= 10) ls.levels[static_cast<std::size_t>(level - 1)] = ReadListLevel(l);
         }
+        if (outline) outlineStyle_ = ls.name;
         s_.listStyles.push_back(std::move(ls));
       }
     }
@@ -389,9 +392,16 @@ class Reader {
         Table(n, b);
       }
     } else if (Is(n, kText, "list-item") || Is(n, kText, "section") || Is(n, kText, "list-header") ||
-               Is(n, kText, "index-body")) {
+               Is(n, kText, "index-body") || Is(n, kText, "index-title") || IsIndex(n)) {
       for (xmlNodePtr k = n->children; k; k = k->next) Block(k, b, table);
     }
+  }
+
+  // A table of contents or another index: its text is in its text:index-body.
+  static bool IsIndex(xmlNodePtr n) {
+    static const char* const kIndexes[] = {"table-of-content", "illustration-index", "table-index", "object-index",
+                                           "user-index", "alphabetical-index", "bibliography"};
+    return std::any_of(std::begin(kIndexes), std::end(kIndexes), [n](const char* name) { return Is(n, kText, name); });
   }
 
   void NestedRows(xmlNodePtr n, Builder& b, std::uint32_t table) {
@@ -430,6 +440,8 @@ class Reader {
       x.unnumbered = list->header || list->numbered;
       if (!x.unnumbered) x.restart = list->restart;
       list->numbered = true;
+    } else if (Is(p, kText, "h")) {
+      OutlineHeading(p, x);
     }
     if (!(x == ParaExtra{})) {
       auto it = extraIds_.find(x);
@@ -438,11 +450,33 @@ class Reader {
     b.text.push_back(m);
   }
 
+  // A heading numbered by the outline style at its outline level (none where the level shows no
+  // label).
+  void OutlineHeading(xmlNodePtr h, ParaExtra& x) {
+    const long level = ToLong(AttrOr(h, kText, "outline-level", "1"), 0);
+    const ListStyle* style = outlineStyle_.empty() ? nullptr : c_.FindListStyle(outlineStyle_);
+    if (!style || level < 1 || level > 10 || AttrOr(h, kText, "is-list-header") == "true") return;
+    const ListLevel& l = style->levels[static_cast<std::size_t>(level - 1)];
+    if (l.kind == ListLevel::kNumber && l.format.empty() && l.prefix.empty() && l.suffix.empty()) return;
+    if (!outlineList_) {
+      List list;
+      list.id = outlineList_ = c_.NewId();
+      list.style = outlineStyle_;
+      list.outline = true;
+      s_.lists.push_back(list);
+    }
+    x.list = outlineList_;
+    x.level = static_cast<int>(level);
+    if (AttrOr(h, kText, "restart-numbering") == "true")
+      x.restart = static_cast<int>(std::clamp(ToLong(AttrOr(h, kText, "start-value"), l.start), 0L, 32767L));
+  }
+
   void Table(xmlNodePtr t, Builder& b) {
     std::uint32_t id = c_.NewId();
     TableProps props;
     props.allowAutoFit = AttrOr(t, kKz, "allow-autofit", "true") == "true";
     bool anyRow = false;
+    Spans spans;
     std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
       for (xmlNodePtr k = n->children; k; k = k->next) {
         if (Is(k, kTableNs, "table-column")) {
@@ -453,7 +487,7 @@ class Reader {
           for (long r = 0; r < rep && props.columns.size() < 64; ++r)
             props.columns.emplace_back(w, type >= 1 && type <= 3 ? static_cast<int>(type) : 1);
         } else if (Is(k, kTableNs, "table-row")) {
-          Row(k, b, id);
+          Row(k, b, id, spans);
           anyRow = true;
         } else if (Is(k, kTableNs, "table-header-rows") || Is(k, kTableNs, "table-rows") ||
                    Is(k, kTableNs, "table-row-group") || Is(k, kTableNs, "table-columns") ||
@@ -466,10 +500,29 @@ class Reader {
     if (anyRow) s_.tables[id] = props;
   }
 
-  void Row(xmlNodePtr r, Builder& b, std::uint32_t table) {
+  // Per column: the rows a cell above still covers, and whether the column is its span's first.
+  using Spans = std::vector<std::pair<long, bool>>;
+
+  void Row(xmlNodePtr r, Builder& b, std::uint32_t table, Spans& spans) {
     std::size_t before = b.text.size();
+    std::size_t col = 0;
     for (xmlNodePtr cell = r->children; cell; cell = cell->next) {
-      if (!Is(cell, kTableNs, "table-cell")) continue;
+      const bool covered = Is(cell, kTableNs, "covered-table-cell");
+      if (!Is(cell, kTableNs, "table-cell") && !covered) continue;
+      if (spans.size() <= col) spans.resize(col + 1, {0, false});
+      if (covered) {
+        // a cell that one above merges down into is a cell of its own row; one merged from the left is none
+        auto& [down, first] = spans[col++];
+        if (down <= 0) continue;
+        --down;
+        if (!first) continue;
+      } else {
+        const std::size_t across = static_cast<std::size_t>(std::clamp(ToLong(AttrOr(cell, kTableNs, "number-columns-spanned"), 1), 1L, 64L));
+        const long rows = std::clamp(ToLong(AttrOr(cell, kTableNs, "number-rows-spanned"), 1), 1L, 65536L);
+        if (spans.size() < col + across) spans.resize(col + across, {0, false});
+        for (std::size_t k = 0; k < across; ++k) spans[col + k] = {rows - 1, k == 0};
+        col += across;
+      }
       std::size_t start = b.text.size();
       for (xmlNodePtr k = cell->children; k; k = k->next) Block(k, b, table);
       std::uint32_t obj = c_.NewId();
@@ -579,6 +632,10 @@ class Reader {
       } else if (Is(n, kDraw, "frame")) {
         Frame(n, b, table, fmt);
         prevSpace = false;
+      } else if (n->ns && n->ns->href && xmlStrEqual(n->ns->href, X(kDraw)) && !Is(n, kDraw, "a")) {
+        continue;  // a drawing shape or a control: its text is not the paragraph's
+      } else if (Is(n, kOffice, "annotation-end")) {
+        continue;
       } else if (Is(n, kText, "note")) {
         NoteRef(n, b, table, fmt, AttrOr(n, kText, "note-class") == "endnote" ? kEndnotes : kFootnotes);
         prevSpace = false;
@@ -627,13 +684,13 @@ class Reader {
         continue;
       } else if (std::string code = KeptCode(n); !code.empty()) {
         // a hyperlink or a field of the file the model has no element for: a field, kept as it is
-        Field f{code, TextOf(n)};
+        Field f{code, ShownText(n)};
         xmlBufferPtr buf = xmlBufferCreate();
         xmlNodeDump(buf, n->doc, n, 0, 0);
         f.xml = reinterpret_cast<const char*>(xmlBufferContent(buf));
         xmlBufferFree(buf);
         for (char& ch : f.result)
-          if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+          if (ch == '\n' || ch == '\r') ch = ' ';
         f.xmlCode = f.code;
         f.xmlResult = f.result;
         std::uint32_t id = c_.NewId();
@@ -644,6 +701,19 @@ class Reader {
         Inline(n, b, table, fmt, para, prevSpace);  // metadata spans, other wrappers: their text
       }
     }
+  }
+
+  // The text an element shows: its tabs, spaces and line breaks as characters.
+  static std::string ShownText(xmlNodePtr n) {
+    std::string out;
+    for (xmlNodePtr k = n->children; k; k = k->next) {
+      if (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE) out += reinterpret_cast<const char*>(k->content ? k->content : X(""));
+      else if (Is(k, kText, "tab")) out += '\t';
+      else if (Is(k, kText, "line-break")) out += ' ';
+      else if (Is(k, kText, "s")) out.append(static_cast<std::size_t>(std::clamp(ToLong(AttrOr(k, kText, "c", "1"), 1), 1L, 1000L)), ' ');
+      else if (k->type == XML_ELEMENT_NODE && !Is(k, kText, "note") && !Is(k, kOffice, "annotation")) out += ShownText(k);
+    }
+    return out;
   }
 
   // The field code of a hyperlink or of a field element of the file ("" for other elements).
@@ -744,6 +814,8 @@ class Reader {
   std::map<std::string, xmlNodePtr> regions_;
   std::set<std::string> fileParas_;  // the file's own automatic paragraph styles
   std::map<std::string, std::uint32_t> byXmlId_;  // lists by the xml:id of their text:list elements
+  std::string outlineStyle_;   // the file's text:outline-style
+  std::uint32_t outlineList_ = 0;
   struct ExtraLess {
     bool operator()(const ParaExtra& a, const ParaExtra& b) const {
       return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign) <

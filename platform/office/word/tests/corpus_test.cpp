@@ -7,10 +7,12 @@
 // opened and saved again keeps every style and list style it had, unchanged, its declarations,
 // hyperlinks and fields, shows the same numbers, and LibreOffice reading the saved copy shows what it
 // showed for the original.
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -22,7 +24,8 @@
 namespace office::word::testing {
 namespace {
 
-const char* const kCorpus[] = {"native-lists", "word-lists", "html-lists", "fields"};
+const char* const kCorpus[] = {"native-lists", "word-lists", "html-lists", "fields",
+                                "letter",       "program",    "word-letter", "word-program"};
 
 std::string Data(const std::string& name) {
   std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/" + name, std::ios::binary);
@@ -52,17 +55,43 @@ std::vector<std::string> LibreOfficeLines(std::string text) {
   return lines;
 }
 
-// The same of a document in the model: each paragraph as its ListString and its text.
+// The same of a document in the model: each paragraph as its ListString and its text, the
+// indentation taken off. As LibreOffice's text shows them, a line break ends a line, a note's
+// reference shows its number (footnotes 1, 2, ..., endnotes i, ii, ... as the corpus numbers them),
+// and a comment's reference and an inline picture show nothing.
 std::vector<std::string> ModelLines(WordDoc& d) {
+  std::map<long, std::string> refs;
+  for (const char* kind : {"Footnotes", "Endnotes", "Comments"}) {
+    com::Object notes = d.doc.Get(kind).ToObject();
+    const long count = notes.Get("Count").ToLong();
+    for (long i = 1; i <= count; ++i) {
+      static const char* const kRoman[] = {"i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix", "x"};
+      const long at = notes.Call("Item", i).ToObject().Get("Reference").ToObject().Get("Start").ToLong();
+      refs[at] = std::string(kind) == "Footnotes" ? std::to_string(i) : std::string(kind) == "Endnotes" && i <= 10 ? kRoman[i - 1] : "";
+    }
+  }
+  auto next = refs.begin();
   std::vector<std::string> lines;
   com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
   const long n = paragraphs.Get("Count").ToLong();
   for (long i = 1; i <= n; ++i) {
     com::Object p = paragraphs.Call("Item", i).ToObject();
-    std::string text = p.Get("Range").ToObject().Get("Text").ToString();
+    std::string text = p.Get("Range").ToObject().Get("Text").ToString(), shown;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\a')) text.pop_back();
+    // the references in the order of the text
+    for (char ch : text) {
+      if (ch == 2 && next != refs.end()) shown += (next++)->second;
+      else if (ch != 1) shown += ch;
+    }
     const std::string label = p.Get("ListFormat").ToObject().Get("ListString").ToString();
-    lines.push_back(Bulleted(label.empty() ? text : label + " " + text));
+    std::string line = label.empty() ? shown : label + " " + shown;
+    for (std::size_t at; (at = line.find('\v')) != std::string::npos; line.erase(0, at + 1)) {
+      std::string part = line.substr(0, at);
+      part.erase(0, part.find_first_not_of(' '));
+      lines.push_back(Bulleted(part));
+    }
+    line.erase(0, line.find_first_not_of(' '));
+    lines.push_back(Bulleted(line));
   }
   return lines;
 }
@@ -196,6 +225,104 @@ TEST(Lists, LibreOfficeReadsTheSavedCopyAsTheOriginal) {
     EXPECT_EQ(LibreOfficeLines(Data(std::string(name) + ".txt")), LibreOfficeLines(text.str()));
   }
   std::filesystem::remove_all(dir);
+}
+
+// Where two trees differ, as "path: what": elements in order with their attributes (in any order)
+// and their text; our own namespace's attributes and elements left out, and the whitespace between
+// elements outside paragraphs.
+class TreeDiff {
+ public:
+  std::vector<std::string> differences;
+
+  void Compare(xmlNodePtr a, xmlNodePtr b, const std::string& path) {
+    if (differences.size() >= 12) return;
+    const std::string here = path + "/" + Name(a);
+    if (Name(a) != Name(b)) return Note(here, "element " + Name(a) + " became " + Name(b));
+    auto attrs = [](xmlNodePtr n) {
+      std::map<std::string, std::string> out;
+      for (xmlAttrPtr p = n->properties; p; p = p->next) {
+        if (p->ns && xmlStrEqual(p->ns->href, reinterpret_cast<const xmlChar*>(office::ns::kKitra))) continue;
+        xmlChar* v = xmlNodeListGetString(n->doc, p->children, 1);
+        out[(p->ns && p->ns->prefix ? std::string(reinterpret_cast<const char*>(p->ns->prefix)) + ":" : "") +
+            reinterpret_cast<const char*>(p->name)] = v ? reinterpret_cast<const char*>(v) : "";
+        xmlFree(v);
+      }
+      return out;
+    };
+    for (const auto& [k, v] : attrs(a))
+      if (auto kept = attrs(b); !kept.count(k) || kept[k] != v)
+        Note(here, "@" + k + "=\"" + v + "\" became " + (kept.count(k) ? "\"" + kept[k] + "\"" : "missing"));
+    for (const auto& [k, v] : attrs(b))
+      if (!attrs(a).count(k)) Note(here, "@" + k + "=\"" + v + "\" added");
+    std::vector<xmlNodePtr> ka = Children(a), kb = Children(b);
+    for (std::size_t i = 0; i < std::max(ka.size(), kb.size()); ++i) {
+      if (i >= ka.size()) return Note(here, "added " + Show(kb[i]));
+      if (i >= kb.size()) return Note(here, "lost " + Show(ka[i]));
+      if (ka[i]->type == XML_TEXT_NODE || kb[i]->type == XML_TEXT_NODE) {
+        if (Show(ka[i]) != Show(kb[i])) return Note(here, Show(ka[i]) + " became " + Show(kb[i]));
+        continue;
+      }
+      Compare(ka[i], kb[i], here + "[" + std::to_string(i) + "]");
+    }
+  }
+
+ private:
+  void Note(const std::string& path, const std::string& what) {
+    if (differences.size() < 12) differences.push_back(path + ": " + what);
+  }
+  static std::string Name(xmlNodePtr n) {
+    std::string prefix = n->ns && n->ns->prefix ? std::string(reinterpret_cast<const char*>(n->ns->prefix)) + ":" : "";
+    return prefix + reinterpret_cast<const char*>(n->name);
+  }
+  static bool InParagraph(xmlNodePtr n) {
+    for (xmlNodePtr p = n->parent; p && p->type == XML_ELEMENT_NODE; p = p->parent)
+      if (Name(p) == "text:p" || Name(p) == "text:h") return true;
+    return false;
+  }
+  static std::vector<xmlNodePtr> Children(xmlNodePtr n) {
+    std::vector<xmlNodePtr> out;
+    for (xmlNodePtr k = n->children; k; k = k->next) {
+      if (k->type == XML_ELEMENT_NODE) {
+        if (!(k->ns && xmlStrEqual(k->ns->href, reinterpret_cast<const xmlChar*>(office::ns::kKitra)))) out.push_back(k);
+      } else if (k->type == XML_TEXT_NODE) {
+        std::string t = reinterpret_cast<const char*>(k->content);
+        if (InParagraph(k) || t.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(k);
+      }
+    }
+    return out;
+  }
+  static std::string Show(xmlNodePtr n) {
+    if (n->type == XML_TEXT_NODE) return "\"" + std::string(reinterpret_cast<const char*>(n->content)) + "\"";
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, n->doc, n, 0, 0);
+    std::string s = reinterpret_cast<const char*>(xmlBufferContent(buf));
+    xmlBufferFree(buf);
+    return s.size() > 300 ? s.substr(0, 300) + "..." : s;
+  }
+};
+
+std::vector<std::string> Differences(const std::string& before, const std::string& after) {
+  xmlDocPtr a = xmlReadMemory(before.data(), static_cast<int>(before.size()), "a", nullptr, XML_PARSE_NONET);
+  xmlDocPtr b = xmlReadMemory(after.data(), static_cast<int>(after.size()), "b", nullptr, XML_PARSE_NONET);
+  TreeDiff diff;
+  if (a && b) diff.Compare(xmlDocGetRootElement(a), xmlDocGetRootElement(b), "");
+  else diff.differences.push_back("not XML");
+  xmlFreeDoc(a);
+  xmlFreeDoc(b);
+  return diff.differences;
+}
+
+// Open and SaveAs keep everything a file holds: what the model does not read (sections, tables'
+// styles and merged cells, frames, the contents, changes' authors, settings, ...) as it was, and
+// what it reads written as it was read.
+TEST(Keeping, ASavedCopyHoldsEverythingTheFileHeld) {
+  for (const char* name : kCorpus) {
+    SCOPED_TRACE(name);
+    const std::string original = Data(std::string(name) + ".fodt");
+    const std::string as = office::DocumentFile::Parse(original, office::Host::Word, name)->Serialize();
+    std::vector<std::string> none;
+    EXPECT_EQ(none, Differences(as, Saved(original)));
+  }
 }
 
 // A .docx (LibreOffice's, from the list document) is refused as what it is, with Word's number.

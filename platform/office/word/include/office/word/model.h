@@ -103,6 +103,7 @@ struct List {
   std::uint32_t id = 0;
   std::string style;  // its list style's name
   std::string xmlId;  // the file's xml:id of its first text:list, or ""
+  bool outline = false;  // the headings numbered by the outline style (text:h by outline level)
   bool operator==(const List&) const = default;
 };
 
