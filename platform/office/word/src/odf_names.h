@@ -77,6 +77,12 @@ ListLevel ReadListLevel(xmlNodePtr level);
 // ours, or named as earlier saves named them ("KT" and a number).
 bool IsOwnTextStyle(const std::string& name, xmlNodePtr style);
 bool IsOldOwnTextStyle(const std::string& name, const std::string& family);
+// A page layout of the file by name (null when none); the page size, orientation and margins it
+// gives (what it lacks or holds out of range stays as it was); whether two sections' pages are
+// the same.
+xmlNodePtr FindPageLayout(office::DocumentFile& f, const std::string& name);
+void ReadPageLayout(xmlNodePtr layout, Section& sec);
+bool SamePage(const Section& a, const Section& b);
 // The field's keyword (upper case) and first argument.
 std::string FieldKeyword(const std::string& code);
 std::string FieldArgument(const std::string& code);

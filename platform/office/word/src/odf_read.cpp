@@ -9,8 +9,10 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "internal.h"
+#include "odf_keep.h"
 #include "odf_names.h"
 #include "win/utf8.h"
 
@@ -45,11 +47,14 @@ class Reader {
         for (xmlNodePtr r = n->children; r; r = r->next)
           if (Is(r, kText, "changed-region")) regions_[AttrOr(r, kText, "id")] = r;
     Builder main{kMainStory, {}};
-    for (xmlNodePtr n = text->children; n; n = n->next) {
+    for (xmlNodePtr n = text->children; n; n = n->next)
       if (Is(n, kKz, "word")) Settings(n);
-      else Block(n, main, 0);
-    }
+    // (the declarations stay where they are in the file)
+    TopBlocks(text, main, true);
     Finish(main, kMainText, 0);
+    if (!s_.trackRevisions)
+      for (xmlNodePtr n = text->children; n; n = n->next)
+        if (Is(n, kText, "tracked-changes") && AttrOr(n, kText, "track-changes") == "true") s_.trackRevisions = true;
     MasterPages();
     // Every section has its primary header and footer; as many sections as breaks allow.
     long breaks = std::count_if(s_.stories[kMainStory].text.begin(), s_.stories[kMainStory].text.end(),
@@ -62,12 +67,19 @@ class Reader {
       auto& hf = s_.sections[k].headersFooters;
       for (auto it = hf.begin(); it != hf.end();)
         it = s_.stories.count(it->second) && s_.stories[it->second].owner == k ? std::next(it) : hf.erase(it);
+      std::set<std::uint32_t> had;
+      for (auto& [type, id] : hf) had.insert(id);
       c_.AddPrimaryHeaders(static_cast<int>(k));
+      for (auto& [type, id] : hf)
+        if (!had.count(id)) kept_->addedStories.insert(id);
     }
     AddUsedHeadersFooters(c_);
     // Variables are the file's.
     s_.variables.clear();
     for (const auto& v : f_.meta().variables()) s_.variables.emplace_back(v.name, v.value);
+    KeepDigests();
+    kept_->source = SourceMark(f_.Doc());
+    c_.kept = kept_;
   }
 
  private:
@@ -270,39 +282,118 @@ class Reader {
         if (s_.sections[index].headersFooters.count(t->second) || LinkedToPrevious(s_, index, t->second))
           continue;
         Builder b{c_.NewId(), {}};
-        for (xmlNodePtr n = h->children; n; n = n->next) Block(n, b, 0);
+        TopBlocks(h, b, false);
         Finish(b, t->second, static_cast<std::uint32_t>(index));
         s_.sections[index].headersFooters[t->second] = b.id;
       }
     }
   }
 
-  // The page size, orientation and margins of a page layout of the file; what it lacks or holds out
-  // of range stays as it was.
   void PageLayout(const std::string& name, Section& sec) {
-    if (name.empty()) return;
-    for (office::Part part : {office::Part::AutomaticStyles, office::Part::Styles}) {
-      xmlNodePtr styles = f_.GetPart(part);
-      for (xmlNodePtr l = styles ? styles->children : nullptr; l; l = l->next) {
-        if (!Is(l, kStyle, "page-layout") || AttrOr(l, kStyle, "name") != name) continue;
-        for (xmlNodePtr props = l->children; props; props = props->next) {
-          if (!Is(props, kStyle, "page-layout-properties")) continue;
-          auto length = [&](const char* ns, const char* attr, double& to, double least) {
-            double pt = 0;
-            if (ParseLength(AttrOr(props, ns, attr), &pt) && pt >= least && pt <= 1584) to = pt;
-          };
-          length(kFo, "page-width", sec.pageWidth, 1);
-          length(kFo, "page-height", sec.pageHeight, 1);
-          length(kFo, "margin-top", sec.topMargin, 0);
-          length(kFo, "margin-bottom", sec.bottomMargin, 0);
-          length(kFo, "margin-left", sec.leftMargin, 0);
-          length(kFo, "margin-right", sec.rightMargin, 0);
-          length(kKz, "header-distance", sec.headerDistance, 0);
-          length(kKz, "footer-distance", sec.footerDistance, 0);
-          const std::string orientation = AttrOr(props, kStyle, "print-orientation");
-          if (!orientation.empty()) sec.orientation = orientation == "landscape" ? wdOrientLandscape : wdOrientPortrait;
+    if (xmlNodePtr l = FindPageLayout(f_, name)) ReadPageLayout(l, sec);
+  }
+
+  // --- what the file holds, kept: each top-level element of a story with the paragraphs it made
+  struct LeafSpan {
+    long start, last;
+  };
+  struct BlockSpans {
+    long start, end;
+    std::vector<LeafSpan> leaves;
+  };
+
+  // The elements of a story's parent (office:text, a header, a section in them) as blocks; the
+  // sections' elements as the blocks' wrappers.
+  void TopBlocks(xmlNodePtr parent, Builder& b, bool body) {
+    KeptStory& ks = kept_->stories[b.id];
+    std::vector<BlockSpans>& spans = spans_[b.id];
+    for (xmlNodePtr n = parent->children; n; n = n->next) {
+      if (n->type != XML_ELEMENT_NODE || Is(n, kKz, "word") || (body && IsBodyDeclaration(n))) continue;
+      if (Is(n, kText, "section")) {
+        const std::size_t blocks = ks.blocks.size();
+        const std::size_t positions = b.text.size();
+        xmlNodePtr shallow = xmlCopyNode(n, 2);
+        ks.wrappers.push_back(NodeXml(shallow));
+        xmlFreeNode(shallow);
+        wrappers_.push_back(static_cast<int>(ks.wrappers.size() - 1));
+        TopBlocks(n, b, false);
+        wrappers_.pop_back();
+        if (b.text.size() == positions) {
+          // a section without text is kept whole
+          ks.blocks.resize(blocks);
+          spans.resize(std::min(spans.size(), blocks));
+          KeptBlock kb;
+          kb.xml = NodeXml(n);
+          kb.wrappers = wrappers_;
+          ks.blocks.push_back(std::move(kb));
+          spans.push_back(BlockSpans{0, 0, {}});
         }
-        return;
+        continue;
+      }
+      const long start = static_cast<long>(b.text.size());
+      blockRoot_ = n;
+      leaves_.clear();
+      leafPaths_.clear();
+      Block(n, b, 0);
+      blockRoot_ = nullptr;
+      KeptBlock kb;
+      kb.xml = NodeXml(n);
+      kb.wrappers = wrappers_;
+      BlockSpans bs{start, static_cast<long>(b.text.size()), {}};
+      if (bs.end > bs.start) {
+        for (std::size_t k = 0; k < leaves_.size(); ++k) {
+          KeptLeaf leaf;
+          leaf.path = leafPaths_[k].first;
+          leaf.paragraph = leafPaths_[k].second;
+          kb.leaves.push_back(leaf);
+          bs.leaves.push_back(leaves_[k]);
+        }
+      }
+      ks.blocks.push_back(std::move(kb));
+      spans.push_back(std::move(bs));
+    }
+  }
+
+  // Where a paragraph of the block being read is: the element indices down from the block.
+  void Leaf(xmlNodePtr node, long start, long last, bool paragraph) {
+    if (!blockRoot_) return;
+    std::vector<int> path;
+    for (xmlNodePtr n = node; n && n != blockRoot_; n = n->parent) {
+      int index = 0;
+      for (xmlNodePtr k = n->prev; k; k = k->prev) index += k->type == XML_ELEMENT_NODE;
+      path.insert(path.begin(), index);
+    }
+    leaves_.push_back(LeafSpan{start, last});
+    leafPaths_.emplace_back(std::move(path), paragraph);
+  }
+
+  // The paragraph ends and digests of the kept blocks, from the model as read.
+  void KeepDigests() {
+    for (auto& [id, ks] : kept_->stories) {
+      const Story* st = c_.findStory(id);
+      const std::vector<BlockSpans>& spans = spans_[id];
+      if (!st || spans.size() != ks.blocks.size()) {
+        ks.blocks.clear();
+        continue;
+      }
+      for (std::size_t k = 0; k < ks.blocks.size(); ++k) {
+        KeptBlock& kb = ks.blocks[k];
+        const BlockSpans& bs = spans[k];
+        if (bs.end <= bs.start) continue;
+        for (long pos = bs.start; pos < bs.end; ++pos) {
+          const Element& e = st->text[static_cast<std::size_t>(pos)];
+          if (e.IsParagraphEnd()) kb.ends.emplace_back(e.c, e.obj);
+        }
+        kb.structure = StructureDigest(c_, id, bs.start, bs.end);
+        for (std::size_t i = 0; i < kb.leaves.size(); ++i) {
+          const LeafSpan& l = bs.leaves[i];
+          int ends = 0;
+          for (long pos = l.start; pos <= l.last; ++pos) ends += st->text[static_cast<std::size_t>(pos)].IsParagraphEnd();
+          kb.leaves[i].ends = ends;
+          kb.leaves[i].digest = ContentDigest(c_, id, l.start, l.last);
+        }
+        // a block whose first end has no id of its own is not found again
+        if (!kb.ends.empty() && kb.ends.front().second) ks.byFirstEnd.emplace(kb.ends.front().second, k);
       }
     }
   }
@@ -311,6 +402,8 @@ class Reader {
     if (b.text.empty() || b.text.back().c != kParaMark || b.text.back().table) {
       Element m;
       m.para = c_.InternName("Normal");
+      m.obj = c_.NewId();
+      if (auto it = kept_->stories.find(b.id); it != kept_->stories.end()) it->second.addedEnd = m.obj;
       b.text.push_back(m);
     }
     Story st;
@@ -412,6 +505,7 @@ class Reader {
   }
 
   void Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* list) {
+    const long first = static_cast<long>(b.text.size());
     std::uint32_t para = c_.InternName(ParaStyleOf(p));
     bool prevSpace = true;
     auto whole = autoParaText_.find(AttrOr(p, kText, "style-name"));
@@ -447,7 +541,9 @@ class Reader {
       auto it = extraIds_.find(x);
       m.extra = it != extraIds_.end() ? it->second : (extraIds_[x] = c_.InternExtra(x));
     }
+    m.obj = c_.NewId();
     b.text.push_back(m);
+    Leaf(p, first, static_cast<long>(b.text.size()) - 1, true);
   }
 
   // A heading numbered by the outline style at its outline level (none where the level shows no
@@ -540,6 +636,7 @@ class Reader {
         m.obj = obj;
         m.para = c_.InternName("Normal");
         b.text.push_back(m);
+        Leaf(cell, static_cast<long>(b.text.size()) - 1, static_cast<long>(b.text.size()) - 1, false);
       }
     }
     if (b.text.size() == before) return;  // a row without cells
@@ -549,6 +646,7 @@ class Reader {
     rm.para = c_.InternName(c_.FindStyle(AttrOr(r, kKz, "row-style")) ? c_.FindStyle(AttrOr(r, kKz, "row-style"))->name : "Normal");
     long rev = ToLong(AttrOr(r, kKz, "rev"), 0);
     if (rev == kInserted || rev == kDeleted) rm.rev = static_cast<Rev>(rev);
+    rm.obj = c_.NewId();
     b.text.push_back(rm);
   }
 
@@ -776,7 +874,9 @@ class Reader {
       if (Is(k, kDraw, "text-box")) {
         sh.type = 17;
         Builder box{c_.NewId(), {}};
+        xmlNodePtr root = std::exchange(blockRoot_, nullptr);  // its paragraphs are the box's
         for (xmlNodePtr p = k->children; p; p = p->next) Block(p, box, 0);
+        blockRoot_ = root;
         Finish(box, kTextFrame, sh.id);
         sh.textStory = box.id;
       }
@@ -795,7 +895,9 @@ class Reader {
     }
     bool wasInserting = inserting_, wasDeleting = deleting_;
     inserting_ = deleting_ = false;
+    xmlNodePtr root = std::exchange(blockRoot_, nullptr);  // its paragraphs are the note's
     for (xmlNodePtr k = body->children; k; k = k->next) Block(k, story, 0);
+    blockRoot_ = root;
     inserting_ = wasInserting;
     deleting_ = wasDeleting;
     Finish(story, type, id);
@@ -814,6 +916,12 @@ class Reader {
   std::map<std::string, xmlNodePtr> regions_;
   std::set<std::string> fileParas_;  // the file's own automatic paragraph styles
   std::map<std::string, std::uint32_t> byXmlId_;  // lists by the xml:id of their text:list elements
+  std::shared_ptr<KeptFile> kept_ = std::make_shared<KeptFile>();
+  std::map<std::uint32_t, std::vector<BlockSpans>> spans_;  // per story, of its kept blocks
+  std::vector<int> wrappers_;  // the sections the element being read is in
+  xmlNodePtr blockRoot_ = nullptr;  // the top-level element being read
+  std::vector<LeafSpan> leaves_;
+  std::vector<std::pair<std::vector<int>, bool>> leafPaths_;
   std::string outlineStyle_;   // the file's text:outline-style
   std::uint32_t outlineList_ = 0;
   struct ExtraLess {

@@ -120,6 +120,40 @@ ListLevel ReadListLevel(xmlNodePtr n) {
   return l;
 }
 
+xmlNodePtr FindPageLayout(office::DocumentFile& f, const std::string& name) {
+  if (name.empty()) return nullptr;
+  for (office::Part part : {office::Part::AutomaticStyles, office::Part::Styles})
+    for (xmlNodePtr l = f.GetPart(part)->children; l; l = l->next)
+      if (Is(l, kStyle, "page-layout") && AttrOr(l, kStyle, "name") == name) return l;
+  return nullptr;
+}
+
+void ReadPageLayout(xmlNodePtr layout, Section& sec) {
+  for (xmlNodePtr props = layout->children; props; props = props->next) {
+    if (!Is(props, kStyle, "page-layout-properties")) continue;
+    auto length = [&](const char* ns, const char* attr, double& to, double least) {
+      double pt = 0;
+      if (ParseLength(AttrOr(props, ns, attr), &pt) && pt >= least && pt <= 1584) to = pt;
+    };
+    length(kFo, "page-width", sec.pageWidth, 1);
+    length(kFo, "page-height", sec.pageHeight, 1);
+    length(kFo, "margin-top", sec.topMargin, 0);
+    length(kFo, "margin-bottom", sec.bottomMargin, 0);
+    length(kFo, "margin-left", sec.leftMargin, 0);
+    length(kFo, "margin-right", sec.rightMargin, 0);
+    length(kKz, "header-distance", sec.headerDistance, 0);
+    length(kKz, "footer-distance", sec.footerDistance, 0);
+    const std::string orientation = AttrOr(props, kStyle, "print-orientation");
+    if (!orientation.empty()) sec.orientation = orientation == "landscape" ? wdOrientLandscape : wdOrientPortrait;
+  }
+}
+
+bool SamePage(const Section& a, const Section& b) {
+  return a.pageWidth == b.pageWidth && a.pageHeight == b.pageHeight && a.orientation == b.orientation && a.topMargin == b.topMargin &&
+         a.bottomMargin == b.bottomMargin && a.leftMargin == b.leftMargin && a.rightMargin == b.rightMargin &&
+         a.headerDistance == b.headerDistance && a.footerDistance == b.footerDistance;
+}
+
 bool IsOwnTextStyle(const std::string& name, xmlNodePtr style) {
   return xmlHasNsProp(style, X("own-format"), X(kKz)) || IsOldOwnTextStyle(name, "text");
 }

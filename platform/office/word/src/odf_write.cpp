@@ -8,8 +8,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "internal.h"
+#include "odf_keep.h"
 #include "odf_names.h"
 #include "odf_style_write.h"
 #include "win/utf8.h"
@@ -34,31 +36,43 @@ std::string FormatKey(const CharFormat& cf) {
 
 class Writer : StyleWriter {
  public:
-  Writer(const Content& c, office::DocumentFile& f) : StyleWriter(f), s_(c.state()) {}
+  Writer(const Content& c, office::DocumentFile& f) : StyleWriter(f), c_(c), s_(c.state()) {}
 
   void Run() {
+    Plan();
     WriteStyles();
     xmlNodePtr text = f_.Content();
     // office:text is the model's (the file adds the variables when it writes), but for the
-    // declarations before the text that the model does not read (sequences, forms, ...): they stay
-    // first, as they were.
+    // declarations before the text that the model does not read (sequences, forms, the tracked
+    // changes that kept text refers to, ...): they stay first, as they were.
     xmlNodePtr next = nullptr;
     for (xmlNodePtr n = text->children; n; n = next) {
       next = n->next;
-      if (IsDeclaration(n)) continue;
+      if (IsBodyDeclaration(n)) {
+        if (Is(n, kText, "tracked-changes") && !tracked_) tracked_ = n;
+        continue;
+      }
       xmlUnlinkNode(n);
       xmlFreeNode(n);
     }
-    tracked_ = El(kText, "tracked-changes");
-    xmlAddChild(text, tracked_);
+    if (tracked_) {
+      for (xmlNodePtr r = tracked_->children; r; r = r->next) changeIds_.insert(AttrOr(r, kText, "id"));
+    } else {
+      tracked_ = El(kText, "tracked-changes");
+      xmlAddChild(text, tracked_);
+    }
     xmlAddChild(text, Settings());
     WriteStory(kMainStory, text);
     EnsureListStyles();
     MasterPages();
-    if (!tracked_->children) {
+    DropUnreferencedChanges(text);
+    // the file's switch for recording changes follows the model's
+    if (xmlHasNsProp(tracked_, X("track-changes"), X(kText))) Set(tracked_, kText, "track-changes", s_.trackRevisions ? "true" : "false");
+    if (!tracked_->children && !tracked_->properties) {
       xmlUnlinkNode(tracked_);
       xmlFreeNode(tracked_);
     }
+    DropUnusedOwnStyles(doc_, f_.GetPart(office::Part::AutomaticStyles));
     // Variables live in the file's metadata.
     auto& meta = f_.meta();
     std::vector<std::string> old;
@@ -69,15 +83,74 @@ class Writer : StyleWriter {
 
  private:
 
-  // The elements of office:text that come before its text and that the model does not read.
-  static bool IsDeclaration(xmlNodePtr n) {
-    if (n->type != XML_ELEMENT_NODE || !n->ns || !n->ns->href) return false;
-    // (the variables' text:user-field-decls are the metadata's)
-    static const char* const kText_[] = {"variable-decls", "sequence-decls", "dde-connection-decls",
-                                         "alphabetical-index-auto-mark-file"};
-    if (xmlStrEqual(n->ns->href, X(kText)))
-      return std::any_of(std::begin(kText_), std::end(kText_), [n](const char* name) { return xmlStrEqual(n->name, X(name)); });
-    return xmlStrEqual(n->ns->href, X(kOffice)) && xmlStrEqual(n->name, X("forms"));
+  // --- what the file held, kept (see odf_keep.h): each story's plan, and what is written anew
+  void Plan() {
+    if (c_.kept && c_.kept->source == SourceMark(doc_))
+      for (const auto& [id, ks] : c_.kept->stories)
+        if (s_.stories.count(id)) plans_[id] = PlanStory(c_, id, ks);
+    // the lists that kept text holds, and the ids of their kept text:list elements
+    for (const auto& [id, plan] : plans_)
+      for (const KeptSegment& seg : plan) {
+        if (!seg.Kept()) continue;
+        const StoryText& text = s_.stories.at(id).text;
+        for (long pos = seg.start; pos < seg.end; ++pos) {
+          const Element& e = text[static_cast<std::size_t>(pos)];
+          const List* l = e.IsParagraphEnd() && e.extra ? c_.FindList(c_.Extra(e).list) : nullptr;
+          if (!l || l->outline || !keptLists_.insert(l->id).second) continue;
+          if (!l->xmlId.empty() && c_.kept->stories.at(id).blocks[seg.block].xml.find("xml:id=\"" + l->xmlId + "\"") != std::string::npos)
+            takenIds_.insert(l->xmlId);
+        }
+      }
+    // what is written from the model: stories without a plan whole, the others' fresh stretches
+    std::function<void(std::uint32_t, long, long)> add = [&](std::uint32_t id, long a, long b) {
+      const Story* st = c_.findStory(id);
+      if (!st) return;
+      written_.emplace_back(id, a, b);
+      for (long pos = a; pos < b && pos < static_cast<long>(st->text.size()); ++pos) {
+        const Element& e = st->text[static_cast<std::size_t>(pos)];
+        if (e.c == kNoteRef)
+          if (auto n = s_.notes.find(e.obj); n != s_.notes.end()) add(n->second.story, 0, c_.Length(n->second.story));
+      }
+      for (const Shape& sh : s_.shapes)
+        if (sh.anchorStory == id && sh.anchor >= a && sh.anchor < b && sh.textStory) add(sh.textStory, 0, c_.Length(sh.textStory));
+    };
+    for (const auto& [id, story] : s_.stories) {
+      if (story.type == kFootnotes || story.type == kEndnotes || story.type == kComments || story.type == kTextFrame) continue;
+      if (c_.kept && c_.kept->addedStories.count(id) && IsEmptyStory(id, story.type)) continue;  // not written
+      auto plan = plans_.find(id);
+      if (plan == plans_.end()) {
+        add(id, 0, static_cast<long>(story.text.size()));
+        continue;
+      }
+      for (const KeptSegment& seg : plan->second) {
+        if (!seg.Kept()) add(id, seg.start, FreshEnd(story, seg, c_.kept->stories.at(id)));
+        else
+          for (std::size_t k = 0; k < seg.fresh.size(); ++k)
+            if (seg.fresh[k]) add(id, seg.leafSpans[k].first, seg.leafSpans[k].second + 1);
+      }
+    }
+  }
+
+  // The changed regions that no change in the text names any more.
+  void DropUnreferencedChanges(xmlNodePtr text) {
+    std::set<std::string> named;
+    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
+      for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (Is(n, kText, "change") || Is(n, kText, "change-start") || Is(n, kText, "change-end")) named.insert(AttrOr(n, kText, "change-id"));
+        walk(n->children);
+      }
+    };
+    walk(text->children);
+    walk(f_.GetPart(office::Part::MasterStyles)->children);
+    for (xmlNodePtr r = tracked_->children; r;) {
+      xmlNodePtr next = r->next;
+      if (Is(r, kText, "changed-region") && !named.count(AttrOr(r, kText, "id"))) {
+        xmlUnlinkNode(r);
+        xmlFreeNode(r);
+      }
+      r = next;
+    }
   }
 
   // Takes out the styles an earlier write put in (paragraph, text and table families).
@@ -116,13 +189,36 @@ class Writer : StyleWriter {
     xmlNodePtr styles = f_.GetPart(office::Part::Styles);
     xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
     RemoveOurStyles(styles, false);
-    RemoveOurStyles(autos, true);
+    std::set<std::string> autoNames;
+    for (xmlNodePtr n = autos->children; n; n = n->next)
+      if (n->type == XML_ELEMENT_NODE) autoNames.insert(AttrOr(n, kStyle, "name"));
+    auto fresh = [&](const char* prefix, int& number) {
+      std::string name;
+      do name = prefix + std::to_string(++number);
+      while (autoNames.count(name));
+      return name;
+    };
+    // the styles that what is written from the model uses, with the styles they are based on
+    std::set<std::string> needed;
+    ForWritten([&](const Element& e) {
+      if (e.IsParagraphEnd()) needed.insert(s_.names[e.para]);
+      if (!s_.formats[e.fmt].charStyle.empty()) needed.insert(s_.formats[e.fmt].charStyle);
+    });
+    for (std::vector<std::string> todo(needed.begin(), needed.end()); !todo.empty();) {
+      const Style* st = c_.FindStyle(todo.back());
+      todo.pop_back();
+      if (st && !st->base.empty() && needed.insert(st->base).second) todo.push_back(st->base);
+    }
+    static const Content plain;
     for (const Style& st : s_.styles) {
       if (auto it = named_.find(st.name); it != named_.end() && FamilyOf(st.type) == Family(it->second)) {
         Patch(it->second, st);
         it->second = nullptr;
         continue;
       }
+      // a built-in style as every document has it is written where something uses it
+      const Style* as = plain.FindStyle(st.name);
+      if (st.builtIn && as && *as == st && !needed.count(st.name)) continue;
       xmlNodePtr e = Add(styles, kStyle, "style");
       Set(e, kStyle, "name", EncodeName(st.name));
       Set(e, kStyle, "display-name", st.name);
@@ -142,15 +238,16 @@ class Writer : StyleWriter {
     named_.clear();
     // One automatic paragraph style per paragraph style and alignment of its own in use.
     std::set<std::pair<std::uint32_t, int>> aligned;
-    for (const auto& [id, story] : s_.stories)
-      for (const Element& el : story.text)
-        if (el.align && el.IsParagraphEnd()) aligned.emplace(el.para, el.align - 1);
+    ForWritten([&](const Element& el) {
+      if (el.align && el.IsParagraphEnd()) aligned.emplace(el.para, el.align - 1);
+    });
     std::vector<std::pair<std::string, int>> paraOrder;
     for (const auto& [para, align] : aligned) paraOrder.emplace_back(s_.names[para], align);
     std::sort(paraOrder.begin(), paraOrder.end());
+    int paraNumber = 0;
     for (const auto& [name, align] : paraOrder) {
       xmlNodePtr e = Add(autos, kStyle, "style");
-      std::string autoName = "KP" + std::to_string(paraAuto_.size() + 1);
+      std::string autoName = fresh("KP", paraNumber);
       Set(e, kStyle, "name", autoName);
       Set(e, kStyle, "family", "paragraph");
       Set(e, kKz, "own-format", "true");
@@ -161,8 +258,7 @@ class Writer : StyleWriter {
     // One automatic text style per direct formatting in use, numbered in the order of what they
     // hold, so that the names do not depend on the order the formats were first used in.
     std::vector<bool> used(s_.formats.size(), false);
-    for (const auto& [id, story] : s_.stories)
-      for (const Element& el : story.text) used[el.fmt] = true;
+    ForWritten([&](const Element& el) { used[el.fmt] = true; });
     std::vector<std::pair<std::string, std::uint32_t>> order;
     for (std::size_t i = 1; i < s_.formats.size(); ++i)
       if (used[i] && (!s_.formats[i].font.Empty() || !s_.formats[i].fileStyle.empty()))
@@ -195,7 +291,7 @@ class Writer : StyleWriter {
         }
         xmlNodePtr e = xmlDocCopyNode(file->second, doc_, 1);
         xmlAddChild(autos, e);
-        std::string name = "KT" + std::to_string(++number);
+        std::string name = fresh("KT", number);
         Set(e, kStyle, "name", name);
         Set(e, kKz, "own-format", "true");
         if (!want.empty()) Set(e, kStyle, "parent-style-name", want);
@@ -205,13 +301,21 @@ class Writer : StyleWriter {
         continue;
       }
       xmlNodePtr e = Add(autos, kStyle, "style");
-      std::string name = "KT" + std::to_string(++number);
+      std::string name = fresh("KT", number);
       Set(e, kStyle, "name", name);
       Set(e, kStyle, "family", "text");
       Set(e, kKz, "own-format", "true");
       if (!cf.charStyle.empty()) Set(e, kStyle, "parent-style-name", EncodeName(cf.charStyle));
       TextProperties(e, cf.font);
       auto_[i] = name;
+    }
+  }
+
+  // Each element of what is written from the model.
+  void ForWritten(const std::function<void(const Element&)>& f) const {
+    for (const auto& [id, a, b] : written_) {
+      const Story* st = c_.findStory(id);
+      for (long pos = a; st && pos < b && pos < static_cast<long>(st->text.size()); ++pos) f(st->text[static_cast<std::size_t>(pos)]);
     }
   }
 
@@ -262,92 +366,170 @@ class Writer : StyleWriter {
     return w;
   }
 
-  // One master page per section with its headers and footers: "Standard" for the first section
-  // (the page style of the document), "Kz_Section_<n>" for the others.
+  // One master page per section with its headers and footers: the file's where it has one for the
+  // section ("Standard" for the first section of a file without our marks), changed in place; else
+  // "Kz_Section_<n>". A page layout that no longer gives the section's page is replaced by a copy
+  // of ours with the model's size and margins.
   void MasterPages() {
     xmlNodePtr masters = f_.GetPart(office::Part::MasterStyles);
     xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
-    auto remove = [](xmlNodePtr part, const char* local, const std::function<bool(xmlNodePtr)>& ours) {
-      xmlNodePtr next = nullptr;
-      for (xmlNodePtr n = part->children; n; n = next) {
-        next = n->next;
-        if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->ns->href, X(kStyle)) || !xmlStrEqual(n->name, X(local)) ||
-            !ours(n))
-          continue;
-        xmlUnlinkNode(n);
-        xmlFreeNode(n);
+    bool marked = false;
+    for (xmlNodePtr p = masters->children; p; p = p->next)
+      if (Is(p, kStyle, "master-page") && xmlHasNsProp(p, X("section"), X(kKz))) marked = true;
+    std::map<std::size_t, xmlNodePtr> pages;
+    for (xmlNodePtr p = masters->children; p;) {
+      xmlNodePtr next = p->next;
+      if (Is(p, kStyle, "master-page")) {
+        const std::string name = AttrOr(p, kStyle, "name");
+        const long index = marked ? ToLong(AttrOr(p, kKz, "section"), -1) : (name == "Standard" ? 0 : -1);
+        const bool ours = xmlHasNsProp(p, X("section"), X(kKz)) || name.rfind("Kz_Section_", 0) == 0;
+        if (index >= 0 && static_cast<std::size_t>(index) < s_.sections.size() && !pages.count(static_cast<std::size_t>(index))) {
+          pages[static_cast<std::size_t>(index)] = p;
+        } else if (ours && name != "Standard") {
+          xmlUnlinkNode(p);
+          xmlFreeNode(p);
+        }
       }
-    };
-    auto named = [](xmlNodePtr n, const char* name) {
-      xmlChar* v = xmlGetNsProp(n, X("name"), X(kStyle));
-      bool is = v && xmlStrEqual(v, X(name));
-      if (v) xmlFree(v);
-      return is;
-    };
-    remove(masters, "master-page", [&](xmlNodePtr n) { return xmlHasNsProp(n, X("section"), X(kKz)) || named(n, "Standard"); });
-    remove(autos, "page-layout", [&](xmlNodePtr n) {
-      xmlChar* v = xmlGetNsProp(n, X("name"), X(kStyle));
-      const bool ours = v && xmlStrncmp(v, X("Kz_Page"), 7) == 0;
-      if (v) xmlFree(v);
-      return ours;
-    });
-    static const std::map<int, const char*> kElements = {
-        {kPrimaryHeader, "header"},     {kEvenPagesHeader, "header-left"}, {kFirstPageHeader, "header-first"},
-        {kPrimaryFooter, "footer"},     {kEvenPagesFooter, "footer-left"}, {kFirstPageFooter, "footer-first"}};
+      p = next;
+    }
+    static const std::pair<int, const char*> kElements[] = {
+        {kPrimaryHeader, "header"}, {kEvenPagesHeader, "header-left"}, {kFirstPageHeader, "header-first"},
+        {kPrimaryFooter, "footer"}, {kEvenPagesFooter, "footer-left"}, {kFirstPageFooter, "footer-first"}};
     for (std::size_t k = 0; k < s_.sections.size(); ++k) {
-      xmlNodePtr page = Add(masters, kStyle, "master-page");
-      Set(page, kStyle, "name", k == 0 ? std::string("Standard") : "Kz_Section_" + std::to_string(k + 1));
-      const std::string layoutName = k == 0 ? std::string("Kz_Page") : "Kz_Page_" + std::to_string(k + 1);
-      PageLayout(autos, layoutName, s_.sections[k]);
-      Set(page, kStyle, "page-layout-name", layoutName);
+      const Section& sec = s_.sections[k];
+      xmlNodePtr page = pages.count(k) ? pages[k] : nullptr;
+      if (!page) {
+        page = Add(masters, kStyle, "master-page");
+        Set(page, kStyle, "name", k == 0 ? std::string("Standard") : "Kz_Section_" + std::to_string(k + 1));
+      }
       Set(page, kKz, "section", std::to_string(k));
+      xmlNodePtr layout = FindPageLayout(f_, AttrOr(page, kStyle, "page-layout-name"));
+      Section given = sec;
+      if (layout) ReadPageLayout(layout, given);
+      if (!layout || !SamePage(given, sec)) {
+        const std::string name = k == 0 ? std::string("Kz_Page") : "Kz_Page_" + std::to_string(k + 1);
+        PageLayout(autos, name, sec, layout);
+        Set(page, kStyle, "page-layout-name", name);
+      }
       // headers before footers, each in the order ODF gives them
       // a first-page or even-pages story the PageSetup does not use is kept, not shown; a linked one
       // holds what the section shows
-      for (int type : {kPrimaryHeader, kEvenPagesHeader, kFirstPageHeader, kPrimaryFooter, kEvenPagesFooter, kFirstPageFooter}) {
-        const Section& sec = s_.sections[k];
+      for (std::size_t t = 0; t < std::size(kElements); ++t) {
+        const int type = kElements[t].first;
         const auto& shown = s_.sections[static_cast<std::size_t>(HeaderFooterSource(s_, static_cast<int>(k), type))].headersFooters;
         auto it = shown.find(type);
         const bool story = it != shown.end() && s_.stories.count(it->second);
         const bool used = HeaderFooterInUse(sec, type);
-        if (!story && !used) continue;
-        xmlNodePtr e = Add(page, kStyle, kElements.at(type));
+        xmlNodePtr e = ChildElement(page, kStyle, kElements[t].second);
+        if (!story && !used) {
+          if (e) {
+            xmlUnlinkNode(e);
+            xmlFreeNode(e);
+          }
+          continue;
+        }
+        // the empty header or footer the reader gave a page that had none stays out
+        if (!e && story && c_.kept && c_.kept->addedStories.count(it->second) && IsEmptyStory(it->second, type)) continue;
+        if (e) {
+          while (xmlNodePtr c = e->children) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+          }
+        } else {
+          e = El(kStyle, kElements[t].second);
+          xmlNodePtr later = nullptr;
+          for (std::size_t u = t + 1; u < std::size(kElements) && !later; ++u) later = ChildElement(page, kStyle, kElements[u].second);
+          if (later) xmlAddPrevSibling(later, e);
+          else xmlAddChild(page, e);
+        }
         if (!used) Set(e, kStyle, "display", "false");
+        else if (xmlAttrPtr a = xmlHasNsProp(e, X("display"), X(kStyle))) xmlRemoveProp(a);
         const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
         if (story) WriteStory(it->second, e);
         else Set(Add(e, kText, "p"), kText, "style-name", header ? "Header" : "Footer");
       }
     }
+    // our page layouts that no master page names any more
+    std::set<std::string> named;
+    for (xmlNodePtr p = masters->children; p; p = p->next)
+      if (Is(p, kStyle, "master-page")) named.insert(AttrOr(p, kStyle, "page-layout-name"));
+    for (xmlNodePtr l = autos->children; l;) {
+      xmlNodePtr next = l->next;
+      if (Is(l, kStyle, "page-layout") && AttrOr(l, kStyle, "name").rfind("Kz_Page", 0) == 0 && !named.count(AttrOr(l, kStyle, "name"))) {
+        xmlUnlinkNode(l);
+        xmlFreeNode(l);
+      }
+      l = next;
+    }
+  }
+
+  static xmlNodePtr ChildElement(xmlNodePtr parent, const char* uri, const char* local) {
+    for (xmlNodePtr c = parent->children; c; c = c->next)
+      if (Is(c, uri, local)) return c;
+    return nullptr;
+  }
+
+  // A header or footer story as the reader makes one: one empty paragraph of its style.
+  bool IsEmptyStory(std::uint32_t id, int type) const {
+    const Story* st = c_.findStory(id);
+    if (!st || st->text.size() != 1) return false;
+    const Element& e = st->text[0];
+    const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
+    return !e.fmt && !e.extra && !e.align && s_.names[e.para] == (header ? "Header" : "Footer");
   }
 
   // A section's page size, orientation and margins (in inches where they are whole halves); the
-  // header and footer distances in our namespace where they are not the usual half inch.
-  void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec) {
+  // header and footer distances in our namespace where they are not the usual half inch. A copy of
+  // the file's layout keeps what else it gives.
+  void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec, xmlNodePtr base) {
     auto length = [](double pt) {
       return std::fmod(pt, 36) == 0 ? Num(pt / 72) + "in" : Num(pt) + "pt";
     };
-    xmlNodePtr layout = Add(autos, kStyle, "page-layout");
+    xmlNodePtr layout = base ? xmlDocCopyNode(base, doc_, 1) : El(kStyle, "page-layout");
+    for (xmlNodePtr l = autos->children; l; l = l->next)
+      if (Is(l, kStyle, "page-layout") && AttrOr(l, kStyle, "name") == name) {
+        xmlUnlinkNode(l);
+        xmlFreeNode(l);
+        break;
+      }
+    xmlAddChild(autos, layout);
     Set(layout, kStyle, "name", name);
-    xmlNodePtr props = Add(layout, kStyle, "page-layout-properties");
+    xmlNodePtr props = ChildElement(layout, kStyle, "page-layout-properties");
+    if (!props) {
+      props = El(kStyle, "page-layout-properties");
+      if (layout->children) xmlAddPrevSibling(layout->children, props);
+      else xmlAddChild(layout, props);
+    }
     Set(props, kFo, "page-width", length(sec.pageWidth));
     Set(props, kFo, "page-height", length(sec.pageHeight));
     if (sec.orientation == wdOrientLandscape) Set(props, kStyle, "print-orientation", "landscape");
+    else if (xmlHasNsProp(props, X("print-orientation"), X(kStyle))) Set(props, kStyle, "print-orientation", "portrait");
     Set(props, kFo, "margin-top", length(sec.topMargin));
     Set(props, kFo, "margin-bottom", length(sec.bottomMargin));
     Set(props, kFo, "margin-left", length(sec.leftMargin));
     Set(props, kFo, "margin-right", length(sec.rightMargin));
     if (sec.headerDistance != 36) Set(props, kKz, "header-distance", length(sec.headerDistance));
+    else if (xmlAttrPtr a = xmlHasNsProp(props, X("header-distance"), X(kKz))) xmlRemoveProp(a);
     if (sec.footerDistance != 36) Set(props, kKz, "footer-distance", length(sec.footerDistance));
+    else if (xmlAttrPtr a = xmlHasNsProp(props, X("footer-distance"), X(kKz))) xmlRemoveProp(a);
   }
 
-  // Paragraphs and tables of a story into parent.
+  // Paragraphs and tables of a story into parent: what the file held of it put back where the
+  // model still has it (see odf_keep.h).
   void WriteStory(std::uint32_t id, xmlNodePtr parent) {
     // a story written inside a paragraph (a note's, a text box's) has lists of its own
     OpenList outer = std::move(open_);
     open_ = OpenList{};
     const Story& st = s_.stories.at(id);
-    long n = static_cast<long>(st.text.size());
-    for (long i = 0; i < n;) {
+    auto plan = plans_.find(id);
+    if (plan == plans_.end()) WriteRange(id, st, 0, static_cast<long>(st.text.size()), parent);
+    else WriteKept(id, st, plan->second, c_.kept->stories.at(id), parent);
+    open_ = std::move(outer);
+  }
+
+  void WriteRange(std::uint32_t id, const Story& st, long from, long to, xmlNodePtr parent) {
+    const long n = std::min(to, static_cast<long>(st.text.size()));
+    for (long i = from; i < n;) {
       if (st.text[i].table) {
         open_ = OpenList{};
         i = WriteTable(id, st, i, parent);
@@ -360,7 +542,82 @@ class Writer : StyleWriter {
       WriteParagraph(id, st, i, m, parent);
       i = m + 1;
     }
-    open_ = std::move(outer);
+  }
+
+  void WriteKept(std::uint32_t id, const Story& st, const std::vector<KeptSegment>& plan, const KeptStory& ks, xmlNodePtr parent) {
+    std::vector<std::pair<int, xmlNodePtr>> open;  // the sections open, from the outermost
+    std::size_t done = 0;                          // the blocks before it are written or passed
+    auto target = [&] { return open.empty() ? parent : open.back().second; };
+    auto reach = [&](const std::vector<int>& chain) {
+      std::size_t same = 0;
+      while (same < open.size() && same < chain.size() && open[same].first == chain[same]) ++same;
+      open.resize(same);
+      for (std::size_t k = same; k < chain.size(); ++k) {
+        xmlNodePtr w = AddXml(target(), ks.wrappers[static_cast<std::size_t>(chain[k])]);
+        if (!w) break;
+        open.emplace_back(chain[k], w);
+      }
+    };
+    // the elements that made no text, where they were
+    auto empties = [&](std::size_t upTo) {
+      for (; done < upTo; ++done) {
+        const KeptBlock& b = ks.blocks[done];
+        if (!b.ends.empty()) continue;
+        reach(b.wrappers);
+        AddXml(target(), b.xml);
+      }
+    };
+    for (const KeptSegment& seg : plan) {
+      if (seg.Kept()) {
+        const KeptBlock& b = ks.blocks[seg.block];
+        if (seg.block >= done) empties(seg.block);
+        done = std::max(done, seg.block + 1);
+        reach(b.wrappers);
+        open_ = OpenList{};
+        xmlNodePtr node = AddXml(target(), b.xml);
+        if (!node) {
+          WriteRange(id, st, seg.start, seg.end, target());
+          continue;
+        }
+        for (std::size_t k = 0; k < b.leaves.size() && k < seg.fresh.size(); ++k)
+          if (seg.fresh[k]) ReplaceLeaf(id, st, node, b.leaves[k], seg.leafSpans[k]);
+        open_ = OpenList{};
+        continue;
+      }
+      WriteRange(id, st, seg.start, FreshEnd(st, seg, ks), target());
+    }
+    empties(ks.blocks.size());
+  }
+
+  // Where a stretch written from the model ends: before the empty paragraph the reader ended the
+  // story with, while it is as it was.
+  long FreshEnd(const Story& st, const KeptSegment& seg, const KeptStory& ks) const {
+    const long n = static_cast<long>(st.text.size());
+    const Element& last = st.text[static_cast<std::size_t>(n - 1)];
+    if (seg.end == n && ks.addedEnd && last.obj == ks.addedEnd && (n == 1 || st.text[static_cast<std::size_t>(n - 2)].IsParagraphEnd()) &&
+        !last.fmt && !last.extra && !last.align && last.rev == kNoRev && s_.names[last.para] == "Normal")
+      return n - 1;
+    return seg.end;
+  }
+
+  // A kept paragraph (or empty cell) whose text changed, written from the model in its place.
+  void ReplaceLeaf(std::uint32_t id, const Story& st, xmlNodePtr block, const KeptLeaf& leaf, std::pair<long, long> span) {
+    xmlNodePtr node = ElementAt(block, leaf.path);
+    if (!node) return;
+    xmlNodePtr fresh = El(kKz, "fresh");
+    xmlAddNextSibling(node, fresh);
+    const bool lists = noLists_;
+    noLists_ = true;
+    for (long a = span.first; a <= span.second;) {
+      long m = a;
+      while (m < span.second && !st.text[static_cast<std::size_t>(m)].IsParagraphEnd()) ++m;
+      WriteParagraph(id, st, a, m, fresh);
+      a = m + 1;
+    }
+    noLists_ = lists;
+    MergeLeaf(node, leaf.paragraph, fresh);
+    xmlUnlinkNode(fresh);
+    xmlFreeNode(fresh);
   }
 
   // --- lists: consecutive paragraphs of a list in one text:list, its levels nested in its items;
@@ -378,8 +635,8 @@ class Writer : StyleWriter {
     const List* list = nullptr;
     for (const List& l : s_.lists)
       if (l.id == x.list) list = &l;
-    if (!x.list || !list) {
-      open_ = OpenList{};
+    if (!x.list || !list || list->outline || noLists_) {
+      if (!noLists_) open_ = OpenList{};
       return container;
     }
     usedLists_.insert(list->style);
@@ -388,12 +645,15 @@ class Writer : StyleWriter {
       open_.container = container;
       open_.list = x.list;
       xmlNodePtr top = Add(container, kText, "list");
-      const int part = parts_[x.list]++;
-      if (part == 0) {
+      // the first part has the list's id, unless kept text has it; the others continue it (a
+      // kept list without an id, by continuing the numbering)
+      const int part = parts_[x.list]++ + (takenIds_.count(list->xmlId) ? 1 : 0);
+      if (part == 0 && !(list->xmlId.empty() && keptLists_.count(list->id))) {
         xmlSetNsProp(top, XmlNs(), X("id"), X(office::XmlSafeText(ListXmlId(*list))));
       } else {
         xmlSetNsProp(top, XmlNs(), X("id"), X(office::XmlSafeText(ListXmlId(*list) + "_" + std::to_string(part))));
-        Set(top, kText, "continue-list", ListXmlId(*list));
+        if (list->xmlId.empty() && keptLists_.count(list->id)) Set(top, kText, "continue-numbering", "true");
+        else Set(top, kText, "continue-list", ListXmlId(*list));
       }
       if (!list->style.empty()) Set(top, kText, "style-name", list->style);
       open_.levels.emplace_back(top, nullptr);
@@ -481,7 +741,16 @@ class Writer : StyleWriter {
   void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent) {
     const Element& pm = st.text[mark];
     const ParaExtra& x = pm.extra < s_.extras.size() ? s_.extras[pm.extra] : ParaExtra{};
-    xmlNodePtr p = Add(ListParent(parent, x), kText, "p");
+    const List* in = x.list ? c_.FindList(x.list) : nullptr;
+    const bool heading = in && in->outline;
+    xmlNodePtr p = Add(ListParent(parent, x), kText, heading ? "h" : "p");
+    if (heading) {
+      Set(p, kText, "outline-level", std::to_string(std::clamp(x.level, 1, 10)));
+      if (x.restart >= 0) {
+        Set(p, kText, "restart-numbering", "true");
+        Set(p, kText, "start-value", std::to_string(x.restart));
+      }
+    }
     auto own = pm.align ? paraAuto_.find({s_.names[pm.para], pm.align - 1}) : paraAuto_.end();
     if (!x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle))
       Set(p, kText, "style-name", x.fileStyle);
@@ -554,7 +823,7 @@ class Writer : StyleWriter {
       if (e.rev == kDeleted) {
         long j = i;
         while (j < b && st.text[j].rev == kDeleted) ++j;
-        std::string cid = "ct" + std::to_string(++changes_);
+        const std::string cid = NewChangeId();
         xmlNodePtr region = Add(tracked_, kText, "changed-region");
         Set(region, kText, "id", cid);
         xmlNodePtr del = Add(region, kText, "deletion");
@@ -569,7 +838,7 @@ class Writer : StyleWriter {
       if (e.rev == kInserted && !inInsertion_) {
         long j = i;
         while (j < b && st.text[j].rev == kInserted) ++j;
-        std::string cid = "ct" + std::to_string(++changes_);
+        const std::string cid = NewChangeId();
         xmlNodePtr region = Add(tracked_, kText, "changed-region");
         Set(region, kText, "id", cid);
         ChangeInfo(Add(region, kText, "insertion"));
@@ -651,6 +920,14 @@ class Writer : StyleWriter {
     }
   }
 
+  // An id for a changed region that the file's regions do not have.
+  std::string NewChangeId() {
+    std::string id;
+    do id = "ct" + std::to_string(++changes_);
+    while (changeIds_.count(id));
+    return id;
+  }
+
   bool HasAnchor(std::uint32_t id, long pos) const {
     for (const Bookmark& b : s_.bookmarks)
       if (b.story == id && (b.start == pos || b.end == pos)) return true;
@@ -730,7 +1007,14 @@ class Writer : StyleWriter {
     WriteStory(n.story, Add(note, kText, "note-body"));
   }
 
+  const Content& c_;
   const State& s_;
+  std::map<std::uint32_t, std::vector<KeptSegment>> plans_;
+  std::vector<std::tuple<std::uint32_t, long, long>> written_;  // stretches written from the model
+  std::set<std::uint32_t> keptLists_;  // lists that kept text holds paragraphs of
+  std::set<std::string> takenIds_;     // lists' ids that kept text:list elements have
+  std::set<std::string> changeIds_;    // the file's changed regions' ids
+  bool noLists_ = false;               // paragraphs written into kept lists
   xmlNodePtr tracked_ = nullptr;
   std::map<std::uint32_t, std::string> auto_;
   std::map<std::pair<std::string, int>, std::string> paraAuto_;  // paragraph style and alignment

@@ -275,6 +275,8 @@ long InsertContent(Content& dst, std::uint32_t story, long at, const Content& sr
       e.obj = id;
     } else if (e.c == kNoteRef || e.c == kSectionBreak) {
       continue;
+    } else if (e.c == kParaMark || e.c == kRowMark) {
+      e.obj = 0;  // the other file's: nothing this file kept
     }
     els.push_back(e);
   }

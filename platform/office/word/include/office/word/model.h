@@ -300,10 +300,14 @@ struct TableView {
   int ColumnCount() const;
 };
 
+struct KeptFile;
+
 // The document's content with its undo list. Every change goes through a member here.
 class Content {
  public:
   Content();
+  // What the file last read held beyond the model, for the writer to keep (null for none).
+  std::shared_ptr<const KeptFile> kept;
   // The state to change: the collections' index is dropped (see UnitIndex).
   State& state() {
     DropIndex();

@@ -1,0 +1,370 @@
+// What a flat ODF text document held of its stories, to write again as it was: the digests of what
+// the model has, and the plan of a story's writing.
+#include "odf_keep.h"
+
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "odf_names.h"
+
+namespace office::word {
+
+namespace {
+
+using namespace odfnames;
+
+struct Digest {
+  std::uint64_t h = 1469598103934665603ull;
+  void Num(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (i * 8)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  }
+  void Text(std::string_view s) {
+    Num(static_cast<std::uint64_t>(s.size()));
+    for (unsigned char c : s) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+  }
+  void Real(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    Num(bits);
+  }
+  template <typename T>
+  void Opt(const std::optional<T>& v) {
+    if constexpr (std::is_same_v<T, std::string>) v ? Text(*v) : Num(0x5eed);
+    else if constexpr (std::is_same_v<T, double>) v ? Real(*v) : Num(0x5eed);
+    else v ? Num(static_cast<std::uint64_t>(*v) + 1) : Num(0);
+  }
+};
+
+void AddFont(Digest& d, const Font& f) {
+  d.Opt(f.name);
+  d.Opt(f.size);
+  d.Opt(f.bold);
+  d.Opt(f.italic);
+  d.Opt(f.hidden);
+  d.Opt(f.color);
+  d.Opt(f.underline);
+}
+
+void AddStory(Digest& d, const Content& c, std::uint32_t story) {
+  const long n = c.Length(story);
+  d.Num(ContentDigest(c, story, 0, n - 1));
+  d.Num(StructureDigest(c, story, 0, n));
+}
+
+}  // namespace
+
+std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, long last) {
+  Digest d;
+  const Story* st = c.findStory(story);
+  if (!st) return 0;
+  const State& s = c.state();
+  last = std::min(last, static_cast<long>(st->text.size()) - 1);
+  for (long pos = start; pos <= last; ++pos) {
+    const Element& e = st->text[static_cast<std::size_t>(pos)];
+    d.Num(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40);
+    const CharFormat& f = s.formats[e.fmt];
+    d.Text(f.charStyle);
+    d.Text(f.fileStyle);
+    AddFont(d, f.font);
+    if (e.IsParagraphEnd()) {
+      d.Text(s.names[e.para]);
+      const ParaExtra& x = c.Extra(e);
+      d.Text(x.fileStyle);
+      d.Text(x.fileParent);
+      d.Num(static_cast<std::uint64_t>(x.fileAlign));
+    } else if (e.c == kField) {
+      auto it = s.fields.find(e.obj);
+      if (it != s.fields.end()) {
+        for (const std::string* t : {&it->second.code, &it->second.result, &it->second.xml, &it->second.xmlCode, &it->second.xmlResult})
+          d.Text(*t);
+      }
+    } else if (e.c == kPicture) {
+      auto it = s.pictures.find(e.obj);
+      if (it != s.pictures.end()) {
+        d.Text(it->second.source);
+        d.Text(it->second.data);
+        d.Real(it->second.width);
+        d.Real(it->second.height);
+      }
+    } else if (e.c == kNoteRef) {
+      auto it = s.notes.find(e.obj);
+      if (it != s.notes.end()) {
+        d.Num(static_cast<std::uint64_t>(it->second.type));
+        d.Text(it->second.author);
+        AddStory(d, c, it->second.story);
+      }
+    }
+  }
+  for (const Bookmark& b : s.bookmarks) {
+    if (b.story != story) continue;
+    const bool from = b.start >= start && b.start <= last, to = b.end >= start && b.end <= last;
+    if (!from && !to) continue;
+    d.Text(b.name);
+    d.Num(static_cast<std::uint64_t>(from ? b.start - start : -1));
+    d.Num(static_cast<std::uint64_t>(to ? b.end - start : -1));
+  }
+  for (const Shape& sh : s.shapes) {
+    if (sh.anchorStory != story || sh.anchor < start || sh.anchor > last) continue;
+    d.Num(static_cast<std::uint64_t>(sh.anchor - start));
+    d.Text(sh.name);
+    d.Num(static_cast<std::uint64_t>(sh.type) << 8 | static_cast<std::uint64_t>(sh.wrapType) << 1 | (sh.visible ? 1u : 0u));
+    for (double v : {sh.width, sh.height, sh.left, sh.top, sh.picture.width, sh.picture.height}) d.Real(v);
+    d.Text(sh.picture.source);
+    d.Text(sh.picture.data);
+    if (sh.textStory) AddStory(d, c, sh.textStory);
+  }
+  return d.h;
+}
+
+std::uint64_t StructureDigest(const Content& c, std::uint32_t story, long start, long end) {
+  Digest d;
+  const Story* st = c.findStory(story);
+  if (!st) return 0;
+  const State& s = c.state();
+  end = std::min(end, static_cast<long>(st->text.size()));
+  std::set<std::uint32_t> tables;
+  for (long pos = start; pos < end; ++pos) {
+    const Element& e = st->text[static_cast<std::size_t>(pos)];
+    if (e.table && tables.insert(e.table).second) {
+      d.Num(static_cast<std::uint64_t>(e.table));
+      auto it = s.tables.find(e.table);
+      if (it != s.tables.end()) {
+        d.Num(static_cast<std::uint64_t>(it->second.allowAutoFit));
+        for (auto& [w, type] : it->second.columns) {
+          d.Real(w);
+          d.Num(static_cast<std::uint64_t>(type));
+        }
+      }
+    }
+    if (!e.IsParagraphEnd()) continue;
+    d.Num(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.obj) << 24);
+    d.Num(static_cast<std::uint64_t>(e.table));
+    if (e.c == kRowMark) {
+      d.Text(s.names[e.para]);
+      d.Num(static_cast<std::uint64_t>(e.rev));
+    } else if (e.c == kCellMark) {
+      auto it = s.cells.find(e.obj);
+      d.Num(static_cast<std::uint64_t>(it != s.cells.end() ? it->second.shading : kColorAutomatic));
+    }
+    const ParaExtra& x = c.Extra(e);
+    d.Num(static_cast<std::uint64_t>(x.list) << 32 | static_cast<std::uint64_t>(x.level) << 16 | (x.unnumbered ? 1u : 0u));
+    d.Num(static_cast<std::uint64_t>(static_cast<std::int64_t>(x.restart)));
+    if (const List* l = x.list ? c.FindList(x.list) : nullptr) {
+      d.Text(l->style);
+      d.Text(l->xmlId);
+      d.Num(static_cast<std::uint64_t>(l->outline));
+    }
+  }
+  return d.h;
+}
+
+std::vector<KeptSegment> PlanStory(const Content& c, std::uint32_t story, const KeptStory& kept) {
+  std::vector<KeptSegment> out;
+  const Story* st = c.findStory(story);
+  if (!st) return out;
+  const auto& text = st->text;
+  const long n = static_cast<long>(text.size());
+  auto fresh = [&](long a, long b) {
+    if (!out.empty() && !out.back().Kept() && out.back().end == a) out.back().end = b;
+    else {
+      KeptSegment seg;
+      seg.start = a;
+      seg.end = b;
+      out.push_back(std::move(seg));
+    }
+  };
+  for (long pos = 0; pos < n;) {
+    long e = pos;
+    while (e < n && !text[static_cast<std::size_t>(e)].IsParagraphEnd()) ++e;
+    if (e >= n) break;
+    const Element& first = text[static_cast<std::size_t>(e)];
+    auto cand = first.obj ? kept.byFirstEnd.find(first.obj) : kept.byFirstEnd.end();
+    if (cand != kept.byFirstEnd.end()) {
+      const KeptBlock& b = kept.blocks[cand->second];
+      std::vector<long> ends;
+      for (long q = pos; q < n && ends.size() < b.ends.size(); ++q) {
+        const Element& x = text[static_cast<std::size_t>(q)];
+        if (!x.IsParagraphEnd()) continue;
+        if (x.c != b.ends[ends.size()].first || x.obj != b.ends[ends.size()].second) break;
+        ends.push_back(q);
+      }
+      if (ends.size() == b.ends.size() && StructureDigest(c, story, pos, ends.back() + 1) == b.structure) {
+        KeptSegment seg;
+        seg.start = pos;
+        seg.end = ends.back() + 1;
+        seg.block = cand->second;
+        std::size_t k = 0;
+        long from = pos;
+        for (const KeptLeaf& leaf : b.leaves) {
+          // the row marks before it belong to no paragraph
+          while (k < ends.size() && text[static_cast<std::size_t>(ends[k])].c == kRowMark) from = ends[k++] + 1;
+          long last = from;
+          for (int t = 0; t < leaf.ends && k < ends.size(); ++t) last = ends[k++];
+          seg.leafSpans.emplace_back(from, last);
+          seg.fresh.push_back(ContentDigest(c, story, from, last) != leaf.digest);
+          from = last + 1;
+        }
+        pos = seg.end;
+        out.push_back(std::move(seg));
+        continue;
+      }
+    }
+    if (const std::uint32_t t = text[static_cast<std::size_t>(pos)].table) {
+      long q = pos;
+      while (q < n && text[static_cast<std::size_t>(q)].table == t) ++q;
+      fresh(pos, q);
+      pos = q;
+    } else {
+      fresh(pos, e + 1);
+      pos = e + 1;
+    }
+  }
+  return out;
+}
+
+std::uintptr_t SourceMark(xmlDocPtr doc) {
+  static std::atomic<std::uintptr_t> next{1};
+  if (!doc->_private) doc->_private = reinterpret_cast<void*>(next++);
+  return reinterpret_cast<std::uintptr_t>(doc->_private);
+}
+
+bool IsBodyDeclaration(const xmlNode* n) {
+  if (!n || n->type != XML_ELEMENT_NODE || !n->ns || !n->ns->href) return false;
+  static const char* const kText_[] = {"variable-decls", "sequence-decls", "user-field-decls", "dde-connection-decls",
+                                       "alphabetical-index-auto-mark-file", "tracked-changes"};
+  if (xmlStrEqual(n->ns->href, X(kText)))
+    return std::any_of(std::begin(kText_), std::end(kText_), [n](const char* name) { return xmlStrEqual(n->name, X(name)); });
+  return xmlStrEqual(n->ns->href, X(kOffice)) && xmlStrEqual(n->name, X("forms"));
+}
+
+std::string NodeXml(xmlNodePtr n) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  xmlNodeDump(buf, n->doc, n, 0, 0);
+  std::string s = reinterpret_cast<const char*>(xmlBufferContent(buf));
+  xmlBufferFree(buf);
+  return s;
+}
+
+xmlNodePtr AddXml(xmlNodePtr parent, const std::string& xml) {
+  xmlNodePtr list = nullptr;
+  if (xmlParseInNodeContext(parent, xml.data(), static_cast<int>(xml.size()), XML_PARSE_NONET, &list) != XML_ERR_OK || !list) {
+    if (list) xmlFreeNodeList(list);
+    return nullptr;
+  }
+  xmlNodePtr first = nullptr;
+  for (xmlNodePtr n = list; n && !first; n = n->next)
+    if (n->type == XML_ELEMENT_NODE) first = n;
+  xmlAddChildList(parent, list);
+  return first;
+}
+
+xmlNodePtr ElementAt(xmlNodePtr from, const std::vector<int>& path) {
+  xmlNodePtr n = from;
+  for (int index : path) {
+    xmlNodePtr k = n ? n->children : nullptr;
+    for (int i = 0; k; k = k->next)
+      if (k->type == XML_ELEMENT_NODE && i++ == index) break;
+    n = k;
+    if (!n) return nullptr;
+  }
+  return n;
+}
+
+namespace {
+
+void FreeChildren(xmlNodePtr n) {
+  while (xmlNodePtr k = n->children) {
+    xmlUnlinkNode(k);
+    xmlFreeNode(k);
+  }
+}
+
+void MoveChildren(xmlNodePtr from, xmlNodePtr to) {
+  while (xmlNodePtr k = from->children) {
+    xmlUnlinkNode(k);
+    xmlAddChild(to, k);
+  }
+}
+
+}  // namespace
+
+void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh) {
+  if (!paragraph) {
+    FreeChildren(kept);
+    MoveChildren(fresh, kept);
+    return;
+  }
+  xmlNodePtr first = fresh->children;
+  while (first && first->type != XML_ELEMENT_NODE) first = first->next;
+  if (!first) return;
+  FreeChildren(kept);
+  for (xmlAttrPtr a = kept->properties; a;) {
+    xmlAttrPtr next = a->next;
+    if (a->ns && (xmlStrEqual(a->ns->href, X(kKz)) || (xmlStrEqual(a->ns->href, X(kText)) && xmlStrEqual(a->name, X("style-name")))))
+      xmlRemoveProp(a);
+    a = next;
+  }
+  for (xmlAttrPtr a = first->properties; a; a = a->next) {
+    xmlChar* v = xmlNodeListGetString(first->doc, a->children, 1);
+    xmlSetNsProp(kept, a->ns, a->name, v);
+    xmlFree(v);
+  }
+  MoveChildren(first, kept);
+  xmlUnlinkNode(first);
+  xmlFreeNode(first);
+  xmlNodePtr at = kept;
+  while (xmlNodePtr k = fresh->children) {
+    xmlUnlinkNode(k);
+    at = xmlAddNextSibling(at, k);
+  }
+}
+
+namespace {
+
+void NamesUsed(xmlNodePtr n, std::set<std::string>& out) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+      if (xmlStrEqual(a->name, X("name"))) continue;
+      xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+      if (v) out.insert(reinterpret_cast<const char*>(v));
+      xmlFree(v);
+    }
+    NamesUsed(n->children, out);
+  }
+}
+
+}  // namespace
+
+void DropUnusedOwnStyles(xmlDocPtr doc, xmlNodePtr autos) {
+  std::set<std::string> used;
+  NamesUsed(xmlDocGetRootElement(doc)->children, used);
+  for (xmlNodePtr n = autos->children; n;) {
+    xmlNodePtr next = n->next;
+    if (Is(n, kStyle, "style")) {
+      const std::string name = AttrOr(n, kStyle, "name"), family = AttrOr(n, kStyle, "family");
+      const bool ours = (family == "text" && IsOwnTextStyle(name, n)) ||
+                        (family == "paragraph" && xmlHasNsProp(n, X("own-format"), X(kKz)));
+      if (ours && !used.count(name)) {
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+      }
+    }
+    n = next;
+  }
+}
+
+}  // namespace office::word

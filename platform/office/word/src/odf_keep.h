@@ -1,0 +1,87 @@
+// What a flat ODF text document held of its stories, to write again as it was (internal). The
+// reader keeps each top-level element of a story (a paragraph, a list, a table, an index, ... and
+// those that make no text) as XML, with the paragraph ends it made and digests of what the model
+// has of it; the writer puts an element back where the model still has it: whole while the model's
+// part of it is unchanged, with a paragraph written anew where only that paragraph changed, and
+// writes from the model what is no longer there as read.
+#pragma once
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "office/word/model.h"
+
+namespace office::word {
+
+// A paragraph of a kept element (or a table cell that held none).
+struct KeptLeaf {
+  std::vector<int> path;     // element child indices from the kept element
+  int ends = 0;              // paragraph ends it made
+  std::uint64_t digest = 0;  // what the model has of it
+  bool paragraph = true;     // text:p / text:h; else a cell without paragraphs
+};
+
+struct KeptBlock {
+  std::string xml;
+  std::vector<int> wrappers;  // the sections it is in, outermost first (KeptStory::wrappers)
+  // its paragraph ends in order (code and obj); none for an element that made no text
+  std::vector<std::pair<char32_t, std::uint32_t>> ends;
+  std::uint64_t structure = 0;
+  std::vector<KeptLeaf> leaves;
+};
+
+struct KeptStory {
+  std::vector<KeptBlock> blocks;                    // in the file's order
+  std::map<std::uint32_t, std::size_t> byFirstEnd;  // obj of a block's first paragraph end
+  std::vector<std::string> wrappers;                // text:section elements without their children
+  std::uint32_t addedEnd = 0;  // obj of the empty paragraph the reader ended the story with
+};
+
+struct KeptFile {
+  std::uintptr_t source = 0;  // the tree it was read from (SourceMark): kept text is written into it only
+  std::map<std::uint32_t, KeptStory> stories;
+  // header and footer stories the reader made where the file had none
+  std::set<std::uint32_t> addedStories;
+};
+
+// Digests of what the model has: of the paragraphs [start, last] of a story (text, formats,
+// objects, bookmarks, shapes), and of the structure of [start, end) (paragraph ends, lists,
+// tables and cells).
+std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, long last);
+std::uint64_t StructureDigest(const Content& c, std::uint32_t story, long start, long end);
+
+// How a story is written: stretches put back as the file had them, and stretches from the model.
+struct KeptSegment {
+  long start = 0, end = 0;                       // [start, end)
+  std::size_t block = static_cast<std::size_t>(-1);  // the kept element, or none
+  std::vector<std::pair<long, long>> leafSpans;  // each leaf's [start, last]
+  std::vector<bool> fresh;                       // the leaves written from the model
+  bool Kept() const { return block != static_cast<std::size_t>(-1); }
+};
+std::vector<KeptSegment> PlanStory(const Content& c, std::uint32_t story, const KeptStory& kept);
+
+// A mark of a file's tree, the same for the tree's life and never another's: kept text names the
+// styles of the file it came from, and goes back into that file only.
+std::uintptr_t SourceMark(xmlDocPtr doc);
+
+// The elements of office:text before its text that the model does not read, kept where they are.
+bool IsBodyDeclaration(const xmlNode* n);
+// An element as XML text (its namespaces as the document declares them).
+std::string NodeXml(xmlNodePtr n);
+// Elements of XML text added to parent (whose namespaces they use); the first element, or null
+// when the text is not XML there.
+xmlNodePtr AddXml(xmlNodePtr parent, const std::string& xml);
+// The element down a path of element child indices, or null.
+xmlNodePtr ElementAt(xmlNodePtr from, const std::vector<int>& path);
+// Puts paragraphs written anew in place of a kept paragraph: the first takes the kept element's
+// content, style and our marks (the element and its other attributes stay: a heading, its ids),
+// the others follow it. For a cell, they become its content.
+void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh);
+// Removes our own automatic styles that nothing in the document names any more.
+void DropUnusedOwnStyles(xmlDocPtr doc, xmlNodePtr autos);
+
+}  // namespace office::word
