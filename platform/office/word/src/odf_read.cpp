@@ -756,9 +756,14 @@ class Reader {
           s_.bookmarks[it->second].end = static_cast<long>(b.text.size());
         if (it != open_.end()) open_.erase(it);
       } else if (Is(n, kText, "change-start")) {
-        inserting_ = true;
+        // an insertion, or deleted text kept in place (as LibreOffice writes it)
+        auto it = regions_.find(AttrOr(n, kText, "change-id"));
+        bool deletion = false;
+        if (it != regions_.end())
+          for (xmlNodePtr d = it->second->children; d; d = d->next) deletion = deletion || Is(d, kText, "deletion");
+        (deletion ? deleting_ : inserting_) = true;
       } else if (Is(n, kText, "change-end")) {
-        inserting_ = false;
+        inserting_ = deleting_ = false;
       } else if (Is(n, kText, "change")) {
         auto it = regions_.find(AttrOr(n, kText, "change-id"));
         if (it == regions_.end() || deleting_) continue;

@@ -325,6 +325,48 @@ TEST(Keeping, ASavedCopyHoldsEverythingTheFileHeld) {
   }
 }
 
+// Typing into one paragraph and saving into the same file changes that paragraph only: the rest
+// (the heading it is, the list item, table cell or section it is in, the table's merged cells,
+// the other paragraphs) stays as the file had it.
+TEST(Keeping, TypingIntoOneParagraphChangesThatParagraphOnly) {
+  struct Case {
+    const char* file;
+    const char* paragraph;  // its text's start
+  };
+  for (Case c : {Case{"letter", "Billing"}, Case{"letter", "Limitations"}, Case{"letter", "due to error;"},
+                 Case{"program", "Retranslate at the closing rate."}, Case{"program", "Review the bank reconciliations."},
+                 Case{"program", "Second column text"}, Case{"program", "at the year end"}, Case{"word-program", "USD"},
+                 Case{"word-letter", "Interim audit"}}) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.paragraph);
+    const std::string original = Data(std::string(c.file) + ".fodt");
+    auto file = office::DocumentFile::Parse(original, office::Host::Word, c.file);
+    const std::string as = file->Serialize();
+    WordDoc d;
+    Open(d, *file);
+    std::vector<std::string> want = ModelLines(d);
+    com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+    long found = 0;
+    for (long i = 1; i <= paragraphs.Get("Count").ToLong() && !found; ++i)
+      if (paragraphs.Call("Item", i).ToObject().Get("Range").ToObject().Get("Text").ToString().rfind(c.paragraph, 0) == 0) found = i;
+    ASSERT_NE(0, found);
+    const long end = paragraphs.Call("Item", found).ToObject().Get("Range").ToObject().Get("End").ToLong() - 1;
+    d.sel.Let("Start", end);
+    d.sel.Let("End", end);
+    d.Type(" (checked)");
+    for (std::string& line : want)
+      if (line.find(c.paragraph) != std::string::npos) line += " (checked)";
+    WriteDocument(d.content(), *file);
+    const std::string saved = file->Serialize();
+    std::vector<std::string> diff = Differences(as, saved);
+    ASSERT_EQ(1u, diff.size()) << ::testing::PrintToString(diff);
+    EXPECT_NE(std::string::npos, diff[0].find(" (checked)")) << diff[0];
+    WordDoc back;
+    auto reread = office::DocumentFile::Parse(saved, office::Host::Word, c.file);
+    Open(back, *reread);
+    EXPECT_EQ(want, ModelLines(back));
+  }
+}
+
 // A .docx (LibreOffice's, from the list document) is refused as what it is, with Word's number.
 TEST(Corpus, AnOfficeOpenXmlDocumentIsRefusedAsOne) {
   try {
