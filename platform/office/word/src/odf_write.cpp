@@ -428,8 +428,12 @@ class Writer : StyleWriter {
           }
           continue;
         }
-        // the empty header or footer the reader gave a page that had none stays out
-        if (!e && story && c_.kept && c_.kept->addedStories.count(it->second) && IsEmptyStory(it->second, type)) continue;
+        // the empty header or footer the reader gave a page that had none stays out, unless the
+        // page shows a first-page or even-pages one (which other programs show only beside it)
+        const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
+        const bool others = HeaderFooterInUse(sec, header ? kEvenPagesHeader : kEvenPagesFooter) ||
+                            HeaderFooterInUse(sec, header ? kFirstPageHeader : kFirstPageFooter);
+        if (!e && !others && story && c_.kept && c_.kept->addedStories.count(it->second) && IsEmptyStory(it->second, type)) continue;
         if (e) {
           while (xmlNodePtr c = e->children) {
             xmlUnlinkNode(c);
@@ -444,7 +448,6 @@ class Writer : StyleWriter {
         }
         if (!used) Set(e, kStyle, "display", "false");
         else if (xmlAttrPtr a = xmlHasNsProp(e, X("display"), X(kStyle))) xmlRemoveProp(a);
-        const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
         if (story) WriteStory(it->second, e);
         else Set(Add(e, kText, "p"), kText, "style-name", header ? "Header" : "Footer");
       }

@@ -204,4 +204,66 @@ TEST_F(WordThroughLibreOffice, ANumberedListOpensWithItsNumbersAndLibreOfficeRea
   EXPECT_EQ(Lines(CorpusFile("word-lists.txt")), Lines(text.str()));
 }
 
+// A user's typing into one paragraph of a letter and an audit program that came from LibreOffice,
+// saved by a Word host: LibreOffice shows the saved copy as it showed the original, with what was
+// typed; what the model does not read (the contents, sections, merged cells, notes, comments, form
+// controls, page styles) is all still there.
+TEST_F(WordThroughLibreOffice, TypingIntoOneParagraphAndSavingKeepsEverythingElse) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  ASSERT_TRUE(win::CreateDirectory("C:\\peer"));
+  struct Case {
+    const char* file;
+    const char* paragraph;
+  };
+  const Case cases[] = {{"letter", "Billing"}, {"program", "Retranslate at the closing rate."}};
+  static const char* const kKept[] = {"<text:table-of-content ", "<table:covered-table-cell", "<text:section ", "<text:note ",
+                                      "<office:annotation ", "<draw:control ", "style:master-page-name=", "<text:h ",
+                                      "<table:table-header-rows>", "<text:bookmark-ref "};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string("C:\\peer\\") + c.file + ".doc";
+    ASSERT_TRUE(win::WriteFileBytes(path, CorpusFile(std::string(c.file) + ".fodt")));
+    {
+      com::Object app = com::CreateObject("Word.Application");
+      com::Object doc = app.Get("Documents").ToObject().Call("Open", path).ToObject();
+      com::Object paragraphs = doc.Get("Paragraphs").ToObject();
+      long end = -1;
+      for (long i = 1; i <= paragraphs.Get("Count").ToLong() && end < 0; ++i) {
+        com::Object r = Item(paragraphs, i).Get("Range").ToObject();
+        if (r.Get("Text").ToString().rfind(c.paragraph, 0) == 0) end = r.Get("End").ToLong() - 1;
+      }
+      ASSERT_GE(end, 0);
+      com::Object sel = app.Get("Selection").ToObject();
+      sel.Let("Start", end);
+      sel.Let("End", end);
+      sel.Call("TypeText", " (checked)");
+      doc.Call("Save");
+      doc.Call("Close", 0L);
+      app.Call("Quit", 0L);
+    }
+    ASSERT_TRUE(WaitForHostCount(office::Host::Word, 0));
+    std::string saved;
+    ASSERT_TRUE(win::ReadFileBytes(path, &saved));
+    const std::string original = CorpusFile(std::string(c.file) + ".fodt");
+    for (const char* kept : kKept) {
+      auto count = [kept](const std::string& s) {
+        std::size_t n = 0;
+        for (std::size_t at = s.find(kept); at != std::string::npos; at = s.find(kept, at + 1)) ++n;
+        return n;
+      };
+      EXPECT_EQ(count(original), count(saved)) << kept;
+    }
+    testing_support::LibreOffice lo(m.dir());
+    ASSERT_TRUE(lo.SaveAgain(m.prefix().host(path), "fodt", m.dir() + "/" + c.file + ".fodt")) << lo.LastOutput();
+    ASSERT_TRUE(lo.Convert(m.dir() + "/" + c.file + ".fodt", "txt:Text (encoded):UTF8", m.dir() + "/text")) << lo.LastOutput();
+    std::ifstream in(m.dir() + "/text/" + c.file + ".txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> want = Lines(CorpusFile(std::string(c.file) + ".txt"));
+    for (std::string& line : want)
+      if (line.rfind(c.paragraph, 0) == 0) line += " (checked)";
+    EXPECT_EQ(want, Lines(text.str()));
+  }
+}
+
 }  // namespace
