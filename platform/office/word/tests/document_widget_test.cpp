@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <cstdlib>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
@@ -528,6 +529,33 @@ TEST(DocumentWidget, AListParagraphShowsItsNumberBeforeItsText) {
   EXPECT_NEAR(listed.left() - plain.left(), 48, 2);
   EXPECT_GT(Count(img, QRect(plain.left() + 22, listed.top(), 20, listed.height()), Dark), 10) << "the number";
   EXPECT_EQ(0, Count(img, QRect(plain.left() - 2, listed.top(), 20, listed.height()), Dark)) << "room left of it";
+}
+
+// The letter of the corpus: its outline-numbered headings and its list items show their labels left
+// of their text (KITRA_SCREENSHOT names a PNG file to keep the picture in).
+TEST(DocumentWidget, HeadingsAndListItemsOfALetterShowTheirLabels) {
+  Window win;
+  std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/letter.fodt", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  auto file = office::DocumentFile::Parse(bytes.str(), office::Host::Word, "letter");
+  ReadDocument(win.d.content(), *file);
+  com::Object paragraphs = win.d.doc.Get("Paragraphs").ToObject();
+  win.w->resize(kWidth, 2400);
+  QImage img = win.Grab();
+  if (const char* path = std::getenv("KITRA_SCREENSHOT")) img.save(path);
+  for (const char* start : {"Scope of the audit", "Our responsibilities", "the assessment of the risks", "whether due to fraud"}) {
+    SCOPED_TRACE(start);
+    long at = -1;
+    for (long i = 1; i <= paragraphs.Get("Count").ToLong() && at < 0; ++i) {
+      com::Object r = paragraphs.Call("Item", i).ToObject().Get("Range").ToObject();
+      if (r.Get("Text").ToString().rfind(start, 0) == 0) at = r.Get("Start").ToLong();
+    }
+    ASSERT_GE(at, 0);
+    const QRect text = win.w->CaretRect(at);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_GT(Count(img, QRect(text.left() - 30, text.top(), 26, text.height()), Dark), 10) << "the label";
+  }
 }
 
 }  // namespace
