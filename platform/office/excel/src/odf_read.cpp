@@ -429,6 +429,7 @@ class Reader {
         parsed->fromFile = true;
         parsed->kept = p.text;
       }
+      parsed->array = p.array;
       for (int r = p.row; r < p.row + p.rows; ++r) {
         for (int k = p.col; k < p.col + p.cols; ++k) {
           Cell& dst = p.sheet->at(r, k);
@@ -437,6 +438,7 @@ class Reader {
             dst.formula = parsed;
           } else if ((dst.formula = ParseFormula(r1c1, Notation::R1C1, book_, p.sheet, r, k))) {
             dst.formula->fromFile = true;
+            dst.formula->array = p.array;
           }
           if (dst.empty()) p.sheet->erase(r, k);
         }
@@ -553,6 +555,7 @@ class Reader {
     std::string body;
     Notation notation;
     std::string text;  // the attribute as the file wrote it
+    bool array = false;
   };
   std::vector<PendingFormula> formulas_;
 
@@ -646,6 +649,7 @@ class Reader {
     if (formula) {
       PendingFormula p{s, row, col, rows, cols, {}, Notation::ODF, *formula};
       p.body = FormulaBody(*formula, &p.notation);
+      p.array = Get(c, kNsTable, "number-matrix-columns-spanned") || Get(c, kNsTable, "number-matrix-rows-spanned");
       formulas_.push_back(std::move(p));
     }
     for (int r = row; r < row + rows; ++r)
