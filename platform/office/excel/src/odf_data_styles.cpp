@@ -127,6 +127,22 @@ xmlNodePtr WriteSection(xmlNodePtr parent, const std::string& name, const std::s
     WriteDateParts(style, t);
     return style;
   }
+  if (nf::FractionParts f; nf::FractionOf(t, &f)) {
+    std::string before;
+    std::size_t first = 0;
+    while (first < f.numerator && t[first].kind != Tok::Digit) before += t[first++].text;
+    TextChild(style, before);
+    xmlNodePtr n = NumberChild(style, "fraction");
+    if (f.whole) NumberAttr(n, "min-integer-digits", std::to_string(f.wholeZeros));
+    NumberAttr(n, "min-numerator-digits", std::to_string(f.numeratorDigits));
+    if (f.denominator) NumberAttr(n, "denominator-value", std::to_string(f.denominator));
+    else NumberAttr(n, "min-denominator-digits", std::to_string(f.denominatorDigits));
+    std::string after = f.after;
+    for (std::size_t i = f.end; i < t.size(); ++i)
+      if (t[i].kind == Tok::Literal) after += t[i].text;
+    TextChild(style, after);
+    return style;
+  }
   // a number: the text before it, the number, the text after it
   std::size_t first = t.size(), last = 0, expo = t.size();
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -254,6 +270,21 @@ std::string SectionCode(xmlNodePtr style) {
       else if (factor == "1000000") out += ",,";
       else if (factor == "1000000000") out += ",,,";
       if (scientific) out += "E+" + std::string(static_cast<std::size_t>(std::max(1, IntProp(c, "min-exponent-digits", 2))), '0');
+    } else if (Named(c, "fraction")) {
+      // "# ?/?": the whole number where it has its digits, the numerator's and the denominator's
+      if (!Prop(c, kNsNumber, "min-integer-digits").empty()) {
+        const int zeros = IntProp(c, "min-integer-digits", 0);
+        out += (zeros ? std::string(static_cast<std::size_t>(zeros), '0') : std::string("#")) + " ";
+      }
+      out += std::string(static_cast<std::size_t>(std::max(1, IntProp(c, "min-numerator-digits", 1))), '?') + "/";
+      if (IntProp(c, "denominator-value", 0) > 0) {
+        out += Prop(c, kNsNumber, "denominator-value");
+      } else {
+        int digits = std::max(1, IntProp(c, "min-denominator-digits", 1));
+        const std::string most = Prop(c, kNsNumber, "max-denominator-value");
+        if (!most.empty()) digits = std::max(digits, static_cast<int>(most.size()));
+        out += std::string(static_cast<std::size_t>(std::min(digits, 4)), '?');
+      }
     } else if (Named(c, "year")) {
       out += longStyle ? "yyyy" : "yy";
     } else if (Named(c, "month")) {
