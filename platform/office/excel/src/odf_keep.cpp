@@ -109,6 +109,17 @@ std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr c, const Value& value) {
     if (!Is(k, kNsText, "p")) others = true;
     else if (!PlainText(k)) plain = false;
   }
+  // an error of the file's program's own ("Err:502") keeps its text
+  if (plain && value.kind == Value::Error) {
+    std::string text;
+    for (xmlNodePtr k = c->children; k; k = k->next) {
+      if (!Is(k, kNsText, "p")) continue;
+      xmlChar* t = xmlNodeGetContent(k);
+      if (t) text += reinterpret_cast<const char*>(t);
+      xmlFree(t);
+    }
+    plain = text == ErrorText(static_cast<int>(value.number));
+  }
   xmlChar* t = xmlGetNsProp(c, BAD_CAST "value-type", BAD_CAST kNsOffice);
   std::string type = t ? reinterpret_cast<const char*>(t) : "";
   xmlFree(t);

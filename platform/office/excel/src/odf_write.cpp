@@ -31,12 +31,17 @@ void Attr(xmlNodePtr node, const char* href, const char* prefix, const char* nam
 
 std::string Pt(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4gpt", v);
+  std::snprintf(buf, sizeof buf, "%.6gpt", v);
   return buf;
 }
 
 std::string Number(double v) {
   char buf[40];
+  // a whole number as its digits
+  if (v == std::floor(v) && std::fabs(v) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+  }
   std::snprintf(buf, sizeof buf, "%.17g", v);
   // The shortest text that reads back the same.
   for (int p = 1; p <= 17; ++p) {
@@ -318,8 +323,10 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       if (keptText) AddXml(cellNode, extra->text);
       break;
     case Value::Number:
-      // a percentage or currency of the file stays one while it keeps its value
-      if (extra && extra->value == v && (extra->type == "percentage" || extra->type == "currency")) {
+      // a percentage or currency of the file stays one while it keeps its value (a formula's
+      // while it gives a number)
+      if (extra && (extra->value == v || (cell.formula && extra->value.kind == Value::Number)) &&
+          (extra->type == "percentage" || extra->type == "currency")) {
         Attr(cellNode, kNsOffice, "office", "value-type", extra->type);
         if (extra->type == "currency" && !extra->typeValue.empty())
           Attr(cellNode, kNsOffice, "office", "currency", extra->typeValue);
