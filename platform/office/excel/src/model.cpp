@@ -283,6 +283,7 @@ void Sheet::deleteCells(const Rect& area, bool up) {
     customRows_.clear();
     for (const auto& [r, b] : ShiftMap(custom, area.r1, area.r2)) customRows_.insert(r);
     hidden_ = ShiftMap(hidden_, area.r1, area.r2);
+    rowLayoutStyles = ShiftMap(rowLayoutStyles, area.r1, area.r2);
     Rect header{headerRow1, 1, headerRow2, GridColumns()};
     if (headerRow1 > 0 && CutRect(header, area, true)) {
       headerRow1 = header.r1;
@@ -295,6 +296,7 @@ void Sheet::deleteCells(const Rect& area, bool up) {
     colChars_ = ShiftMap(colChars_, area.c1, area.c2);
     hiddenCols_ = ShiftMap(hiddenCols_, area.c1, area.c2);
     columnFileStyles = ShiftMap(columnFileStyles, area.c1, area.c2);
+    columnLayoutStyles = ShiftMap(columnLayoutStyles, area.c1, area.c2);
   }
   std::vector<Rect> m;
   for (Rect x : merged) {

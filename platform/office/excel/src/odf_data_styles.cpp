@@ -319,11 +319,26 @@ std::string SectionCode(xmlNodePtr style) {
 
 }  // namespace
 
+DataStyles::DataStyles(xmlNodePtr parent, const std::vector<FileDataStyle>& file) : parent_(parent) {
+  for (const FileDataStyle& f : file) file_[f.name] = f.code;
+}
+
+std::string DataStyles::Keep(const std::string& fileName, const std::string& code) {
+  auto it = file_.find(fileName);
+  if (it != file_.end() && it->second == code) return fileName;
+  return For(code);
+}
+
 std::string DataStyles::For(const std::string& code) {
   if (code.empty() || IsGeneralFormat(code)) return {};
   auto it = names_.find(code);
   if (it != names_.end()) return it->second;
-  std::string name = "N" + std::to_string(names_.size() + 1);
+  // a name no style of the file has (nor the sections of ours: "N1P0")
+  std::string name;
+  do {
+    name = "N" + std::to_string(++next_);
+  } while (std::any_of(file_.begin(), file_.end(),
+                       [&](const auto& f) { return f.first.compare(0, name.size(), name) == 0; }));
   std::vector<std::string> sections = nf::Sections(code);
   if (sections.size() > 4) sections.resize(4);
   static const std::vector<std::vector<const char*>> conditions = {
@@ -348,11 +363,16 @@ bool IsDataStyle(xmlNodePtr n) {
   return false;
 }
 
-std::map<std::string, std::string> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic) {
+std::vector<FileDataStyle> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic) {
   std::map<std::string, xmlNodePtr> elements;
-  for (xmlNodePtr parent : {styles, automatic})
-    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next)
-      if (IsDataStyle(c)) elements[Prop(c, kNsStyle, "name")] = c;
+  std::vector<FileDataStyle> out;
+  for (xmlNodePtr parent : {styles, automatic}) {
+    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
+      if (!IsDataStyle(c)) continue;
+      elements[Prop(c, kNsStyle, "name")] = c;
+      out.push_back(FileDataStyle{Prop(c, kNsStyle, "name"), {}, Dump(c), parent == styles});
+    }
+  }
   std::map<std::string, std::string> codes;
   for (const auto& [name, e] : elements) {
     std::string code = Prop(e, kNsKitra, "format-code");
@@ -369,7 +389,8 @@ std::map<std::string, std::string> ReadDataStyles(xmlNodePtr styles, xmlNodePtr 
     }
     codes[name] = code.size() > 255 ? std::string(kGeneral) : code;
   }
-  return codes;
+  for (FileDataStyle& f : out) f.code = codes[f.name];
+  return out;
 }
 
 }  // namespace office::excel::odf

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
@@ -97,6 +98,29 @@ bool RowHasContent(xmlNodePtr r) {
   for (xmlNodePtr c = r->children; c; c = c->next)
     if (c->type == XML_ELEMENT_NODE && CellHasContent(c)) return true;
   return false;
+}
+
+// A row style of a height alone: its properties element holds only the attributes named (and a
+// break-before of auto); nothing else is in the style.
+bool SizeOnly(xmlNodePtr style, const char* properties, std::initializer_list<const char*> size) {
+  for (xmlAttrPtr a = style->properties; a; a = a->next) {
+    const bool styleNs = a->ns && xmlStrEqual(a->ns->href, BAD_CAST kNsStyle);
+    if (!styleNs || !(xmlStrEqual(a->name, BAD_CAST "name") || xmlStrEqual(a->name, BAD_CAST "family"))) return false;
+  }
+  for (xmlNodePtr c = style->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (!Is(c, kNsStyle, properties)) return false;
+    for (xmlAttrPtr a = c->properties; a; a = a->next) {
+      const char* href = a->ns ? reinterpret_cast<const char*>(a->ns->href) : "";
+      bool known = std::strcmp(href, kNsKitra) == 0;
+      for (const char* n : size) known = known || (std::strcmp(href, kNsStyle) == 0 && xmlStrEqual(a->name, BAD_CAST n));
+      if (!known && std::strcmp(href, kNsFo) == 0 && xmlStrEqual(a->name, BAD_CAST "break-before"))
+        known = GetOr(c, kNsFo, "break-before") == "auto";
+      if (!known) return false;
+    }
+    if (c->children && xmlFirstElementChild(c)) return false;
+  }
+  return true;
 }
 
 // A file holding cells past the grid of this version: refused, not opened in part.
@@ -296,18 +320,28 @@ class Reader {
         book_.fileStyles.push_back(FileStyle{name, odf::Dump(s), cellStyles_[name].parent, cellStyles_[name].format});
       } else if (family == "table-column") {
         xmlNodePtr p = First(s, kNsStyle, "table-column-properties");
-        if (!p) return;
-        if (auto k = Get(p, kNsKitra, "width-characters")) colChars_[name] = std::strtod(k->c_str(), nullptr);
-        else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (Length(*w) / 0.75 - 5) / 7);
+        if (p) {
+          if (auto k = Get(p, kNsKitra, "width-characters")) colChars_[name] = std::strtod(k->c_str(), nullptr);
+          else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (Length(*w) / 0.75 - 5) / 7);
+        }
+        // kept whole: its width is more exact than a width in characters
+        auto w = colChars_.find(name);
+        layoutStyles_[name] = Layout(s, w == colChars_.end() ? kDefaultColumnWidth : std::clamp(w->second, 0.0, 255.0), false);
       } else if (family == "table-row") {
         xmlNodePtr p = First(s, kNsStyle, "table-row-properties");
+        bool beyond = false;  // a height the model cannot hold
         if (auto h = p ? Get(p, kNsStyle, "row-height") : std::nullopt) {
           rowHeights_[name] = std::clamp(Length(*h), 0.0, 409.0);
+          beyond = rowHeights_[name] != Length(*h);
           if (GetOr(p, kNsStyle, "use-optimal-row-height") == "true") fittedRows_.insert(name);
         }
+        auto h = rowHeights_.find(name);
+        if (beyond || !SizeOnly(s, "table-row-properties", {"row-height", "use-optimal-row-height"}))
+          layoutStyles_[name] = Layout(s, h == rowHeights_.end() ? kDefaultRowHeight : h->second, !SetHeight(name));
       } else if (family == "table") {
         xmlNodePtr p = First(s, kNsStyle, "table-properties");
         if (p && GetOr(p, kNsTable, "display") == "false") hiddenTables_[name] = true;
+        tableStyles_[name] = odf::Dump(s);
       }
     });
   }
@@ -325,6 +359,7 @@ class Reader {
     } else if (hiddenTables_.count(GetOr(t, kNsTable, "style-name"))) {
       s->visible = 0;
     }
+    if (auto st = tableStyles_.find(GetOr(t, kNsTable, "style-name")); st != tableStyles_.end()) s->fileTableStyle = st->second;
     if (GetOr(t, kNsKitra, "active") == "true") book_.activeSheet = s->id();
     if (GetOr(t, kNsTable, "protected") == "true") {
       SheetProtection& p = s->protection;
@@ -357,13 +392,18 @@ class Reader {
   void Column(xmlNodePtr c) {
     long n = Count(c, "number-columns-repeated", GridColumns());
     auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
+    auto layout = layoutStyles_.find(GetOr(c, kNsTable, "style-name"));
     bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
     std::string cellStyle = GetOr(c, kNsTable, "default-cell-style-name");
     auto file = cellStyles_.find(cellStyle);
+    // a named style of the column is written by its name
+    auto named = file == cellStyles_.end() && cellStyle != "Default" ? xmlNames_.find(cellStyle) : xmlNames_.end();
     for (long i = 0; i < n && col_ <= GridColumns(); ++i, ++col_) {
       if (!cellStyle.empty() && cellStyle != "Default") columnCellStyles_[col_] = cellStyle;
       if (file != cellStyles_.end() && file->second.fileStyle) sheet_->columnFileStyles[col_] = file->second.fileStyle;
+      else if (named != xmlNames_.end()) sheet_->columnFileStyles[col_] = NamedFileStyle(named->second);
       if (it != colChars_.end()) sheet_->setColumnChars(col_, std::clamp(it->second, 0.0, 255.0));
+      if (layout != layoutStyles_.end()) sheet_->columnLayoutStyles[col_] = layout->second;
       if (hidden) sheet_->setColumnHidden(col_, true);
     }
   }
@@ -531,6 +571,8 @@ class Reader {
   std::map<std::string, double> colChars_, rowHeights_;
   std::set<std::string> fittedRows_;  // row styles of fitted heights
   std::map<std::string, bool> hiddenTables_;
+  std::map<std::string, std::string> tableStyles_;  // as XML
+  std::map<std::string, int> layoutStyles_;  // row and column styles of more than a size (Book::fileLayoutStyles)
   std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
   std::map<std::string, int> namedFileStyles_;
   long long cells_ = 0;
@@ -559,15 +601,32 @@ class Reader {
   };
   std::vector<PendingFormula> formulas_;
 
+  // A row style whose height the rows keep as set (else they are fitted).
+  bool SetHeight(const std::string& style) const {
+    auto h = rowHeights_.find(style);
+    return h != rowHeights_.end() && !fittedRows_.count(style) && h->second != kDefaultRowHeight;
+  }
+
+  int Layout(xmlNodePtr style, double size, bool fitted) {
+    book_.fileLayoutStyles.push_back(FileLayoutStyle{odf::Dump(style), size, fitted});
+    return static_cast<int>(book_.fileLayoutStyles.size());
+  }
+
   void Row(xmlNodePtr r, Sheet* s, int row, int n) {
-    auto h = rowHeights_.find(GetOr(r, kNsTable, "style-name"));
+    const std::string style = GetOr(r, kNsTable, "style-name");
+    auto h = rowHeights_.find(style);
     bool hidden = GetOr(r, kNsTable, "visibility", "visible") != "visible";
-    // a row of the standard height is taken as never set (so a long run of empty rows costs nothing)
-    const bool set = h != rowHeights_.end() && !fittedRows_.count(h->first) && h->second != kDefaultRowHeight;
+    // a row of the standard height is taken as never set, and so is a long run of fitted rows (the
+    // fill of another program's file): a long run of empty rows costs nothing
+    const bool set = SetHeight(style);
+    if (!set && n > kMaxStyledRun) h = rowHeights_.end();
+    // a row style of more than a height is kept for the rows of a short run
+    auto layout = n <= kMaxStyledRun ? layoutStyles_.find(style) : layoutStyles_.end();
     for (int i = 0; i < n; ++i) {
       if (set) s->setRowHeight(row + i, h->second);
       else if (h != rowHeights_.end()) s->setAutoRowHeight(row + i, h->second);
       if (hidden) s->setRowHidden(row + i, true);
+      if (layout != layoutStyles_.end()) s->rowLayoutStyles[row + i] = layout->second;
     }
     int col = 1;
     for (xmlNodePtr c = r->children; c; c = c->next) {
@@ -664,10 +723,31 @@ class Reader {
     return namedFileStyles_[display] = static_cast<int>(book_.fileStyles.size());
   }
 
+  // The frame's one embedded image, where the frame is a picture of the model (not a chart, an
+  // object, a linked image or one with other forms of itself).
+  static xmlNodePtr PictureImage(xmlNodePtr f) {
+    if (!Is(f, kNsDraw, "frame")) return nullptr;
+    xmlNodePtr img = nullptr;
+    for (xmlNodePtr k = f->children; k; k = k->next) {
+      if (k->type != XML_ELEMENT_NODE) continue;
+      if (k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsDraw)) {
+        if (!Is(k, kNsDraw, "image") || img) return nullptr;
+        img = k;
+      }
+    }
+    if (!img || Get(img, odf::kNsXlink, "href") || !First(img, kNsOffice, "binary-data")) return nullptr;
+    return img;
+  }
+
+  // The table's shapes: the pictures for the model, every other drawing kept as the file has it.
   void Pictures(xmlNodePtr shapes, Sheet* s) {
-    Each(shapes, kNsDraw, "frame", [&](xmlNodePtr f) {
-      xmlNodePtr img = First(f, kNsDraw, "image");
-      if (!img) return;
+    for (xmlNodePtr f = shapes->children; f; f = f->next) {
+      if (f->type != XML_ELEMENT_NODE) continue;
+      xmlNodePtr img = PictureImage(f);
+      if (!img) {
+        s->foreignShapes.push_back(odf::Dump(f));
+        continue;
+      }
       Picture p;
       p.name = GetOr(f, kNsDraw, "name");
       p.left = Length(GetOr(f, kNsSvg, "x", "0"));
@@ -677,6 +757,13 @@ class Reader {
       p.locked = GetOr(f, kNsKitra, "locked", "true") == "true";
       p.sourcePath = GetOr(f, kNsKitra, "source");
       p.mediaType = GetOr(img, kNsDraw, "mime-type");
+      p.frameAttrs = odf::OtherAttrs(f, {{kNsDraw, "name"}, {kNsSvg, "x"}, {kNsSvg, "y"}, {kNsSvg, "width"},
+                                         {kNsSvg, "height"}, {kNsKitra, nullptr}});
+      p.imageAttrs = odf::OtherAttrs(img, {{kNsDraw, "mime-type"}});
+      for (xmlNodePtr k = f->children; k; k = k->next)
+        if (k->type == XML_ELEMENT_NODE && k != img) p.frameXml += odf::Dump(k);
+      for (xmlNodePtr k = img->children; k; k = k->next)
+        if (k->type == XML_ELEMENT_NODE && !Is(k, kNsOffice, "binary-data")) p.imageXml += odf::Dump(k);
       if (xmlNodePtr bin = First(img, kNsOffice, "binary-data")) {
         xmlChar* content = xmlNodeGetContent(bin);
         if (content) {
@@ -688,7 +775,7 @@ class Reader {
       p.id = book_.nextPictureId++;
       if (p.name.empty()) p.name = "Picture " + std::to_string(p.id);
       s->pictures.push_back(std::move(p));
-    });
+    }
   }
 };
 
@@ -714,7 +801,8 @@ class BookReader : public office::ContentReader {
     if (!automatic_) automatic_ = FindOffice(root, "automatic-styles");
     wasAuto_ = book_->autoRecalc;
     book_->autoRecalc = false;
-    reader_.dataStyles_ = odf::ReadDataStyles(styles_, automatic_);
+    book_->fileDataStyles = odf::ReadDataStyles(styles_, automatic_);
+    for (const FileDataStyle& d : book_->fileDataStyles) reader_.dataStyles_[d.name] = d.code;
     reader_.Styles(styles_);
     reader_.Automatic(automatic_);
   }

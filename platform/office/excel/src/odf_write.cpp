@@ -54,9 +54,9 @@ std::string Number(double v) {
 
 const char* kProps[] = {"table-cell-properties", "paragraph-properties", "text-properties"};
 
-void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data) {
+void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data, const std::string& fileDataStyle) {
   if (f.numberFormat) {
-    std::string name = data.For(*f.numberFormat);
+    std::string name = data.Keep(fileDataStyle, *f.numberFormat);
     // General over a style with a format of its own is kept in our namespace
     if (!name.empty()) Attr(style, kNsStyle, "style", "data-style-name", name);
     else Attr(style, kNsKitra, "kz", "number-format", *f.numberFormat);
@@ -103,6 +103,23 @@ void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data) {
   if (f.bold) Attr(textP(), kNsFo, "fo", "font-weight", *f.bold ? "bold" : "normal");
 }
 
+std::string TakeDataStyle(xmlNodePtr style) {
+  std::string old;
+  if (xmlChar* v = xmlGetNsProp(style, BAD_CAST "data-style-name", BAD_CAST kNsStyle)) {
+    old = reinterpret_cast<const char*>(v);
+    xmlFree(v);
+  }
+  xmlUnsetNsProp(style, xmlSearchNsByHref(style->doc, style, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+  return old;
+}
+
+void KeepDataStyle(xmlNodePtr style, const std::optional<std::string>& code, DataStyles& data) {
+  std::string old = TakeDataStyle(style);
+  if (!code) return;
+  std::string ds = data.Keep(old, *code);
+  if (!ds.empty()) Attr(style, kNsStyle, "style", "data-style-name", ds);
+}
+
 std::string DateValue(double serial) {
   int y, m, d, h, mi, s;
   com::Date{serial}.ToParts(&y, &m, &d, &h, &mi, &s);
@@ -116,6 +133,33 @@ std::string DateValue(double serial) {
 namespace {
 
 using namespace odf;
+
+// A style's properties element of that name, made when missing.
+xmlNodePtr Properties(xmlNodePtr style, const char* name) {
+  for (xmlNodePtr k = style->children; k; k = k->next) {
+    if (k->type == XML_ELEMENT_NODE && k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsStyle) &&
+        xmlStrEqual(k->name, BAD_CAST name))
+      return k;
+  }
+  return Child(style, kNsStyle, "style", name);
+}
+
+// The file's row or column style written once under a name of its own.
+struct LayoutStyles {
+  xmlNodePtr automatic;
+  const Book& book;
+  const char* stem;
+  std::map<int, std::string> names;
+  std::string For(int index, int& nextAuto) {
+    auto it = names.find(index);
+    if (it != names.end()) return it->second;
+    std::vector<xmlNodePtr> added = AddXml(automatic, book.fileLayoutStyles[static_cast<std::size_t>(index - 1)].xml);
+    if (added.size() != 1) return names[index] = std::string();
+    std::string name = stem + std::to_string(nextAuto++);
+    Attr(added[0], kNsStyle, "style", "name", name);
+    return names[index] = name;
+  }
+};
 
 // Cell styles of the cells: one automatic style per style and direct format.
 struct CellStyles {
@@ -152,11 +196,7 @@ struct CellStyles {
     std::vector<xmlNodePtr> added = AddXml(automatic, f.xml);
     if (added.size() != 1) return fileNames[index] = std::string();
     xmlNodePtr s = added[0];
-    xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
-    if (f.format.numberFormat) {
-      std::string ds = data.For(*f.format.numberFormat);
-      if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
-    }
+    KeepDataStyle(s, f.format.numberFormat, data);
     Attr(s, kNsStyle, "style", "parent-style-name", StyleName(f.parent));
     return fileNames[index] = f.name;
   }
@@ -179,11 +219,11 @@ struct CellStyles {
     // a format changed from the file's style keeps what else that style had (borders, shading)
     std::vector<xmlNodePtr> from = file ? AddXml(automatic, file->xml) : std::vector<xmlNodePtr>{};
     xmlNodePtr s = from.size() == 1 ? from[0] : Child(automatic, kNsStyle, "style", "style");
-    if (from.size() == 1) xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+    std::string fileData = from.size() == 1 ? TakeDataStyle(s) : std::string();
     Attr(s, kNsStyle, "style", "name", name);
     Attr(s, kNsStyle, "style", "family", "table-cell");
     Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));
-    WriteFormat(s, c.format, data);
+    WriteFormat(s, c.format, data, fileData);
     return names[key] = name;
   }
 };
@@ -267,10 +307,12 @@ void WriteProtection(xmlNodePtr table, const SheetProtection& p) {
 }
 
 void WritePictures(xmlNodePtr table, const Sheet& s) {
-  if (s.pictures.empty()) return;
+  if (s.pictures.empty() && s.foreignShapes.empty()) return;
   xmlNodePtr shapes = Child(table, kNsTable, "table", "shapes");
+  for (const std::string& x : s.foreignShapes) AddXml(shapes, x);
   for (const Picture& p : s.pictures) {
     xmlNodePtr f = Child(shapes, kNsDraw, "draw", "frame");
+    SetAttrs(f, p.frameAttrs);
     Attr(f, kNsDraw, "draw", "name", p.name);
     Attr(f, kNsSvg, "svg", "x", Pt(p.left));
     Attr(f, kNsSvg, "svg", "y", Pt(p.top));
@@ -279,10 +321,13 @@ void WritePictures(xmlNodePtr table, const Sheet& s) {
     Attr(f, kNsKitra, "kz", "locked", p.locked ? "true" : "false");
     if (!p.sourcePath.empty()) Attr(f, kNsKitra, "kz", "source", p.sourcePath);
     xmlNodePtr img = Child(f, kNsDraw, "draw", "image");
-    Attr(img, kNsDraw, "draw", "mime-type", p.mediaType);
+    SetAttrs(img, p.imageAttrs);
+    if (!p.mediaType.empty()) Attr(img, kNsDraw, "draw", "mime-type", p.mediaType);
     xmlNodePtr bin = Child(img, kNsOffice, "office", "binary-data");
     QByteArray b64 = QByteArray(p.data.data(), static_cast<qsizetype>(p.data.size())).toBase64();
     xmlNodeAddContent(bin, BAD_CAST b64.constData());
+    AddXml(img, p.imageXml);
+    AddXml(f, p.frameXml);
   }
 }
 
@@ -373,10 +418,12 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   xmlNodePtr t = Child(sheetsParent, kNsTable, "table", "table");
   Attr(t, kNsTable, "table", "name", s.name());
   std::string ta = "ta" + std::to_string(nextAuto++);
-  xmlNodePtr tst = Child(automatic, kNsStyle, "style", "style");
+  // the file's style of the table (page style, tab colour) under a name of its own
+  std::vector<xmlNodePtr> fileStyle = AddXml(automatic, s.fileTableStyle);
+  xmlNodePtr tst = fileStyle.size() == 1 ? fileStyle[0] : Child(automatic, kNsStyle, "style", "style");
   Attr(tst, kNsStyle, "style", "name", ta);
   Attr(tst, kNsStyle, "style", "family", "table");
-  Attr(Child(tst, kNsStyle, "style", "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
+  Attr(Properties(tst, "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
   Attr(t, kNsTable, "table", "style-name", ta);
   if (s.visible != -1) Attr(t, kNsKitra, "kz", "visible", std::to_string(s.visible));
   if (s.kind() == Sheet::Chart) Attr(t, kNsKitra, "kz", "chart-sheet", "true");
@@ -392,21 +439,32 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   int lastCol = std::max(used.c2, s.columnChars().empty() ? 1 : s.columnChars().rbegin()->first);
   if (!s.hiddenColumns().empty()) lastCol = std::max(lastCol, s.hiddenColumns().rbegin()->first);
   if (!s.columnFileStyles.empty()) lastCol = std::max(lastCol, s.columnFileStyles.rbegin()->first);
+  if (!s.columnLayoutStyles.empty()) lastCol = std::max(lastCol, s.columnLayoutStyles.rbegin()->first);
   auto columnStyle = [&](int c) {
     auto it = s.columnFileStyles.find(c);
     return it == s.columnFileStyles.end() ? 0 : it->second;
   };
+  // the file's style of a row or column while it keeps the size it was read with
+  auto layoutOf = [&](const std::map<int, int>& styles, int at, double size, bool fitted) {
+    auto it = styles.find(at);
+    if (it == styles.end() || it->second < 1 || it->second > static_cast<int>(book.fileLayoutStyles.size())) return 0;
+    const FileLayoutStyle& f = book.fileLayoutStyles[static_cast<std::size_t>(it->second - 1)];
+    return f.size == size && f.fitted == fitted ? it->second : 0;
+  };
+  auto columnLayout = [&](int c) { return layoutOf(s.columnLayoutStyles, c, s.columnChars(c), false); };
+  LayoutStyles layouts{automatic, book, "co", {}};
   std::map<double, std::string> colStyles;
   for (int c = 1; c <= lastCol;) {
     double chars = s.columnChars(c);
     bool hidden = s.columnHidden(c);
-    int fileStyle = columnStyle(c);
+    int fileStyle = columnStyle(c), layout = columnLayout(c);
     int n = 1;
     while (c + n <= lastCol && s.columnChars(c + n) == chars && s.columnHidden(c + n) == hidden &&
-           columnStyle(c + n) == fileStyle)
+           columnStyle(c + n) == fileStyle && columnLayout(c + n) == layout)
       ++n;
     auto it = colStyles.find(chars);
-    if (it == colStyles.end()) {
+    std::string kept = layout ? layouts.For(layout, nextAuto) : std::string();
+    if (it == colStyles.end() && kept.empty()) {
       std::string name = "co" + std::to_string(nextAuto++);
       xmlNodePtr st = Child(automatic, kNsStyle, "style", "style");
       Attr(st, kNsStyle, "style", "name", name);
@@ -417,7 +475,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
       it = colStyles.emplace(chars, name).first;
     }
     xmlNodePtr col = Child(t, kNsTable, "table", "table-column");
-    Attr(col, kNsTable, "table", "style-name", it->second);
+    Attr(col, kNsTable, "table", "style-name", kept.empty() ? it->second : kept);
     if (n > 1) Attr(col, kNsTable, "table", "number-columns-repeated", std::to_string(n));
     if (hidden) Attr(col, kNsTable, "table", "visibility", "collapse");
     std::string cellStyle = cs.WriteFileStyle(fileStyle);
@@ -428,6 +486,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   int lastRow = used.r2;
   if (!s.rowHeights().empty()) lastRow = std::max(lastRow, s.rowHeights().rbegin()->first);
   if (!s.hiddenRows().empty()) lastRow = std::max(lastRow, s.hiddenRows().rbegin()->first);
+  if (!s.rowLayoutStyles.empty()) lastRow = std::max(lastRow, s.rowLayoutStyles.rbegin()->first);
   for (const Rect& m : s.merged) lastRow = std::max(lastRow, m.r2);
   std::map<std::pair<double, bool>, std::string> rowStyles;
   auto rowStyle = [&](double h, bool fitted) {
@@ -455,18 +514,22 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   if (headers) lastRow = std::max(lastRow, s.headerRow2);
   auto inHeader = [&](int r) { return headers && r >= s.headerRow1 && r <= s.headerRow2; };
   xmlNodePtr headerRows = nullptr;
+  auto rowLayout = [&](int r) { return layoutOf(s.rowLayoutStyles, r, s.rawRowHeight(r), !s.customRowHeight(r)); };
+  LayoutStyles rowLayouts{automatic, book, "ro", {}};
   for (int r = 1; r <= lastRow;) {
     double h = s.rawRowHeight(r);
     bool hidden = s.rowHidden(r), fitted = !s.customRowHeight(r);
+    int layout = rowLayout(r);
     int n = 1;
     if (rowEmpty(r)) {
       while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden &&
-             !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r))
+             !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r) && rowLayout(r + n) == layout)
         ++n;
     }
     if (inHeader(r) && !headerRows) headerRows = Child(t, kNsTable, "table", "table-header-rows");
     xmlNodePtr row = Child(inHeader(r) ? headerRows : t, kNsTable, "table", "table-row");
-    Attr(row, kNsTable, "table", "style-name", rowStyle(h, fitted));
+    std::string kept = layout ? rowLayouts.For(layout, nextAuto) : std::string();
+    Attr(row, kNsTable, "table", "style-name", kept.empty() ? rowStyle(h, fitted) : kept);
     if (hidden) Attr(row, kNsTable, "table", "visibility", "collapse");
     if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
     if (n > 1 || rowEmpty(r)) {
@@ -555,7 +618,8 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
       c = next;
     }
   }
-  DataStyles data(styles);
+  DataStyles data(styles, book.fileDataStyles);
+  for (const FileDataStyle& d : book.fileDataStyles) AddXml(d.common ? styles : automatic, d.xml);
   // Named cell styles ("Normal" is ODF's "Default").
   for (const Style& st : book.styles) {
     if (!st.fileXml.empty() && st.format == st.fileFormat) {
@@ -564,9 +628,7 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
       if (kept.size() == 1) {
         xmlNodePtr s = kept[0];
         Attr(s, kNsStyle, "style", "name", StyleName(st.name));
-        xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
-        std::string ds = st.format.numberFormat ? data.For(*st.format.numberFormat) : std::string();
-        if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
+        KeepDataStyle(s, st.format.numberFormat, data);
         continue;
       }
     }
@@ -593,6 +655,16 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
   WriteNames(book, sheet, 0);
   for (const std::string& x : book.foreignAfter) AddXml(sheet, x);
+  // the data styles first, in the order made: read back and written again, the file is the same
+  std::vector<xmlNodePtr> made;
+  for (xmlNodePtr c = styles->children; c; c = c->next)
+    if (IsDataStyle(c)) made.push_back(c);
+  for (xmlNodePtr d : made) xmlUnlinkNode(d);
+  xmlNodePtr first = styles->children;
+  for (xmlNodePtr d : made) {
+    if (first) xmlAddPrevSibling(first, d);
+    else xmlAddChild(styles, d);
+  }
 }
 
 }  // namespace office::excel
