@@ -177,6 +177,31 @@ TEST(FileKeep, PageBreaksAndWidthsFollowTheirRowsAndColumns) {
   EXPECT_EQ(xl::SaveFlatSpreadsheet(w.book()).find("2.6in"), std::string::npos);
 }
 
+// On a protected sheet whose input column is not locked, an entry into one of its empty cells is
+// allowed and the cell has the column's style in the file; the locked column refuses it.
+TEST(FileKeep, AnEmptyCellOfAStyledColumnIsOfItsColumnsStyle) {
+  const std::string styles =
+      "<style:style style:name=\"Input\" style:family=\"table-cell\"><style:table-cell-properties "
+      "style:cell-protect=\"none\" fo:background-color=\"#fff2cc\"/></style:style>";
+  const std::string body =
+      "<table:table table:name=\"S\" table:protected=\"true\"><table:table-column table:default-cell-style-name=\"Default\"/>"
+      "<table:table-column table:default-cell-style-name=\"Input\"/><table:table-row><table:table-cell "
+      "office:value-type=\"string\"><text:p>Reviewed by</text:p></table:table-cell><table:table-cell/></table:table-row>"
+      "</table:table>";
+  Workbook w(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(w.book(), File(styles, "", body));
+  EXPECT_FALSE(w.Range("B1").Get("Locked").ToBool());
+  EXPECT_EQ(w.Range("B1").Get("Style").ToString(), "Input");
+  EXPECT_EQ(ErrorOf([&] { w.Range("B1").Let("Value", "J. Lindqvist"); }), 0);
+  EXPECT_EQ(ErrorOf([&] { w.Range("A2").Let("Value", "x"); }), 1004);
+  const std::string saved = xl::SaveFlatSpreadsheet(w.book());
+  EXPECT_EQ(Matches(saved, "<table:table-cell table:style-name=\"Input\" office:value-type=\"string\"><text:p>J\\. Lindqvist"), 1u);
+  // an entry left empty leaves no cell behind
+  w.book().sheets.front()->protection.on = false;
+  w.Range("B5").Let("Value", "");
+  EXPECT_FALSE(w.book().sheets.front()->cell(5, 2));
+}
+
 // The drawings of a table the model does not hold (a chart, a shape) stay as they are; a picture
 // keeps what its frame holds beyond the model (its style, title, anchor).
 TEST(FileKeep, DrawingsStayAndPicturesKeepTheirFrames) {

@@ -134,6 +134,7 @@ struct SheetProtection {
 };
 
 class Book;
+struct FileStyle;
 
 // A worksheet's page set-up (PageSetup); sizes in points. The print area and the print titles are
 // the sheet's names "Print_Area" and "Print_Titles", as in Excel.
@@ -169,9 +170,11 @@ class Sheet {
   std::vector<Picture> pictures;
   PageSetup pageSetup;
 
-  // Cells (row, column 1-based). cell() is null for a cell never written.
+  // Cells (row, column 1-based). cell() is null for a cell never written; entry() makes a new one
+  // with its column's style, as an entry or a format in a styled column takes the column's.
   const Cell* cell(int r, int c) const;
   Cell& at(int r, int c);
+  Cell& entry(int r, int c);
   void erase(int r, int c);
   const std::map<long, Cell>& cells() const { return cells_; }
   static long Key(int r, int c) { return static_cast<long>(r - 1) * GridColumns() + (c - 1); }
@@ -242,6 +245,7 @@ class Sheet {
   int headerRow1 = 0, headerRow2 = 0;
   // The file's cell styles of columns (for their cells the file does not write), by column.
   std::map<int, int> columnFileStyles;
+  const FileStyle* columnStyle(int c) const;  // null for a column without one
   // The file's row and column styles holding more than a size (page breaks ...), by row and by
   // column (Book::fileLayoutStyles).
   std::map<int, int> rowLayoutStyles, columnLayoutStyles;
