@@ -685,7 +685,9 @@ class Reader {
     } else if (type == "string") {
       auto sv = Get(c, kNsOffice, "string-value");
       cell.value = Value::Str(sv ? *sv : CellText(c));
-      if (cell.value.text.empty() && !sv) cell.value = {};
+      // no text at all is no value (a formula's that the file did not carry), an empty paragraph
+      // an empty text
+      if (cell.value.text.empty() && (!sv || !First(c, kNsText, "p"))) cell.value = {};
     } else if (First(c, kNsText, "p")) {
       std::string t = CellText(c);
       if (!t.empty()) cell.value = Value::Str(t);

@@ -114,9 +114,12 @@ std::string TakeDataStyle(xmlNodePtr style) {
 }
 
 void KeepDataStyle(xmlNodePtr style, const std::optional<std::string>& code, DataStyles& data) {
-  std::string old = TakeDataStyle(style);
-  if (!code) return;
-  std::string ds = data.Keep(old, *code);
+  xmlChar* v = xmlGetNsProp(style, BAD_CAST "data-style-name", BAD_CAST kNsStyle);
+  const std::string old = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  const std::string ds = code ? data.Keep(old, *code) : std::string();
+  if (!old.empty() && ds == old) return;  // as the file had it, in its place
+  TakeDataStyle(style);
   if (!ds.empty()) Attr(style, kNsStyle, "style", "data-style-name", ds);
 }
 
