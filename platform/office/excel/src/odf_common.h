@@ -1,6 +1,7 @@
 // Helpers of the ODF reader and writer.
 #pragma once
 #include <libxml/tree.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,17 @@ std::vector<xmlNodePtr> AddXml(xmlNodePtr parent, const std::string& xml, xmlNod
 std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr cell, const Value& value);
 // Every data style of the file, with the code the model reads from it.
 std::vector<FileDataStyle> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic);
+
+// A length of a file ("0.5in", "12pt", "1cm") in points.
+double Length(const std::string& s);
+// A cell style's format; its number format by the codes of the data styles (by name).
+Format ReadFormat(xmlNodePtr style, const std::map<std::string, std::string>& dataStyles);
+// A row style of a height alone: its properties element holds only the attributes named (and a
+// break-before of auto); nothing else is in the style.
+bool SizeOnly(xmlNodePtr style, const char* properties, std::initializer_list<const char*> size);
+// The frame's one embedded image, where the frame is a picture of the model (not a chart, an
+// object, a linked image or one with other forms of itself); null for another drawing.
+xmlNodePtr PictureImage(xmlNodePtr frame);
 
 // A cell style's properties; its number format as a data style of data (the file's data style
 // fileDataStyle while the format is still its code).

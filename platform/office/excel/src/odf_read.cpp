@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <malloc.h>
@@ -64,18 +63,6 @@ void Each(xmlNodePtr parent, const char* href, const char* name, Fn fn) {
   }
 }
 
-double Length(const std::string& s) {
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  std::string unit = end ? end : "";
-  if (!std::isfinite(v)) return 0;
-  if (unit == "in") return v * 72;
-  if (unit == "cm") return v * 72 / 2.54;
-  if (unit == "mm") return v * 72 / 25.4;
-  if (unit == "pc") return v * 12;
-  if (unit == "px") return v * 0.75;
-  return v;  // pt
-}
 
 long Count(xmlNodePtr n, const char* name, long limit) {
   auto v = Get(n, kNsTable, name);
@@ -100,84 +87,10 @@ bool RowHasContent(xmlNodePtr r) {
   return false;
 }
 
-// A row style of a height alone: its properties element holds only the attributes named (and a
-// break-before of auto); nothing else is in the style.
-bool SizeOnly(xmlNodePtr style, const char* properties, std::initializer_list<const char*> size) {
-  for (xmlAttrPtr a = style->properties; a; a = a->next) {
-    const bool styleNs = a->ns && xmlStrEqual(a->ns->href, BAD_CAST kNsStyle);
-    if (!styleNs || !(xmlStrEqual(a->name, BAD_CAST "name") || xmlStrEqual(a->name, BAD_CAST "family"))) return false;
-  }
-  for (xmlNodePtr c = style->children; c; c = c->next) {
-    if (c->type != XML_ELEMENT_NODE) continue;
-    if (!Is(c, kNsStyle, properties)) return false;
-    for (xmlAttrPtr a = c->properties; a; a = a->next) {
-      const char* href = a->ns ? reinterpret_cast<const char*>(a->ns->href) : "";
-      bool known = std::strcmp(href, kNsKitra) == 0;
-      for (const char* n : size) known = known || (std::strcmp(href, kNsStyle) == 0 && xmlStrEqual(a->name, BAD_CAST n));
-      if (!known && std::strcmp(href, kNsFo) == 0 && xmlStrEqual(a->name, BAD_CAST "break-before"))
-        known = GetOr(c, kNsFo, "break-before") == "auto";
-      if (!known) return false;
-    }
-    if (c->children && xmlFirstElementChild(c)) return false;
-  }
-  return true;
-}
 
 // A file holding cells past the grid of this version: refused, not opened in part.
 [[noreturn]] void NotLoadedCompletely() { throw vb::Error(1004, "Microsoft Excel", "File not loaded completely."); }
 
-Format ReadFormat(xmlNodePtr style, const std::map<std::string, std::string>& dataStyles) {
-  Format f;
-  if (auto d = Get(style, kNsStyle, "data-style-name")) {
-    auto it = dataStyles.find(*d);
-    if (it != dataStyles.end()) f.numberFormat = it->second;
-  } else if (auto k = Get(style, kNsKitra, "number-format")) {
-    if (k->size() <= 255) f.numberFormat = *k;
-  }
-  if (xmlNodePtr cell = First(style, kNsStyle, "table-cell-properties")) {
-    if (auto k = Get(cell, kNsKitra, "vertical-alignment")) f.vAlign = std::atoi(k->c_str());
-    else if (auto v = Get(cell, kNsStyle, "vertical-align")) {
-      if (*v == "top") f.vAlign = xlTop;
-      else if (*v == "middle") f.vAlign = xlCenter;
-      else if (*v == "bottom") f.vAlign = xlBottom;
-    }
-    if (auto p = Get(cell, kNsStyle, "cell-protect")) {
-      f.locked = p->find("protected") != std::string::npos;
-      f.formulaHidden = p->find("formula-hidden") != std::string::npos || *p == "hidden-and-protected";
-      if (*p == "hidden-and-protected") f.locked = true;
-      std::string set = GetOr(cell, kNsKitra, "protect-set", "both");
-      if (set == "locked") f.formulaHidden.reset();
-      if (set == "formula-hidden") f.locked.reset();
-    }
-    if (auto k = Get(cell, kNsKitra, "horizontal-alignment")) f.hAlign = std::atoi(k->c_str());
-    else if (GetOr(cell, kNsStyle, "text-align-source") == "value-type") f.hAlign = xlGeneral;
-  }
-  if (!f.hAlign) {
-    if (xmlNodePtr para = First(style, kNsStyle, "paragraph-properties")) {
-      if (auto a = Get(para, kNsFo, "text-align")) {
-        if (*a == "start" || *a == "left") f.hAlign = xlLeft;
-        else if (*a == "center") f.hAlign = xlCenter;
-        else if (*a == "end" || *a == "right") f.hAlign = xlRight;
-        else if (*a == "justify") f.hAlign = xlJustify;
-      }
-    }
-  }
-  if (xmlNodePtr text = First(style, kNsStyle, "text-properties")) {
-    if (auto n = Get(text, kNsFo, "font-family")) {
-      std::string name = *n;
-      if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"')) name = name.substr(1, name.size() - 2);
-      f.fontName = name;
-    } else if (auto sn = Get(text, kNsStyle, "font-name")) {
-      f.fontName = *sn;
-    }
-    if (auto s = Get(text, kNsFo, "font-size")) {
-      double pt = Length(*s);
-      if (pt >= 1 && pt <= 409) f.fontSize = pt;
-    }
-    if (auto w = Get(text, kNsFo, "font-weight")) f.bold = *w == "bold" || std::atoi(w->c_str()) >= 600;
-  }
-  return f;
-}
 
 void Text(xmlNodePtr n, std::string& out) {
   for (xmlNodePtr c = n->children; c; c = c->next) {
@@ -282,7 +195,7 @@ class Reader {
       Format f;
       std::string parent = GetOr(it->second.second, kNsStyle, "parent-style-name");
       if (!parent.empty() && parent != "Default" && name != "Default") f = self(self, parent, depth + 1);
-      f.overlay(ReadFormat(it->second.second, dataStyles_));
+      f.overlay(odf::ReadFormat(it->second.second, dataStyles_));
       return f;
     };
     for (const std::string& name : order) {
@@ -315,14 +228,14 @@ class Reader {
         std::string parent = GetOr(s, kNsStyle, "parent-style-name");
         auto it = xmlNames_.find(parent);
         std::string display = it != xmlNames_.end() ? it->second : std::string();
-        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, ReadFormat(s, dataStyles_),
+        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, odf::ReadFormat(s, dataStyles_),
                                       static_cast<int>(book_.fileStyles.size()) + 1};
         book_.fileStyles.push_back(FileStyle{name, odf::Dump(s), cellStyles_[name].parent, cellStyles_[name].format});
       } else if (family == "table-column") {
         xmlNodePtr p = First(s, kNsStyle, "table-column-properties");
         if (p) {
           if (auto k = Get(p, kNsKitra, "width-characters")) colChars_[name] = std::strtod(k->c_str(), nullptr);
-          else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (Length(*w) / 0.75 - 5) / 7);
+          else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (odf::Length(*w) / 0.75 - 5) / 7);
         }
         // kept whole: its width is more exact than a width in characters
         auto w = colChars_.find(name);
@@ -331,12 +244,12 @@ class Reader {
         xmlNodePtr p = First(s, kNsStyle, "table-row-properties");
         bool beyond = false;  // a height the model cannot hold
         if (auto h = p ? Get(p, kNsStyle, "row-height") : std::nullopt) {
-          rowHeights_[name] = std::clamp(Length(*h), 0.0, 409.0);
-          beyond = rowHeights_[name] != Length(*h);
+          rowHeights_[name] = std::clamp(odf::Length(*h), 0.0, 409.0);
+          beyond = rowHeights_[name] != odf::Length(*h);
           if (GetOr(p, kNsStyle, "use-optimal-row-height") == "true") fittedRows_.insert(name);
         }
         auto h = rowHeights_.find(name);
-        if (beyond || !SizeOnly(s, "table-row-properties", {"row-height", "use-optimal-row-height"}))
+        if (beyond || !odf::SizeOnly(s, "table-row-properties", {"row-height", "use-optimal-row-height"}))
           layoutStyles_[name] = Layout(s, h == rowHeights_.end() ? kDefaultRowHeight : h->second, !SetHeight(name));
       } else if (family == "table") {
         xmlNodePtr p = First(s, kNsStyle, "table-properties");
@@ -725,37 +638,22 @@ class Reader {
     return namedFileStyles_[display] = static_cast<int>(book_.fileStyles.size());
   }
 
-  // The frame's one embedded image, where the frame is a picture of the model (not a chart, an
-  // object, a linked image or one with other forms of itself).
-  static xmlNodePtr PictureImage(xmlNodePtr f) {
-    if (!Is(f, kNsDraw, "frame")) return nullptr;
-    xmlNodePtr img = nullptr;
-    for (xmlNodePtr k = f->children; k; k = k->next) {
-      if (k->type != XML_ELEMENT_NODE) continue;
-      if (k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsDraw)) {
-        if (!Is(k, kNsDraw, "image") || img) return nullptr;
-        img = k;
-      }
-    }
-    if (!img || Get(img, odf::kNsXlink, "href") || !First(img, kNsOffice, "binary-data")) return nullptr;
-    return img;
-  }
 
   // The table's shapes: the pictures for the model, every other drawing kept as the file has it.
   void Pictures(xmlNodePtr shapes, Sheet* s) {
     for (xmlNodePtr f = shapes->children; f; f = f->next) {
       if (f->type != XML_ELEMENT_NODE) continue;
-      xmlNodePtr img = PictureImage(f);
+      xmlNodePtr img = odf::PictureImage(f);
       if (!img) {
         s->foreignShapes.push_back(odf::Dump(f));
         continue;
       }
       Picture p;
       p.name = GetOr(f, kNsDraw, "name");
-      p.left = Length(GetOr(f, kNsSvg, "x", "0"));
-      p.top = Length(GetOr(f, kNsSvg, "y", "0"));
-      p.width = Length(GetOr(f, kNsSvg, "width", "0"));
-      p.height = Length(GetOr(f, kNsSvg, "height", "0"));
+      p.left = odf::Length(GetOr(f, kNsSvg, "x", "0"));
+      p.top = odf::Length(GetOr(f, kNsSvg, "y", "0"));
+      p.width = odf::Length(GetOr(f, kNsSvg, "width", "0"));
+      p.height = odf::Length(GetOr(f, kNsSvg, "height", "0"));
       p.locked = GetOr(f, kNsKitra, "locked", "true") == "true";
       p.sourcePath = GetOr(f, kNsKitra, "source");
       p.mediaType = GetOr(img, kNsDraw, "mime-type");

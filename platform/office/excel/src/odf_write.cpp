@@ -52,56 +52,6 @@ std::string Number(double v) {
   return buf;
 }
 
-const char* kProps[] = {"table-cell-properties", "paragraph-properties", "text-properties"};
-
-void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data, const std::string& fileDataStyle) {
-  if (f.numberFormat) {
-    std::string name = data.Keep(fileDataStyle, *f.numberFormat);
-    // General over a style with a format of its own is kept in our namespace
-    if (!name.empty()) Attr(style, kNsStyle, "style", "data-style-name", name);
-    else Attr(style, kNsKitra, "kz", "number-format", *f.numberFormat);
-  }
-  // the style's own property elements (one it was made from has them), else new ones
-  auto props = [&](const char* name) {
-    for (xmlNodePtr k = style->children; k; k = k->next) {
-      if (k->type == XML_ELEMENT_NODE && k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsStyle) &&
-          xmlStrEqual(k->name, BAD_CAST name))
-        return k;
-    }
-    return Child(style, kNsStyle, "style", name);
-  };
-  xmlNodePtr cell = nullptr, para = nullptr, text = nullptr;
-  auto cellP = [&] { return cell ? cell : cell = props(kProps[0]); };
-  auto paraP = [&] { return para ? para : para = props(kProps[1]); };
-  auto textP = [&] { return text ? text : text = props(kProps[2]); };
-  if (f.vAlign) {
-    const char* v = *f.vAlign == -4160 ? "top" : *f.vAlign == -4108 ? "middle" : *f.vAlign == -4107 ? "bottom" : "automatic";
-    Attr(cellP(), kNsStyle, "style", "vertical-align", v);
-    Attr(cellP(), kNsKitra, "kz", "vertical-alignment", std::to_string(*f.vAlign));
-  }
-  if (f.locked || f.formulaHidden) {
-    bool locked = f.locked.value_or(true), hidden = f.formulaHidden.value_or(false);
-    Attr(cellP(), kNsStyle, "style", "cell-protect",
-         locked && hidden ? "protected formula-hidden" : locked ? "protected" : hidden ? "formula-hidden" : "none");
-    // Which of the two the format sets (the other comes from the style).
-    Attr(cellP(), kNsKitra, "kz", "protect-set", f.locked && f.formulaHidden ? "both" : f.locked ? "locked" : "formula-hidden");
-  }
-  if (f.hAlign) {
-    int h = *f.hAlign;
-    Attr(cellP(), kNsStyle, "style", "text-align-source", h == 1 ? "value-type" : "fix");
-    if (h != 1) {
-      const char* a = h == -4131 ? "start" : h == -4108 ? "center" : h == -4152 ? "end" : "justify";
-      Attr(paraP(), kNsFo, "fo", "text-align", a);
-    }
-    Attr(cellP(), kNsKitra, "kz", "horizontal-alignment", std::to_string(h));
-  }
-  if (f.fontName) {
-    Attr(textP(), kNsStyle, "style", "font-name", *f.fontName);
-    Attr(textP(), kNsFo, "fo", "font-family", *f.fontName);
-  }
-  if (f.fontSize) Attr(textP(), kNsFo, "fo", "font-size", Pt(*f.fontSize));
-  if (f.bold) Attr(textP(), kNsFo, "fo", "font-weight", *f.bold ? "bold" : "normal");
-}
 
 std::string TakeDataStyle(xmlNodePtr style) {
   std::string old;
