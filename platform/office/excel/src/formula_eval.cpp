@@ -192,7 +192,11 @@ Result Evaluator::Eval(const Node& n) {
 Result Evaluator::Name(const Node& n) {
   Book* book = sheet_.book();
   DefinedName* dn = book->lookup(n.text, n.ref.sheet ? n.ref.sheet : sheet_.id());
-  if (!dn || !dn->refersTo) return Result(Value::Err(xlErrName));
+  if (!dn || !dn->refersTo) {
+    // a name the workbook lacks: the value a file's formula carried, #NAME? for the user's
+    if (fileFormula_) throw Unevaluable{};
+    return Result(Value::Err(xlErrName));
+  }
   if (!dn->refersTo->root) throw Unevaluable{};
   if (std::find(names_.begin(), names_.end(), dn->id) != names_.end()) return Result(Value::Err(xlErrName));
   // the name's formula stays alive while it is evaluated, whatever a user function does to it
@@ -301,8 +305,8 @@ Result Evaluator::Func(const Node& n) {
 namespace {
 
 Value EvalCell(Sheet& s, int r, int c, const Formula& f) {
-  if (!f.root) throw Unevaluable{};  // kept as the file wrote it
-  Evaluator e(s, r, c);
+  if (!f.root || f.array) throw Unevaluable{};  // kept as the file wrote it
+  Evaluator e(s, r, c, f.fromFile);
   Value v = e.Scalar(e.Eval(*f.root));
   if (v.kind == Value::Empty) return Value::Num(0);  // a formula shows 0 for an empty cell
   return v;

@@ -45,7 +45,9 @@ void Each(const std::vector<Result>& args, const std::function<void(const Value&
 
 class Evaluator {
  public:
-  Evaluator(Sheet& sheet, int row, int col) : sheet_(sheet), row_(row), col_(col) {}
+  // fileFormula: the formula was read from a file (what it cannot evaluate keeps the file's value)
+  Evaluator(Sheet& sheet, int row, int col, bool fileFormula = false)
+      : sheet_(sheet), row_(row), col_(col), fileFormula_(fileFormula) {}
 
   Result Eval(const Node& n);
   // A value where one is wanted: a reference of one cell gives its value; a range the cell of the
@@ -66,6 +68,7 @@ class Evaluator {
  private:
   Sheet& sheet_;
   int row_, col_;            // the cell being evaluated
+  bool fileFormula_;
   std::vector<int> names_;   // the names being evaluated (a name that uses itself is an error)
 
   Value Binary(const Node& n);

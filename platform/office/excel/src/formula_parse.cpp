@@ -71,7 +71,7 @@ class Parser {
   const std::string& s_;
   Notation n_;
   const Book& book_;
-  [[maybe_unused]] const Sheet* sheet_;  // the sheet the formula stands on (kept for sheet-relative names)
+  const Sheet* sheet_;  // the sheet the formula stands on
   int row_, col_;
   std::size_t p_ = 0;
   int depth_ = 0;
@@ -596,6 +596,9 @@ class Parser {
     if (q < close && s_[q] == ':') {
       ++q;
       if (!endOf(q, ref.b, hc2, hr2, sheet2)) Fail("bad reference");
+      // a range over several sheets: the model holds one sheet per reference
+      const int own = sheet_ ? sheet_->id() : 0;
+      if (sheet2 && sheet2 != (sheet ? sheet : own)) Fail("3-D reference");
       ref.range = true;
     }
     if (q != close) Fail("bad reference");

@@ -36,17 +36,39 @@ const Cell* Sheet::cell(int r, int c) const {
 
 Cell& Sheet::at(int r, int c) { return cells_[Key(r, c)]; }
 
+const FileStyle* Sheet::columnStyle(int c) const {
+  auto it = columnFileStyles.find(c);
+  if (it == columnFileStyles.end() || it->second < 1 || it->second > static_cast<int>(book_->fileStyles.size()))
+    return nullptr;
+  return &book_->fileStyles[static_cast<std::size_t>(it->second - 1)];
+}
+
+Cell& Sheet::entry(int r, int c) {
+  auto [it, made] = cells_.try_emplace(Key(r, c));
+  if (made) {
+    if (const FileStyle* f = columnStyle(c)) {
+      it->second.style = f->parent;
+      it->second.format = f->format;
+      it->second.fileStyle = columnFileStyles.at(c);
+    }
+  }
+  return it->second;
+}
+
 void Sheet::erase(int r, int c) { cells_.erase(Key(r, c)); }
 
 Format Sheet::effective(int r, int c) const {
   const Style* normal = book_->style("Normal");
   Format f = normal ? normal->format : Format{};
-  if (const Cell* cl = cell(r, c)) {
-    if (!cl->style.empty()) {
-      if (const Style* s = book_->style(cl->style)) f.overlay(s->format);
-    }
-    f.overlay(cl->format);
+  const Cell* cl = cell(r, c);
+  // a cell never written has its column's style
+  const FileStyle* column = cl ? nullptr : columnStyle(c);
+  const std::string style = cl ? cl->style : column ? column->parent : std::string();
+  if (!style.empty()) {
+    if (const Style* s = book_->style(style)) f.overlay(s->format);
   }
+  if (cl) f.overlay(cl->format);
+  else if (column) f.overlay(column->format);
   return f;
 }
 
@@ -77,8 +99,10 @@ std::string Sheet::text(int r, int c) const {
 
 std::string Sheet::styleOf(int r, int c) const {
   const Cell* cl = cell(r, c);
-  if (!cl || cl->style.empty()) return "Normal";
-  const Style* s = book_->style(cl->style);
+  const FileStyle* column = cl ? nullptr : columnStyle(c);
+  const std::string style = cl ? cl->style : column ? column->parent : std::string();
+  if (style.empty()) return "Normal";
+  const Style* s = book_->style(style);
   return s ? s->name : "Normal";
 }
 
@@ -283,6 +307,7 @@ void Sheet::deleteCells(const Rect& area, bool up) {
     customRows_.clear();
     for (const auto& [r, b] : ShiftMap(custom, area.r1, area.r2)) customRows_.insert(r);
     hidden_ = ShiftMap(hidden_, area.r1, area.r2);
+    rowLayoutStyles = ShiftMap(rowLayoutStyles, area.r1, area.r2);
     Rect header{headerRow1, 1, headerRow2, GridColumns()};
     if (headerRow1 > 0 && CutRect(header, area, true)) {
       headerRow1 = header.r1;
@@ -295,6 +320,7 @@ void Sheet::deleteCells(const Rect& area, bool up) {
     colChars_ = ShiftMap(colChars_, area.c1, area.c2);
     hiddenCols_ = ShiftMap(hiddenCols_, area.c1, area.c2);
     columnFileStyles = ShiftMap(columnFileStyles, area.c1, area.c2);
+    columnLayoutStyles = ShiftMap(columnLayoutStyles, area.c1, area.c2);
   }
   std::vector<Rect> m;
   for (Rect x : merged) {

@@ -146,6 +146,37 @@ std::vector<Token> Tokens(const std::string& section) {
   return t;
 }
 
+bool FractionOf(const std::vector<Token>& t, FractionParts* out) {
+  FractionParts f;
+  for (f.slash = 1; f.slash < t.size(); ++f.slash)
+    if (t[f.slash].kind == Tok::Literal && t[f.slash].text[0] == '/' && t[f.slash - 1].kind == Tok::Digit) break;
+  if (f.slash >= t.size()) return false;
+  for (const Token& k : t)
+    if (k.kind == Tok::Point || k.kind == Tok::Exponent || k.kind == Tok::Percent || k.kind == Tok::Text) return false;
+  f.numerator = f.slash;
+  while (f.numerator > 0 && t[f.numerator - 1].kind == Tok::Digit) --f.numerator;
+  f.numeratorDigits = static_cast<int>(f.slash - f.numerator);
+  for (std::size_t i = 0; i < f.numerator; ++i) {
+    if (t[i].kind != Tok::Digit) continue;
+    f.whole = true;
+    f.wholeZeros += t[i].text == "0";
+  }
+  const std::string rest = t[f.slash].text.substr(1);
+  f.end = f.slash + 1;
+  if (!rest.empty()) {
+    std::size_t digits = rest.find_first_not_of("0123456789");
+    if (digits == 0 || std::min(digits, rest.size()) > 6) return false;
+    f.denominator = std::atoi(rest.substr(0, digits).c_str());
+    if (f.denominator <= 0) return false;
+    f.after = digits == std::string::npos ? std::string() : rest.substr(digits);
+  } else {
+    while (f.end < t.size() && t[f.end].kind == Tok::Digit) ++f.end, ++f.denominatorDigits;
+    if (f.denominatorDigits == 0) return false;
+  }
+  *out = f;
+  return true;
+}
+
 }  // namespace nf
 
 namespace {
@@ -435,9 +466,84 @@ std::optional<std::string> DateSection(const std::vector<Token>& t, double seria
   return out;
 }
 
+// Placeholders given digits, right-aligned: '0' shows a zero, '?' a space, '#' nothing.
+std::string Placeholders(const std::vector<Token>& t, std::size_t begin, std::size_t end, const std::string& digits,
+                         bool alignLeft = false) {
+  std::size_t n = 0;
+  for (std::size_t i = begin; i < end; ++i) n += t[i].kind == Tok::Digit;
+  std::string out = digits;
+  for (std::size_t i = digits.size(); i < n; ++i) {
+    const std::string& kind = t[alignLeft ? begin + i : end - 1 - i].text;
+    char pad = kind == "0" ? '0' : kind == "?" ? ' ' : '\0';
+    if (!pad) continue;
+    if (alignLeft) out += pad;
+    else out.insert(out.begin(), pad);
+  }
+  return out;
+}
+
+// A fraction section of |x|: the whole number where the code has one, the nearest fraction with
+// a denominator of its digits (or its fixed one).
+std::string FractionSection(const std::vector<Token>& t, const FractionParts& f, double x) {
+  x = std::fabs(x);
+  if (!std::isfinite(x) || x >= 1e15) return General(x);
+  double whole = f.whole ? std::floor(x) : 0;
+  double part = x - whole;
+  long long num = 0, den = 1;
+  if (f.denominator) {
+    den = f.denominator;
+    num = std::llround(part * static_cast<double>(den));
+  } else {
+    const long long most = static_cast<long long>(std::pow(10.0, std::min(f.denominatorDigits, 4))) - 1;
+    double best = 2;
+    for (long long d = 1; d <= most; ++d) {
+      long long n = std::llround(part * static_cast<double>(d));
+      double err = std::fabs(part - static_cast<double>(n) / static_cast<double>(d));
+      if (err < best - 1e-12) best = err, num = n, den = d;
+    }
+  }
+  if (f.whole && num == den) whole += 1, num = 0;
+  std::string out;
+  if (!f.whole) {
+    for (std::size_t i = 0; i < f.numerator; ++i)
+      if (t[i].kind == Tok::Literal) out += t[i].text;
+  } else {
+    // the text before the whole number, its placeholders, the text between it and the numerator
+    std::size_t first = 0, last = 0;
+    while (t[first].kind != Tok::Digit) ++first;
+    for (std::size_t i = first; i < f.numerator; ++i)
+      if (t[i].kind == Tok::Digit) last = i;
+    for (std::size_t i = 0; i < first; ++i)
+      if (t[i].kind == Tok::Literal) out += t[i].text;
+    out += Placeholders(t, first, last + 1, whole > 0 ? std::to_string(static_cast<long long>(whole)) : std::string());
+    std::string between;
+    for (std::size_t i = last + 1; i < f.numerator; ++i)
+      if (t[i].kind == Tok::Literal) between += t[i].text;
+    if (num == 0 && whole > 0) {
+      // a whole number alone: the fraction's room left blank
+      std::size_t room = between.size() + static_cast<std::size_t>(f.numeratorDigits) + 1 +
+                         (f.denominator ? std::to_string(f.denominator).size() : static_cast<std::size_t>(f.denominatorDigits));
+      return out + std::string(room, ' ') + f.after;
+    }
+    out += between;
+  }
+  out += Placeholders(t, f.numerator, f.slash, std::to_string(num)) + "/";
+  out += f.denominator ? std::to_string(f.denominator) + f.after
+                       : Placeholders(t, f.slash + 1, f.end, std::to_string(den), true);
+  for (std::size_t i = f.end; i < t.size(); ++i)
+    if (t[i].kind == Tok::Literal) out += t[i].text;
+  return out;
+}
+
 std::optional<std::string> Section(const std::string& code, double x, bool signShown) {
   std::vector<Token> t = Tokens(code);
   if (HasDate(t)) return DateSection(t, x);
+  FractionParts f;
+  if (FractionOf(t, &f)) {
+    std::string body = FractionSection(t, f, x);
+    if (x < 0 && signShown) body.insert(0, "-");
+    return body;
+  }
   std::string body = NumberSection(t, signShown ? std::fabs(x) : x);
   if (signShown && x < 0) {
     bool digit = std::any_of(t.begin(), t.end(), [](const Token& k) { return k.kind == Tok::Digit || k.kind == Tok::General; });

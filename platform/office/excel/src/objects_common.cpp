@@ -137,11 +137,16 @@ void WriteEntry(Sheet& s, int r, int c, const Variant& v, Notation n) {
 namespace {
 
 void Entry(Sheet& s, int r, int c, const Variant& v, Notation n) {
-  Cell& cell = s.at(r, c);
+  // a new cell takes its column's style; left without content it goes again
+  const bool fresh = !s.cell(r, c);
+  Cell& cell = s.entry(r, c);
+  auto drop = [&] {
+    if (cell.empty() || (fresh && cell.value.kind == Value::Empty && !cell.formula)) s.erase(r, c);
+  };
   if (v.Type() != com::vbString) {
     cell.formula.reset();
     cell.value = ConstantOf(v);
-    if (cell.empty()) s.erase(r, c);
+    drop();
     return;
   }
   const std::string& text = v.StringRef();
@@ -149,7 +154,7 @@ void Entry(Sheet& s, int r, int c, const Variant& v, Notation n) {
   if (IsTextFormat(s.effective(r, c).numberFormat.value_or(kGeneral))) {
     cell.formula.reset();
     cell.value = text.empty() ? Value() : Value::Str(text);
-    if (cell.empty()) s.erase(r, c);
+    drop();
     return;
   }
   bool formula = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-') && text.size() > 1;
@@ -166,7 +171,7 @@ void Entry(Sheet& s, int r, int c, const Variant& v, Notation n) {
     std::string why;
     auto f = body.empty() ? nullptr : ParseFormula(body, n, *s.book(), &s, r, c, &why);
     if (!f) {
-      if (cell.empty()) s.erase(r, c);
+      drop();
       Raise1004("The formula contains an error: " + (why.empty() ? std::string("empty") : why) + ".");
     }
     cell.formula = f;
@@ -175,7 +180,7 @@ void Entry(Sheet& s, int r, int c, const Variant& v, Notation n) {
   }
   cell.formula.reset();
   cell.value = TypedEntry(text);
-  if (cell.empty()) s.erase(r, c);
+  drop();
 }
 
 }  // namespace

@@ -584,7 +584,7 @@ class RangeObject : public com::DispatchBase {
     for (const Rect& r : rects()) {
       if (r.count() > 1000000) Raise1004("Too many cells");
       for (int row = r.r1; row <= r.r2; ++row)
-        for (int c = r.c1; c <= r.c2; ++c) set(s.at(row, c).format);
+        for (int c = r.c1; c <= r.c2; ++c) set(s.entry(row, c).format);
     }
     s.book()->touch();
   }
@@ -750,7 +750,7 @@ class FontObject : public com::DispatchBase {
       for (const Rect& r : areas_->rects) {
         if (r.count() > 1000000) Raise1004("Too many cells");
         for (int row = r.r1; row <= r.r2; ++row)
-          for (int c = r.c1; c <= r.c2; ++c) s.at(row, c).format.*field = x;
+          for (int c = r.c1; c <= r.c2; ++c) s.entry(row, c).format.*field = x;
         if (sizes) s.fitRows(r.r1, r.r2);
       }
       b_->book().touch();

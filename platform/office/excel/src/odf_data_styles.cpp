@@ -127,6 +127,22 @@ xmlNodePtr WriteSection(xmlNodePtr parent, const std::string& name, const std::s
     WriteDateParts(style, t);
     return style;
   }
+  if (nf::FractionParts f; nf::FractionOf(t, &f)) {
+    std::string before;
+    std::size_t first = 0;
+    while (first < f.numerator && t[first].kind != Tok::Digit) before += t[first++].text;
+    TextChild(style, before);
+    xmlNodePtr n = NumberChild(style, "fraction");
+    if (f.whole) NumberAttr(n, "min-integer-digits", std::to_string(f.wholeZeros));
+    NumberAttr(n, "min-numerator-digits", std::to_string(f.numeratorDigits));
+    if (f.denominator) NumberAttr(n, "denominator-value", std::to_string(f.denominator));
+    else NumberAttr(n, "min-denominator-digits", std::to_string(f.denominatorDigits));
+    std::string after = f.after;
+    for (std::size_t i = f.end; i < t.size(); ++i)
+      if (t[i].kind == Tok::Literal) after += t[i].text;
+    TextChild(style, after);
+    return style;
+  }
   // a number: the text before it, the number, the text after it
   std::size_t first = t.size(), last = 0, expo = t.size();
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -254,6 +270,21 @@ std::string SectionCode(xmlNodePtr style) {
       else if (factor == "1000000") out += ",,";
       else if (factor == "1000000000") out += ",,,";
       if (scientific) out += "E+" + std::string(static_cast<std::size_t>(std::max(1, IntProp(c, "min-exponent-digits", 2))), '0');
+    } else if (Named(c, "fraction")) {
+      // "# ?/?": the whole number where it has its digits, the numerator's and the denominator's
+      if (!Prop(c, kNsNumber, "min-integer-digits").empty()) {
+        const int zeros = IntProp(c, "min-integer-digits", 0);
+        out += (zeros ? std::string(static_cast<std::size_t>(zeros), '0') : std::string("#")) + " ";
+      }
+      out += std::string(static_cast<std::size_t>(std::max(1, IntProp(c, "min-numerator-digits", 1))), '?') + "/";
+      if (IntProp(c, "denominator-value", 0) > 0) {
+        out += Prop(c, kNsNumber, "denominator-value");
+      } else {
+        int digits = std::max(1, IntProp(c, "min-denominator-digits", 1));
+        const std::string most = Prop(c, kNsNumber, "max-denominator-value");
+        if (!most.empty()) digits = std::max(digits, static_cast<int>(most.size()));
+        out += std::string(static_cast<std::size_t>(std::min(digits, 4)), '?');
+      }
     } else if (Named(c, "year")) {
       out += longStyle ? "yyyy" : "yy";
     } else if (Named(c, "month")) {
@@ -288,11 +319,26 @@ std::string SectionCode(xmlNodePtr style) {
 
 }  // namespace
 
+DataStyles::DataStyles(xmlNodePtr parent, const std::vector<FileDataStyle>& file) : parent_(parent) {
+  for (const FileDataStyle& f : file) file_[f.name] = f.code;
+}
+
+std::string DataStyles::Keep(const std::string& fileName, const std::string& code) {
+  auto it = file_.find(fileName);
+  if (it != file_.end() && it->second == code) return fileName;
+  return For(code);
+}
+
 std::string DataStyles::For(const std::string& code) {
   if (code.empty() || IsGeneralFormat(code)) return {};
   auto it = names_.find(code);
   if (it != names_.end()) return it->second;
-  std::string name = "N" + std::to_string(names_.size() + 1);
+  // a name no style of the file has (nor the sections of ours: "N1P0")
+  std::string name;
+  do {
+    name = "N" + std::to_string(++next_);
+  } while (std::any_of(file_.begin(), file_.end(),
+                       [&](const auto& f) { return f.first.compare(0, name.size(), name) == 0; }));
   std::vector<std::string> sections = nf::Sections(code);
   if (sections.size() > 4) sections.resize(4);
   static const std::vector<std::vector<const char*>> conditions = {
@@ -317,11 +363,16 @@ bool IsDataStyle(xmlNodePtr n) {
   return false;
 }
 
-std::map<std::string, std::string> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic) {
+std::vector<FileDataStyle> ReadDataStyles(xmlNodePtr styles, xmlNodePtr automatic) {
   std::map<std::string, xmlNodePtr> elements;
-  for (xmlNodePtr parent : {styles, automatic})
-    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next)
-      if (IsDataStyle(c)) elements[Prop(c, kNsStyle, "name")] = c;
+  std::vector<FileDataStyle> out;
+  for (xmlNodePtr parent : {styles, automatic}) {
+    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
+      if (!IsDataStyle(c)) continue;
+      elements[Prop(c, kNsStyle, "name")] = c;
+      out.push_back(FileDataStyle{Prop(c, kNsStyle, "name"), {}, Dump(c), parent == styles});
+    }
+  }
   std::map<std::string, std::string> codes;
   for (const auto& [name, e] : elements) {
     std::string code = Prop(e, kNsKitra, "format-code");
@@ -338,7 +389,8 @@ std::map<std::string, std::string> ReadDataStyles(xmlNodePtr styles, xmlNodePtr 
     }
     codes[name] = code.size() > 255 ? std::string(kGeneral) : code;
   }
-  return codes;
+  for (FileDataStyle& f : out) f.code = codes[f.name];
+  return out;
 }
 
 }  // namespace office::excel::odf

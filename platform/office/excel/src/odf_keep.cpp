@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "odf_common.h"
 #include "office/excel/odf_spreadsheet.h"
@@ -18,6 +19,14 @@ bool Is(xmlNodePtr n, const char* href, const char* name) {
          xmlStrEqual(n->name, BAD_CAST name);
 }
 
+// A fo:break-before of auto (no break), or none.
+bool BreakBeforeAuto(xmlNodePtr properties) {
+  xmlChar* v = xmlGetNsProp(properties, BAD_CAST "break-before", BAD_CAST kNsFo);
+  const bool automatic = !v || xmlStrEqual(v, BAD_CAST "auto");
+  xmlFree(v);
+  return automatic;
+}
+
 // A paragraph of text, spaces, tabs and line breaks only.
 bool PlainText(xmlNodePtr p) {
   for (xmlNodePtr k = p->children; k; k = k->next) {
@@ -28,6 +37,43 @@ bool PlainText(xmlNodePtr p) {
 }
 
 }  // namespace
+
+bool SizeOnly(xmlNodePtr style, const char* properties, std::initializer_list<const char*> size) {
+  for (xmlAttrPtr a = style->properties; a; a = a->next) {
+    const bool styleNs = a->ns && xmlStrEqual(a->ns->href, BAD_CAST kNsStyle);
+    if (!styleNs || !(xmlStrEqual(a->name, BAD_CAST "name") || xmlStrEqual(a->name, BAD_CAST "family"))) return false;
+  }
+  for (xmlNodePtr c = style->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (!Is(c, kNsStyle, properties)) return false;
+    for (xmlAttrPtr a = c->properties; a; a = a->next) {
+      const char* href = a->ns ? reinterpret_cast<const char*>(a->ns->href) : "";
+      bool known = std::strcmp(href, kNsKitra) == 0;
+      for (const char* n : size) known = known || (std::strcmp(href, kNsStyle) == 0 && xmlStrEqual(a->name, BAD_CAST n));
+      if (!known && std::strcmp(href, kNsFo) == 0 && xmlStrEqual(a->name, BAD_CAST "break-before"))
+        known = BreakBeforeAuto(c);
+      if (!known) return false;
+    }
+    if (c->children && xmlFirstElementChild(c)) return false;
+  }
+  return true;
+}
+
+xmlNodePtr PictureImage(xmlNodePtr f) {
+  if (!Is(f, kNsDraw, "frame")) return nullptr;
+  xmlNodePtr img = nullptr;
+  for (xmlNodePtr k = f->children; k; k = k->next) {
+    if (k->type != XML_ELEMENT_NODE) continue;
+    if (k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsDraw)) {
+      if (!Is(k, kNsDraw, "image") || img) return nullptr;
+      img = k;
+    }
+  }
+  if (!img || xmlHasNsProp(img, BAD_CAST "href", BAD_CAST kNsXlink)) return nullptr;
+  for (xmlNodePtr k = img->children; k; k = k->next)
+    if (Is(k, kNsOffice, "binary-data")) return img;
+  return nullptr;
+}
 
 std::string Dump(xmlNodePtr node) {
   // a copy standing alone declares the namespaces it uses, so that the text reads back to the same
@@ -108,6 +154,17 @@ std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr c, const Value& value) {
     if (k->type != XML_ELEMENT_NODE) continue;
     if (!Is(k, kNsText, "p")) others = true;
     else if (!PlainText(k)) plain = false;
+  }
+  // an error of the file's program's own ("Err:502") keeps its text
+  if (plain && value.kind == Value::Error) {
+    std::string text;
+    for (xmlNodePtr k = c->children; k; k = k->next) {
+      if (!Is(k, kNsText, "p")) continue;
+      xmlChar* t = xmlNodeGetContent(k);
+      if (t) text += reinterpret_cast<const char*>(t);
+      xmlFree(t);
+    }
+    plain = text == ErrorText(static_cast<int>(value.number));
   }
   xmlChar* t = xmlGetNsProp(c, BAD_CAST "value-type", BAD_CAST kNsOffice);
   std::string type = t ? reinterpret_cast<const char*>(t) : "";

@@ -63,18 +63,6 @@ void Each(xmlNodePtr parent, const char* href, const char* name, Fn fn) {
   }
 }
 
-double Length(const std::string& s) {
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  std::string unit = end ? end : "";
-  if (!std::isfinite(v)) return 0;
-  if (unit == "in") return v * 72;
-  if (unit == "cm") return v * 72 / 2.54;
-  if (unit == "mm") return v * 72 / 25.4;
-  if (unit == "pc") return v * 12;
-  if (unit == "px") return v * 0.75;
-  return v;  // pt
-}
 
 long Count(xmlNodePtr n, const char* name, long limit) {
   auto v = Get(n, kNsTable, name);
@@ -99,61 +87,10 @@ bool RowHasContent(xmlNodePtr r) {
   return false;
 }
 
+
 // A file holding cells past the grid of this version: refused, not opened in part.
 [[noreturn]] void NotLoadedCompletely() { throw vb::Error(1004, "Microsoft Excel", "File not loaded completely."); }
 
-Format ReadFormat(xmlNodePtr style, const std::map<std::string, std::string>& dataStyles) {
-  Format f;
-  if (auto d = Get(style, kNsStyle, "data-style-name")) {
-    auto it = dataStyles.find(*d);
-    if (it != dataStyles.end()) f.numberFormat = it->second;
-  } else if (auto k = Get(style, kNsKitra, "number-format")) {
-    if (k->size() <= 255) f.numberFormat = *k;
-  }
-  if (xmlNodePtr cell = First(style, kNsStyle, "table-cell-properties")) {
-    if (auto k = Get(cell, kNsKitra, "vertical-alignment")) f.vAlign = std::atoi(k->c_str());
-    else if (auto v = Get(cell, kNsStyle, "vertical-align")) {
-      if (*v == "top") f.vAlign = xlTop;
-      else if (*v == "middle") f.vAlign = xlCenter;
-      else if (*v == "bottom") f.vAlign = xlBottom;
-    }
-    if (auto p = Get(cell, kNsStyle, "cell-protect")) {
-      f.locked = p->find("protected") != std::string::npos;
-      f.formulaHidden = p->find("formula-hidden") != std::string::npos || *p == "hidden-and-protected";
-      if (*p == "hidden-and-protected") f.locked = true;
-      std::string set = GetOr(cell, kNsKitra, "protect-set", "both");
-      if (set == "locked") f.formulaHidden.reset();
-      if (set == "formula-hidden") f.locked.reset();
-    }
-    if (auto k = Get(cell, kNsKitra, "horizontal-alignment")) f.hAlign = std::atoi(k->c_str());
-    else if (GetOr(cell, kNsStyle, "text-align-source") == "value-type") f.hAlign = xlGeneral;
-  }
-  if (!f.hAlign) {
-    if (xmlNodePtr para = First(style, kNsStyle, "paragraph-properties")) {
-      if (auto a = Get(para, kNsFo, "text-align")) {
-        if (*a == "start" || *a == "left") f.hAlign = xlLeft;
-        else if (*a == "center") f.hAlign = xlCenter;
-        else if (*a == "end" || *a == "right") f.hAlign = xlRight;
-        else if (*a == "justify") f.hAlign = xlJustify;
-      }
-    }
-  }
-  if (xmlNodePtr text = First(style, kNsStyle, "text-properties")) {
-    if (auto n = Get(text, kNsFo, "font-family")) {
-      std::string name = *n;
-      if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"')) name = name.substr(1, name.size() - 2);
-      f.fontName = name;
-    } else if (auto sn = Get(text, kNsStyle, "font-name")) {
-      f.fontName = *sn;
-    }
-    if (auto s = Get(text, kNsFo, "font-size")) {
-      double pt = Length(*s);
-      if (pt >= 1 && pt <= 409) f.fontSize = pt;
-    }
-    if (auto w = Get(text, kNsFo, "font-weight")) f.bold = *w == "bold" || std::atoi(w->c_str()) >= 600;
-  }
-  return f;
-}
 
 void Text(xmlNodePtr n, std::string& out) {
   for (xmlNodePtr c = n->children; c; c = c->next) {
@@ -258,7 +195,7 @@ class Reader {
       Format f;
       std::string parent = GetOr(it->second.second, kNsStyle, "parent-style-name");
       if (!parent.empty() && parent != "Default" && name != "Default") f = self(self, parent, depth + 1);
-      f.overlay(ReadFormat(it->second.second, dataStyles_));
+      f.overlay(odf::ReadFormat(it->second.second, dataStyles_));
       return f;
     };
     for (const std::string& name : order) {
@@ -291,23 +228,33 @@ class Reader {
         std::string parent = GetOr(s, kNsStyle, "parent-style-name");
         auto it = xmlNames_.find(parent);
         std::string display = it != xmlNames_.end() ? it->second : std::string();
-        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, ReadFormat(s, dataStyles_),
+        cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, odf::ReadFormat(s, dataStyles_),
                                       static_cast<int>(book_.fileStyles.size()) + 1};
         book_.fileStyles.push_back(FileStyle{name, odf::Dump(s), cellStyles_[name].parent, cellStyles_[name].format});
       } else if (family == "table-column") {
         xmlNodePtr p = First(s, kNsStyle, "table-column-properties");
-        if (!p) return;
-        if (auto k = Get(p, kNsKitra, "width-characters")) colChars_[name] = std::strtod(k->c_str(), nullptr);
-        else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (Length(*w) / 0.75 - 5) / 7);
+        if (p) {
+          if (auto k = Get(p, kNsKitra, "width-characters")) colChars_[name] = std::strtod(k->c_str(), nullptr);
+          else if (auto w = Get(p, kNsStyle, "column-width")) colChars_[name] = std::max(0.0, (odf::Length(*w) / 0.75 - 5) / 7);
+        }
+        // kept whole: its width is more exact than a width in characters
+        auto w = colChars_.find(name);
+        layoutStyles_[name] = Layout(s, w == colChars_.end() ? kDefaultColumnWidth : std::clamp(w->second, 0.0, 255.0), false);
       } else if (family == "table-row") {
         xmlNodePtr p = First(s, kNsStyle, "table-row-properties");
+        bool beyond = false;  // a height the model cannot hold
         if (auto h = p ? Get(p, kNsStyle, "row-height") : std::nullopt) {
-          rowHeights_[name] = std::clamp(Length(*h), 0.0, 409.0);
+          rowHeights_[name] = std::clamp(odf::Length(*h), 0.0, 409.0);
+          beyond = rowHeights_[name] != odf::Length(*h);
           if (GetOr(p, kNsStyle, "use-optimal-row-height") == "true") fittedRows_.insert(name);
         }
+        auto h = rowHeights_.find(name);
+        if (beyond || !odf::SizeOnly(s, "table-row-properties", {"row-height", "use-optimal-row-height"}))
+          layoutStyles_[name] = Layout(s, h == rowHeights_.end() ? kDefaultRowHeight : h->second, !SetHeight(name));
       } else if (family == "table") {
         xmlNodePtr p = First(s, kNsStyle, "table-properties");
         if (p && GetOr(p, kNsTable, "display") == "false") hiddenTables_[name] = true;
+        tableStyles_[name] = odf::Dump(s);
       }
     });
   }
@@ -325,6 +272,7 @@ class Reader {
     } else if (hiddenTables_.count(GetOr(t, kNsTable, "style-name"))) {
       s->visible = 0;
     }
+    if (auto st = tableStyles_.find(GetOr(t, kNsTable, "style-name")); st != tableStyles_.end()) s->fileTableStyle = st->second;
     if (GetOr(t, kNsKitra, "active") == "true") book_.activeSheet = s->id();
     if (GetOr(t, kNsTable, "protected") == "true") {
       SheetProtection& p = s->protection;
@@ -357,13 +305,18 @@ class Reader {
   void Column(xmlNodePtr c) {
     long n = Count(c, "number-columns-repeated", GridColumns());
     auto it = colChars_.find(GetOr(c, kNsTable, "style-name"));
+    auto layout = layoutStyles_.find(GetOr(c, kNsTable, "style-name"));
     bool hidden = GetOr(c, kNsTable, "visibility") == "collapse";
     std::string cellStyle = GetOr(c, kNsTable, "default-cell-style-name");
     auto file = cellStyles_.find(cellStyle);
+    // a named style of the column is written by its name
+    auto named = file == cellStyles_.end() && cellStyle != "Default" ? xmlNames_.find(cellStyle) : xmlNames_.end();
     for (long i = 0; i < n && col_ <= GridColumns(); ++i, ++col_) {
       if (!cellStyle.empty() && cellStyle != "Default") columnCellStyles_[col_] = cellStyle;
       if (file != cellStyles_.end() && file->second.fileStyle) sheet_->columnFileStyles[col_] = file->second.fileStyle;
+      else if (named != xmlNames_.end()) sheet_->columnFileStyles[col_] = NamedFileStyle(named->second);
       if (it != colChars_.end()) sheet_->setColumnChars(col_, std::clamp(it->second, 0.0, 255.0));
+      if (layout != layoutStyles_.end()) sheet_->columnLayoutStyles[col_] = layout->second;
       if (hidden) sheet_->setColumnHidden(col_, true);
     }
   }
@@ -429,6 +382,7 @@ class Reader {
         parsed->fromFile = true;
         parsed->kept = p.text;
       }
+      parsed->array = p.array;
       for (int r = p.row; r < p.row + p.rows; ++r) {
         for (int k = p.col; k < p.col + p.cols; ++k) {
           Cell& dst = p.sheet->at(r, k);
@@ -437,6 +391,7 @@ class Reader {
             dst.formula = parsed;
           } else if ((dst.formula = ParseFormula(r1c1, Notation::R1C1, book_, p.sheet, r, k))) {
             dst.formula->fromFile = true;
+            dst.formula->array = p.array;
           }
           if (dst.empty()) p.sheet->erase(r, k);
         }
@@ -529,6 +484,8 @@ class Reader {
   std::map<std::string, double> colChars_, rowHeights_;
   std::set<std::string> fittedRows_;  // row styles of fitted heights
   std::map<std::string, bool> hiddenTables_;
+  std::map<std::string, std::string> tableStyles_;  // as XML
+  std::map<std::string, int> layoutStyles_;  // row and column styles of more than a size (Book::fileLayoutStyles)
   std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
   std::map<std::string, int> namedFileStyles_;
   long long cells_ = 0;
@@ -553,18 +510,36 @@ class Reader {
     std::string body;
     Notation notation;
     std::string text;  // the attribute as the file wrote it
+    bool array = false;
   };
   std::vector<PendingFormula> formulas_;
 
+  // A row style whose height the rows keep as set (else they are fitted).
+  bool SetHeight(const std::string& style) const {
+    auto h = rowHeights_.find(style);
+    return h != rowHeights_.end() && !fittedRows_.count(style) && h->second != kDefaultRowHeight;
+  }
+
+  int Layout(xmlNodePtr style, double size, bool fitted) {
+    book_.fileLayoutStyles.push_back(FileLayoutStyle{odf::Dump(style), size, fitted});
+    return static_cast<int>(book_.fileLayoutStyles.size());
+  }
+
   void Row(xmlNodePtr r, Sheet* s, int row, int n) {
-    auto h = rowHeights_.find(GetOr(r, kNsTable, "style-name"));
+    const std::string style = GetOr(r, kNsTable, "style-name");
+    auto h = rowHeights_.find(style);
     bool hidden = GetOr(r, kNsTable, "visibility", "visible") != "visible";
-    // a row of the standard height is taken as never set (so a long run of empty rows costs nothing)
-    const bool set = h != rowHeights_.end() && !fittedRows_.count(h->first) && h->second != kDefaultRowHeight;
+    // a row of the standard height is taken as never set, and so is a long run of fitted rows (the
+    // fill of another program's file): a long run of empty rows costs nothing
+    const bool set = SetHeight(style);
+    if (!set && n > kMaxStyledRun) h = rowHeights_.end();
+    // a row style of more than a height is kept for the rows of a short run
+    auto layout = n <= kMaxStyledRun ? layoutStyles_.find(style) : layoutStyles_.end();
     for (int i = 0; i < n; ++i) {
       if (set) s->setRowHeight(row + i, h->second);
       else if (h != rowHeights_.end()) s->setAutoRowHeight(row + i, h->second);
       if (hidden) s->setRowHidden(row + i, true);
+      if (layout != layoutStyles_.end()) s->rowLayoutStyles[row + i] = layout->second;
     }
     int col = 1;
     for (xmlNodePtr c = r->children; c; c = c->next) {
@@ -623,7 +598,9 @@ class Reader {
     } else if (type == "string") {
       auto sv = Get(c, kNsOffice, "string-value");
       cell.value = Value::Str(sv ? *sv : CellText(c));
-      if (cell.value.text.empty() && !sv) cell.value = {};
+      // no text at all is no value (a formula's that the file did not carry), an empty paragraph
+      // an empty text
+      if (cell.value.text.empty() && (!sv || !First(c, kNsText, "p"))) cell.value = {};
     } else if (First(c, kNsText, "p")) {
       std::string t = CellText(c);
       if (!t.empty()) cell.value = Value::Str(t);
@@ -646,6 +623,7 @@ class Reader {
     if (formula) {
       PendingFormula p{s, row, col, rows, cols, {}, Notation::ODF, *formula};
       p.body = FormulaBody(*formula, &p.notation);
+      p.array = Get(c, kNsTable, "number-matrix-columns-spanned") || Get(c, kNsTable, "number-matrix-rows-spanned");
       formulas_.push_back(std::move(p));
     }
     for (int r = row; r < row + rows; ++r)
@@ -660,19 +638,32 @@ class Reader {
     return namedFileStyles_[display] = static_cast<int>(book_.fileStyles.size());
   }
 
+
+  // The table's shapes: the pictures for the model, every other drawing kept as the file has it.
   void Pictures(xmlNodePtr shapes, Sheet* s) {
-    Each(shapes, kNsDraw, "frame", [&](xmlNodePtr f) {
-      xmlNodePtr img = First(f, kNsDraw, "image");
-      if (!img) return;
+    for (xmlNodePtr f = shapes->children; f; f = f->next) {
+      if (f->type != XML_ELEMENT_NODE) continue;
+      xmlNodePtr img = odf::PictureImage(f);
+      if (!img) {
+        s->foreignShapes.push_back(odf::Dump(f));
+        continue;
+      }
       Picture p;
       p.name = GetOr(f, kNsDraw, "name");
-      p.left = Length(GetOr(f, kNsSvg, "x", "0"));
-      p.top = Length(GetOr(f, kNsSvg, "y", "0"));
-      p.width = Length(GetOr(f, kNsSvg, "width", "0"));
-      p.height = Length(GetOr(f, kNsSvg, "height", "0"));
+      p.left = odf::Length(GetOr(f, kNsSvg, "x", "0"));
+      p.top = odf::Length(GetOr(f, kNsSvg, "y", "0"));
+      p.width = odf::Length(GetOr(f, kNsSvg, "width", "0"));
+      p.height = odf::Length(GetOr(f, kNsSvg, "height", "0"));
       p.locked = GetOr(f, kNsKitra, "locked", "true") == "true";
       p.sourcePath = GetOr(f, kNsKitra, "source");
       p.mediaType = GetOr(img, kNsDraw, "mime-type");
+      p.frameAttrs = odf::OtherAttrs(f, {{kNsDraw, "name"}, {kNsSvg, "x"}, {kNsSvg, "y"}, {kNsSvg, "width"},
+                                         {kNsSvg, "height"}, {kNsKitra, nullptr}});
+      p.imageAttrs = odf::OtherAttrs(img, {{kNsDraw, "mime-type"}});
+      for (xmlNodePtr k = f->children; k; k = k->next)
+        if (k->type == XML_ELEMENT_NODE && k != img) p.frameXml += odf::Dump(k);
+      for (xmlNodePtr k = img->children; k; k = k->next)
+        if (k->type == XML_ELEMENT_NODE && !Is(k, kNsOffice, "binary-data")) p.imageXml += odf::Dump(k);
       if (xmlNodePtr bin = First(img, kNsOffice, "binary-data")) {
         xmlChar* content = xmlNodeGetContent(bin);
         if (content) {
@@ -684,7 +675,7 @@ class Reader {
       p.id = book_.nextPictureId++;
       if (p.name.empty()) p.name = "Picture " + std::to_string(p.id);
       s->pictures.push_back(std::move(p));
-    });
+    }
   }
 };
 
@@ -710,7 +701,8 @@ class BookReader : public office::ContentReader {
     if (!automatic_) automatic_ = FindOffice(root, "automatic-styles");
     wasAuto_ = book_->autoRecalc;
     book_->autoRecalc = false;
-    reader_.dataStyles_ = odf::ReadDataStyles(styles_, automatic_);
+    book_->fileDataStyles = odf::ReadDataStyles(styles_, automatic_);
+    for (const FileDataStyle& d : book_->fileDataStyles) reader_.dataStyles_[d.name] = d.code;
     reader_.Styles(styles_);
     reader_.Automatic(automatic_);
   }

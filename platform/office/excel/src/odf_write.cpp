@@ -31,12 +31,17 @@ void Attr(xmlNodePtr node, const char* href, const char* prefix, const char* nam
 
 std::string Pt(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4gpt", v);
+  std::snprintf(buf, sizeof buf, "%.6gpt", v);
   return buf;
 }
 
 std::string Number(double v) {
   char buf[40];
+  // a whole number as its digits
+  if (v == std::floor(v) && std::fabs(v) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+  }
   std::snprintf(buf, sizeof buf, "%.17g", v);
   // The shortest text that reads back the same.
   for (int p = 1; p <= 17; ++p) {
@@ -47,55 +52,25 @@ std::string Number(double v) {
   return buf;
 }
 
-const char* kProps[] = {"table-cell-properties", "paragraph-properties", "text-properties"};
 
-void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data) {
-  if (f.numberFormat) {
-    std::string name = data.For(*f.numberFormat);
-    // General over a style with a format of its own is kept in our namespace
-    if (!name.empty()) Attr(style, kNsStyle, "style", "data-style-name", name);
-    else Attr(style, kNsKitra, "kz", "number-format", *f.numberFormat);
+std::string TakeDataStyle(xmlNodePtr style) {
+  std::string old;
+  if (xmlChar* v = xmlGetNsProp(style, BAD_CAST "data-style-name", BAD_CAST kNsStyle)) {
+    old = reinterpret_cast<const char*>(v);
+    xmlFree(v);
   }
-  // the style's own property elements (one it was made from has them), else new ones
-  auto props = [&](const char* name) {
-    for (xmlNodePtr k = style->children; k; k = k->next) {
-      if (k->type == XML_ELEMENT_NODE && k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsStyle) &&
-          xmlStrEqual(k->name, BAD_CAST name))
-        return k;
-    }
-    return Child(style, kNsStyle, "style", name);
-  };
-  xmlNodePtr cell = nullptr, para = nullptr, text = nullptr;
-  auto cellP = [&] { return cell ? cell : cell = props(kProps[0]); };
-  auto paraP = [&] { return para ? para : para = props(kProps[1]); };
-  auto textP = [&] { return text ? text : text = props(kProps[2]); };
-  if (f.vAlign) {
-    const char* v = *f.vAlign == -4160 ? "top" : *f.vAlign == -4108 ? "middle" : *f.vAlign == -4107 ? "bottom" : "automatic";
-    Attr(cellP(), kNsStyle, "style", "vertical-align", v);
-    Attr(cellP(), kNsKitra, "kz", "vertical-alignment", std::to_string(*f.vAlign));
-  }
-  if (f.locked || f.formulaHidden) {
-    bool locked = f.locked.value_or(true), hidden = f.formulaHidden.value_or(false);
-    Attr(cellP(), kNsStyle, "style", "cell-protect",
-         locked && hidden ? "protected formula-hidden" : locked ? "protected" : hidden ? "formula-hidden" : "none");
-    // Which of the two the format sets (the other comes from the style).
-    Attr(cellP(), kNsKitra, "kz", "protect-set", f.locked && f.formulaHidden ? "both" : f.locked ? "locked" : "formula-hidden");
-  }
-  if (f.hAlign) {
-    int h = *f.hAlign;
-    Attr(cellP(), kNsStyle, "style", "text-align-source", h == 1 ? "value-type" : "fix");
-    if (h != 1) {
-      const char* a = h == -4131 ? "start" : h == -4108 ? "center" : h == -4152 ? "end" : "justify";
-      Attr(paraP(), kNsFo, "fo", "text-align", a);
-    }
-    Attr(cellP(), kNsKitra, "kz", "horizontal-alignment", std::to_string(h));
-  }
-  if (f.fontName) {
-    Attr(textP(), kNsStyle, "style", "font-name", *f.fontName);
-    Attr(textP(), kNsFo, "fo", "font-family", *f.fontName);
-  }
-  if (f.fontSize) Attr(textP(), kNsFo, "fo", "font-size", Pt(*f.fontSize));
-  if (f.bold) Attr(textP(), kNsFo, "fo", "font-weight", *f.bold ? "bold" : "normal");
+  xmlUnsetNsProp(style, xmlSearchNsByHref(style->doc, style, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+  return old;
+}
+
+void KeepDataStyle(xmlNodePtr style, const std::optional<std::string>& code, DataStyles& data) {
+  xmlChar* v = xmlGetNsProp(style, BAD_CAST "data-style-name", BAD_CAST kNsStyle);
+  const std::string old = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  const std::string ds = code ? data.Keep(old, *code) : std::string();
+  if (!old.empty() && ds == old) return;  // as the file had it, in its place
+  TakeDataStyle(style);
+  if (!ds.empty()) Attr(style, kNsStyle, "style", "data-style-name", ds);
 }
 
 std::string DateValue(double serial) {
@@ -111,6 +86,33 @@ std::string DateValue(double serial) {
 namespace {
 
 using namespace odf;
+
+// A style's properties element of that name, made when missing.
+xmlNodePtr Properties(xmlNodePtr style, const char* name) {
+  for (xmlNodePtr k = style->children; k; k = k->next) {
+    if (k->type == XML_ELEMENT_NODE && k->ns && xmlStrEqual(k->ns->href, BAD_CAST kNsStyle) &&
+        xmlStrEqual(k->name, BAD_CAST name))
+      return k;
+  }
+  return Child(style, kNsStyle, "style", name);
+}
+
+// The file's row or column style written once under a name of its own.
+struct LayoutStyles {
+  xmlNodePtr automatic;
+  const Book& book;
+  const char* stem;
+  std::map<int, std::string> names;
+  std::string For(int index, int& nextAuto) {
+    auto it = names.find(index);
+    if (it != names.end()) return it->second;
+    std::vector<xmlNodePtr> added = AddXml(automatic, book.fileLayoutStyles[static_cast<std::size_t>(index - 1)].xml);
+    if (added.size() != 1) return names[index] = std::string();
+    std::string name = stem + std::to_string(nextAuto++);
+    Attr(added[0], kNsStyle, "style", "name", name);
+    return names[index] = name;
+  }
+};
 
 // Cell styles of the cells: one automatic style per style and direct format.
 struct CellStyles {
@@ -147,11 +149,7 @@ struct CellStyles {
     std::vector<xmlNodePtr> added = AddXml(automatic, f.xml);
     if (added.size() != 1) return fileNames[index] = std::string();
     xmlNodePtr s = added[0];
-    xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
-    if (f.format.numberFormat) {
-      std::string ds = data.For(*f.format.numberFormat);
-      if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
-    }
+    KeepDataStyle(s, f.format.numberFormat, data);
     Attr(s, kNsStyle, "style", "parent-style-name", StyleName(f.parent));
     return fileNames[index] = f.name;
   }
@@ -174,11 +172,11 @@ struct CellStyles {
     // a format changed from the file's style keeps what else that style had (borders, shading)
     std::vector<xmlNodePtr> from = file ? AddXml(automatic, file->xml) : std::vector<xmlNodePtr>{};
     xmlNodePtr s = from.size() == 1 ? from[0] : Child(automatic, kNsStyle, "style", "style");
-    if (from.size() == 1) xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
+    std::string fileData = from.size() == 1 ? TakeDataStyle(s) : std::string();
     Attr(s, kNsStyle, "style", "name", name);
     Attr(s, kNsStyle, "style", "family", "table-cell");
     Attr(s, kNsStyle, "style", "parent-style-name", StyleName(c.style));
-    WriteFormat(s, c.format, data);
+    WriteFormat(s, c.format, data, fileData);
     return names[key] = name;
   }
 };
@@ -262,10 +260,12 @@ void WriteProtection(xmlNodePtr table, const SheetProtection& p) {
 }
 
 void WritePictures(xmlNodePtr table, const Sheet& s) {
-  if (s.pictures.empty()) return;
+  if (s.pictures.empty() && s.foreignShapes.empty()) return;
   xmlNodePtr shapes = Child(table, kNsTable, "table", "shapes");
+  for (const std::string& x : s.foreignShapes) AddXml(shapes, x);
   for (const Picture& p : s.pictures) {
     xmlNodePtr f = Child(shapes, kNsDraw, "draw", "frame");
+    SetAttrs(f, p.frameAttrs);
     Attr(f, kNsDraw, "draw", "name", p.name);
     Attr(f, kNsSvg, "svg", "x", Pt(p.left));
     Attr(f, kNsSvg, "svg", "y", Pt(p.top));
@@ -274,10 +274,13 @@ void WritePictures(xmlNodePtr table, const Sheet& s) {
     Attr(f, kNsKitra, "kz", "locked", p.locked ? "true" : "false");
     if (!p.sourcePath.empty()) Attr(f, kNsKitra, "kz", "source", p.sourcePath);
     xmlNodePtr img = Child(f, kNsDraw, "draw", "image");
-    Attr(img, kNsDraw, "draw", "mime-type", p.mediaType);
+    SetAttrs(img, p.imageAttrs);
+    if (!p.mediaType.empty()) Attr(img, kNsDraw, "draw", "mime-type", p.mediaType);
     xmlNodePtr bin = Child(img, kNsOffice, "office", "binary-data");
     QByteArray b64 = QByteArray(p.data.data(), static_cast<qsizetype>(p.data.size())).toBase64();
     xmlNodeAddContent(bin, BAD_CAST b64.constData());
+    AddXml(img, p.imageXml);
+    AddXml(f, p.frameXml);
   }
 }
 
@@ -318,8 +321,10 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       if (keptText) AddXml(cellNode, extra->text);
       break;
     case Value::Number:
-      // a percentage or currency of the file stays one while it keeps its value
-      if (extra && extra->value == v && (extra->type == "percentage" || extra->type == "currency")) {
+      // a percentage or currency of the file stays one while it keeps its value (a formula's
+      // while it gives a number)
+      if (extra && (extra->value == v || (cell.formula && extra->value.kind == Value::Number)) &&
+          (extra->type == "percentage" || extra->type == "currency")) {
         Attr(cellNode, kNsOffice, "office", "value-type", extra->type);
         if (extra->type == "currency" && !extra->typeValue.empty())
           Attr(cellNode, kNsOffice, "office", "currency", extra->typeValue);
@@ -366,10 +371,12 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   xmlNodePtr t = Child(sheetsParent, kNsTable, "table", "table");
   Attr(t, kNsTable, "table", "name", s.name());
   std::string ta = "ta" + std::to_string(nextAuto++);
-  xmlNodePtr tst = Child(automatic, kNsStyle, "style", "style");
+  // the file's style of the table (page style, tab colour) under a name of its own
+  std::vector<xmlNodePtr> fileStyle = AddXml(automatic, s.fileTableStyle);
+  xmlNodePtr tst = fileStyle.size() == 1 ? fileStyle[0] : Child(automatic, kNsStyle, "style", "style");
   Attr(tst, kNsStyle, "style", "name", ta);
   Attr(tst, kNsStyle, "style", "family", "table");
-  Attr(Child(tst, kNsStyle, "style", "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
+  Attr(Properties(tst, "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
   Attr(t, kNsTable, "table", "style-name", ta);
   if (s.visible != -1) Attr(t, kNsKitra, "kz", "visible", std::to_string(s.visible));
   if (s.kind() == Sheet::Chart) Attr(t, kNsKitra, "kz", "chart-sheet", "true");
@@ -385,21 +392,32 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   int lastCol = std::max(used.c2, s.columnChars().empty() ? 1 : s.columnChars().rbegin()->first);
   if (!s.hiddenColumns().empty()) lastCol = std::max(lastCol, s.hiddenColumns().rbegin()->first);
   if (!s.columnFileStyles.empty()) lastCol = std::max(lastCol, s.columnFileStyles.rbegin()->first);
+  if (!s.columnLayoutStyles.empty()) lastCol = std::max(lastCol, s.columnLayoutStyles.rbegin()->first);
   auto columnStyle = [&](int c) {
     auto it = s.columnFileStyles.find(c);
     return it == s.columnFileStyles.end() ? 0 : it->second;
   };
+  // the file's style of a row or column while it keeps the size it was read with
+  auto layoutOf = [&](const std::map<int, int>& styles, int at, double size, bool fitted) {
+    auto it = styles.find(at);
+    if (it == styles.end() || it->second < 1 || it->second > static_cast<int>(book.fileLayoutStyles.size())) return 0;
+    const FileLayoutStyle& f = book.fileLayoutStyles[static_cast<std::size_t>(it->second - 1)];
+    return f.size == size && f.fitted == fitted ? it->second : 0;
+  };
+  auto columnLayout = [&](int c) { return layoutOf(s.columnLayoutStyles, c, s.columnChars(c), false); };
+  LayoutStyles layouts{automatic, book, "co", {}};
   std::map<double, std::string> colStyles;
   for (int c = 1; c <= lastCol;) {
     double chars = s.columnChars(c);
     bool hidden = s.columnHidden(c);
-    int fileStyle = columnStyle(c);
+    int fileStyle = columnStyle(c), layout = columnLayout(c);
     int n = 1;
     while (c + n <= lastCol && s.columnChars(c + n) == chars && s.columnHidden(c + n) == hidden &&
-           columnStyle(c + n) == fileStyle)
+           columnStyle(c + n) == fileStyle && columnLayout(c + n) == layout)
       ++n;
     auto it = colStyles.find(chars);
-    if (it == colStyles.end()) {
+    std::string kept = layout ? layouts.For(layout, nextAuto) : std::string();
+    if (it == colStyles.end() && kept.empty()) {
       std::string name = "co" + std::to_string(nextAuto++);
       xmlNodePtr st = Child(automatic, kNsStyle, "style", "style");
       Attr(st, kNsStyle, "style", "name", name);
@@ -410,7 +428,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
       it = colStyles.emplace(chars, name).first;
     }
     xmlNodePtr col = Child(t, kNsTable, "table", "table-column");
-    Attr(col, kNsTable, "table", "style-name", it->second);
+    Attr(col, kNsTable, "table", "style-name", kept.empty() ? it->second : kept);
     if (n > 1) Attr(col, kNsTable, "table", "number-columns-repeated", std::to_string(n));
     if (hidden) Attr(col, kNsTable, "table", "visibility", "collapse");
     std::string cellStyle = cs.WriteFileStyle(fileStyle);
@@ -421,6 +439,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   int lastRow = used.r2;
   if (!s.rowHeights().empty()) lastRow = std::max(lastRow, s.rowHeights().rbegin()->first);
   if (!s.hiddenRows().empty()) lastRow = std::max(lastRow, s.hiddenRows().rbegin()->first);
+  if (!s.rowLayoutStyles.empty()) lastRow = std::max(lastRow, s.rowLayoutStyles.rbegin()->first);
   for (const Rect& m : s.merged) lastRow = std::max(lastRow, m.r2);
   std::map<std::pair<double, bool>, std::string> rowStyles;
   auto rowStyle = [&](double h, bool fitted) {
@@ -448,18 +467,22 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   if (headers) lastRow = std::max(lastRow, s.headerRow2);
   auto inHeader = [&](int r) { return headers && r >= s.headerRow1 && r <= s.headerRow2; };
   xmlNodePtr headerRows = nullptr;
+  auto rowLayout = [&](int r) { return layoutOf(s.rowLayoutStyles, r, s.rawRowHeight(r), !s.customRowHeight(r)); };
+  LayoutStyles rowLayouts{automatic, book, "ro", {}};
   for (int r = 1; r <= lastRow;) {
     double h = s.rawRowHeight(r);
     bool hidden = s.rowHidden(r), fitted = !s.customRowHeight(r);
+    int layout = rowLayout(r);
     int n = 1;
     if (rowEmpty(r)) {
       while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden &&
-             !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r))
+             !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r) && rowLayout(r + n) == layout)
         ++n;
     }
     if (inHeader(r) && !headerRows) headerRows = Child(t, kNsTable, "table", "table-header-rows");
     xmlNodePtr row = Child(inHeader(r) ? headerRows : t, kNsTable, "table", "table-row");
-    Attr(row, kNsTable, "table", "style-name", rowStyle(h, fitted));
+    std::string kept = layout ? rowLayouts.For(layout, nextAuto) : std::string();
+    Attr(row, kNsTable, "table", "style-name", kept.empty() ? rowStyle(h, fitted) : kept);
     if (hidden) Attr(row, kNsTable, "table", "visibility", "collapse");
     if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
     if (n > 1 || rowEmpty(r)) {
@@ -548,7 +571,8 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
       c = next;
     }
   }
-  DataStyles data(styles);
+  DataStyles data(styles, book.fileDataStyles);
+  for (const FileDataStyle& d : book.fileDataStyles) AddXml(d.common ? styles : automatic, d.xml);
   // Named cell styles ("Normal" is ODF's "Default").
   for (const Style& st : book.styles) {
     if (!st.fileXml.empty() && st.format == st.fileFormat) {
@@ -557,9 +581,7 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
       if (kept.size() == 1) {
         xmlNodePtr s = kept[0];
         Attr(s, kNsStyle, "style", "name", StyleName(st.name));
-        xmlUnsetNsProp(s, xmlSearchNsByHref(s->doc, s, BAD_CAST kNsStyle), BAD_CAST "data-style-name");
-        std::string ds = st.format.numberFormat ? data.For(*st.format.numberFormat) : std::string();
-        if (!ds.empty()) Attr(s, kNsStyle, "style", "data-style-name", ds);
+        KeepDataStyle(s, st.format.numberFormat, data);
         continue;
       }
     }
@@ -586,6 +608,16 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
   WriteNames(book, sheet, 0);
   for (const std::string& x : book.foreignAfter) AddXml(sheet, x);
+  // the data styles first, in the order made: read back and written again, the file is the same
+  std::vector<xmlNodePtr> made;
+  for (xmlNodePtr c = styles->children; c; c = c->next)
+    if (IsDataStyle(c)) made.push_back(c);
+  for (xmlNodePtr d : made) xmlUnlinkNode(d);
+  xmlNodePtr first = styles->children;
+  for (xmlNodePtr d : made) {
+    if (first) xmlAddPrevSibling(first, d);
+    else xmlAddChild(styles, d);
+  }
 }
 
 }  // namespace office::excel

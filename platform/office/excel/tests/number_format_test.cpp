@@ -77,6 +77,14 @@ TEST(NumberFormat, CodesShowTheValueAsExcelDoes) {
       {xl::Value::Num(1.25), "[mm]:ss", "1800:00"},
       {xl::Value::Day(day + 0.99999999), "m/d/yyyy h:mm:ss", "12/16/2026 0:00:00"},
       {xl::Value::Day(day), "0.00", "46371.00"},
+      {xl::Value::Num(3.25), "# ?/?", "3 1/4"},
+      {xl::Value::Num(-1.5), "# ?/?", "-1 1/2"},
+      {xl::Value::Num(2), "# ?/?", "2    "},
+      {xl::Value::Num(2.3125), "# ?\?/16", "2  5/16"},
+      {xl::Value::Num(5.1), "0 ?/8", "5 1/8"},
+      {xl::Value::Num(1.5), "?/?", "3/2"},
+      {xl::Value::Num(0.333), "# ?\?/?\?", "  1/3 "},
+      {xl::Value::Num(3.14159), "# ??\?/??\?", "3  16/113"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(xl::FormatValue(c.v, c.code).value_or("<none>"), c.text) << c.code << " " << c.v.number;
@@ -191,7 +199,7 @@ TEST(NumberFormat, TheFileKeepsTheFormatsAsDataStyles) {
   Workbook w;
   const std::vector<std::string> codes = {
       "0.00", "#,##0", "0%", "@", "mm/dd/yy", "d-mmm-yy", "h:mm AM/PM", "[h]:mm:ss", "0.00E+00",
-      "#,##0.00;(#,##0.00)", "0;-0;\"none\"", "dddd, mmmm d, yyyy"};
+      "#,##0.00;(#,##0.00)", "0;-0;\"none\"", "dddd, mmmm d, yyyy", "# ?/?", "# ?\?/16", "?/???"};
   for (std::size_t i = 0; i < codes.size(); ++i) {
     Object c = w.Sheet(1).Get("Cells", static_cast<int>(i) + 1, 1).ToObject();
     c.Let("NumberFormat", codes[i]);

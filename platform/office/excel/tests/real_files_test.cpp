@@ -1,8 +1,9 @@
 // Workbooks as other programs write them (tests/data/real-files, made by make.sh there: documents
-// written for the test, saved by LibreOffice as Office Open XML workbooks and converted back to flat
-// ODF): the host computes what the file's program computed, keeps what it cannot compute, and its
-// Open + SaveAs keeps whatever the file holds; LibreOffice shows the saved copy as it showed the
-// original.
+// written for the test, a work paper as audit firms keep it among them, saved by LibreOffice as
+// Office Open XML workbooks and converted back to flat ODF, two of them converted directly too):
+// the host computes what the file's program computed, keeps what it cannot compute, and its Open +
+// SaveAs keeps whatever the file holds, its styles, page styles, settings and drawings with it;
+// LibreOffice shows the saved copy as it showed the original.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace xl = office::excel;
 
-const char* kFiles[] = {"names", "functions", "keep", "keep-direct"};
+const char* kFiles[] = {"names", "functions", "keep", "keep-direct", "workpaper", "workpaper-direct"};
 
 fs::path Data(const std::string& stem) { return fs::path(KITRA_EXCEL_DATA) / "real-files" / (stem + ".fods"); }
 
@@ -73,103 +74,268 @@ std::ostream& operator<<(std::ostream& o, const FileCell& c) {
 }
 using Key = std::tuple<std::string, int, int>;  // sheet, row, column
 
-// The properties of the automatic styles by name, as text.
-std::map<std::string, std::string> StyleProperties(xmlNodePtr root) {
-  std::map<std::string, std::string> out;
-  for (xmlNodePtr part = root->children; part; part = part->next) {
-    if (!Is(part, kOffice, "automatic-styles") && !Is(part, kOffice, "styles")) continue;
-    for (xmlNodePtr s = part->children; s; s = s->next) {
-      if (s->type != XML_ELEMENT_NODE || !xmlStrEqual(s->name, BAD_CAST "style")) continue;
-      std::string props;
-      for (xmlNodePtr p = s->children; p; p = p->next) {
-        if (p->type != XML_ELEMENT_NODE) continue;
-        props += std::string(reinterpret_cast<const char*>(p->name)) + "[";
-        std::set<std::string> attrs;
-        for (xmlAttrPtr a = p->properties; a; a = a->next) {
-          attrs.insert(std::string(reinterpret_cast<const char*>(a->name)) + "=" + Get(p, reinterpret_cast<const char*>(a->ns->href), reinterpret_cast<const char*>(a->name)));
-        }
-        for (const auto& a : attrs) props += a + " ";
-        props += "]";
-      }
-      std::string parent = Get(s, office::ns::kStyle, "parent-style-name");
-      out[Get(s, office::ns::kStyle, "name")] = props + (parent.empty() || parent == "Default" ? "" : " parent " + parent);
-    }
-  }
-  return out;
+const char* kStyleNs = office::ns::kStyle;
+
+std::string Name(xmlNodePtr n) {
+  return std::string(n->ns && n->ns->prefix ? reinterpret_cast<const char*>(n->ns->prefix) : "") + ":" +
+         reinterpret_cast<const char*>(n->name);
+}
+std::string Name(xmlAttrPtr a) {
+  return std::string(a->ns && a->ns->prefix ? reinterpret_cast<const char*>(a->ns->prefix) : "") + ":" +
+         reinterpret_cast<const char*>(a->name);
 }
 
-// Every cell of a flat spreadsheet with content, a formula or a style of its own.
+// A length in points to a tenth ("0.178in" and "12.82pt" are the same height), other text as it is.
+std::string Normal(const std::string& v) {
+  char* end = nullptr;
+  double x = std::strtod(v.c_str(), &end);
+  if (end == v.c_str()) return v;
+  static const std::map<std::string, double> points{{"pt", 1}, {"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}};
+  auto it = points.find(end);
+  if (it == points.end()) return v;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1fpt", x * it->second);
+  return buf;
+}
+
+// What a file's styles make of its cells, rows, columns and tables, whatever the styles are named:
+// a style's properties (its parent's after them), its number format's elements and its page
+// style's layout, header and footer, as text.
+class Styles {
+ public:
+  explicit Styles(xmlNodePtr root) {
+    for (xmlNodePtr part = root->children; part; part = part->next) {
+      for (xmlNodePtr s = part->children; s; s = s->next) {
+        if (s->type != XML_ELEMENT_NODE) continue;
+        std::string name = Get(s, kStyleNs, "name");
+        if (Is(s, kStyleNs, "style")) styles_[{Get(s, kStyleNs, "family"), name}] = s;
+        else if (Is(s, kStyleNs, "master-page")) masters_[name] = s;
+        else if (Is(s, kStyleNs, "page-layout")) layouts_[name] = s;
+        else if (s->ns && xmlStrEqual(s->ns->href, BAD_CAST office::ns::kNumber)) data_[name] = s;
+      }
+    }
+  }
+  std::string Of(const std::string& family, const std::string& name, int depth = 0) const {
+    auto it = styles_.find({family, name});
+    if (it == styles_.end() || depth > 8) return "";
+    xmlNodePtr s = it->second;
+    std::string out;
+    for (xmlNodePtr p = s->children; p; p = p->next)
+      if (p->type == XML_ELEMENT_NODE) out += Describe(p, depth);
+    std::string number = Get(s, kStyleNs, "data-style-name");
+    if (!number.empty()) out += " number " + Data(number, depth);
+    std::string page = Get(s, kStyleNs, "master-page-name");
+    if (!page.empty()) out += " page " + Page(page);
+    std::string parent = Get(s, kStyleNs, "parent-style-name");
+    if (!parent.empty() && parent != "Default") out += " < " + Of(family, parent, depth + 1);
+    return out;
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, xmlNodePtr> styles_;
+  std::map<std::string, xmlNodePtr> masters_, layouts_, data_;
+
+  // An element with its attributes (sorted), its children and its text; the style names it uses
+  // described in place of the names.
+  std::string Describe(xmlNodePtr n, int depth) const {
+    std::set<std::string> attrs;
+    std::string refers;
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+      std::string an = Name(a), v = Get(n, a->ns ? reinterpret_cast<const char*>(a->ns->href) : "", reinterpret_cast<const char*>(a->name));
+      if (an == "style:name" || an == "style:volatile" || an == "style:display-name") continue;
+      if (an == "style:apply-style-name") refers += " applies " + Data(v, depth + 1);
+      else if (an == "style:page-layout-name") refers += " layout " + (layouts_.count(v) ? Describe(layouts_.at(v), depth + 1) : v);
+      else if (an == "text:style-name" || an == "style:data-style-name" || (an == "fo:break-before" && v == "auto")) continue;
+      else attrs.insert(an + "=" + Normal(v));
+    }
+    std::string out = Name(n) + "[";
+    for (const auto& a : attrs) out += a + " ";
+    out += "]" + refers;
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE) out += "{" + Describe(c, depth) + "}";
+      else if (c->type == XML_TEXT_NODE && c->content && !xmlIsBlankNode(c)) out += reinterpret_cast<const char*>(c->content);
+    }
+    return out;
+  }
+  std::string Data(const std::string& name, int depth) const {
+    auto it = data_.find(name);
+    return it == data_.end() || depth > 8 ? name : Describe(it->second, depth);
+  }
+  std::string Page(const std::string& name) const {
+    auto it = masters_.find(name);
+    return it == masters_.end() ? name : Describe(it->second, 0);
+  }
+};
+
+xmlDocPtr Parse(const std::string& xml) {
+  return xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "f.fods", nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+}
+
+xmlNodePtr Spreadsheet(xmlDocPtr doc) {
+  for (xmlNodePtr c = xmlDocGetRootElement(doc)->children; c; c = c->next)
+    if (Is(c, kOffice, "body"))
+      for (xmlNodePtr k = c->children; k; k = k->next)
+        if (Is(k, kOffice, "spreadsheet")) return k;
+  return nullptr;
+}
+
+// Each column of a table (the first 1024) by its number with its element; each row element with
+// its first row and its repeat count.
+template <typename Fn>
+void EachColumn(xmlNodePtr parent, Fn fn) {
+  int n = 0;
+  std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr p) {
+    for (xmlNodePtr k = p->children; k; k = k->next) {
+      if (Is(k, kTable, "table-column")) {
+        int r = std::max(1, std::atoi(Get(k, kTable, "number-columns-repeated").c_str()));
+        for (int i = 0; i < r && n < 1024; ++i) fn(++n, k);
+      } else if (Is(k, kTable, "table-columns") || Is(k, kTable, "table-header-columns") || Is(k, kTable, "table-column-group")) {
+        walk(k);
+      }
+    }
+  };
+  walk(parent);
+}
+template <typename Fn>
+void EachRow(xmlNodePtr parent, Fn fn) {
+  int row = 1;
+  std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr p) {
+    for (xmlNodePtr r = p->children; r; r = r->next) {
+      if (Is(r, kTable, "table-header-rows") || Is(r, kTable, "table-row-group") || Is(r, kTable, "table-rows")) {
+        walk(r);
+        continue;
+      }
+      if (!Is(r, kTable, "table-row")) continue;
+      int rr = std::max(1, std::atoi(Get(r, kTable, "number-rows-repeated").c_str()));
+      fn(row, rr, r);
+      row += rr;
+    }
+  };
+  walk(parent);
+}
+
+// Every cell of a flat spreadsheet with content, a formula or a style (its own or its column's),
+// but those past the host's grid (the fill of another program).
 std::map<Key, FileCell> Cells(const std::string& xml) {
   std::map<Key, FileCell> out;
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "f.fods", nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+  xmlDocPtr doc = Parse(xml);
   if (!doc) return out;
-  xmlNodePtr root = xmlDocGetRootElement(doc);
-  auto styles = StyleProperties(root);
-  xmlNodePtr body = nullptr, sheet = nullptr;
-  for (xmlNodePtr c = root->children; c; c = c->next) if (Is(c, kOffice, "body")) body = c;
-  for (xmlNodePtr c = body ? body->children : nullptr; c; c = c->next) if (Is(c, kOffice, "spreadsheet")) sheet = c;
+  Styles styles(xmlDocGetRootElement(doc));
+  xmlNodePtr sheet = Spreadsheet(doc);
   for (xmlNodePtr t = sheet ? sheet->children : nullptr; t; t = t->next) {
     if (!Is(t, kTable, "table")) continue;
     std::string name = Get(t, kTable, "name");
-    int row = 1;
     // the columns' cell styles, for cells without one of their own
     std::vector<std::string> columnStyles;
-    std::function<void(xmlNodePtr)> columns = [&](xmlNodePtr parent) {
-      for (xmlNodePtr k = parent->children; k; k = k->next) {
-        if (Is(k, kTable, "table-column")) {
-          int n = std::max(1, std::atoi(Get(k, kTable, "number-columns-repeated").c_str()));
-          for (int i = 0; i < n && columnStyles.size() < 1024; ++i) columnStyles.push_back(Get(k, kTable, "default-cell-style-name"));
-        } else if (Is(k, kTable, "table-columns") || Is(k, kTable, "table-header-columns") || Is(k, kTable, "table-column-group")) {
-          columns(k);
+    EachColumn(t, [&](int, xmlNodePtr k) { columnStyles.push_back(Get(k, kTable, "default-cell-style-name")); });
+    EachRow(t, [&](int row, int rr, xmlNodePtr r) {
+      int col = 1;
+      for (xmlNodePtr c = r->children; c; c = c->next) {
+        if (!Is(c, kTable, "table-cell") && !Is(c, kTable, "covered-table-cell")) continue;
+        int cc = std::max(1, std::atoi(Get(c, kTable, "number-columns-repeated").c_str()));
+        FileCell f;
+        f.formula = Get(c, kTable, "formula");
+        f.type = Get(c, kCalcExt, "value-type") == "error" ? "error" : Get(c, kOffice, "value-type");
+        f.value = Get(c, kOffice, "value") + Get(c, kOffice, "date-value") + Get(c, kOffice, "boolean-value") +
+                  Get(c, kOffice, "time-value");
+        for (xmlNodePtr k = c->children; k; k = k->next) {
+          if (Is(k, kText, "p")) f.shown += (f.shown.empty() ? "" : "\n") + Content(k);
+          else if (k->type == XML_ELEMENT_NODE) f.extras += Name(k) + ":" + Content(k) + " ";
         }
+        for (const char* a : {"content-validation-name", "number-columns-spanned", "number-rows-spanned",
+                              "number-matrix-columns-spanned", "number-matrix-rows-spanned"})
+          if (!Get(c, kTable, a).empty()) f.extras += std::string(a) + "=" + Get(c, kTable, a) + " ";
+        for (xmlNodePtr k = c->children; k; k = k->next)
+          for (xmlNodePtr a = k->children; a; a = a->next)
+            if (a->type == XML_ELEMENT_NODE && xmlStrEqual(a->name, BAD_CAST "a"))
+              f.extras += "link=" + Get(a, office::ns::kXlink, "href") + " ";
+        const std::string own = Get(c, kTable, "style-name");
+        for (int j = 0; j < cc && rr * cc <= 64 && row <= xl::GridRows(); ++j) {
+          std::string st = own;
+          const std::size_t at = static_cast<std::size_t>(col + j - 1);
+          if (st.empty() && at < columnStyles.size()) st = columnStyles[at];
+          f.style = styles.Of("table-cell", st);
+          if (f.formula.empty() && f.type.empty() && f.style.empty() && f.extras.empty()) continue;
+          for (int i = 0; i < rr; ++i) out[{name, row + i, col + j}] = f;
+        }
+        col += cc;
       }
-    };
-    columns(t);
-    std::function<void(xmlNodePtr)> rows = [&](xmlNodePtr parent) {
-      for (xmlNodePtr r = parent->children; r; r = r->next) {
-        if (Is(r, kTable, "table-header-rows") || Is(r, kTable, "table-row-group") || Is(r, kTable, "table-rows")) {
-          rows(r);
-          continue;
-        }
-        if (!Is(r, kTable, "table-row")) continue;
-        int rr = std::max(1, std::atoi(Get(r, kTable, "number-rows-repeated").c_str()));
-        int col = 1;
-        for (xmlNodePtr c = r->children; c; c = c->next) {
-          if (!Is(c, kTable, "table-cell") && !Is(c, kTable, "covered-table-cell")) continue;
-          int cc = std::max(1, std::atoi(Get(c, kTable, "number-columns-repeated").c_str()));
-          FileCell f;
-          f.formula = Get(c, kTable, "formula");
-          f.type = Get(c, kCalcExt, "value-type") == "error" ? "error" : Get(c, kOffice, "value-type");
-          f.value = Get(c, kOffice, "value") + Get(c, kOffice, "date-value") + Get(c, kOffice, "boolean-value") +
-                    Get(c, kOffice, "time-value");
-          std::string st = Get(c, kTable, "style-name");
-          if (st.empty() && col <= static_cast<int>(columnStyles.size())) st = columnStyles[static_cast<std::size_t>(col - 1)];
-          auto it = styles.find(st);
-          f.style = it == styles.end() ? "" : it->second;
-          for (xmlNodePtr k = c->children; k; k = k->next) {
-            if (Is(k, kText, "p")) f.shown += (f.shown.empty() ? "" : "\n") + Content(k);
-            else if (k->type == XML_ELEMENT_NODE) f.extras += std::string(reinterpret_cast<const char*>(k->name)) + ":" + Content(k) + " ";
-          }
-          for (const char* a : {"content-validation-name", "number-columns-spanned", "number-rows-spanned"})
-            if (!Get(c, kTable, a).empty()) f.extras += std::string(a) + "=" + Get(c, kTable, a) + " ";
-          for (xmlNodePtr k = c->children; k; k = k->next)
-            for (xmlNodePtr a = k->children; a; a = a->next)
-              if (a->type == XML_ELEMENT_NODE && xmlStrEqual(a->name, BAD_CAST "a"))
-                f.extras += "link=" + Get(a, office::ns::kXlink, "href") + " ";
-          bool any = !f.formula.empty() || !f.type.empty() || !f.style.empty() || !f.extras.empty();
-          if (any && rr * cc <= 64)
-            for (int i = 0; i < rr; ++i)
-              for (int j = 0; j < cc; ++j) out[{name, row + i, col + j}] = f;
-          col += cc;
-        }
-        row += rr;
-      }
-    };
-    rows(t);
+    });
   }
   xmlFreeDoc(doc);
   return out;
 }
+
+// How the tables, their columns and their rows (but long runs of rows) look: their styles, page
+// styles, visibility and the columns' cell styles (unless cellStyles is false), by "sheet",
+// "sheet!col3", "sheet!row12".
+std::map<std::string, std::string> Layout(const std::string& xml, bool cellStyles = true) {
+  std::map<std::string, std::string> out;
+  xmlDocPtr doc = Parse(xml);
+  if (!doc) return out;
+  Styles styles(xmlDocGetRootElement(doc));
+  xmlNodePtr sheet = Spreadsheet(doc);
+  for (xmlNodePtr t = sheet ? sheet->children : nullptr; t; t = t->next) {
+    if (!Is(t, kTable, "table")) continue;
+    std::string name = Get(t, kTable, "name");
+    out[name] = styles.Of("table", Get(t, kTable, "style-name"));
+    EachColumn(t, [&](int n, xmlNodePtr k) {
+      out[name + "!col" + std::to_string(n)] =
+          styles.Of("table-column", Get(k, kTable, "style-name")) + " " + Get(k, kTable, "visibility") +
+          (cellStyles ? " cells " + styles.Of("table-cell", Get(k, kTable, "default-cell-style-name")) : std::string());
+    });
+    EachRow(t, [&](int row, int rr, xmlNodePtr r) {
+      // rows past the host's grid are the fill of another program
+      if (rr > 64 || row > xl::GridRows()) return;
+      for (int i = 0; i < rr; ++i)
+        out[name + "!row" + std::to_string(row + i)] = styles.Of("table-row", Get(r, kTable, "style-name")) + " " + Get(r, kTable, "visibility");
+    });
+  }
+  xmlFreeDoc(doc);
+  return out;
+}
+
+// The settings (view settings of each table, zoom, configuration), by their path.
+std::map<std::string, std::string> Settings(const std::string& xml) {
+  std::map<std::string, std::string> out;
+  xmlDocPtr doc = Parse(xml);
+  if (!doc) return out;
+  std::function<void(xmlNodePtr, const std::string&)> walk = [&](xmlNodePtr n, const std::string& path) {
+    int index = 0;
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (c->type != XML_ELEMENT_NODE) continue;
+      std::string name = Get(c, office::ns::kConfig, "name");
+      if (name.empty()) name = std::to_string(index++);
+      if (xmlStrEqual(c->name, BAD_CAST "config-item")) out[path + "/" + name] = Content(c);
+      else walk(c, path + "/" + name);
+    }
+  };
+  for (xmlNodePtr c = xmlDocGetRootElement(doc)->children; c; c = c->next)
+    if (Is(c, kOffice, "settings")) walk(c, "");
+  xmlFreeDoc(doc);
+  return out;
+}
+
+// Two maps the same, each difference told by its key.
+template <typename K, typename V>
+std::string Differences(const std::map<K, V>& want, const std::map<K, V>& got) {
+  std::ostringstream o;
+  for (const auto& [k, v] : want) {
+    auto it = got.find(k);
+    if (it == got.end()) o << "  lost " << testing::PrintToString(k) << " = " << testing::PrintToString(v) << "\n";
+    else if (!(it->second == v))
+      o << "  " << testing::PrintToString(k) << ": " << testing::PrintToString(v) << "\n    now "
+        << testing::PrintToString(it->second) << "\n";
+  }
+  for (const auto& [k, v] : got)
+    if (!want.count(k)) o << "  added " << testing::PrintToString(k) << " = " << testing::PrintToString(v) << "\n";
+  return o.str();
+}
+#define EXPECT_SAME(want, got)                  \
+  do {                                          \
+    std::string d = Differences((want), (got)); \
+    EXPECT_TRUE(d.empty()) << d;                \
+  } while (0)
 
 // The elements (by name) of the body that the host does not write from its model, and the
 // attributes of the tables and the names, counted.
@@ -189,7 +355,7 @@ std::map<std::string, int> Kept(const std::string& xml) {
       if (Is(c, kTable, "table") || Is(c, kTable, "named-range") || Is(c, kTable, "named-expression")) {
         for (xmlAttrPtr a = c->properties; a; a = a->next) {
           std::string an = reinterpret_cast<const char*>(a->name);
-          const char* href = reinterpret_cast<const char*>(a->ns->href);
+          const char* href = a->ns ? reinterpret_cast<const char*>(a->ns->href) : "";
           if (an == "style-name" || an == "base-cell-address" || std::string(href) == office::ns::kKitra) continue;
           std::string v = Get(c, href, an.c_str());
           if (an == "expression" && v.rfind("of:=", 0) == 0) v = v.substr(4);  // the same formula
@@ -234,7 +400,8 @@ FileCell AsFile(const xl::Value& v) {
 }
 
 // Every formula computes what the file's program computed (booleans as 1 and 0, as the Office
-// Open XML files have them), those the host does not know included: they keep the file's value.
+// Open XML files have them, percentages and currencies as numbers, the program's own error
+// codes as #VALUE!), those the host does not know included: they keep the file's value.
 TEST(RealFiles, FormulasGiveTheValuesTheFilesProgramGave) {
   for (const char* stem : kFiles) {
     SCOPED_TRACE(stem);
@@ -251,13 +418,13 @@ TEST(RealFiles, FormulasGiveTheValuesTheFilesProgramGave) {
       ASSERT_TRUE(hc && hc->formula) << sheet << " " << r << "," << c;
       FileCell want = AsFile(hc->value);
       std::string at = sheet + "!" + xl::ColumnLetters(c) + std::to_string(r) + " " + cell.formula;
-      if (cell.type == "float" || cell.type == "boolean") {
+      if (cell.type == "float" || cell.type == "boolean" || cell.type == "percentage" || cell.type == "currency") {
         double file = cell.type == "boolean" ? (cell.value == "true") : std::strtod(cell.value.c_str(), nullptr);
         EXPECT_EQ("float", want.type) << at;
         EXPECT_NEAR(file, hc->value.number, 1e-9) << at;
       } else {
         EXPECT_EQ(cell.type, want.type) << at;
-        EXPECT_EQ(cell.shown, want.shown) << at;
+        EXPECT_EQ(cell.shown.rfind("Err:", 0) == 0 ? "#VALUE!" : cell.shown, want.shown) << at;
       }
     }
     EXPECT_GT(formulas, 0);
@@ -294,38 +461,50 @@ TEST(RealFiles, DefinedNamesOfEveryKindAreEvaluatedAndKept) {
   EXPECT_EQ("Dec!Profit*2", xl::RenderFormula(*f, xl::Notation::A1, *o.book, o.book->sheetByName("Other"), 1, 1));
 }
 
-// Open + SaveAs writes back every element, attribute, name and style the host does not use, and
-// every cell as the file had it.
+// A copy the host saved holds every element, attribute, name, style and setting of the original
+// that the host does not use, every row, column and table as they looked, and every cell as the
+// file had it but those named in changed.
+void ExpectKept(const std::string& original, const std::string& saved, const std::set<Key>& changed = {}) {
+  EXPECT_SAME(Kept(original), Kept(saved));
+  EXPECT_SAME(Layout(original), Layout(saved));
+  EXPECT_SAME(Settings(original), Settings(saved));
+  auto before = Cells(original), after = Cells(saved);
+  for (const auto& [key, cell] : before) {
+    const auto& [sheet, r, c] = key;
+    std::string at = sheet + "!" + xl::ColumnLetters(c) + std::to_string(r);
+    if (changed.count(key)) continue;
+    auto it = after.find(key);
+    ASSERT_NE(it, after.end()) << at;
+    FileCell a = cell, b = it->second;
+    // the host writes formulas and values of its own spelling: compared by the host's reading
+    a.formula = b.formula = "";
+    if (a.type == "float" && b.type == "boolean") b.type = "float", b.value = b.value == "true" ? "1" : "0";
+    if (a.type == "float" && b.type == "float") {
+      EXPECT_NEAR(std::strtod(a.value.c_str(), nullptr), std::strtod(b.value.c_str(), nullptr), 1e-9) << at;
+    }
+    a.value = b.value = "";
+    if (a.shown == "TRUE" || a.shown == "FALSE") b.shown = a.shown;
+    EXPECT_EQ(a, b) << at;
+  }
+}
+
+// Open + SaveAs writes back every element, attribute, name, style and setting the host does not
+// use, every row, column and table as they looked, and every cell as the file had it.
 TEST(RealFiles, WhatTheModelDoesNotUseSurvivesOpenAndSaveAs) {
   for (const char* stem : kFiles) {
     SCOPED_TRACE(stem);
     std::string original = Slurp(Data(stem));
     Opened o = Open(stem);
     std::string saved = SaveAs(o);
-    EXPECT_EQ(Kept(original), Kept(saved));
-    auto before = Cells(original), after = Cells(saved);
-    for (const auto& [key, cell] : before) {
-      const auto& [sheet, r, c] = key;
-      std::string at = sheet + "!" + xl::ColumnLetters(c) + std::to_string(r);
-      auto it = after.find(key);
-      ASSERT_NE(it, after.end()) << at;
-      FileCell a = cell, b = it->second;
-      // the host writes formulas and values of its own spelling: compared by the host's reading
-      a.formula = b.formula = "";
-      if (a.type == "float" && b.type == "boolean") b.type = "float", b.value = b.value == "true" ? "1" : "0";
-      if (a.type == "float" && b.type == "float") {
-        EXPECT_NEAR(std::strtod(a.value.c_str(), nullptr), std::strtod(b.value.c_str(), nullptr), 1e-9) << at;
-      }
-      a.value = b.value = "";
-      if (a.shown == "TRUE" || a.shown == "FALSE") b.shown = a.shown;
-      EXPECT_EQ(a, b) << at;
-    }
+    ExpectKept(original, saved);
     // read again, the saved copy is the same workbook
     Opened again;
     again.file = office::DocumentFile::Parse(saved, office::Host::Excel, "again.xls", xl::NewBookReader());
     again.book = xl::TakeReadBook(*again.file);
     ASSERT_TRUE(again.book);
-    EXPECT_EQ(Kept(saved), Kept(SaveAs(again)));
+    std::string twice = SaveAs(again);
+    EXPECT_SAME(Kept(saved), Kept(twice));
+    EXPECT_SAME(Layout(saved), Layout(twice));
   }
 }
 
@@ -383,12 +562,68 @@ TEST_F(RealFilesInTheHost, OpenShowsTheFilesValuesAndSaveAsKeepsWhatItHolds) {
     SCOPED_TRACE(stem);
     std::string saved;
     ASSERT_TRUE(win::ReadFileBytes("C:\\peer\\" + std::string(stem) + "-saved.xls", &saved));
-    EXPECT_EQ(Kept(Slurp(Data(stem))), Kept(saved));
+    ExpectKept(Slurp(Data(stem)), saved);
+  }
+}
+
+// A work paper in the host: it shows the values the file carried where the host cannot compute
+// them (a range over several sheets, another workbook's cells, an array formula) and its number
+// formats; SaveAs writes all of it back, and a user's entry in one cell followed by Save changes
+// that cell alone.
+TEST_F(RealFilesInTheHost, AWorkPaperSavedAsOrEditedAndSavedKeepsEverythingElse) {
+  const char* stems[] = {"workpaper", "workpaper-direct"};
+  ASSERT_TRUE(win::CreateDirectory("C:\\peer"));
+  for (const char* stem : stems)
+    ASSERT_TRUE(win::WriteFileBytes("C:\\peer\\" + std::string(stem) + ".xls", Slurp(Data(stem))));
+  {
+    com::Object app = com::CreateObject("Excel.Application");
+    com::Object books = app.Get("Workbooks").ToObject();
+    for (const char* stem : stems) {
+      SCOPED_TRACE(stem);
+      const std::string path = "C:\\peer\\" + std::string(stem) + ".xls";
+      com::Object wb = books.Call("Open", path).ToObject();
+      wb.Call("SaveAs", "C:\\peer\\" + std::string(stem) + "-saved.xls", 56L);
+      wb.Call("Close", false);
+      wb = books.Call("Open", path).ToObject();
+      auto cell = [&](const char* sheet, const char* address) {
+        return wb.Get("Worksheets", sheet).ToObject().Get("Range", address).ToObject();
+      };
+      EXPECT_EQ(385550.5, cell("Lead", "E4").Get("Value").ToDouble());
+      EXPECT_EQ(352000, cell("Lead", "F4").Get("Value").ToDouble());
+      EXPECT_EQ("9.5%", cell("Lead", "G4").Get("Text").ToString());
+      // the sheet's own Rate on its sheet, the workbook's elsewhere
+      EXPECT_EQ(-19015.8125, cell("Lead", "E10").Get("Value").ToDouble());
+      EXPECT_EQ(37620, cell("Jan", "C2").Get("Value").ToDouble());
+      EXPECT_EQ(170, cell("Formats", "B26").Get("Value").ToDouble());
+      EXPECT_EQ("3 1/4", cell("Formats", "B11").Get("Text").ToString());
+      EXPECT_EQ("#DIV/0!", cell("Formats", "B24").Get("Text").ToString());
+      // the sign-off sheet is protected; its input cells are not locked
+      cell("Signoff", "B4").Let("Value", "J. Lindqvist");
+      wb.Call("Save");
+      wb.Call("Close", false);
+    }
+    app.Call("Quit");
+  }
+  ASSERT_TRUE(WaitForHostCount(office::Host::Excel, 0));
+  for (const char* stem : stems) {
+    SCOPED_TRACE(stem);
+    const std::string original = Slurp(Data(stem));
+    std::string saved, edited;
+    ASSERT_TRUE(win::ReadFileBytes("C:\\peer\\" + std::string(stem) + "-saved.xls", &saved));
+    ExpectKept(original, saved);
+    ASSERT_TRUE(win::ReadFileBytes("C:\\peer\\" + std::string(stem) + ".xls", &edited));
+    const Key entered{"Signoff", 4, 2};
+    ExpectKept(original, edited, {entered});
+    const FileCell now = Cells(edited)[entered];
+    EXPECT_EQ("string", now.type);
+    EXPECT_EQ("J. Lindqvist", now.shown);
+    EXPECT_EQ(Cells(original)[entered].style, now.style);
   }
 }
 
 // LibreOffice reads the saved copy as it reads the original: the same cells, values shown,
-// formulas, styles, links, notes and validations.
+// formulas, styles and number formats, links, notes and validations, the same rows, columns,
+// tables and page styles, the same settings (panes, zoom) and drawings.
 TEST(RealFiles, LibreOfficeShowsTheSavedCopyAsTheOriginal) {
   KITRA_REQUIRE_LIBREOFFICE();
   fs::path work = fs::temp_directory_path() / ("kitra-real-files-" + std::to_string(::getpid()));
@@ -405,19 +640,16 @@ TEST(RealFiles, LibreOfficeShowsTheSavedCopyAsTheOriginal) {
   ASSERT_TRUE(lo.Convert(copies, "fods", (work / "lo-saved").string())) << lo.LastOutput();
   for (const char* stem : kFiles) {
     SCOPED_TRACE(stem);
-    auto before = Cells(Slurp(work / "lo-original" / (std::string(stem) + ".fods")));
-    auto after = Cells(Slurp(work / "lo-saved" / (std::string(stem) + ".fods")));
+    std::string original = Slurp(work / "lo-original" / (std::string(stem) + ".fods"));
+    std::string saved = Slurp(work / "lo-saved" / (std::string(stem) + ".fods"));
+    auto before = Cells(original);
     ASSERT_FALSE(before.empty());
-    for (const auto& [key, cell] : before) {
-      const auto& [sheet, r, c] = key;
-      std::string at = sheet + "!" + xl::ColumnLetters(c) + std::to_string(r);
-      auto it = after.find(key);
-      FileCell b = it == after.end() ? FileCell{} : it->second;
-      // the host writes number formats from their codes: a currency format comes back as a number
-      // format showing the same text, which LibreOffice types as a number
-      if (cell.type == "currency" && b.type == "float") b.type = cell.type;
-      EXPECT_EQ(cell, b) << at;
-    }
+    EXPECT_SAME(before, Cells(saved));
+    // LibreOffice writes a column's cell style of its own choosing (the most used one): the cells
+    // show what it stands for
+    EXPECT_SAME(Layout(original, false), Layout(saved, false));
+    EXPECT_SAME(Settings(original), Settings(saved));
+    EXPECT_SAME(Kept(original), Kept(saved));
   }
   std::error_code ec;
   fs::remove_all(work, ec);

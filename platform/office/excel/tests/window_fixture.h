@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 
 #include "host_machine.h"
@@ -41,6 +42,8 @@ class ExcelWindow : public HostMachine {
     if (!doc->closed()) doc->Close(0);
     app->SetVisible(false);
     app->Shutdown();
+    // the windows deleted later go while the application's command bars are still there
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   static void Settle() { QApplication::processEvents(); }
   com::Object App() { return app->Me(); }

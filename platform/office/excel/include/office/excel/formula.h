@@ -47,6 +47,8 @@ struct Formula {
   bool fromFile = false;
   // The file's text of a formula that did not parse ("of:=..."), written back as it was read.
   std::string kept;
+  // A file's array formula (its cells' values the file's): the host does not evaluate it.
+  bool array = false;
 };
 
 // Parses the text after "=" ("of:=" for ODF) of a formula in the cell (row, col) of sheet. Sheet

@@ -121,6 +121,10 @@ struct Picture {
   double left = 0, top = 0, width = 0, height = 0;  // points
   bool locked = true;
   int id = 0;
+  // What the file's frame held beyond the model (its style, layer, anchor cell, title ...): the
+  // frame's and the image's other attributes, and the other elements of each as XML.
+  std::vector<ForeignAttr> frameAttrs, imageAttrs;
+  std::string frameXml, imageXml;
 };
 
 struct SheetProtection {
@@ -130,6 +134,7 @@ struct SheetProtection {
 };
 
 class Book;
+struct FileStyle;
 
 // A worksheet's page set-up (PageSetup); sizes in points. The print area and the print titles are
 // the sheet's names "Print_Area" and "Print_Titles", as in Excel.
@@ -165,9 +170,11 @@ class Sheet {
   std::vector<Picture> pictures;
   PageSetup pageSetup;
 
-  // Cells (row, column 1-based). cell() is null for a cell never written.
+  // Cells (row, column 1-based). cell() is null for a cell never written; entry() makes a new one
+  // with its column's style, as an entry or a format in a styled column takes the column's.
   const Cell* cell(int r, int c) const;
   Cell& at(int r, int c);
+  Cell& entry(int r, int c);
   void erase(int r, int c);
   const std::map<long, Cell>& cells() const { return cells_; }
   static long Key(int r, int c) { return static_cast<long>(r - 1) * GridColumns() + (c - 1); }
@@ -238,6 +245,15 @@ class Sheet {
   int headerRow1 = 0, headerRow2 = 0;
   // The file's cell styles of columns (for their cells the file does not write), by column.
   std::map<int, int> columnFileStyles;
+  const FileStyle* columnStyle(int c) const;  // null for a column without one
+  // The file's row and column styles holding more than a size (page breaks ...), by row and by
+  // column (Book::fileLayoutStyles).
+  std::map<int, int> rowLayoutStyles, columnLayoutStyles;
+  // The file's style of the table (its page style, tab colour, direction), as XML.
+  std::string fileTableStyle;
+  // The drawings of the table's shapes other than the model's pictures (charts, shapes, linked
+  // images), as XML.
+  std::vector<std::string> foreignShapes;
 
  private:
   friend class Book;
@@ -266,6 +282,23 @@ struct DefinedName {
   // attributes the model does not read. Written back as they were read.
   std::string keptElement;
   std::vector<ForeignAttr> keptAttrs;
+};
+
+// A row or column style of the file: written back as it was for the rows (columns) that keep the
+// size it gave them.
+struct FileLayoutStyle {
+  std::string xml;
+  double size = 0;  // a row's height in points, a column's width in characters
+  bool fitted = false;  // a row of the fitted height
+};
+
+// A data style of the file (a number format), written back as the file had it: the cells and
+// styles whose format is still the code the model read from it keep it.
+struct FileDataStyle {
+  std::string name;
+  std::string code;
+  std::string xml;
+  bool common = false;  // in office:styles (else office:automatic-styles)
 };
 
 // A cell style of the file as it was read: written back as it was for the cells that still have
@@ -314,6 +347,8 @@ class Book {
   std::vector<std::string> foreignBefore, foreignAfter;
   // The automatic cell styles of the file (Cell::fileStyle - 1 indexes them).
   std::vector<FileStyle> fileStyles;
+  std::vector<FileLayoutStyle> fileLayoutStyles;  // Sheet::rowLayoutStyles - 1 ... index them
+  std::vector<FileDataStyle> fileDataStyles;
 
   // Recalculation of every worksheet with calculation enabled (after each change of content).
   void recalc();

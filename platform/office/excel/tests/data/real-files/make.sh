@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the workbooks of the real-files test again: each document of source/, written for the
 # test, saved by LibreOffice as an Office Open XML workbook and that converted back to flat ODF
-# (as a work paper comes to the host), and keep.fods converted directly.
+# (as a work paper comes to the host), and keep.fods and workpaper.fods converted directly
+# (<name>-direct.fods).
 set -euo pipefail
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -10,5 +11,7 @@ lo() { soffice -env:UserInstallation="file://$work/profile" --headless --convert
 lo xlsx --outdir "$work/xlsx" source/*.fods
 lo fods --outdir . "$work"/xlsx/*.xlsx
 mkdir -p "$work/direct"
-lo fods --outdir "$work/direct" source/keep.fods
-mv "$work/direct/keep.fods" keep-direct.fods
+for stem in keep workpaper; do
+  lo fods --outdir "$work/direct" "source/$stem.fods"
+  mv "$work/direct/$stem.fods" "$stem-direct.fods"
+done
