@@ -2,13 +2,26 @@
 # Makes the workbooks of the real-files test again: each document of source/, written for the
 # test, saved by LibreOffice as an Office Open XML workbook and that converted back to flat ODF
 # (as a work paper comes to the host), and keep.fods converted directly.
+#
+#   ./make.sh                        all of them
+#   ./make.sh worksheet-functions    the named ones only (keep-direct for the direct one): LibreOffice
+#                                    writes some page settings differently each time, so the others
+#                                    would change for nothing
 set -euo pipefail
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 lo() { soffice -env:UserInstallation="file://$work/profile" --headless --convert-to "$@" >/dev/null; }
-lo xlsx --outdir "$work/xlsx" source/*.fods
-lo fods --outdir . "$work"/xlsx/*.xlsx
-mkdir -p "$work/direct"
-lo fods --outdir "$work/direct" source/keep.fods
-mv "$work/direct/keep.fods" keep-direct.fods
+if [ $# -eq 0 ]; then
+  set -- $(cd source && ls -- *.fods | sed 's/\.fods$//') keep-direct
+fi
+for stem in "$@"; do
+  if [ "$stem" = keep-direct ]; then
+    mkdir -p "$work/direct"
+    lo fods --outdir "$work/direct" source/keep.fods
+    mv "$work/direct/keep.fods" keep-direct.fods
+  else
+    lo xlsx --outdir "$work/xlsx" "source/$stem.fods"
+    lo fods --outdir . "$work/xlsx/$stem.xlsx"
+  fi
+done
