@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -59,7 +60,43 @@ bool ToNumber(const Value& v, double* d, int* err) {
   return false;
 }
 
-std::string ToText(const Value& v) { return v.kind == Value::Empty ? std::string() : DisplayText(v); }
+namespace {
+// A number as formulas make it text: 15 significant digits, in scientific notation from 1E+15 and
+// below 1E-14.
+std::string NumberText(double x) {
+  if (x == 0 || !std::isfinite(x)) return "0";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+  std::string digits;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (std::isdigit(static_cast<unsigned char>(*p))) digits += *p;
+  int e = *p ? std::atoi(p + 1) : 0;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = x < 0 ? "-" : "";
+  if (e >= 15 || e < -14) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char ex[16];
+    std::snprintf(ex, sizeof ex, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+    return out + ex;
+  }
+  if (e < 0) return out + "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
+  const std::size_t whole = static_cast<std::size_t>(e) + 1;
+  if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+  return out + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+}  // namespace
+
+// A number as text takes its 15 significant digits (a date its serial), as Excel joins it.
+std::string ToText(const Value& v) {
+  switch (v.kind) {
+    case Value::Empty: return std::string();
+    case Value::Number:
+    case Value::Date: return NumberText(v.number);
+    default: return DisplayText(v);
+  }
+}
 
 bool ToBool(const Value& v, bool* b, int* err) {
   if (v.kind == Value::Text) {
@@ -96,25 +133,28 @@ int Compare(const Value& a, const Value& b) {
   return x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
 }
 
+long long EachCell(Sheet& s, const Rect& r, const std::function<void(int row, int col, const Value&)>& fn) {
+  if (r.count() > static_cast<long long>(s.cells().size())) {
+    // A large area: only the cells that exist.
+    std::vector<long> keys;
+    for (const auto& [key, cell] : s.cells()) {
+      if (r.contains(Sheet::RowOf(key), Sheet::ColOf(key))) keys.push_back(key);
+    }
+    for (long key : keys) fn(Sheet::RowOf(key), Sheet::ColOf(key), CellValue(s, Sheet::RowOf(key), Sheet::ColOf(key)));
+    return static_cast<long long>(keys.size());
+  }
+  for (int row = r.r1; row <= r.r2; ++row)
+    for (int col = r.c1; col <= r.c2; ++col) fn(row, col, CellValue(s, row, col));
+  return r.count();
+}
+
 void Each(const std::vector<Result>& args, const std::function<void(const Value&, bool direct)>& fn) {
   for (const auto& a : args) {
     if (!a.isRef()) {
       fn(a.v, true);
       continue;
     }
-    for (const Rect& r : a.rects) {
-      if (r.count() > static_cast<long long>(a.sheet->cells().size())) {
-        // A large area: only the cells that exist (empty ones add nothing).
-        std::vector<long> keys;
-        for (const auto& [key, cell] : a.sheet->cells()) {
-          if (r.contains(Sheet::RowOf(key), Sheet::ColOf(key))) keys.push_back(key);
-        }
-        for (long key : keys) fn(CellValue(*a.sheet, Sheet::RowOf(key), Sheet::ColOf(key)), false);
-        continue;
-      }
-      for (int row = r.r1; row <= r.r2; ++row)
-        for (int col = r.c1; col <= r.c2; ++col) fn(CellValue(*a.sheet, row, col), false);
-    }
+    for (const Rect& r : a.rects) EachCell(*a.sheet, r, [&](int, int, const Value& v) { fn(v, false); });
   }
 }
 
@@ -181,7 +221,10 @@ Result Evaluator::Eval(const Node& n) {
       if (!ToNumber(v, &d, &err)) return Result(Value::Err(err));
       return Result(Value::Num(d / 100));
     }
-    case Node::Binary: return Result(Binary(n));
+    case Node::Binary: {
+      Value a = Scalar(Eval(*n.args[0]));
+      return Result(Operate(n.text, a, Scalar(Eval(*n.args[1]))));
+    }
     case Node::Func: return Func(n);
   }
   return Result(Value::Err(xlErrValue));
@@ -242,10 +285,14 @@ Result Evaluator::Span(const Node& n) {
   return Result::Area(a.sheet, r);
 }
 
-Value Evaluator::Binary(const Node& n) {
-  Value a = Scalar(Eval(*n.args[0]));
-  Value b = Scalar(Eval(*n.args[1]));
-  const std::string& op = n.text;
+Value Power(double x, double y) {
+  if (x == 0 && y == 0) return Value::Err(xlErrNum);
+  if (x == 0 && y < 0) return Value::Err(xlErrDiv0);
+  double r = std::pow(x, y);
+  return std::isfinite(r) ? Value::Num(r) : Value::Err(xlErrNum);
+}
+
+Value Operate(const std::string& op, const Value& a, const Value& b) {
   if (a.kind == Value::Error) return a;
   if (b.kind == Value::Error) return b;
   if (op == "&") return Value::Str(ToText(a) + ToText(b));
@@ -265,7 +312,7 @@ Value Evaluator::Binary(const Node& n) {
     if (y == 0) return Value::Err(xlErrDiv0);
     r = x / y;
   } else if (op == "^") {
-    r = std::pow(x, y);
+    return Power(x, y);
   }
   if (!std::isfinite(r)) return Value::Err(xlErrNum);
   return Value::Num(r);
@@ -277,6 +324,13 @@ const Functions& BuiltIns() {
     AddCommonFunctions(t);
     AddInformationFunctions(t);
     AddLookupFunctions(t);
+    AddMathFunctions(t);
+    AddCriteriaFunctions(t);
+    AddArrayFunctions(t);
+    AddStatisticalFunctions(t);
+    AddTextFunctions(t);
+    AddDateFunctions(t);
+    AddFinancialFunctions(t);
     return t;
   }();
   return table;

@@ -1,9 +1,12 @@
 // The evaluator's parts shared by its files: the evaluator itself (formula_eval.cpp) and the tables
-// of built-in functions (formula_functions.cpp, formula_lookup.cpp).
+// of built-in functions (formula_functions.cpp, formula_lookup.cpp, formula_math.cpp,
+// formula_criteria.cpp, formula_array.cpp, formula_stats.cpp, formula_text.cpp, formula_dates.cpp,
+// formula_financial.cpp).
 #pragma once
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,6 +38,9 @@ struct Unevaluable {};
 
 // A cell's value, its formula evaluated first when the pass has not yet.
 Value CellValue(Sheet& s, int r, int c);
+// Every cell of an area with its value: all of a small area; of a large one only the cells that
+// exist (the others are empty). The number of cells visited.
+long long EachCell(Sheet& s, const Rect& r, const std::function<void(int row, int col, const Value&)>& fn);
 bool ToNumber(const Value& v, double* d, int* err);
 std::string ToText(const Value& v);
 bool ToBool(const Value& v, bool* b, int* err);
@@ -42,6 +48,9 @@ bool ToBool(const Value& v, bool* b, int* err);
 int Compare(const Value& a, const Value& b);
 // Every value of the arguments, ranges cell by cell; direct arguments flagged.
 void Each(const std::vector<Result>& args, const std::function<void(const Value&, bool direct)>& fn);
+// The operators on two values ("+", "&", "<=" ...), and x^y as Excel has it.
+Value Operate(const std::string& op, const Value& a, const Value& b);
+Value Power(double x, double y);
 
 class Evaluator {
  public:
@@ -71,7 +80,6 @@ class Evaluator {
   bool fileFormula_;
   std::vector<int> names_;   // the names being evaluated (a name that uses itself is an error)
 
-  Value Binary(const Node& n);
   Result Func(const Node& n);
   Result Name(const Node& n);
   Result Intersect(const Node& n);
@@ -103,8 +111,48 @@ using Functions = std::map<std::string, BuiltIn, IgnoringCase>;
 const Functions& BuiltIns();
 void AddCommonFunctions(Functions& table);       // arithmetic, text, logical, aggregates
 void AddInformationFunctions(Functions& table);  // TRUE, NA, the IS functions, TYPE, ERROR.TYPE
-void AddLookupFunctions(Functions& table);       // VLOOKUP, MATCH, INDEX, OFFSET, CHOOSE, HYPERLINK
+void AddLookupFunctions(Functions& table);       // VLOOKUP, MATCH, INDEX, OFFSET, CHOOSE, INDIRECT, ...
+void AddMathFunctions(Functions& table);         // rounding, powers and logarithms, PRODUCT, SUMSQ
+void AddCriteriaFunctions(Functions& table);     // SUMIF, COUNTIF, COUNTBLANK
+void AddArrayFunctions(Functions& table);        // SUMPRODUCT
+void AddStatisticalFunctions(Functions& table);  // MEDIAN, LARGE, RANK, STDEV, VAR, the A functions, SUBTOTAL
+void AddTextFunctions(Functions& table);         // TEXT, VALUE, FIND, SEARCH, SUBSTITUTE, FIXED, CHAR ...
+void AddDateFunctions(Functions& table);         // DATE, TIME, their parts, DATEVALUE, DAYS360, EDATE ...
+void AddFinancialFunctions(Functions& table);    // PMT, PV, FV, NPER, RATE, NPV, IRR, depreciation
 
 bool NumberAt(const Values& vs, std::size_t i, double* d);
+// The values of a plain function as numbers into out, in order; a value not given keeps what its
+// variable held. False for fewer than least values, more than out has, or one that is no number.
+bool ReadNumbers(const Values& vs, std::size_t least, std::initializer_list<double*> out);
+// Argument i of a call was written (not absent, not left out between separators).
+bool Given(const Node& call, std::size_t i);
+
+// The numbers of arguments as SUM takes them: of a reference its numbers (dates too); of a direct
+// argument a number, a logical value or a text that reads as a number (other text is #VALUE!).
+// False with the first error met.
+bool CollectNumbers(const std::vector<Result>& args, std::vector<double>* out, Value* err);
+
+// x to the 15 significant digits a value shows.
+double Significant(double x);
+// x rounded at digits after the point (before it when negative): to the nearest (halves away from
+// zero), away from zero or toward zero, reading x to 15 significant digits as Excel does.
+enum class Rounding { Nearest, Up, Down };
+double RoundDecimal(double x, double digits, Rounding mode);
+
+// Texts as characters (a valid UTF-8 sequence is one, any other byte one of its own).
+std::vector<std::string> Characters(std::string_view s);
+// A pattern of * (any run), ? (one character) and ~ (the next *, ? or ~ as it is) against text,
+// ignoring case: the whole text, or from character from on the first place where the pattern
+// matches part of it (-1 when none).
+bool WildMatch(std::string_view pattern, std::string_view text);
+long WildFind(std::string_view pattern, std::string_view text, long from);
+
+// Text as VALUE reads it: a number (thousands separators, currency sign, percent, exponent,
+// parentheses for negative), a date, a time, or a date and time; false for any other.
+bool NumberFromText(const std::string& text, double* out);
+// A date, a time or both as text (DATEVALUE, TIMEVALUE); the serial.
+bool DateTimeFromText(const std::string& text, double* serial);
+// A value that stands for a date or time: a number, or a text that reads as one; false with the error.
+bool SerialOf(const Value& v, double* serial, int* err);
 
 }  // namespace office::excel::eval

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "formula_eval_internal.h"
+#include "vb/strings.h"
 #include "win/casefold.h"
 
 namespace office::excel::eval {
@@ -84,10 +85,7 @@ Value OfText(Evaluator&, const Node&, const std::vector<Value>& vs) {
   return vs.size() == 1 ? Value::Str(F(ToText(vs[0]))) : Value::Err(xlErrValue);
 }
 std::string Upper(std::string s) { return win::UpperCaseName(s); }
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Lower(std::string s) { return vb::LCase(s); }
 std::string Trim(std::string s) {
   std::string out;
   for (char c : s) {
@@ -98,14 +96,15 @@ std::string Trim(std::string s) {
   return out;
 }
 
+// Positions and lengths count characters.
 Value Side(const std::vector<Value>& vs, bool left) {
   if (vs.empty() || vs.size() > 2) return Value::Err(xlErrValue);
   std::string s = ToText(vs[0]);
   double k = 1;
   if (vs.size() == 2 && !NumberAt(vs, 1, &k)) return Value::Err(xlErrValue);
   if (k < 0) return Value::Err(xlErrValue);
-  std::size_t len = std::min<std::size_t>(s.size(), static_cast<std::size_t>(k));
-  return Value::Str(left ? s.substr(0, len) : s.substr(s.size() - len));
+  long len = static_cast<long>(std::min<double>(k, 1e9));
+  return Value::Str(left ? vb::Left(s, len) : vb::Right(s, len));
 }
 
 using Values = std::vector<Value>;
@@ -114,6 +113,20 @@ using Values = std::vector<Value>;
 bool NumberAt(const Values& vs, std::size_t i, double* d) {
   int e = 0;
   return i < vs.size() && ToNumber(vs[i], d, &e);
+}
+
+bool ReadNumbers(const Values& vs, std::size_t least, std::initializer_list<double*> out) {
+  if (vs.size() < least || vs.size() > out.size()) return false;
+  std::size_t i = 0;
+  for (double* d : out) {
+    if (i >= vs.size()) break;
+    if (!NumberAt(vs, i++, d)) return false;
+  }
+  return true;
+}
+
+bool Given(const Node& call, std::size_t i) {
+  return i < call.args.size() && !(call.args[i]->kind == Node::Str && call.args[i]->num < 0);
 }
 
 void AddCommonFunctions(Functions& table) {
@@ -156,12 +169,12 @@ void AddCommonFunctions(Functions& table) {
       {"INT", {true, OfNumber<Floor>}},
       {"ROUND", {true, [](Evaluator&, const Node&, const Values& vs) {
          double a = 0, b = 0;
-         if (vs.size() != 2 || !NumberAt(vs, 0, &a) || !NumberAt(vs, 1, &b)) return Value::Err(xlErrValue);
-         double m = std::pow(10.0, std::trunc(b));
-         return Value::Num(std::round(a * m) / m);
+         if (vs.size() != 2 || !ReadNumbers(vs, 2, {&a, &b})) return Value::Err(xlErrValue);
+         double r = RoundDecimal(a, b, Rounding::Nearest);
+         return std::isfinite(r) ? Value::Num(r) : Value::Err(xlErrNum);
        }}},
       {"LEN", {true, [](Evaluator&, const Node&, const Values& vs) {
-         return vs.size() == 1 ? Value::Num(static_cast<double>(ToText(vs[0]).size())) : Value::Err(xlErrValue);
+         return vs.size() == 1 ? Value::Num(static_cast<double>(vb::Len(ToText(vs[0])))) : Value::Err(xlErrValue);
        }}},
       {"UPPER", {true, OfText<Upper>}},
       {"LOWER", {true, OfText<Lower>}},
@@ -171,10 +184,8 @@ void AddCommonFunctions(Functions& table) {
       {"MID", {true, [](Evaluator&, const Node&, const Values& vs) {
          double a = 0, b = 0;
          if (vs.size() != 3 || !NumberAt(vs, 1, &a) || !NumberAt(vs, 2, &b)) return Value::Err(xlErrValue);
-         std::string s = ToText(vs[0]);
          if (a < 1 || b < 0) return Value::Err(xlErrValue);
-         std::size_t start = static_cast<std::size_t>(a) - 1;
-         return Value::Str(start >= s.size() ? std::string() : s.substr(start, static_cast<std::size_t>(b)));
+         return Value::Str(vb::Mid(ToText(vs[0]), static_cast<long>(std::min(a, 1e9)), static_cast<long>(std::min(b, 1e9))));
        }}},
   });
 }

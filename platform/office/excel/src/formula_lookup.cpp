@@ -1,6 +1,7 @@
-// The information functions (TRUE, FALSE, NA, the IS functions, TYPE, ERROR.TYPE, N, T) and the
-// lookup and reference functions (VLOOKUP, HLOOKUP, LOOKUP, MATCH, INDEX, CHOOSE, OFFSET, ROW,
-// COLUMN, ROWS, COLUMNS, HYPERLINK).
+// The information functions (TRUE, FALSE, NA, the IS functions, TYPE, ERROR.TYPE, N, T, CELL) and
+// the lookup and reference functions (VLOOKUP, HLOOKUP, LOOKUP, MATCH, INDEX, CHOOSE, OFFSET,
+// INDIRECT, ADDRESS, AREAS, ROW, COLUMN, ROWS, COLUMNS, HYPERLINK).
+#include <algorithm>
 #include <cmath>
 
 #include "formula_eval_internal.h"
@@ -72,32 +73,6 @@ bool GridOf(const Result& r, Grid* g, Value* err) {
   return true;
 }
 
-// Text against a pattern with * (any run), ? (one character) and ~ (the next character as it is),
-// ignoring case.
-bool Wild(const std::string& pattern, const std::string& text) {
-  std::string p = win::UpperCaseName(pattern), t = win::UpperCaseName(text);
-  std::size_t pi = 0, ti = 0, star = std::string::npos, mark = 0;
-  while (ti < t.size()) {
-    if (pi < p.size() && p[pi] == '~' && pi + 1 < p.size() && p[pi + 1] == t[ti]) {
-      pi += 2;
-      ++ti;
-    } else if (pi < p.size() && p[pi] != '*' && p[pi] != '~' && (p[pi] == '?' || p[pi] == t[ti])) {
-      ++pi;
-      ++ti;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = ti;
-    } else if (star != std::string::npos) {
-      pi = star + 1;
-      ti = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
-}
-
 // Numbers (and dates), text and booleans are searched among their own kind only.
 int KindClass(const Value& v) {
   switch (v.kind) {
@@ -111,7 +86,7 @@ int KindClass(const Value& v) {
 
 bool ExactMatch(const Value& x, const Value& v) {
   if (KindClass(x) != KindClass(v) || v.kind == Value::Empty) return false;
-  if (x.kind == Value::Text) return Wild(x.text, v.text);
+  if (x.kind == Value::Text) return WildMatch(x.text, v.text);
   return Compare(x, v) == 0;
 }
 
@@ -301,6 +276,84 @@ Value Position(Evaluator& ev, const Node& n, bool row, bool count) {
   return Value::Num(row ? x.r1 : x.c1);
 }
 
+// A reference written in a text, A1 or R1C1 (from the formula's cell), or a name of one; #REF! for
+// any other text.
+Result Indirect(Evaluator& ev, const Node& n) {
+  if (n.args.empty() || n.args.size() > 2) return Value::Err(xlErrValue);
+  Value text = ev.Arg(n, 0);
+  if (text.kind == Value::Error) return text;
+  bool a1 = true;
+  int e = xlErrValue;
+  if (Given(n, 1) && !ToBool(ev.Arg(n, 1), &a1, &e)) return Value::Err(e);
+  Sheet& sheet = ev.sheet();
+  std::shared_ptr<Formula> f =
+      ParseFormula(ToText(text), a1 ? Notation::A1 : Notation::R1C1, *sheet.book(), &sheet, ev.row(), ev.col());
+  std::function<bool(const Node&)> refOnly = [&](const Node& x) {
+    switch (x.kind) {
+      case Node::Reference:
+      case Node::NameRef: return true;
+      case Node::Paren:
+      case Node::Union:
+      case Node::Intersect:
+      case Node::Span: return std::all_of(x.args.begin(), x.args.end(), [&](const auto& a) { return refOnly(*a); });
+      default: return false;
+    }
+  };
+  if (!f || !f->root || !refOnly(*f->root)) return Value::Err(xlErrRef);
+  Result r = ev.Eval(*f->root);
+  return r.isRef() ? r : Result(Value::Err(xlErrRef));
+}
+
+// ADDRESS(row, column[, kind[, A1[, sheet]]]): kind 1 absolute, 2 the row absolute, 3 the column
+// absolute, 4 relative (R1C1 writes a relative row or column as an offset).
+Value Address(const Values& vs) {
+  double row = 0, col = 0, kind = 1;
+  bool a1 = true;
+  int e = xlErrValue;
+  if (vs.size() < 2 || vs.size() > 5 || !NumberAt(vs, 0, &row) || !NumberAt(vs, 1, &col) ||
+      (vs.size() > 2 && vs[2].kind != Value::Empty && !NumberAt(vs, 2, &kind)))
+    return Value::Err(xlErrValue);
+  if (vs.size() > 3 && vs[3].kind != Value::Empty && !ToBool(vs[3], &a1, &e)) return Value::Err(e);
+  row = std::trunc(row), col = std::trunc(col), kind = std::trunc(kind);
+  if (row < 1 || row > GridRows() || col < 1 || col > GridColumns() || kind < 1 || kind > 4) return Value::Err(xlErrValue);
+  int r = static_cast<int>(row), c = static_cast<int>(col), k = static_cast<int>(kind);
+  const bool rowAbs = k == 1 || k == 2, colAbs = k == 1 || k == 3;
+  std::string out;
+  if (a1) {
+    out = (colAbs ? "$" : "") + ColumnLetters(c) + (rowAbs ? "$" : "") + std::to_string(r);
+  } else {
+    out = (rowAbs ? "R" + std::to_string(r) : "R[" + std::to_string(r) + "]") +
+          (colAbs ? "C" + std::to_string(c) : "C[" + std::to_string(c) + "]");
+  }
+  if (vs.size() == 5 && vs[4].kind != Value::Empty) out = QuoteSheetName(ToText(vs[4])) + "!" + out;
+  return Value::Str(out);
+}
+
+// CELL(info, reference) for "address" (of the formula's sheet), "col", "row", "contents" and "type";
+// other kinds of information the host does not keep.
+Value CellInfo(Evaluator& ev, const Node& n) {
+  if (n.args.size() != 2) {
+    if (n.args.size() == 1) throw Unevaluable{};  // of the cell changed last
+    return Value::Err(xlErrValue);
+  }
+  Value what = ev.Arg(n, 0);
+  if (what.kind == Value::Error) return what;
+  Result ref = ev.Eval(*n.args[1]);
+  if (!ref.isRef()) return ref.v.kind == Value::Error ? ref.v : Value::Err(xlErrValue);
+  const Rect& x = ref.rects[0];
+  std::string info = win::UpperCaseName(ToText(what));
+  if (info == "ROW") return Value::Num(x.r1);
+  if (info == "COL") return Value::Num(x.c1);
+  if (info == "ADDRESS") {
+    if (ref.sheet != &ev.sheet()) throw Unevaluable{};
+    return Value::Str(FormatRect(Rect{x.r1, x.c1, x.r1, x.c1}, true, true, false));
+  }
+  Value v = CellValue(*ref.sheet, x.r1, x.c1);
+  if (info == "CONTENTS") return v;
+  if (info == "TYPE") return Value::Str(v.kind == Value::Empty ? "b" : v.kind == Value::Text ? "l" : "v");
+  throw Unevaluable{};
+}
+
 }  // namespace
 
 void AddInformationFunctions(Functions& table) {
@@ -363,6 +416,7 @@ void AddInformationFunctions(Functions& table) {
          if (v.kind == Value::Error) return v;
          return IsNumber(v) || v.kind == Value::Boolean ? Value::Num(v.number) : Value::Num(0);
        }}},
+      {"CELL", {false, [](Evaluator& ev, const Node& n, const Values&) { return CellInfo(ev, n); }}},
       {"T", {false, [](Evaluator& ev, const Node& n, const Values&) {
          if (n.args.size() != 1) return Value::Err(xlErrValue);
          Value v = ev.Arg(n, 0);
@@ -382,6 +436,14 @@ void AddLookupFunctions(Functions& table) {
       {"INDEX", {false, none, Index}},
       {"CHOOSE", {false, none, Choose}},
       {"OFFSET", {false, none, Offset}},
+      {"INDIRECT", {false, none, Indirect}},
+      {"ADDRESS", {true, [](Evaluator&, const Node&, const Values& vs) { return Address(vs); }}},
+      {"AREAS", {false, [](Evaluator& ev, const Node& n, const Values&) {
+         if (n.args.size() != 1) return Value::Err(xlErrValue);
+         Result r = ev.Eval(*n.args[0]);
+         if (!r.isRef()) return r.v.kind == Value::Error ? r.v : Value::Err(xlErrValue);
+         return Value::Num(static_cast<double>(r.rects.size()));
+       }}},
       {"ROW", {false, [](Evaluator& ev, const Node& n, const Values&) { return Position(ev, n, true, false); }}},
       {"COLUMN", {false, [](Evaluator& ev, const Node& n, const Values&) { return Position(ev, n, false, false); }}},
       {"ROWS", {false, [](Evaluator& ev, const Node& n, const Values&) { return Position(ev, n, true, true); }}},

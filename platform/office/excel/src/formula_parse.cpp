@@ -51,6 +51,23 @@ bool LooksLikeReference(const std::string& up) {
   return false;
 }
 
+// Functions OpenFormula names otherwise than Excel (its own CEILING and FLOOR round otherwise).
+const struct {
+  const char* odf;
+  const char* excel;
+} kOdfNames[] = {{"COM.MICROSOFT.CEILING", "CEILING"}, {"COM.MICROSOFT.FLOOR", "FLOOR"}};
+
+std::string FromOdfName(const std::string& name) {
+  for (const auto& k : kOdfNames)
+    if (win::NamesEqualNoCase(name, k.odf)) return k.excel;
+  return name;
+}
+std::string ToOdfName(const std::string& name) {
+  for (const auto& k : kOdfNames)
+    if (name == k.excel) return k.odf;
+  return name;
+}
+
 struct ParseError {
   std::string why;
 };
@@ -305,6 +322,7 @@ class Parser {
       auto f = std::make_unique<Node>();
       f->kind = Node::Func;
       // built-in names upper-cased; a workbook's own function keeps the case it was written in
+      if (n_ == Notation::ODF) name = FromOdfName(name);
       f->text = IsBuiltInFunction(name) ? win::UpperCaseName(name) : name;
       const char sep = n_ == Notation::ODF ? ';' : ',';
       if (Peek() != ')') {
@@ -715,7 +733,7 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
       break;
     }
     case Node::Func: {
-      out += n.text + "(";
+      out += (nt == Notation::ODF ? ToOdfName(n.text) : n.text) + "(";
       const char* sep = nt == Notation::ODF ? ";" : ",";
       for (std::size_t i = 0; i < n.args.size(); ++i) {
         if (i) out += sep;

@@ -2,8 +2,10 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "office/excel/formula.h"
+#include "vb/datetime.h"
 
 using namespace excel_test;
 namespace xl = office::excel;
@@ -153,6 +155,8 @@ TEST(Formula, ParseAndRenderRoundTrip) {
       {"SUM((A1,B2),C3)", "SUM(([.A1]~[.B2]);[.C3])"},
       {"(A1,B2)=1", "([.A1]~[.B2])=1"},
       {"A1,(B1=1)", "[.A1]~([.B1]=1)"},
+      // Excel's CEILING and FLOOR have names of their own in OpenFormula
+      {"CEILING(A1,0.5)+FLOOR(A1,1)", "COM.MICROSOFT.CEILING([.A1];0.5)+COM.MICROSOFT.FLOOR([.A1];1)"},
   };
   for (auto& c : cases) {
     auto f = xl::ParseFormula(c.a1, xl::Notation::A1, b, s, 1, 1);
@@ -217,6 +221,8 @@ TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
     w.Range("D" + std::to_string(r)).Let("Value", r);
     w.Range("E" + std::to_string(r)).Let("Value", std::vector<const char*>{"one", "two", "three"}[r - 1]);
   }
+  w.Range("G1").Let("Value", -100);  // cash flows
+  w.Range("G2").Let("Value", 110);
   const struct {
     const char* name;
     const char* call;    // typed
@@ -224,22 +230,52 @@ TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
     const char* wrong;   // wrong arguments, #VALUE!
   } cases[] = {
       {"ABS", "abs(A1)", "2.5", "abs(1,2)"},
+      {"ADDRESS", "address(2,3)", "$C$2", "address(0,1)"},
       {"AND", "and(TRUE,A1<0)", "TRUE", "and(A2)"},
+      {"AREAS", "areas(D1:E3)", "1", "areas(1)"},
       {"AVERAGE", "average(A1,4.5)", "1", "average(\"x\")"},
+      {"AVERAGEA", "averagea(D1:E3)", "1", "averagea(\"x\")"},
+      {"CEILING", "ceiling(A1,-1)", "-3", "ceiling(1)"},
+      {"CELL", "cell(\"row\",D3)", "3", "cell(\"row\",1)"},
+      {"CHAR", "char(65)", "A", "char(0)"},
       {"CHOOSE", "choose(2,\"a\",\"b\")", "b", "choose(3,\"a\",\"b\")"},
+      {"CLEAN", "clean(A2)", "Mixed Case", "clean()"},
+      {"CODE", "code(A2)", "77", "code(\"\")"},
       {"COLUMN", "column(D1)", "4", "column(1)"},
       {"COLUMNS", "columns(D1:E3)", "2", "columns()"},
       {"CONCATENATE", "concatenate(A2,1)", "Mixed Case1", nullptr},
       {"COUNT", "count(A1:A2,1)", "2", nullptr},
       {"COUNTA", "counta(A1:A3)", "2", nullptr},
+      {"COUNTBLANK", "countblank(D1:F3)", "3", "countblank(1)"},
+      {"COUNTIF", "countif(D1:D3,\">1\")", "2", "countif(1,1)"},
+      {"DATE", "date(2024,1,31)+0", "45322", "date(2024,1)"},
+      {"DATEVALUE", "datevalue(\"1/31/2024\")", "45322", "datevalue(1)"},
+      {"DAY", "day(45322)", "31", "day(\"x\")"},
+      {"DAYS360", "days360(45322,45351)", "29", "days360(1)"},
+      {"DDB", "ddb(2400,300,10,1)", "480", "ddb(1,2,3)"},
+      {"DOLLAR", "dollar(A1)", "($2.50)", "dollar()"},
+      {"EDATE", "edate(45322,1)", "45351", "edate(1)"},
+      {"EOMONTH", "eomonth(45322,1)", "45351", "eomonth(\"x\",1)"},
       {"ERROR.TYPE", "error.type(1/0)", "2", "error.type()"},
+      {"EVEN", "even(A1)", "-4", "even(A2)"},
+      {"EXACT", "exact(A2,\"Mixed Case\")", "TRUE", "exact(1)"},
+      {"EXP", "exp(0)", "1", "exp(A2)"},
+      {"FACT", "fact(5)", "120", "fact(A2)"},
       {"FALSE", "false()", "FALSE", "false(1)"},
+      {"FIND", "find(\"C\",A2)", "7", "find(\"c\",A2)"},
+      {"FIXED", "fixed(1234.5,1)", "1,234.5", "fixed()"},
+      {"FLOOR", "floor(A1,-1)", "-2", "floor(1)"},
+      {"FV", "fv(0,10,-100)", "1000", "fv(1)"},
       {"HLOOKUP", "hlookup(2,D1:E3,2)", "2", "hlookup(1,D1:E3,0)"},
+      {"HOUR", "hour(0.75)", "18", "hour(A2)"},
       {"HYPERLINK", "hyperlink(\"http://x.example/\",\"Site\")", "Site", "hyperlink()"},
       {"IF", "if(A1<0,\"neg\")", "neg", "if()"},
       {"IFERROR", "iferror(1/0,\"none\")", "none", "iferror(1)"},
       {"INDEX", "index(D1:E3,3,2)", "three", "index(D1:E3,-1)"},
+      {"INDIRECT", "indirect(\"E2\")", "two", "indirect()"},
       {"INT", "int(A1)", "-3", "int(A2)"},
+      {"IPMT", "ipmt(0.1,1,3,8000)", "-800", "ipmt(1)"},
+      {"IRR", "irr(G1:G2)", "0.1", "irr()"},
       {"ISBLANK", "isblank(A3)", "TRUE", "isblank(A1,A2)"},
       {"ISERR", "iserr(1/0)", "TRUE", "iserr()"},
       {"ISERROR", "iserror(1/0)", "TRUE", "iserror()"},
@@ -251,30 +287,82 @@ TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
       {"ISODD", "isodd(A1)", "FALSE", "isodd()"},
       {"ISREF", "isref(D1)", "TRUE", "isref()"},
       {"ISTEXT", "istext(A2)", "TRUE", "istext()"},
+      {"LARGE", "large(D1:D3,1)", "3", "large(D1:D3)"},
       {"LEFT", "left(A2,3)", "Mix", "left(A2,-1)"},
       {"LEN", "len(A2)", "10", "len(A2,1)"},
+      {"LN", "ln(1)", "0", "ln(A2)"},
+      {"LOG", "log(100)", "2", "log()"},
+      {"LOG10", "log10(1000)", "3", "log10(A2)"},
       {"LOOKUP", "lookup(2.5,D1:D3,E1:E3)", "two", "lookup(1)"},
       {"LOWER", "lower(A2)", "mixed case", "lower()"},
       {"MATCH", "match(\"TWO\",E1:E3,0)", "2", "match(1)"},
       {"MAX", "max(A1,1)", "1", "max(\"x\")"},
+      {"MAXA", "maxa(A1,D1:E3)", "3", "maxa(\"x\")"},
+      {"MEDIAN", "median(D1:D3)", "2", "median(\"x\")"},
       {"MID", "mid(A2,7,4)", "Case", "mid(A2,0,1)"},
       {"MIN", "min(A1,1)", "-2.5", "min(\"x\")"},
+      {"MINA", "mina(D1:E3)", "0", "mina(\"x\")"},
+      {"MINUTE", "minute(0.5)", "0", "minute(A2)"},
+      {"MOD", "mod(7,D2)", "1", "mod(7)"},
+      {"MONTH", "month(45322)", "1", "month(A2)"},
+      {"MROUND", "mround(7,D3)", "6", "mround(7)"},
       {"N", "n(TRUE)", "1", "n()"},
       {"NA", "na()", "#N/A", "na(1)"},
       {"NOT", "not(A1<0)", "FALSE", "not(A2)"},
+      {"NOW", "now()-now()", "0", "now(1)"},
+      {"NPER", "nper(0,-100,1000)", "10", "nper(1)"},
+      {"NPV", "npv(0,D1:D3)", "6", "npv(0)"},
+      {"ODD", "odd(D2)", "3", "odd(A2)"},
       {"OFFSET", "offset(D1,2,1)", "three", "offset(D1)"},
       {"OR", "or(FALSE,A1<0)", "TRUE", "or(A2)"},
+      {"PI", "pi()*0", "0", "pi(1)"},
+      {"PMT", "pmt(0,10,1000)", "-100", "pmt(1)"},
+      {"POWER", "power(D2,10)", "1024", "power(2)"},
+      {"PPMT", "ppmt(0,1,10,1000)", "-100", "ppmt(1)"},
+      {"PRODUCT", "product(D1:D3)", "6", "product(\"x\")"},
+      {"PROPER", "proper(\"mIXED\")", "Mixed", "proper()"},
+      {"PV", "pv(0,10,-100)", "1000", "pv(1)"},
+      {"RANK", "rank(2,D1:D3)", "2", "rank(2,5)"},
+      {"RATE", "rate(1,0,-100,110)", "0.1", "rate(1)"},
+      {"REPLACE", "replace(A2,1,6,\"\")", "Case", "replace(A2,0,1,\"\")"},
+      {"REPT", "rept(\"ab\",2)", "abab", "rept(\"ab\",-1)"},
       {"RIGHT", "right(A2,4)", "Case", "right()"},
       {"ROUND", "round(A1,0)", "-3", "round(1)"},
+      {"ROUNDDOWN", "rounddown(A1,0)", "-2", "rounddown(1)"},
+      {"ROUNDUP", "roundup(A1,0)", "-3", "roundup(1)"},
       {"ROW", "row(D3)", "3", "row(1)"},
       {"ROWS", "rows(D1:E3)", "3", "rows()"},
+      {"SEARCH", "search(\"c*e\",A2)", "7", "search(\"z\",A2)"},
+      {"SECOND", "second(0.5)", "0", "second(A2)"},
+      {"SIGN", "sign(A1)", "-1", "sign(A2)"},
+      {"SLN", "sln(100,10,9)", "10", "sln(1)"},
+      {"SMALL", "small(D1:D3,1)", "1", "small(D1:D3)"},
+      {"SQRT", "sqrt(D3+6)", "3", "sqrt(A2)"},
+      {"STDEV", "stdev(D1:D3)", "1", "stdev(\"x\")"},
+      {"STDEVP", "stdevp(1,1)", "0", "stdevp(\"x\")"},
+      {"SUBSTITUTE", "substitute(A2,\" \",\"-\")", "Mixed-Case", "substitute(A2)"},
+      {"SUBTOTAL", "subtotal(9,D1:D3)", "6", "subtotal(12,D1:D3)"},
       {"SUM", "sum(A1,4)", "1.5", "sum(\"x\")"},
+      {"SUMIF", "sumif(E1:E3,\"t*\",D1:D3)", "5", "sumif(1,1)"},
+      {"SUMPRODUCT", "sumproduct(D1:D3,D1:D3)", "14", "sumproduct(D1:D3,D1:D2)"},
+      {"SUMSQ", "sumsq(D1:D3)", "14", "sumsq(\"x\")"},
+      {"SYD", "syd(30,0,2,1)", "20", "syd(1)"},
       {"T", "t(A2)", "Mixed Case", "t()"},
+      {"TEXT", "text(A1,\"0.0\")", "-2.5", "text(1)"},
+      {"TIME", "time(12,0,0)*2", "1", "time(1)"},
+      {"TIMEVALUE", "timevalue(\"12:00\")", "0.5", "timevalue(1)"},
+      {"TODAY", "today()-today()", "0", "today(1)"},
       {"TRIM", "trim(\"  a  b \")", "a b", "trim()"},
       {"TRUE", "true()", "TRUE", "true(1)"},
+      {"TRUNC", "trunc(A1)", "-2", "trunc(A2)"},
       {"TYPE", "type(A2)", "2", "type()"},
       {"UPPER", "upper(A2)", "MIXED CASE", "upper(1,2)"},
+      {"VALUE", "value(\"12\")", "12", "value(A2)"},
+      {"VAR", "var(D1:D3)", "1", "var(\"x\")"},
+      {"VARP", "varp(1,1)", "0", "varp(\"x\")"},
       {"VLOOKUP", "vlookup(2,D1:E3,2,FALSE)", "two", "vlookup(2,D1:E3,0)"},
+      {"WEEKDAY", "weekday(45322)", "4", "weekday(A2)"},
+      {"YEAR", "year(45322)", "2024", "year(A2)"},
   };
   std::vector<std::string> tested;
   Object cell = w.Range("B1");
@@ -307,6 +395,194 @@ TEST(Formula, EveryBuiltInFunctionIsEvaluatedAndEveryEvaluatedOneIsBuiltIn) {
   EXPECT_EQ("user", cell.Get("Text").ToString());
   EXPECT_EQ(std::vector<std::string>{"Kzm_Lookup"}, asked);
   EXPECT_FALSE(xl::IsBuiltInFunction("Kzm_Lookup"));
+}
+
+
+// The value of a formula in A1 notation, evaluated at J20 of the first sheet.
+xl::Value Eval(xl::Book& b, const std::string& formula) {
+  xl::Sheet& s = *b.sheets[0];
+  auto f = xl::ParseFormula(formula, xl::Notation::A1, b, &s, 20, 10);
+  return f ? xl::Evaluate(*f, s, 20, 10) : xl::Value::Str("does not parse");
+}
+
+std::string Shown(const xl::Value& v) {
+  return v.kind == xl::Value::Text ? "\"" + v.text + "\"" : xl::DisplayText(v) + " (kind " + std::to_string(v.kind) + ")";
+}
+
+// Where LibreOffice computes otherwise, the functions follow Excel: logical values are no numbers
+// in SUMPRODUCT, SUMIF and COUNTIF, and neither are numbers texts for a pattern; arrays of other
+// sizes give #N/A where one does not reach; the signs of CEILING and FLOOR, 0^0, FLOOR by 0 and
+// LOG to base 1; direct text numbers and logical values count in the statistics; the 1900 leap
+// year of serials and years 0 to 1899 as 1900 to 3799; errors as Excel names them; ADDRESS of a
+// sheet written with "!"; DOLLAR in parentheses; CHAR and CODE in Windows-1252; numbers joined to
+// text in scientific notation from 1E+15.
+TEST(Formula, FunctionsFollowExcelWhereLibreOfficeDiffers) {
+  xl::Book b;
+  b.addSheet("Sheet1");
+  b.addSheet("My Sheet");
+  xl::Sheet& s = *b.sheets[0];
+  const xl::Value cells[3][3] = {{xl::Value::Num(1), xl::Value::Bool(true), xl::Value::Str("3")},
+                                 {xl::Value::Num(2), xl::Value::Bool(false), xl::Value::Str("abc")},
+                                 {xl::Value::Num(3), xl::Value::Bool(true), xl::Value::Num(5)}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) s.at(r + 1, c + 1).value = cells[r][c];
+  using V = xl::Value;
+  const V num = V::Err(xl::xlErrNum), value = V::Err(xl::xlErrValue), div0 = V::Err(xl::xlErrDiv0), na = V::Err(xl::xlErrNA);
+  const struct {
+    const char* formula;
+    V want;
+  } cases[] = {
+      {"SUMPRODUCT(A1:A3>1)", V::Num(0)},
+      {"SUMPRODUCT(B1:B3)", V::Num(0)},
+      {"SUMPRODUCT(1*(A1:A3>1))", V::Num(2)},
+      {"SUMPRODUCT(A1:A3*A1:A2)", na},
+      {"COUNTIF(B1:B3,1)", V::Num(0)},
+      {"COUNTIF(A1:C3,\"*\")", V::Num(2)},
+      {"COUNTIF(A1:A3,\"1*\")", V::Num(0)},
+      {"SUMIF(A1:A3,\">0\",B1:B3)", V::Num(0)},
+      {"CEILING(-2.5,2)", num},
+      {"FLOOR(-2.5,2)", num},
+      {"FLOOR(5,0)", div0},
+      {"POWER(0,0)", num},
+      {"0^0", num},
+      {"POWER(0,-1)", div0},
+      {"0^-1", div0},
+      {"POWER(-8,1/3)", num},
+      {"SQRT(-1)", num},
+      {"LN(0)", num},
+      {"LOG(8,1)", div0},
+      {"LOG10(-1)", num},
+      {"FACT(171)", num},
+      {"FACT(-1)", num},
+      {"MROUND(5,-2)", num},
+      {"SUMSQ(\"3\",TRUE)", V::Num(10)},
+      {"PRODUCT(\"2\",3)", V::Num(6)},
+      {"MEDIAN(1,\"3\",TRUE,5)", V::Num(2)},
+      {"MEDIAN(C2)", num},
+      {"VAR(1,2,\"3\")", V::Num(1)},
+      {"AVERAGEA(1,\"3\",TRUE)", V::Num(5.0 / 3)},
+      {"MAXA(B1:B3)", V::Num(1)},
+      {"RANK(7,A1:A3)", na},
+      {"LARGE(A1:A3,0)", num},
+      {"LARGE(A1:A3,4)", num},
+      {"TEXT(TRUE,\"0\")", V::Str("TRUE")},
+      {"TEXT(-1,\"mm/dd/yyyy\")", value},
+      {"VALUE(TRUE)", value},
+      {"VALUE(\"abc\")", value},
+      {"VALUE(\"\")", value},
+      {"LEN(TRUE)", V::Num(4)},
+      {"FIND(\"\",\"apple\")", V::Num(1)},
+      {"FIND(\"\",\"apple\",5)", V::Num(5)},
+      {"FIND(\"\",\"apple\",6)", value},
+      {"SUBSTITUTE(\"a-b\",\"-\",\"+\",0)", value},
+      {"REPLACE(\"abc\",0,1,\"X\")", value},
+      {"REPT(\"ab\",-1)", value},
+      {"CHAR(0)", value},
+      {"CHAR(256)", value},
+      {"CHAR(146)", V::Str("\xE2\x80\x99")},
+      {"CODE(\"\")", value},
+      {"CODE(\"\xC3\xA9\")", V::Num(233)},
+      {"CODE(CHAR(146))", V::Num(146)},
+      {"DOLLAR(-1234.567)", V::Str("($1,234.57)")},
+      {"DOLLAR(-1234.567,-2)", V::Str("($1,200)")},
+      {"DATE(1900,1,1)+0", V::Num(1)},
+      {"DATE(1900,2,29)+0", V::Num(60)},
+      {"DATE(1900,3,0)+0", V::Num(60)},
+      {"DATE(1900,3,1)+0", V::Num(61)},
+      {"DATE(24,1,1)+0", V::Num(8767)},
+      {"DATE(1899,12,31)-DATE(3799,12,31)", V::Num(0)},
+      {"DATE(10000,1,1)", num},
+      {"DATE(-1,1,1)", num},
+      {"DATE(1900,1,0)+0", V::Num(0)},
+      {"DATE(1900,0,1)", num},
+      {"YEAR(0)", V::Num(1900)},
+      {"MONTH(0)", V::Num(1)},
+      {"DAY(0)", V::Num(0)},
+      {"MONTH(60)", V::Num(2)},
+      {"DAY(60)", V::Num(29)},
+      {"DAY(61)", V::Num(1)},
+      {"YEAR(-1)", num},
+      {"WEEKDAY(1)", V::Num(1)},
+      {"WEEKDAY(-1)", num},
+      {"WEEKDAY(45322,4)", num},
+      {"HOUR(-0.5)", num},
+      {"EDATE(-1,1)", num},
+      {"DATEVALUE(45322)", value},
+      {"DATEVALUE(\"2/30/2024\")", value},
+      {"DATEVALUE(\"1/1/1900\")", V::Num(1)},
+      {"DATEVALUE(\"2/29/1900\")", V::Num(60)},
+      {"DATEVALUE(\"31 January 2024\")", V::Num(45322)},
+      {"DATEVALUE(\"2024/01/31\")", V::Num(45322)},
+      {"ADDRESS(1,1,1,TRUE,\"Sheet1\")", V::Str("Sheet1!$A$1")},
+      {"ADDRESS(1,1,4,TRUE,\"My Sheet\")", V::Str("'My Sheet'!A1")},
+      {"ADDRESS(1,257)", value},
+      {"ADDRESS(1,1,5)", value},
+      {"ADDRESS(0,1)", value},
+      {"IRR(A1:A3)", num},
+      {"RATE(12,100,1000)", num},
+      {"NPV(-1,100)", div0},
+      {"NPV(0.1,\"100\",TRUE)", V::Num(100 / 1.1 + 1 / 1.21)},
+      {"DDB(2400,300,10,11)", num},
+      {"DDB(2400,300,10,0)", num},
+      {"SUBTOTAL(12,A1:A3)", value},
+      {"1E+15&\"\"", V::Str("1E+15")},
+      {"1E-15&\"\"", V::Str("1E-15")},
+      {"123456789012345678&\"\"", V::Str("1.23456789012346E+17")},
+      {"999999999999999&\"\"", V::Str("999999999999999")},
+  };
+  for (const auto& k : cases) {
+    V got = Eval(b, k.formula);
+    if (k.want.kind == V::Number && got.kind == V::Number) {
+      EXPECT_NEAR(k.want.number, got.number, 1e-12) << k.formula;
+    } else {
+      EXPECT_EQ(Shown(k.want), Shown(got)) << k.formula;
+    }
+  }
+}
+
+// TODAY and NOW are the machine's date and time, evaluated again by every recalculation.
+TEST(Formula, TodayAndNowAreTheClock) {
+  Workbook w({"Sheet1"});
+  const double before = vb::Now();
+  w.Range("A1").Let("Formula", "=TODAY()");
+  w.Range("A2").Let("Formula", "=NOW()");
+  const double after = vb::Now();
+  const xl::Sheet& s = *w.book().sheets[0];
+  const xl::Value today = s.cell(1, 1)->value, now = s.cell(2, 1)->value;
+  EXPECT_EQ(xl::Value::Date, today.kind);
+  EXPECT_EQ(xl::Value::Date, now.kind);
+  EXPECT_TRUE(today.number == std::floor(before) || today.number == std::floor(after)) << today.number;
+  EXPECT_GE(now.number, before - 1.0 / 86400);
+  EXPECT_LE(now.number, after + 1.0 / 86400);
+  w.book().sheets[0]->at(2, 1).value = xl::Value::Num(0);
+  w.book().recalc();
+  EXPECT_GE(s.cell(2, 1)->value.number, before - 1.0 / 86400);
+}
+
+// A formula of a file keeps the file's value where the host cannot compute it: a function of cells
+// in SUMPRODUCT's arrays that is no function of values, CELL's information the host does not keep.
+TEST(Formula, FileFormulasTheHostCannotComputeKeepTheirValues) {
+  Workbook w({"Sheet1"});
+  xl::Book& b = w.book();
+  xl::Sheet& s = *b.sheets[0];
+  for (int r = 1; r <= 3; ++r) s.at(r, 1).value = xl::Value::Num(r);
+  const char* kept[] = {"SUMPRODUCT(IF(A1:A3>1,1,0))", "CELL(\"filename\",A1)", "CELL(\"width\",A1)",
+                        "CELL(\"address\",'My'!A1)"};
+  b.addSheet("My");
+  int row = 10;
+  for (const char* text : kept) {
+    auto f = xl::ParseFormula(text, xl::Notation::A1, b, &s, row, 2);
+    ASSERT_TRUE(f) << text;
+    f->fromFile = true;
+    s.at(row, 2).formula = f;
+    s.at(row, 2).value = xl::Value::Str("the file's");
+    ++row;
+  }
+  b.recalc();
+  for (int r = 10; r < row; ++r) EXPECT_EQ(xl::Value::Str("the file's"), s.cell(r, 2)->value) << kept[r - 10];
+  // typed, the same formulas are #NAME?, as for a function the host does not know
+  w.Range("C1").Let("Formula", "=CELL(\"width\",A1)");
+  EXPECT_EQ(xl::Value::Err(xl::xlErrName), s.cell(1, 3)->value);
 }
 
 }  // namespace

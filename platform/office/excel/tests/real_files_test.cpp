@@ -8,7 +8,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "office/document_file.h"
 #include "com/dispatch.h"
+#include "com/variant.h"
 #include "host_machine.h"
 #include "office/excel/formula.h"
 #include "office/excel/objects.h"
@@ -399,36 +402,79 @@ FileCell AsFile(const xl::Value& v) {
   return f;
 }
 
-// Every formula computes what the file's program computed (booleans as 1 and 0, as the Office
-// Open XML files have them, percentages and currencies as numbers, the program's own error
-// codes as #VALUE!), those the host does not know included: they keep the file's value.
+// A file's value of a number type as a number: dates as serials, times as fractions of a day.
+bool FileNumber(const FileCell& cell, double* out) {
+  if (cell.type == "float" || cell.type == "percentage" || cell.type == "currency") {
+    *out = std::strtod(cell.value.c_str(), nullptr);
+  } else if (cell.type == "boolean") {
+    *out = cell.value == "true";
+  } else if (cell.type == "date") {  // 2024-01-31 or 2024-01-31T12:00:00
+    int y = 0, m = 0, d = 0, h = 0, mi = 0;
+    double s = 0;
+    std::sscanf(cell.value.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &m, &d, &h, &mi, &s);
+    *out = com::Date::FromParts(y, m, d).serial + (h * 3600 + mi * 60 + s) / 86400;
+  } else if (cell.type == "time") {  // PT12H30M00S
+    int h = 0, mi = 0;
+    double s = 0;
+    std::sscanf(cell.value.c_str(), "PT%dH%dM%lfS", &h, &mi, &s);
+    *out = (h * 3600 + mi * 60 + s) / 86400;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Each formula's value of the host against the value the file carries (booleans as 1 and 0, as
+// the Office Open XML files have them, percentages and currencies as numbers, the program's own
+// error codes as #VALUE!).
+void ExpectTheFilesValues(const char* stem, const xl::Book& book) {
+  int formulas = 0;
+  for (const auto& [key, cell] : Cells(Slurp(Data(stem)))) {
+    if (cell.formula.empty()) continue;
+    ++formulas;
+    const auto& [sheet, r, c] = key;
+    const xl::Sheet* s = book.sheetByName(sheet);
+    ASSERT_TRUE(s);
+    const xl::Cell* hc = s->cell(r, c);
+    ASSERT_TRUE(hc && hc->formula) << sheet << " " << r << "," << c;
+    FileCell want = AsFile(hc->value);
+    std::string at = sheet + "!" + xl::ColumnLetters(c) + std::to_string(r) + " " + cell.formula;
+    double file = 0;
+    if (FileNumber(cell, &file)) {
+      EXPECT_TRUE(want.type == "float" || want.type == "date") << at << ": " << want;
+      EXPECT_NEAR(file, hc->value.number, 1e-9 * std::max(1.0, std::fabs(file))) << at;
+    } else {
+      // LibreOffice writes a formula's empty text without a value type
+      EXPECT_EQ(cell.type.empty() ? "string" : cell.type, want.type) << at;
+      EXPECT_EQ(cell.shown.rfind("Err:", 0) == 0 ? "#VALUE!" : cell.shown, want.shown) << at;
+    }
+  }
+  EXPECT_GT(formulas, 0);
+}
+
+// Every formula computes what the file's program computed, those the host does not know included:
+// they keep the file's value.
 TEST(RealFiles, FormulasGiveTheValuesTheFilesProgramGave) {
   for (const char* stem : kFiles) {
     SCOPED_TRACE(stem);
     Opened o = Open(stem);
     ASSERT_TRUE(o.book);
-    int formulas = 0;
-    for (const auto& [key, cell] : Cells(Slurp(Data(stem)))) {
-      if (cell.formula.empty()) continue;
-      ++formulas;
-      const auto& [sheet, r, c] = key;
-      const xl::Sheet* s = o.book->sheetByName(sheet);
-      ASSERT_TRUE(s);
-      const xl::Cell* hc = s->cell(r, c);
-      ASSERT_TRUE(hc && hc->formula) << sheet << " " << r << "," << c;
-      FileCell want = AsFile(hc->value);
-      std::string at = sheet + "!" + xl::ColumnLetters(c) + std::to_string(r) + " " + cell.formula;
-      if (cell.type == "float" || cell.type == "boolean" || cell.type == "percentage" || cell.type == "currency") {
-        double file = cell.type == "boolean" ? (cell.value == "true") : std::strtod(cell.value.c_str(), nullptr);
-        EXPECT_EQ("float", want.type) << at;
-        EXPECT_NEAR(file, hc->value.number, 1e-9) << at;
-      } else {
-        EXPECT_EQ(cell.type, want.type) << at;
-        EXPECT_EQ(cell.shown.rfind("Err:", 0) == 0 ? "#VALUE!" : cell.shown, want.shown) << at;
-      }
-    }
-    EXPECT_GT(formulas, 0);
+    ExpectTheFilesValues(stem, *o.book);
   }
+}
+
+// The worksheet functions of a workbook written for the test, each with ordinary arguments and its
+// edge cases: the host computes every formula itself (none keeps the file's value) and gets what
+// LibreOffice got.
+TEST(RealFiles, TheHostComputesEveryWorksheetFunctionAsTheFilesProgramDid) {
+  Opened o = Open("worksheet-functions");
+  ASSERT_TRUE(o.book);
+  const xl::Value unset = xl::Value::Str("not computed");
+  for (auto& s : o.book->sheets)
+    for (const auto& [key, cell] : s->cells())
+      if (cell.formula) s->at(xl::Sheet::RowOf(key), xl::Sheet::ColOf(key)).value = unset;
+  o.book->recalc();
+  ExpectTheFilesValues("worksheet-functions", *o.book);
 }
 
 // Names of every kind in formulas: of values and formulas, of ranges, unions and intersections,
