@@ -7,6 +7,7 @@
 #include <string>
 
 #include "odf_common.h"
+#include "office/document_file.h"
 #include "office/excel/odf_spreadsheet.h"
 
 namespace office::excel::odf {
@@ -91,12 +92,13 @@ Format ReadFormat(xmlNodePtr style, const std::map<std::string, std::string>& da
     }
   }
   if (xmlNodePtr text = First(style, kNsStyle, "text-properties")) {
-    if (auto n = Get(text, kNsFo, "font-family")) {
+    // a face declared in the file names the font first
+    if (auto sn = Get(text, kNsStyle, "font-name")) {
+      f.fontName = FontFamilyOfFace(text, *sn);
+    } else if (auto n = Get(text, kNsFo, "font-family")) {
       std::string name = *n;
       if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"')) name = name.substr(1, name.size() - 2);
       f.fontName = name;
-    } else if (auto sn = Get(text, kNsStyle, "font-name")) {
-      f.fontName = *sn;
     }
     if (auto s = Get(text, kNsFo, "font-size")) {
       double pt = Length(*s);

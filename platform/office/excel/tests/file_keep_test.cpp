@@ -202,6 +202,27 @@ TEST(FileKeep, AnEmptyCellOfAStyledColumnIsOfItsColumnsStyle) {
   EXPECT_FALSE(w.book().sheets.front()->cell(5, 2));
 }
 
+// A style names its font by the file's font face, whose family is the font (a program numbers the
+// faces of one family: "Body1").
+TEST(FileKeep, AStylesFontIsTheFamilyOfTheFacesItNames) {
+  const std::string styles =
+      "<style:style style:name=\"Heading\" style:family=\"table-cell\"><style:text-properties "
+      "style:font-name=\"Body1\"/></style:style><style:style style:name=\"Plain\" style:family=\"table-cell\">"
+      "<style:text-properties style:font-name=\"Undeclared\"/></style:style>";
+  const std::string body =
+      "<table:table table:name=\"S\"><table:table-row><table:table-cell table:style-name=\"Heading\" "
+      "office:value-type=\"string\"><text:p>Lead</text:p></table:table-cell><table:table-cell table:style-name=\"Plain\" "
+      "office:value-type=\"string\"><text:p>x</text:p></table:table-cell></table:table-row></table:table>";
+  std::string file = File(styles, "", body);
+  file.replace(file.find("<office:styles>"), 0,
+               "<office:font-face-decls><style:font-face style:name=\"Body1\" svg:font-family=\"&apos;Liberation "
+               "Serif&apos;\"/></office:font-face-decls>");
+  Workbook w(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(w.book(), file);
+  EXPECT_EQ(w.Range("A1").Get("Font").ToObject().Get("Name").ToString(), "Liberation Serif");
+  EXPECT_EQ(w.Range("B1").Get("Font").ToObject().Get("Name").ToString(), "Undeclared");
+}
+
 // The drawings of a table the model does not hold (a chart, a shape) stay as they are; a picture
 // keeps what its frame holds beyond the model (its style, title, anchor).
 TEST(FileKeep, DrawingsStayAndPicturesKeepTheirFrames) {

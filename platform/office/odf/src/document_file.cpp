@@ -220,6 +220,20 @@ void DocumentFile::SetKind(DocumentKind kind) {
 
 xmlNodePtr DocumentFile::Root() const { return xmlDocGetRootElement(doc_); }
 
+std::string FontFamilyOfFace(const xmlNode* node, const std::string& face) {
+  xmlNodePtr root = node && node->doc ? xmlDocGetRootElement(node->doc) : nullptr;
+  xmlNodePtr decls = root ? odfxml::Child(root, ns::kOffice, "font-face-decls") : nullptr;
+  for (xmlNodePtr f = decls ? decls->children : nullptr; f; f = f->next) {
+    if (!Is(f, ns::kStyle, "font-face") || odfxml::AttrOr(f, ns::kStyle, "name") != face) continue;
+    std::string family;
+    if (!odfxml::Attr(f, ns::kSvg, "font-family", &family) || family.empty()) break;
+    if (family.size() >= 2 && (family.front() == '\'' || family.front() == '"') && family.back() == family.front())
+      family = family.substr(1, family.size() - 2);
+    return family;
+  }
+  return face;
+}
+
 xmlNodePtr DocumentFile::GetPart(Part part) { return EnsurePart(doc_, PartName(part)); }
 
 xmlNodePtr DocumentFile::Content() {

@@ -45,7 +45,8 @@ Font ReadTextProperties(xmlNodePtr style) {
   for (xmlNodePtr p = style->children; p; p = p->next) {
     if (!Is(p, kStyle, "text-properties")) continue;
     std::string v;
-    if (Attr(p, kStyle, "font-name", &v) || Attr(p, kFo, "font-family", &v)) f.name = v;
+    if (Attr(p, kStyle, "font-name", &v)) f.name = FontFamilyOfFace(p, v);
+    else if (Attr(p, kFo, "font-family", &v)) f.name = v;
     double pt;
     if (Attr(p, kFo, "font-size", &v) && ParseLength(v, &pt) && pt > 0 && pt < 1639) f.size = pt;
     if (Attr(p, kFo, "font-weight", &v)) f.bold = v == "bold" || ToLong(v, 400) >= 600;

@@ -267,6 +267,31 @@ TEST(WordOdf, StylesWithMissingOrLoopingBasesAreCut) {
   EXPECT_NO_THROW(c.EffectiveFont(kMainStory, 0));
 }
 
+// A style's font is the family of the file's font face it names (a program numbers the faces of
+// one family: "Body1"); a face the file does not declare is its own name.
+TEST(WordOdf, AStylesFontIsTheFamilyOfTheFaceItNames) {
+  std::string xml = SaveFlatOdf(Content());
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "x");
+  xmlNodePtr face = xmlNewDocNode(file->Doc(), file->Ns(office::ns::kStyle), BAD_CAST "font-face", nullptr);
+  xmlSetNsProp(face, file->Ns(office::ns::kStyle), BAD_CAST "name", BAD_CAST "Body1");
+  xmlSetNsProp(face, file->Ns(office::ns::kSvg), BAD_CAST "font-family", BAD_CAST "'Liberation Serif'");
+  xmlAddChild(file->GetPart(office::Part::FontFaceDecls), face);
+  xmlNodePtr styles = file->GetPart(office::Part::Styles);
+  for (const char* name : {"Body1", "Undeclared"}) {
+    xmlNodePtr s = xmlNewDocNode(file->Doc(), file->Ns(office::ns::kStyle), BAD_CAST "style", nullptr);
+    xmlSetNsProp(s, file->Ns(office::ns::kStyle), BAD_CAST "name", BAD_CAST(std::string("In ") + name).c_str());
+    xmlSetNsProp(s, file->Ns(office::ns::kStyle), BAD_CAST "family", BAD_CAST "paragraph");
+    xmlNodePtr t = xmlNewChild(s, file->Ns(office::ns::kStyle), BAD_CAST "text-properties", nullptr);
+    xmlSetNsProp(t, file->Ns(office::ns::kStyle), BAD_CAST "font-name", BAD_CAST name);
+    xmlAddChild(styles, s);
+  }
+  Content c;
+  ReadDocument(c, *file);
+  ASSERT_NE(c.FindStyle("In Body1"), nullptr);
+  EXPECT_EQ(c.FindStyle("In Body1")->font.name, "Liberation Serif");
+  EXPECT_EQ(c.FindStyle("In Undeclared")->font.name, "Undeclared");
+}
+
 TEST(WordOdf, ForeignOrBrokenFilesRaiseTheHostError) {
   struct Case {
     std::string bytes;

@@ -119,6 +119,11 @@ enum class Part {
 };
 const char* PartName(Part part);  // local name, "automatic-styles"
 
+// The font family that a style:font-name stands for: the svg:font-family of the file's font face
+// of that name (office:font-face-decls of the document that holds node), unquoted; the name itself
+// when the file declares no such face.
+std::string FontFamilyOfFace(const xmlNode* node, const std::string& face);
+
 // A text as an XML file can hold it: the characters XML 1.0 does not allow (control characters other
 // than tab, line feed and carriage return; U+FFFE, U+FFFF) dropped, bytes that are not UTF-8 as
 // U+FFFD. Every text of the metadata is written so; models use it for the texts they write.
