@@ -300,6 +300,7 @@ class Reader {
   struct BlockSpans {
     long start, end;
     std::vector<LeafSpan> leaves;
+    std::vector<std::pair<std::vector<int>, long>> rows;  // a table's rows: path, row mark's position
   };
 
   // The elements of a story's parent (office:text, a header, a section in them) as blocks; the
@@ -326,7 +327,7 @@ class Reader {
           kb.xml = NodeXml(n);
           kb.wrappers = wrappers_;
           ks.blocks.push_back(std::move(kb));
-          spans.push_back(BlockSpans{0, 0, {}});
+          spans.push_back(BlockSpans{0, 0, {}, {}});
         }
         continue;
       }
@@ -334,12 +335,13 @@ class Reader {
       blockRoot_ = n;
       leaves_.clear();
       leafPaths_.clear();
+      rowPaths_.clear();
       Block(n, b, 0);
       blockRoot_ = nullptr;
       KeptBlock kb;
       kb.xml = NodeXml(n);
       kb.wrappers = wrappers_;
-      BlockSpans bs{start, static_cast<long>(b.text.size()), {}};
+      BlockSpans bs{start, static_cast<long>(b.text.size()), {}, {}};
       if (bs.end > bs.start) {
         for (std::size_t k = 0; k < leaves_.size(); ++k) {
           KeptLeaf leaf;
@@ -348,6 +350,7 @@ class Reader {
           kb.leaves.push_back(leaf);
           bs.leaves.push_back(leaves_[k]);
         }
+        if (Is(n, kTableNs, "table")) bs.rows = rowPaths_;
       }
       ks.blocks.push_back(std::move(kb));
       spans.push_back(std::move(bs));
@@ -357,14 +360,18 @@ class Reader {
   // Where a paragraph of the block being read is: the element indices down from the block.
   void Leaf(xmlNodePtr node, long start, long last, bool paragraph) {
     if (!blockRoot_) return;
+    leaves_.push_back(LeafSpan{start, last});
+    leafPaths_.emplace_back(PathOf(node), paragraph);
+  }
+
+  std::vector<int> PathOf(xmlNodePtr node) const {
     std::vector<int> path;
     for (xmlNodePtr n = node; n && n != blockRoot_; n = n->parent) {
       int index = 0;
       for (xmlNodePtr k = n->prev; k; k = k->prev) index += k->type == XML_ELEMENT_NODE;
       path.insert(path.begin(), index);
     }
-    leaves_.push_back(LeafSpan{start, last});
-    leafPaths_.emplace_back(std::move(path), paragraph);
+    return path;
   }
 
   // The paragraph ends and digests of the kept blocks, from the model as read.
@@ -380,11 +387,16 @@ class Reader {
         KeptBlock& kb = ks.blocks[k];
         const BlockSpans& bs = spans[k];
         if (bs.end <= bs.start) continue;
+        std::size_t row = 0;
         for (long pos = bs.start; pos < bs.end; ++pos) {
           const Element& e = st->text[static_cast<std::size_t>(pos)];
-          if (e.IsParagraphEnd()) kb.ends.emplace_back(e.c, e.obj);
+          if (!e.IsParagraphEnd()) continue;
+          if (row < bs.rows.size() && bs.rows[row].second == pos) kb.rows.push_back(KeptRow{bs.rows[row++].first, kb.ends.size()});
+          kb.ends.emplace_back(e.c, e.obj);
+          kb.endDigests.push_back(EndDigest(c_, e));
         }
-        kb.structure = StructureDigest(c_, id, bs.start, bs.end);
+        if (kb.rows.size() != bs.rows.size()) kb.rows.clear();
+        kb.structure = TablesDigest(c_, id, bs.start, bs.end);
         for (std::size_t i = 0; i < kb.leaves.size(); ++i) {
           const LeafSpan& l = bs.leaves[i];
           int ends = 0;
@@ -392,8 +404,10 @@ class Reader {
           kb.leaves[i].ends = ends;
           kb.leaves[i].digest = ContentDigest(c_, id, l.start, l.last);
         }
-        // a block whose first end has no id of its own is not found again
-        if (!kb.ends.empty() && kb.ends.front().second) ks.byFirstEnd.emplace(kb.ends.front().second, k);
+        // an end without an id of its own is not found again; one that two ends have, neither
+        for (std::size_t j = 0; j < kb.ends.size(); ++j)
+          if (const std::uint32_t obj = kb.ends[j].second; obj && !ks.byEnd.emplace(obj, std::make_pair(k, j)).second)
+            ks.byEnd[obj] = {static_cast<std::size_t>(-1), 0};
       }
     }
   }
@@ -569,6 +583,7 @@ class Reader {
 
   void Table(xmlNodePtr t, Builder& b) {
     std::uint32_t id = c_.NewId();
+    if (t == blockRoot_) topTable_ = id;
     TableProps props;
     props.allowAutoFit = AttrOr(t, kKz, "allow-autofit", "true") == "true";
     bool anyRow = false;
@@ -648,6 +663,7 @@ class Reader {
     if (rev == kInserted || rev == kDeleted) rm.rev = static_cast<Rev>(rev);
     rm.obj = c_.NewId();
     b.text.push_back(rm);
+    if (blockRoot_ && Is(blockRoot_, kTableNs, "table") && table == topTable_) rowPaths_.emplace_back(PathOf(r), static_cast<long>(b.text.size()) - 1);
   }
 
   // --- inline content
@@ -927,6 +943,8 @@ class Reader {
   xmlNodePtr blockRoot_ = nullptr;  // the top-level element being read
   std::vector<LeafSpan> leaves_;
   std::vector<std::pair<std::vector<int>, bool>> leafPaths_;
+  std::vector<std::pair<std::vector<int>, long>> rowPaths_;  // of the top-level table being read
+  std::uint32_t topTable_ = 0;
   std::string outlineStyle_;   // the file's text:outline-style
   std::uint32_t outlineList_ = 0;
   struct ExtraLess {
