@@ -39,6 +39,7 @@ class Reader {
     s_.cells.clear();
     s_.tables.clear();
     s_.lists.clear();
+    s_.revisionInfo.clear();
     s_.extras.assign(1, ParaExtra{});
     s_.nextId = 2;
     xmlNodePtr text = f_.Content();
@@ -534,7 +535,10 @@ class Reader {
     std::string fmt;
     if (Attr(p, kKz, "mark-format", &fmt)) m.fmt = FormatOf(fmt, 0);
     long rev = ToLong(AttrOr(p, kKz, "mark-rev"), 0);
-    if (rev == kInserted || rev == kDeleted) m.rev = static_cast<Rev>(rev);
+    if (rev == kInserted || rev == kDeleted) {
+      m.rev = static_cast<Rev>(rev);
+      m.revInfo = MarkRevision(p);
+    }
     ParaExtra x;
     const std::string enc = AttrOr(p, kText, "style-name");
     if (fileParas_.count(enc)) {
@@ -660,7 +664,10 @@ class Reader {
     rm.table = table;
     rm.para = c_.InternName(c_.FindStyle(AttrOr(r, kKz, "row-style")) ? c_.FindStyle(AttrOr(r, kKz, "row-style"))->name : "Normal");
     long rev = ToLong(AttrOr(r, kKz, "rev"), 0);
-    if (rev == kInserted || rev == kDeleted) rm.rev = static_cast<Rev>(rev);
+    if (rev == kInserted || rev == kDeleted) {
+      rm.rev = static_cast<Rev>(rev);
+      rm.revInfo = MarkRevision(r);
+    }
     rm.obj = c_.NewId();
     b.text.push_back(rm);
     if (blockRoot_ && Is(blockRoot_, kTableNs, "table") && table == topTable_) rowPaths_.emplace_back(PathOf(r), static_cast<long>(b.text.size()) - 1);
@@ -681,6 +688,7 @@ class Reader {
     e.table = table;
     e.obj = obj;
     e.rev = deleting_ ? kDeleted : inserting_ ? kInserted : kNoRev;
+    if (e.rev) e.revInfo = revInfo_;
     b.text.push_back(e);
   }
 
@@ -776,7 +784,10 @@ class Reader {
         auto it = regions_.find(AttrOr(n, kText, "change-id"));
         bool deletion = false;
         if (it != regions_.end())
-          for (xmlNodePtr d = it->second->children; d; d = d->next) deletion = deletion || Is(d, kText, "deletion");
+          for (xmlNodePtr d = it->second->children; d; d = d->next) {
+            if (Is(d, kText, "deletion") || Is(d, kText, "insertion")) revInfo_ = ChangeInfo(d);
+            deletion = deletion || Is(d, kText, "deletion");
+          }
         (deletion ? deleting_ : inserting_) = true;
       } else if (Is(n, kText, "change-end")) {
         inserting_ = deleting_ = false;
@@ -786,6 +797,7 @@ class Reader {
         for (xmlNodePtr d = it->second->children; d; d = d->next) {
           if (!Is(d, kText, "deletion")) continue;
           deleting_ = true;
+          revInfo_ = ChangeInfo(d);
           bool first = true;
           for (xmlNodePtr dp = d->children; dp; dp = dp->next) {
             if (!Is(dp, kText, "p")) continue;
@@ -820,6 +832,23 @@ class Reader {
         Inline(n, b, table, fmt, para, prevSpace);  // metadata spans, other wrappers: their text
       }
     }
+  }
+
+  // Who made a change and when: its office:change-info.
+  std::uint16_t ChangeInfo(xmlNodePtr change) {
+    RevisionInfo r;
+    for (xmlNodePtr i = change->children; i; i = i->next) {
+      if (!Is(i, kOffice, "change-info")) continue;
+      for (xmlNodePtr k = i->children; k; k = k->next) {
+        if (Is(k, kDc, "creator")) r.author = TextOf(k);
+        else if (Is(k, kDc, "date")) r.date = TextOf(k);
+      }
+    }
+    return r == RevisionInfo{} ? 0 : c_.InternRevision(r);
+  }
+  std::uint16_t MarkRevision(xmlNodePtr n) {
+    RevisionInfo r{AttrOr(n, kKz, "rev-author"), AttrOr(n, kKz, "rev-date")};
+    return r == RevisionInfo{} ? 0 : c_.InternRevision(r);
   }
 
   // The text an element shows: its tabs, spaces and line breaks as characters.
@@ -957,6 +986,7 @@ class Reader {
   std::map<std::string, std::size_t> open_;
   std::string scratch_;
   bool inserting_ = false, deleting_ = false;
+  std::uint16_t revInfo_ = 0;  // of the change being read
 };
 
 }  // namespace

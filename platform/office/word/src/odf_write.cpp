@@ -785,7 +785,10 @@ class Writer : StyleWriter {
       if (!row) row = Add(table, kTableNs, "table-row");
       if (st.text[i].c == kRowMark) {
         Set(row, kKz, "row-style", s_.names[st.text[i].para]);
-        if (st.text[i].rev != kNoRev) Set(row, kKz, "rev", std::to_string(st.text[i].rev));
+        if (st.text[i].rev != kNoRev) {
+          Set(row, kKz, "rev", std::to_string(st.text[i].rev));
+          MarkRevision(row, st.text[i]);
+        }
         row = nullptr;
         ++i;
         continue;
@@ -829,7 +832,10 @@ class Writer : StyleWriter {
     else
       Set(p, kText, "style-name", own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]));
     if (pm.fmt) Set(p, kKz, "mark-format", FormatRef(pm.fmt));
-    if (pm.rev != kNoRev) Set(p, kKz, "mark-rev", std::to_string(pm.rev));
+    if (pm.rev != kNoRev) {
+      Set(p, kKz, "mark-rev", std::to_string(pm.rev));
+      MarkRevision(p, pm);
+    }
     Inline(id, st, a, mark, p, true);
     // A bookmark or shape at the paragraph's end.
     Anchors(id, mark, p);
@@ -894,12 +900,12 @@ class Writer : StyleWriter {
       const Element& e = st.text[i];
       if (e.rev == kDeleted) {
         long j = i;
-        while (j < b && st.text[j].rev == kDeleted) ++j;
+        while (j < b && st.text[j].rev == kDeleted && st.text[j].revInfo == e.revInfo) ++j;
         const std::string cid = NewChangeId();
         xmlNodePtr region = Add(tracked_, kText, "changed-region");
         Set(region, kText, "id", cid);
         xmlNodePtr del = Add(region, kText, "deletion");
-        ChangeInfo(del);
+        ChangeInfo(del, e.revInfo);
         xmlNodePtr dp = Add(del, kText, "p");
         Inline(id, DeletedCopy(st, i, j), 0, j - i, dp, false);
         Set(Add(p, kText, "change"), kText, "change-id", cid);
@@ -909,11 +915,11 @@ class Writer : StyleWriter {
       }
       if (e.rev == kInserted && !inInsertion_) {
         long j = i;
-        while (j < b && st.text[j].rev == kInserted) ++j;
+        while (j < b && st.text[j].rev == kInserted && st.text[j].revInfo == e.revInfo) ++j;
         const std::string cid = NewChangeId();
         xmlNodePtr region = Add(tracked_, kText, "changed-region");
         Set(region, kText, "id", cid);
-        ChangeInfo(Add(region, kText, "insertion"));
+        ChangeInfo(Add(region, kText, "insertion"), e.revInfo);
         Set(Add(p, kText, "change-start"), kText, "change-id", cid);
         inInsertion_ = true;
         Inline(id, st, i, j, p, anchors && false);
@@ -1017,10 +1023,20 @@ class Writer : StyleWriter {
     return s;
   }
 
-  void ChangeInfo(xmlNodePtr change) {
+  // Who made a change and when; a revision the model knows neither of (read from a paragraph end
+  // of an older file) says so.
+  void ChangeInfo(xmlNodePtr change, std::uint16_t which) {
+    const RevisionInfo* r = c_.RevisionOf(which);
     xmlNodePtr info = Add(change, kOffice, "change-info");
-    xmlNodeAddContent(Add(info, kDc, "creator"), X(std::string("Word")));
-    xmlNodeAddContent(Add(info, kDc, "date"), X(std::string("2000-01-01T00:00:00")));
+    xmlNodeAddContent(Add(info, kDc, "creator"), X(office::XmlSafeText(r ? r->author : std::string("Unknown Author"))));
+    xmlNodeAddContent(Add(info, kDc, "date"), X(office::XmlSafeText(r && !r->date.empty() ? r->date : std::string("1970-01-01T00:00:00"))));
+  }
+
+  void MarkRevision(xmlNodePtr n, const Element& e) {
+    if (const RevisionInfo* r = c_.RevisionOf(e.revInfo)) {
+      Set(n, kKz, "rev-author", r->author);
+      Set(n, kKz, "rev-date", r->date);
+    }
   }
 
   void FieldElement(const Element& x, xmlNodePtr target) {

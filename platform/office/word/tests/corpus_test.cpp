@@ -10,6 +10,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -449,6 +451,71 @@ TEST(Keeping, ParagraphsAndRowsAddedOrRemovedInAnElementKeepTheRest) {
     Open(back, *reread);
     EXPECT_EQ(want, ModelLines(back));
   }
+}
+
+// The authors and dates of a saved file's changes, in order.
+std::vector<std::string> ChangeInfos(const std::string& xml) {
+  std::vector<std::string> out;
+  for (std::size_t at = xml.find("<office:change-info>"); at != std::string::npos; at = xml.find("<office:change-info>", at + 1)) {
+    auto text = [&](const std::string& tag) {
+      const std::size_t from = xml.find("<" + tag + ">", at), to = xml.find("</" + tag + ">", from);
+      return from == std::string::npos ? std::string() : xml.substr(from + tag.size() + 2, to - from - tag.size() - 2);
+    };
+    out.push_back(text("dc:creator") + " " + text("dc:date"));
+  }
+  return out;
+}
+
+// Typing into a paragraph that holds tracked changes rewrites the changes with who made them and
+// when; what the user then changes with revisions on is the user's, made now; Revisions tell both.
+TEST(Keeping, ChangesKeepWhoMadeThemAndWhenAndNewOnesAreTheUsers) {
+  auto file = office::DocumentFile::Parse(Data("letter.fodt"), office::Host::Word, "letter");
+  const std::vector<std::string> before = ChangeInfos(file->Serialize());
+  ASSERT_FALSE(before.empty());
+  WordDoc d;
+  Open(d, *file);
+  com::Object revisions = d.doc.Get("Revisions").ToObject();
+  ASSERT_LE(1, revisions.Get("Count").ToLong());
+  com::Object first = revisions.Call("Item", 1L).ToObject();
+  EXPECT_EQ("Jane Auditor", first.Get("Author").ToString());
+  EXPECT_EQ(com::Date::FromParts(2024, 3, 2, 10, 15, 0), first.Get("Date").ToDate());
+
+  com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+  long end = -1;
+  for (long i = 1; i <= paragraphs.Get("Count").ToLong() && end < 0; ++i) {
+    com::Object r = paragraphs.Call("Item", i).ToObject().Get("Range").ToObject();
+    if (r.Get("Text").ToString().rfind("Invoices are payable", 0) == 0) end = r.Get("End").ToLong() - 1;
+  }
+  ASSERT_GE(end, 0);
+  d.sel.Let("Start", end);
+  d.sel.Let("End", end);
+  d.Type(" (checked)");
+  WriteDocument(d.content(), *file);
+  EXPECT_EQ(before, ChangeInfos(file->Serialize()));
+
+  const std::string user = UserName();
+  SetUserName("Kim Reviewer");
+  d.doc.Let("TrackRevisions", true);
+  d.Type(" Revised.");
+  SetUserName(user);
+  const long count = revisions.Get("Count").ToLong();
+  com::Object made = revisions.Call("Item", count).ToObject();
+  EXPECT_EQ("Kim Reviewer", made.Get("Author").ToString());
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const std::string thisYear = "Kim Reviewer " + std::to_string(tm.tm_year + 1900) + "-";
+  WriteDocument(d.content(), *file);
+  const std::vector<std::string> after = ChangeInfos(file->Serialize());
+  ASSERT_EQ(before.size() + 1, after.size());
+  EXPECT_EQ(1, std::count_if(after.begin(), after.end(), [&](const std::string& s) { return s.rfind(thisYear, 0) == 0; }))
+      << ::testing::PrintToString(after);
+  WordDoc back;
+  Open(back, *file);
+  com::Object again = back.doc.Get("Revisions").ToObject();
+  EXPECT_EQ(count, again.Get("Count").ToLong());
+  EXPECT_EQ("Jane Auditor", again.Call("Item", 1L).ToObject().Get("Author").ToString());
+  EXPECT_EQ("Kim Reviewer", again.Call("Item", count).ToObject().Get("Author").ToString());
 }
 
 // A .docx (LibreOffice's, from the list document) is refused as what it is, with Word's number.
