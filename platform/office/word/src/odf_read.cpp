@@ -107,6 +107,7 @@ class Reader {
       st.builtIn = AttrOr(n, kKz, "built-in") == "true";
       st.font = ReadTextProperties(n);
       st.alignment = ReadParagraphAlignment(n);
+      st.tabs = ReadTabStops(n);
       display_[enc] = st.name;
       read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
     }
@@ -152,6 +153,7 @@ class Reader {
         autoPara_[name] = parent;
         if (!ours) fileParas_.insert(name);
         if (auto a = ReadParagraphAlignment(n)) autoAlign_[name] = *a;
+        if (auto t = ReadTabStops(n); t && !t->empty()) autoTabs_[name] = *t;
         // text formatting of a whole paragraph, as LibreOffice writes it
         CharFormat f;
         f.font = ReadTextProperties(n);
@@ -546,6 +548,7 @@ class Reader {
       x.fileParent = s_.names[m.para];
       x.fileAlign = m.align;
     }
+    if (auto t = autoTabs_.find(enc); t != autoTabs_.end()) x.tabs = t->second;
     if (list) {
       x.list = list->list;
       x.level = list->depth;
@@ -962,6 +965,7 @@ class Reader {
   std::map<std::string, CharFormat> autoText_;
   std::map<std::string, std::string> autoPara_;
   std::map<std::string, int> autoAlign_;  // automatic paragraph styles with an alignment of their own
+  std::map<std::string, std::vector<TabStop>> autoTabs_;  // and with tab stops
   std::map<std::string, CharFormat> autoParaText_;  // and with text formatting
   std::map<std::string, xmlNodePtr> regions_;
   std::set<std::string> fileParas_;  // the file's own automatic paragraph styles
@@ -978,8 +982,8 @@ class Reader {
   std::uint32_t outlineList_ = 0;
   struct ExtraLess {
     bool operator()(const ParaExtra& a, const ParaExtra& b) const {
-      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign) <
-             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign);
+      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign, a.tabs) <
+             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign, b.tabs);
     }
   };
   std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;

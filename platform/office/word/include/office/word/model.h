@@ -107,6 +107,15 @@ struct List {
   bool operator==(const List&) const = default;
 };
 
+// A tab stop (points from the paragraph's left edge; WdTabAlignment 0 left, 1 center, 2 right,
+// 3 decimal; WdTabLeader 0 spaces, 1 dots, 2 dashes, 3 lines).
+struct TabStop {
+  double position = 0;
+  int alignment = 0;
+  int leader = 0;
+  auto operator<=>(const TabStop&) const = default;
+};
+
 // What a paragraph mark carries beyond its style and alignment: the list it is in and its level,
 // and the file's automatic paragraph style it was read from.
 struct ParaExtra {
@@ -118,6 +127,7 @@ struct ParaExtra {
   // while the paragraph still has those.
   std::string fileStyle, fileParent;
   std::uint8_t fileAlign = 0;
+  std::vector<TabStop> tabs;  // its own tab stops (none: its style's)
   bool operator==(const ParaExtra&) const = default;
 };
 
@@ -171,6 +181,7 @@ struct Style {
   bool builtIn = false;
   Font font;
   std::optional<int> alignment;  // WdParagraphAlignment; unset: the base style's
+  std::optional<std::vector<TabStop>> tabs;  // unset: the base style's
   bool operator==(const Style&) const = default;
 };
 
