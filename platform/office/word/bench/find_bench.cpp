@@ -29,7 +29,7 @@ const std::string& TheFile() {
       text += para + "\r";
     }
     c.InsertText(kMainStory, 0, text);
-    c.state().styles.push_back(Style{"AP_Step", kParagraphStyle, "Normal", false, {}, std::nullopt});
+    c.state().styles.push_back(Style{"AP_Step", kParagraphStyle, "Normal", false, {}, std::nullopt, std::nullopt});
     return SaveFlatOdf(c);
   }();
   return xml;

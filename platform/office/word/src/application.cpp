@@ -151,6 +151,9 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
   }, {}, {}, {"Index"});
   com::Object fileSearch = NewFileSearch();
   app.AddProperty("FileSearch", [fileSearch](com::Args&) { return com::Variant(fileSearch); });
+  // the name new revisions take
+  app.AddProperty("UserName", [](com::Args&) { return com::Variant(UserName()); },
+                  [](com::Args&, const com::Variant& v) { SetUserName(v.ToString()); });
   // System.Cursor and Browser.Target: kept, with no effect on a host without a display.
   auto system = std::make_shared<com::DispatchBase>("System");
   auto cursor = std::make_shared<int>(0);

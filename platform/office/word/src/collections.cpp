@@ -1,5 +1,6 @@
 // Bookmarks, notes and comments, pictures and shapes, revisions, sections.
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <utility>
 
@@ -497,6 +498,13 @@ com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx) {
     for (const auto& r : c->Revisions()) {
       auto o = std::make_shared<WordObject>("Revision", ctx);
       o->Prop("Type", [r](com::Args&) { return com::Variant::Long(r.kind == kInserted ? 1 : 2); });
+      const RevisionInfo who = c->RevisionOf(r.info) ? *c->RevisionOf(r.info) : RevisionInfo{};
+      o->Prop("Author", [who](com::Args&) { return com::Variant(who.author); });
+      o->Prop("Date", [who](com::Args&) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        if (std::sscanf(who.date.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &sec) < 3) return com::Variant();
+        return com::Variant(com::Date::FromParts(y, mo, d, h, mi, sec));
+      });
       o->Prop("Range", [ctx, r](com::Args&) { return com::Variant(NewRange(ctx, r.story, r.start, r.end)); });
       auto decide = [c, r](bool accept) {
         return [c, r, accept](com::Args&) -> com::Variant {

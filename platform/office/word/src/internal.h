@@ -131,6 +131,8 @@ void UpdateFieldsIn(Content& c, std::uint32_t story, long start, long end);
 // (its own or its style's), of the paragraphs touching [start, end) (wdUndefined when mixed).
 int StyleAlignment(const Content& c, const std::string& style);
 int ParagraphAlignment(const Content& c, const Element& mark);
+// A paragraph's tab stops: its own, else its style's (or its base's), in order.
+std::vector<TabStop> ParagraphTabs(const Content& c, const Element& mark);
 int RangeAlignment(const Content& c, std::uint32_t story, long start, long end);
 // Gives the paragraphs touching [start, end) an alignment of their own (raises where protected).
 void SetRangeAlignment(Content& c, std::uint32_t story, long start, long end, int alignment);

@@ -1,9 +1,12 @@
 // The text model: stories, edits with live spans.
 #include <algorithm>
+#include <ctime>
 #include <cctype>
 #include <utility>
 
 #include "office/word/model.h"
+
+#include "win/paths.h"
 #include "vb/error.h"
 #include "win/utf8.h"
 
@@ -87,7 +90,7 @@ Content::Content() {
   s_.sections.push_back(Section{});
   AddPrimaryHeaders(0);
   auto add = [this](const char* name, int type, const char* base, Font f = {}) {
-    s_.styles.push_back(Style{name, type, base, true, std::move(f), std::nullopt});
+    s_.styles.push_back(Style{name, type, base, true, std::move(f), std::nullopt, std::nullopt});
   };
   Font normal;
   normal.name = "Times New Roman";
@@ -287,8 +290,13 @@ long Content::InsertElements(std::uint32_t id, long at, std::vector<Element> els
   if (els.empty()) return 0;
   Touch();
   bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
-  for (Element& e : els)
-    if (track) e.rev = kInserted;
+  if (track) {
+    const std::uint16_t now = RevisionNow();
+    for (Element& e : els) {
+      e.rev = kInserted;
+      e.revInfo = now;
+    }
+  }
   long n = static_cast<long>(els.size());
   st.text.insert(st.text.begin() + at, els.begin(), els.end());
   Shift(id, at, n);
@@ -391,7 +399,13 @@ void Content::EraseRows(std::uint32_t id, long a, long b) {
   if (std::all_of(st.text.begin() + a, st.text.begin() + b, [](const Element& e) { return e.rev == kDeleted; }))
     return;
   Touch();
-  for (long i = a; i < b; ++i) story(id).text[i].rev = kDeleted;
+  const std::uint16_t now = RevisionNow();
+  for (long i = a; i < b; ++i) {
+    Element& e = story(id).text[i];
+    if (e.rev == kDeleted) continue;
+    e.rev = kDeleted;
+    e.revInfo = now;
+  }
 }
 
 void Content::DropShapes(const std::function<bool(const Shape&)>& goes) {
@@ -544,11 +558,14 @@ long Content::Delete(std::uint32_t id, long a, long b) {
     last.fmt = restyleFmt;
   }
   long marked = 0;
+  std::uint16_t now = 0;  // who deletes, and when
   // Remove from the back so positions stay valid.
   for (long i = b - 1; i >= a; --i) {
     if (!gone[static_cast<std::size_t>(i - a)]) continue;
     if (track && st.text[i].rev != kInserted) {
+      if (!now) now = RevisionNow();
       story(id).text[i].rev = kDeleted;
+      story(id).text[i].revInfo = now;
       ++marked;
       continue;
     }
@@ -761,6 +778,35 @@ void Content::CheckWritable(std::uint32_t id, long pos) const {
 }
 
 // --- revisions --------------------------------------------------------------------------------
+namespace {
+std::string& UserNameSetting() {
+  static std::string name = win::UserName();
+  return name;
+}
+}  // namespace
+
+std::string UserName() { return UserNameSetting(); }
+void SetUserName(std::string name) { UserNameSetting() = std::move(name); }
+
+std::uint16_t Content::InternRevision(const RevisionInfo& r) {
+  auto& all = s_.revisionInfo;
+  if (all.empty()) all.emplace_back();
+  for (std::size_t k = all.size(); k-- > 1;)
+    if (all[k] == r) return static_cast<std::uint16_t>(k);
+  if (all.size() > 0xFFFF) return static_cast<std::uint16_t>(all.size() - 1);
+  all.push_back(r);
+  return static_cast<std::uint16_t>(all.size() - 1);
+}
+
+std::uint16_t Content::RevisionNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
+  return InternRevision(RevisionInfo{UserName(), date});
+}
+
 std::vector<Content::RevisionView> Content::Revisions() const {
   std::vector<RevisionView> out;
   for (auto& [id, st] : s_.stories) {
@@ -772,8 +818,9 @@ std::vector<Content::RevisionView> Content::Revisions() const {
         continue;
       }
       long j = i;
-      while (j < n && st.text[j].rev == r) ++j;
-      out.push_back({id, i, j, r});
+      const std::uint16_t info = st.text[i].revInfo;
+      while (j < n && st.text[j].rev == r && st.text[j].revInfo == info) ++j;
+      out.push_back({id, i, j, r, info});
       i = j;
     }
   }

@@ -61,7 +61,10 @@ void AddFont(Digest& d, const Font& f) {
 void AddStory(Digest& d, const Content& c, std::uint32_t story) {
   const long n = c.Length(story);
   d.Num(ContentDigest(c, story, 0, n - 1));
-  d.Num(StructureDigest(c, story, 0, n));
+  d.Num(TablesDigest(c, story, 0, n));
+  if (const Story* st = c.findStory(story))
+    for (const Element& e : st->text)
+      if (e.IsParagraphEnd()) d.Num(EndDigest(c, e));
 }
 
 }  // namespace
@@ -75,6 +78,10 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
   for (long pos = start; pos <= last; ++pos) {
     const Element& e = st->text[static_cast<std::size_t>(pos)];
     d.Num(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40);
+    if (const RevisionInfo* r = e.rev ? c.RevisionOf(e.revInfo) : nullptr) {
+      d.Text(r->author);
+      d.Text(r->date);
+    }
     const CharFormat& f = s.formats[e.fmt];
     d.Text(f.charStyle);
     d.Text(f.fileStyle);
@@ -129,7 +136,30 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
   return d.h;
 }
 
-std::uint64_t StructureDigest(const Content& c, std::uint32_t story, long start, long end) {
+std::uint64_t EndDigest(const Content& c, const Element& e) {
+  Digest d;
+  const State& s = c.state();
+  d.Num(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.obj) << 24);
+  d.Num(static_cast<std::uint64_t>(e.table));
+  if (e.c == kRowMark) {
+    d.Text(s.names[e.para]);
+    d.Num(static_cast<std::uint64_t>(e.rev));
+  } else if (e.c == kCellMark) {
+    auto it = s.cells.find(e.obj);
+    d.Num(static_cast<std::uint64_t>(it != s.cells.end() ? it->second.shading : kColorAutomatic));
+  }
+  const ParaExtra& x = c.Extra(e);
+  d.Num(static_cast<std::uint64_t>(x.list) << 32 | static_cast<std::uint64_t>(x.level) << 16 | (x.unnumbered ? 1u : 0u));
+  d.Num(static_cast<std::uint64_t>(static_cast<std::int64_t>(x.restart)));
+  if (const List* l = x.list ? c.FindList(x.list) : nullptr) {
+    d.Text(l->style);
+    d.Text(l->xmlId);
+    d.Num(static_cast<std::uint64_t>(l->outline));
+  }
+  return d.h;
+}
+
+std::uint64_t TablesDigest(const Content& c, std::uint32_t story, long start, long end) {
   Digest d;
   const Story* st = c.findStory(story);
   if (!st) return 0;
@@ -138,101 +168,17 @@ std::uint64_t StructureDigest(const Content& c, std::uint32_t story, long start,
   std::set<std::uint32_t> tables;
   for (long pos = start; pos < end; ++pos) {
     const Element& e = st->text[static_cast<std::size_t>(pos)];
-    if (e.table && tables.insert(e.table).second) {
-      d.Num(static_cast<std::uint64_t>(e.table));
-      auto it = s.tables.find(e.table);
-      if (it != s.tables.end()) {
-        d.Num(static_cast<std::uint64_t>(it->second.allowAutoFit));
-        for (auto& [w, type] : it->second.columns) {
-          d.Real(w);
-          d.Num(static_cast<std::uint64_t>(type));
-        }
-      }
-    }
-    if (!e.IsParagraphEnd()) continue;
-    d.Num(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.obj) << 24);
+    if (!e.table || !tables.insert(e.table).second) continue;
     d.Num(static_cast<std::uint64_t>(e.table));
-    if (e.c == kRowMark) {
-      d.Text(s.names[e.para]);
-      d.Num(static_cast<std::uint64_t>(e.rev));
-    } else if (e.c == kCellMark) {
-      auto it = s.cells.find(e.obj);
-      d.Num(static_cast<std::uint64_t>(it != s.cells.end() ? it->second.shading : kColorAutomatic));
-    }
-    const ParaExtra& x = c.Extra(e);
-    d.Num(static_cast<std::uint64_t>(x.list) << 32 | static_cast<std::uint64_t>(x.level) << 16 | (x.unnumbered ? 1u : 0u));
-    d.Num(static_cast<std::uint64_t>(static_cast<std::int64_t>(x.restart)));
-    if (const List* l = x.list ? c.FindList(x.list) : nullptr) {
-      d.Text(l->style);
-      d.Text(l->xmlId);
-      d.Num(static_cast<std::uint64_t>(l->outline));
+    auto it = s.tables.find(e.table);
+    if (it == s.tables.end()) continue;
+    d.Num(static_cast<std::uint64_t>(it->second.allowAutoFit));
+    for (auto& [w, type] : it->second.columns) {
+      d.Real(w);
+      d.Num(static_cast<std::uint64_t>(type));
     }
   }
   return d.h;
-}
-
-std::vector<KeptSegment> PlanStory(const Content& c, std::uint32_t story, const KeptStory& kept) {
-  std::vector<KeptSegment> out;
-  const Story* st = c.findStory(story);
-  if (!st) return out;
-  const auto& text = st->text;
-  const long n = static_cast<long>(text.size());
-  auto fresh = [&](long a, long b) {
-    if (!out.empty() && !out.back().Kept() && out.back().end == a) out.back().end = b;
-    else {
-      KeptSegment seg;
-      seg.start = a;
-      seg.end = b;
-      out.push_back(std::move(seg));
-    }
-  };
-  for (long pos = 0; pos < n;) {
-    long e = pos;
-    while (e < n && !text[static_cast<std::size_t>(e)].IsParagraphEnd()) ++e;
-    if (e >= n) break;
-    const Element& first = text[static_cast<std::size_t>(e)];
-    auto cand = first.obj ? kept.byFirstEnd.find(first.obj) : kept.byFirstEnd.end();
-    if (cand != kept.byFirstEnd.end()) {
-      const KeptBlock& b = kept.blocks[cand->second];
-      std::vector<long> ends;
-      for (long q = pos; q < n && ends.size() < b.ends.size(); ++q) {
-        const Element& x = text[static_cast<std::size_t>(q)];
-        if (!x.IsParagraphEnd()) continue;
-        if (x.c != b.ends[ends.size()].first || x.obj != b.ends[ends.size()].second) break;
-        ends.push_back(q);
-      }
-      if (ends.size() == b.ends.size() && StructureDigest(c, story, pos, ends.back() + 1) == b.structure) {
-        KeptSegment seg;
-        seg.start = pos;
-        seg.end = ends.back() + 1;
-        seg.block = cand->second;
-        std::size_t k = 0;
-        long from = pos;
-        for (const KeptLeaf& leaf : b.leaves) {
-          // the row marks before it belong to no paragraph
-          while (k < ends.size() && text[static_cast<std::size_t>(ends[k])].c == kRowMark) from = ends[k++] + 1;
-          long last = from;
-          for (int t = 0; t < leaf.ends && k < ends.size(); ++t) last = ends[k++];
-          seg.leafSpans.emplace_back(from, last);
-          seg.fresh.push_back(ContentDigest(c, story, from, last) != leaf.digest);
-          from = last + 1;
-        }
-        pos = seg.end;
-        out.push_back(std::move(seg));
-        continue;
-      }
-    }
-    if (const std::uint32_t t = text[static_cast<std::size_t>(pos)].table) {
-      long q = pos;
-      while (q < n && text[static_cast<std::size_t>(q)].table == t) ++q;
-      fresh(pos, q);
-      pos = q;
-    } else {
-      fresh(pos, e + 1);
-      pos = e + 1;
-    }
-  }
-  return out;
 }
 
 std::uintptr_t SourceMark(xmlDocPtr doc) {
@@ -301,7 +247,7 @@ void MoveChildren(xmlNodePtr from, xmlNodePtr to) {
 
 }  // namespace
 
-void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh) {
+void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh, const std::vector<bool>& items) {
   if (!paragraph) {
     FreeChildren(kept);
     MoveChildren(fresh, kept);
@@ -326,9 +272,48 @@ void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh) {
   xmlUnlinkNode(first);
   xmlFreeNode(first);
   xmlNodePtr at = kept;
-  while (xmlNodePtr k = fresh->children) {
-    xmlUnlinkNode(k);
-    at = xmlAddNextSibling(at, k);
+  xmlNodePtr item = kept->parent && (Is(kept->parent, kText, "list-item") || Is(kept->parent, kText, "list-header")) ? kept->parent : nullptr;
+  std::size_t k = 1;
+  while (xmlNodePtr n = fresh->children) {
+    xmlUnlinkNode(n);
+    if (n->type != XML_ELEMENT_NODE) {
+      xmlFreeNode(n);
+      continue;
+    }
+    if (item && k < items.size() && items[k]) {
+      // what followed in the item (its sublists) follows the new paragraph
+      xmlNodePtr next = xmlAddNextSibling(item, xmlNewDocNode(kept->doc, item->ns, X("list-item"), nullptr));
+      xmlNodePtr rest = at->parent == item ? at->next : nullptr;
+      at = xmlAddChild(next, n);
+      while (rest) {
+        xmlNodePtr after = rest->next;
+        xmlUnlinkNode(rest);
+        xmlAddChild(next, rest);
+        rest = after;
+      }
+      item = next;
+    } else {
+      at = xmlAddNextSibling(at, n);
+    }
+    ++k;
+  }
+}
+
+void RemoveLeaf(xmlNodePtr kept, xmlNodePtr block) {
+  xmlNodePtr parent = kept->parent;
+  xmlUnlinkNode(kept);
+  xmlFreeNode(kept);
+  auto empty = [](xmlNodePtr n) {
+    for (xmlNodePtr k = n->children; k; k = k->next)
+      if (k->type == XML_ELEMENT_NODE) return false;
+    return true;
+  };
+  while (parent && parent != block && (Is(parent, kText, "list-item") || Is(parent, kText, "list-header") || Is(parent, kText, "list")) &&
+         empty(parent)) {
+    xmlNodePtr up = parent->parent;
+    xmlUnlinkNode(parent);
+    xmlFreeNode(parent);
+    parent = up;
   }
 }
 

@@ -25,18 +25,28 @@ struct KeptLeaf {
   bool paragraph = true;     // text:p / text:h; else a cell without paragraphs
 };
 
+// A row of a kept table: its element and the index of its row mark in the block's ends.
+struct KeptRow {
+  std::vector<int> path;
+  std::size_t mark = 0;
+};
+
 struct KeptBlock {
   std::string xml;
   std::vector<int> wrappers;  // the sections it is in, outermost first (KeptStory::wrappers)
   // its paragraph ends in order (code and obj); none for an element that made no text
   std::vector<std::pair<char32_t, std::uint32_t>> ends;
-  std::uint64_t structure = 0;
+  std::vector<std::uint64_t> endDigests;  // what the model has of each end (EndDigest)
+  std::uint64_t structure = 0;            // of its tables (TablesDigest)
   std::vector<KeptLeaf> leaves;
+  std::vector<KeptRow> rows;  // a table's rows, when the block is a table
+  bool IsTable() const { return !rows.empty(); }
 };
 
 struct KeptStory {
   std::vector<KeptBlock> blocks;                    // in the file's order
-  std::map<std::uint32_t, std::size_t> byFirstEnd;  // obj of a block's first paragraph end
+  // the block and index of each paragraph end that has an obj of its own
+  std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> byEnd;
   std::vector<std::string> wrappers;                // text:section elements without their children
   std::uint32_t addedEnd = 0;  // obj of the empty paragraph the reader ended the story with
 };
@@ -49,18 +59,30 @@ struct KeptFile {
 };
 
 // Digests of what the model has: of the paragraphs [start, last] of a story (text, formats,
-// objects, bookmarks, shapes), and of the structure of [start, end) (paragraph ends, lists,
-// tables and cells).
+// objects, bookmarks, shapes), of a paragraph end's place in the structure (its kind, list and
+// cell), and of the tables that [start, end) is in.
 std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, long last);
-std::uint64_t StructureDigest(const Content& c, std::uint32_t story, long start, long end);
+std::uint64_t EndDigest(const Content& c, const Element& e);
+std::uint64_t TablesDigest(const Content& c, std::uint32_t story, long start, long end);
 
 // How a story is written: stretches put back as the file had them, and stretches from the model.
+// A kept element whose paragraphs were added or removed keeps the others: a new paragraph goes
+// with the kept paragraph after it (in its cell or list item), a paragraph the model no longer has
+// goes out. A kept table keeps the rows the model still has with the same cells; the others go
+// out, and the model's new rows are written in their place.
 struct KeptSegment {
   long start = 0, end = 0;                       // [start, end)
   std::size_t block = static_cast<std::size_t>(-1);  // the kept element, or none
-  std::vector<std::pair<long, long>> leafSpans;  // each leaf's [start, last]
+  std::vector<std::pair<long, long>> leafSpans;  // each leaf's [start, last]; first > last: gone
   std::vector<bool> fresh;                       // the leaves written from the model
+  struct Row {
+    long start = 0, end = 0;  // the model's row: [start, end)
+    long kept = -1;           // the kept row (KeptBlock::rows) it is, or -1: written from the model
+  };
+  std::vector<Row> rows;       // a kept table's rows as the model has them
+  std::vector<bool> rowsGone;  // per kept row
   bool Kept() const { return block != static_cast<std::size_t>(-1); }
+  bool Gone(std::size_t leaf) const { return leafSpans[leaf].first > leafSpans[leaf].second; }
 };
 std::vector<KeptSegment> PlanStory(const Content& c, std::uint32_t story, const KeptStory& kept);
 
@@ -79,8 +101,11 @@ xmlNodePtr AddXml(xmlNodePtr parent, const std::string& xml);
 xmlNodePtr ElementAt(xmlNodePtr from, const std::vector<int>& path);
 // Puts paragraphs written anew in place of a kept paragraph: the first takes the kept element's
 // content, style and our marks (the element and its other attributes stay: a heading, its ids),
-// the others follow it. For a cell, they become its content.
-void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh);
+// the others follow it, each that `items` says in a list item of its own after the kept one's
+// when the kept paragraph is in one. For a cell, they become its content.
+void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh, const std::vector<bool>& items = {});
+// Takes a kept paragraph out, with the list items and lists it leaves empty (up to block).
+void RemoveLeaf(xmlNodePtr kept, xmlNodePtr block);
 // Removes our own automatic styles that nothing in the document names any more.
 void DropUnusedOwnStyles(xmlDocPtr doc, xmlNodePtr autos);
 

@@ -72,6 +72,8 @@ long ToLong(const std::string& s, long def);
 // (fo:text-align of style:paragraph-properties); a level of a text:list-style.
 Font ReadTextProperties(xmlNodePtr style);
 std::optional<int> ReadParagraphAlignment(xmlNodePtr style);
+// style:tab-stops of a style's paragraph properties, or none where it has none.
+std::optional<std::vector<TabStop>> ReadTabStops(xmlNodePtr style);
 ListLevel ReadListLevel(xmlNodePtr level);
 // An automatic text style that our own saves write (again from the model at each save): marked as
 // ours, or named as earlier saves named them ("KT" and a number).

@@ -39,6 +39,7 @@ class Reader {
     s_.cells.clear();
     s_.tables.clear();
     s_.lists.clear();
+    s_.revisionInfo.clear();
     s_.extras.assign(1, ParaExtra{});
     s_.nextId = 2;
     xmlNodePtr text = f_.Content();
@@ -106,6 +107,7 @@ class Reader {
       st.builtIn = AttrOr(n, kKz, "built-in") == "true";
       st.font = ReadTextProperties(n);
       st.alignment = ReadParagraphAlignment(n);
+      st.tabs = ReadTabStops(n);
       display_[enc] = st.name;
       read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
     }
@@ -151,6 +153,7 @@ class Reader {
         autoPara_[name] = parent;
         if (!ours) fileParas_.insert(name);
         if (auto a = ReadParagraphAlignment(n)) autoAlign_[name] = *a;
+        if (auto t = ReadTabStops(n); t && !t->empty()) autoTabs_[name] = *t;
         // text formatting of a whole paragraph, as LibreOffice writes it
         CharFormat f;
         f.font = ReadTextProperties(n);
@@ -300,6 +303,7 @@ class Reader {
   struct BlockSpans {
     long start, end;
     std::vector<LeafSpan> leaves;
+    std::vector<std::pair<std::vector<int>, long>> rows;  // a table's rows: path, row mark's position
   };
 
   // The elements of a story's parent (office:text, a header, a section in them) as blocks; the
@@ -326,7 +330,7 @@ class Reader {
           kb.xml = NodeXml(n);
           kb.wrappers = wrappers_;
           ks.blocks.push_back(std::move(kb));
-          spans.push_back(BlockSpans{0, 0, {}});
+          spans.push_back(BlockSpans{0, 0, {}, {}});
         }
         continue;
       }
@@ -334,12 +338,13 @@ class Reader {
       blockRoot_ = n;
       leaves_.clear();
       leafPaths_.clear();
+      rowPaths_.clear();
       Block(n, b, 0);
       blockRoot_ = nullptr;
       KeptBlock kb;
       kb.xml = NodeXml(n);
       kb.wrappers = wrappers_;
-      BlockSpans bs{start, static_cast<long>(b.text.size()), {}};
+      BlockSpans bs{start, static_cast<long>(b.text.size()), {}, {}};
       if (bs.end > bs.start) {
         for (std::size_t k = 0; k < leaves_.size(); ++k) {
           KeptLeaf leaf;
@@ -348,6 +353,7 @@ class Reader {
           kb.leaves.push_back(leaf);
           bs.leaves.push_back(leaves_[k]);
         }
+        if (Is(n, kTableNs, "table")) bs.rows = rowPaths_;
       }
       ks.blocks.push_back(std::move(kb));
       spans.push_back(std::move(bs));
@@ -357,14 +363,18 @@ class Reader {
   // Where a paragraph of the block being read is: the element indices down from the block.
   void Leaf(xmlNodePtr node, long start, long last, bool paragraph) {
     if (!blockRoot_) return;
+    leaves_.push_back(LeafSpan{start, last});
+    leafPaths_.emplace_back(PathOf(node), paragraph);
+  }
+
+  std::vector<int> PathOf(xmlNodePtr node) const {
     std::vector<int> path;
     for (xmlNodePtr n = node; n && n != blockRoot_; n = n->parent) {
       int index = 0;
       for (xmlNodePtr k = n->prev; k; k = k->prev) index += k->type == XML_ELEMENT_NODE;
       path.insert(path.begin(), index);
     }
-    leaves_.push_back(LeafSpan{start, last});
-    leafPaths_.emplace_back(std::move(path), paragraph);
+    return path;
   }
 
   // The paragraph ends and digests of the kept blocks, from the model as read.
@@ -380,11 +390,16 @@ class Reader {
         KeptBlock& kb = ks.blocks[k];
         const BlockSpans& bs = spans[k];
         if (bs.end <= bs.start) continue;
+        std::size_t row = 0;
         for (long pos = bs.start; pos < bs.end; ++pos) {
           const Element& e = st->text[static_cast<std::size_t>(pos)];
-          if (e.IsParagraphEnd()) kb.ends.emplace_back(e.c, e.obj);
+          if (!e.IsParagraphEnd()) continue;
+          if (row < bs.rows.size() && bs.rows[row].second == pos) kb.rows.push_back(KeptRow{bs.rows[row++].first, kb.ends.size()});
+          kb.ends.emplace_back(e.c, e.obj);
+          kb.endDigests.push_back(EndDigest(c_, e));
         }
-        kb.structure = StructureDigest(c_, id, bs.start, bs.end);
+        if (kb.rows.size() != bs.rows.size()) kb.rows.clear();
+        kb.structure = TablesDigest(c_, id, bs.start, bs.end);
         for (std::size_t i = 0; i < kb.leaves.size(); ++i) {
           const LeafSpan& l = bs.leaves[i];
           int ends = 0;
@@ -392,8 +407,10 @@ class Reader {
           kb.leaves[i].ends = ends;
           kb.leaves[i].digest = ContentDigest(c_, id, l.start, l.last);
         }
-        // a block whose first end has no id of its own is not found again
-        if (!kb.ends.empty() && kb.ends.front().second) ks.byFirstEnd.emplace(kb.ends.front().second, k);
+        // an end without an id of its own is not found again; one that two ends have, neither
+        for (std::size_t j = 0; j < kb.ends.size(); ++j)
+          if (const std::uint32_t obj = kb.ends[j].second; obj && !ks.byEnd.emplace(obj, std::make_pair(k, j)).second)
+            ks.byEnd[obj] = {static_cast<std::size_t>(-1), 0};
       }
     }
   }
@@ -520,7 +537,10 @@ class Reader {
     std::string fmt;
     if (Attr(p, kKz, "mark-format", &fmt)) m.fmt = FormatOf(fmt, 0);
     long rev = ToLong(AttrOr(p, kKz, "mark-rev"), 0);
-    if (rev == kInserted || rev == kDeleted) m.rev = static_cast<Rev>(rev);
+    if (rev == kInserted || rev == kDeleted) {
+      m.rev = static_cast<Rev>(rev);
+      m.revInfo = MarkRevision(p);
+    }
     ParaExtra x;
     const std::string enc = AttrOr(p, kText, "style-name");
     if (fileParas_.count(enc)) {
@@ -528,6 +548,7 @@ class Reader {
       x.fileParent = s_.names[m.para];
       x.fileAlign = m.align;
     }
+    if (auto t = autoTabs_.find(enc); t != autoTabs_.end()) x.tabs = t->second;
     if (list) {
       x.list = list->list;
       x.level = list->depth;
@@ -569,6 +590,7 @@ class Reader {
 
   void Table(xmlNodePtr t, Builder& b) {
     std::uint32_t id = c_.NewId();
+    if (t == blockRoot_) topTable_ = id;
     TableProps props;
     props.allowAutoFit = AttrOr(t, kKz, "allow-autofit", "true") == "true";
     bool anyRow = false;
@@ -645,9 +667,13 @@ class Reader {
     rm.table = table;
     rm.para = c_.InternName(c_.FindStyle(AttrOr(r, kKz, "row-style")) ? c_.FindStyle(AttrOr(r, kKz, "row-style"))->name : "Normal");
     long rev = ToLong(AttrOr(r, kKz, "rev"), 0);
-    if (rev == kInserted || rev == kDeleted) rm.rev = static_cast<Rev>(rev);
+    if (rev == kInserted || rev == kDeleted) {
+      rm.rev = static_cast<Rev>(rev);
+      rm.revInfo = MarkRevision(r);
+    }
     rm.obj = c_.NewId();
     b.text.push_back(rm);
+    if (blockRoot_ && Is(blockRoot_, kTableNs, "table") && table == topTable_) rowPaths_.emplace_back(PathOf(r), static_cast<long>(b.text.size()) - 1);
   }
 
   // --- inline content
@@ -665,6 +691,7 @@ class Reader {
     e.table = table;
     e.obj = obj;
     e.rev = deleting_ ? kDeleted : inserting_ ? kInserted : kNoRev;
+    if (e.rev) e.revInfo = revInfo_;
     b.text.push_back(e);
   }
 
@@ -760,7 +787,10 @@ class Reader {
         auto it = regions_.find(AttrOr(n, kText, "change-id"));
         bool deletion = false;
         if (it != regions_.end())
-          for (xmlNodePtr d = it->second->children; d; d = d->next) deletion = deletion || Is(d, kText, "deletion");
+          for (xmlNodePtr d = it->second->children; d; d = d->next) {
+            if (Is(d, kText, "deletion") || Is(d, kText, "insertion")) revInfo_ = ChangeInfo(d);
+            deletion = deletion || Is(d, kText, "deletion");
+          }
         (deletion ? deleting_ : inserting_) = true;
       } else if (Is(n, kText, "change-end")) {
         inserting_ = deleting_ = false;
@@ -770,6 +800,7 @@ class Reader {
         for (xmlNodePtr d = it->second->children; d; d = d->next) {
           if (!Is(d, kText, "deletion")) continue;
           deleting_ = true;
+          revInfo_ = ChangeInfo(d);
           bool first = true;
           for (xmlNodePtr dp = d->children; dp; dp = dp->next) {
             if (!Is(dp, kText, "p")) continue;
@@ -804,6 +835,23 @@ class Reader {
         Inline(n, b, table, fmt, para, prevSpace);  // metadata spans, other wrappers: their text
       }
     }
+  }
+
+  // Who made a change and when: its office:change-info.
+  std::uint16_t ChangeInfo(xmlNodePtr change) {
+    RevisionInfo r;
+    for (xmlNodePtr i = change->children; i; i = i->next) {
+      if (!Is(i, kOffice, "change-info")) continue;
+      for (xmlNodePtr k = i->children; k; k = k->next) {
+        if (Is(k, kDc, "creator")) r.author = TextOf(k);
+        else if (Is(k, kDc, "date")) r.date = TextOf(k);
+      }
+    }
+    return r == RevisionInfo{} ? 0 : c_.InternRevision(r);
+  }
+  std::uint16_t MarkRevision(xmlNodePtr n) {
+    RevisionInfo r{AttrOr(n, kKz, "rev-author"), AttrOr(n, kKz, "rev-date")};
+    return r == RevisionInfo{} ? 0 : c_.InternRevision(r);
   }
 
   // The text an element shows: its tabs, spaces and line breaks as characters.
@@ -917,6 +965,7 @@ class Reader {
   std::map<std::string, CharFormat> autoText_;
   std::map<std::string, std::string> autoPara_;
   std::map<std::string, int> autoAlign_;  // automatic paragraph styles with an alignment of their own
+  std::map<std::string, std::vector<TabStop>> autoTabs_;  // and with tab stops
   std::map<std::string, CharFormat> autoParaText_;  // and with text formatting
   std::map<std::string, xmlNodePtr> regions_;
   std::set<std::string> fileParas_;  // the file's own automatic paragraph styles
@@ -927,18 +976,21 @@ class Reader {
   xmlNodePtr blockRoot_ = nullptr;  // the top-level element being read
   std::vector<LeafSpan> leaves_;
   std::vector<std::pair<std::vector<int>, bool>> leafPaths_;
+  std::vector<std::pair<std::vector<int>, long>> rowPaths_;  // of the top-level table being read
+  std::uint32_t topTable_ = 0;
   std::string outlineStyle_;   // the file's text:outline-style
   std::uint32_t outlineList_ = 0;
   struct ExtraLess {
     bool operator()(const ParaExtra& a, const ParaExtra& b) const {
-      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign) <
-             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign);
+      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign, a.tabs) <
+             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign, b.tabs);
     }
   };
   std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;
   std::map<std::string, std::size_t> open_;
   std::string scratch_;
   bool inserting_ = false, deleting_ = false;
+  std::uint16_t revInfo_ = 0;  // of the change being read
 };
 
 }  // namespace

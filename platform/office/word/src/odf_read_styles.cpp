@@ -76,6 +76,31 @@ std::optional<int> ReadParagraphAlignment(xmlNodePtr style) {
   return std::nullopt;
 }
 
+std::optional<std::vector<TabStop>> ReadTabStops(xmlNodePtr style) {
+  for (xmlNodePtr p = style->children; p; p = p->next) {
+    if (!Is(p, kStyle, "paragraph-properties")) continue;
+    for (xmlNodePtr t = p->children; t; t = t->next) {
+      if (!Is(t, kStyle, "tab-stops")) continue;
+      std::vector<TabStop> out;
+      for (xmlNodePtr k = t->children; k && out.size() < 64; k = k->next) {
+        if (!Is(k, kStyle, "tab-stop")) continue;
+        TabStop stop;
+        if (!ParseLength(AttrOr(k, kStyle, "position"), &stop.position) || stop.position < 0 || stop.position > 2000) continue;
+        const std::string type = AttrOr(k, kStyle, "type", "left");
+        stop.alignment = type == "center" ? 1 : type == "right" ? 2 : type == "char" ? 3 : 0;
+        const std::string text = AttrOr(k, kStyle, "leader-text"), line = AttrOr(k, kStyle, "leader-style", "none");
+        if (text == "." || line == "dotted") stop.leader = 1;
+        else if (text == "-" || line == "dash") stop.leader = 2;
+        else if (text == "_" || line == "solid") stop.leader = 3;
+        out.push_back(stop);
+      }
+      std::sort(out.begin(), out.end());
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
 // Our own automatic text styles of earlier saves ("KT" and a number), written again from the model.
 bool IsOldOwnTextStyle(const std::string& name, const std::string& family) {
   if (family != "text" || name.size() < 3 || name.compare(0, 2, "KT") != 0) return false;

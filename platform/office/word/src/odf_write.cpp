@@ -124,9 +124,12 @@ class Writer : StyleWriter {
       }
       for (const KeptSegment& seg : plan->second) {
         if (!seg.Kept()) add(id, seg.start, FreshEnd(story, seg, c_.kept->stories.at(id)));
-        else
+        else {
           for (std::size_t k = 0; k < seg.fresh.size(); ++k)
-            if (seg.fresh[k]) add(id, seg.leafSpans[k].first, seg.leafSpans[k].second + 1);
+            if (seg.fresh[k] && !seg.Gone(k)) add(id, seg.leafSpans[k].first, seg.leafSpans[k].second + 1);
+          for (const KeptSegment::Row& row : seg.rows)
+            if (row.kept < 0) add(id, row.start, row.end);
+        }
       }
     }
   }
@@ -582,8 +585,19 @@ class Writer : StyleWriter {
           WriteRange(id, st, seg.start, seg.end, target());
           continue;
         }
-        for (std::size_t k = 0; k < b.leaves.size() && k < seg.fresh.size(); ++k)
-          if (seg.fresh[k]) ReplaceLeaf(id, st, node, b.leaves[k], seg.leafSpans[k]);
+        // the kept element's paragraphs and rows, found before any changes
+        std::vector<xmlNodePtr> leaves, rows;
+        for (const KeptLeaf& leaf : b.leaves) leaves.push_back(ElementAt(node, leaf.path));
+        for (const KeptRow& row : b.rows) rows.push_back(ElementAt(node, row.path));
+        for (std::size_t k = 0; k < leaves.size() && k < seg.fresh.size(); ++k) {
+          if (!leaves[k]) continue;
+          if (seg.Gone(k)) {
+            if (b.leaves[k].paragraph) RemoveLeaf(leaves[k], node);
+          } else if (seg.fresh[k]) {
+            ReplaceLeaf(id, st, leaves[k], b.leaves[k], seg.leafSpans[k]);
+          }
+        }
+        if (!seg.rows.empty()) KeptRows(id, st, seg, rows, node);
         open_ = OpenList{};
         continue;
       }
@@ -603,24 +617,72 @@ class Writer : StyleWriter {
     return seg.end;
   }
 
-  // A kept paragraph (or empty cell) whose text changed, written from the model in its place.
-  void ReplaceLeaf(std::uint32_t id, const Story& st, xmlNodePtr block, const KeptLeaf& leaf, std::pair<long, long> span) {
-    xmlNodePtr node = ElementAt(block, leaf.path);
-    if (!node) return;
+  // A kept paragraph (or empty cell) whose text changed, written from the model in its place; the
+  // paragraphs added before it go with it, a numbered one in a list item of its own.
+  void ReplaceLeaf(std::uint32_t id, const Story& st, xmlNodePtr node, const KeptLeaf& leaf, std::pair<long, long> span) {
     xmlNodePtr fresh = El(kKz, "fresh");
     xmlAddNextSibling(node, fresh);
     const bool lists = noLists_;
     noLists_ = true;
+    std::vector<bool> items;
     for (long a = span.first; a <= span.second;) {
       long m = a;
       while (m < span.second && !st.text[static_cast<std::size_t>(m)].IsParagraphEnd()) ++m;
       WriteParagraph(id, st, a, m, fresh);
+      const Element& mark = st.text[static_cast<std::size_t>(m)];
+      const List* l = mark.extra ? c_.FindList(c_.Extra(mark).list) : nullptr;
+      items.push_back(l && !l->outline && !c_.Extra(mark).unnumbered);
       a = m + 1;
     }
     noLists_ = lists;
-    MergeLeaf(node, leaf.paragraph, fresh);
+    MergeLeaf(node, leaf.paragraph, fresh, items);
     xmlUnlinkNode(fresh);
     xmlFreeNode(fresh);
+  }
+
+  // A kept table's rows: those the model no longer has go, its new ones are written where they are
+  // (in the place of a row that went, else after the kept row before them).
+  void KeptRows(std::uint32_t id, const Story& st, const KeptSegment& seg, const std::vector<xmlNodePtr>& rows, xmlNodePtr table) {
+    xmlNodePtr after = nullptr;   // the row the next new one follows
+    std::size_t passed = 0;       // kept rows before it
+    for (std::size_t k = 0; k < seg.rows.size(); ++k) {
+      const KeptSegment::Row& row = seg.rows[k];
+      if (row.kept >= 0) {
+        passed = static_cast<std::size_t>(row.kept) + 1;
+        after = rows[static_cast<std::size_t>(row.kept)];
+        continue;
+      }
+      // a gone row in its place
+      xmlNodePtr place = nullptr;
+      for (std::size_t r = passed; r < rows.size() && !place; ++r) {
+        if (!seg.rowsGone[r]) break;
+        if (rows[r]) place = rows[r];
+        passed = r + 1;
+      }
+      if (place) after = place;
+      xmlNodePtr scratch = El(kKz, "fresh");
+      WriteRows(id, st, row.start, row.end, scratch);
+      xmlNodePtr written = scratch->children;
+      if (!written) {
+        xmlFreeNode(scratch);
+        continue;
+      }
+      xmlUnlinkNode(written);
+      xmlFreeNode(scratch);
+      if (after) {
+        after = xmlAddNextSibling(after, written);
+      } else {
+        xmlNodePtr first = nullptr;
+        for (xmlNodePtr r : rows)
+          if (r && !first) first = r;
+        after = first ? xmlAddPrevSibling(first, written) : xmlAddChild(table, written);
+      }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (seg.rowsGone[r] && rows[r]) {
+        xmlUnlinkNode(rows[r]);
+        xmlFreeNode(rows[r]);
+      }
   }
 
   // --- lists: consecutive paragraphs of a list in one text:list, its levels nested in its items;
@@ -711,12 +773,22 @@ class Writer : StyleWriter {
       }
     }
     long n = static_cast<long>(st.text.size());
+    long end = i;
+    while (end < n && st.text[end].table == t) ++end;
+    return WriteRows(id, st, i, end, table);
+  }
+
+  // The rows of [i, end) of a table into table.
+  long WriteRows(std::uint32_t id, const Story& st, long i, long end, xmlNodePtr table) {
     xmlNodePtr row = nullptr;
-    while (i < n && st.text[i].table == t) {
+    while (i < end) {
       if (!row) row = Add(table, kTableNs, "table-row");
       if (st.text[i].c == kRowMark) {
         Set(row, kKz, "row-style", s_.names[st.text[i].para]);
-        if (st.text[i].rev != kNoRev) Set(row, kKz, "rev", std::to_string(st.text[i].rev));
+        if (st.text[i].rev != kNoRev) {
+          Set(row, kKz, "rev", std::to_string(st.text[i].rev));
+          MarkRevision(row, st.text[i]);
+        }
         row = nullptr;
         ++i;
         continue;
@@ -760,7 +832,10 @@ class Writer : StyleWriter {
     else
       Set(p, kText, "style-name", own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]));
     if (pm.fmt) Set(p, kKz, "mark-format", FormatRef(pm.fmt));
-    if (pm.rev != kNoRev) Set(p, kKz, "mark-rev", std::to_string(pm.rev));
+    if (pm.rev != kNoRev) {
+      Set(p, kKz, "mark-rev", std::to_string(pm.rev));
+      MarkRevision(p, pm);
+    }
     Inline(id, st, a, mark, p, true);
     // A bookmark or shape at the paragraph's end.
     Anchors(id, mark, p);
@@ -825,12 +900,12 @@ class Writer : StyleWriter {
       const Element& e = st.text[i];
       if (e.rev == kDeleted) {
         long j = i;
-        while (j < b && st.text[j].rev == kDeleted) ++j;
+        while (j < b && st.text[j].rev == kDeleted && st.text[j].revInfo == e.revInfo) ++j;
         const std::string cid = NewChangeId();
         xmlNodePtr region = Add(tracked_, kText, "changed-region");
         Set(region, kText, "id", cid);
         xmlNodePtr del = Add(region, kText, "deletion");
-        ChangeInfo(del);
+        ChangeInfo(del, e.revInfo);
         xmlNodePtr dp = Add(del, kText, "p");
         Inline(id, DeletedCopy(st, i, j), 0, j - i, dp, false);
         Set(Add(p, kText, "change"), kText, "change-id", cid);
@@ -840,11 +915,11 @@ class Writer : StyleWriter {
       }
       if (e.rev == kInserted && !inInsertion_) {
         long j = i;
-        while (j < b && st.text[j].rev == kInserted) ++j;
+        while (j < b && st.text[j].rev == kInserted && st.text[j].revInfo == e.revInfo) ++j;
         const std::string cid = NewChangeId();
         xmlNodePtr region = Add(tracked_, kText, "changed-region");
         Set(region, kText, "id", cid);
-        ChangeInfo(Add(region, kText, "insertion"));
+        ChangeInfo(Add(region, kText, "insertion"), e.revInfo);
         Set(Add(p, kText, "change-start"), kText, "change-id", cid);
         inInsertion_ = true;
         Inline(id, st, i, j, p, anchors && false);
@@ -948,10 +1023,20 @@ class Writer : StyleWriter {
     return s;
   }
 
-  void ChangeInfo(xmlNodePtr change) {
+  // Who made a change and when; a revision the model knows neither of (read from a paragraph end
+  // of an older file) says so.
+  void ChangeInfo(xmlNodePtr change, std::uint16_t which) {
+    const RevisionInfo* r = c_.RevisionOf(which);
     xmlNodePtr info = Add(change, kOffice, "change-info");
-    xmlNodeAddContent(Add(info, kDc, "creator"), X(std::string("Word")));
-    xmlNodeAddContent(Add(info, kDc, "date"), X(std::string("2000-01-01T00:00:00")));
+    xmlNodeAddContent(Add(info, kDc, "creator"), X(office::XmlSafeText(r ? r->author : std::string("Unknown Author"))));
+    xmlNodeAddContent(Add(info, kDc, "date"), X(office::XmlSafeText(r && !r->date.empty() ? r->date : std::string("1970-01-01T00:00:00"))));
+  }
+
+  void MarkRevision(xmlNodePtr n, const Element& e) {
+    if (const RevisionInfo* r = c_.RevisionOf(e.revInfo)) {
+      Set(n, kKz, "rev-author", r->author);
+      Set(n, kKz, "rev-date", r->date);
+    }
   }
 
   void FieldElement(const Element& x, xmlNodePtr target) {

@@ -230,6 +230,16 @@ class Builder {
     }
     flush();
     p->index.back() = static_cast<int>(p->text.size());
+    // the paragraph's tab stops, looked up only where it has tabs
+    if (p->text.contains(QChar('\t')))
+      for (const TabStop& t : ParagraphTabs(c_, st.text[static_cast<std::size_t>(markAt)])) {
+        static const QTextOption::TabType kTypes[] = {QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
+                                                      QTextOption::DelimiterTab};
+        const QTextOption::TabType type = kTypes[std::clamp(t.alignment, 0, 3)];
+        p->tabs.append(QTextOption::Tab(t.position * kPxPerPt, type, type == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+        h.Add(t.position);
+        h.Add(static_cast<std::uint64_t>(t.alignment));
+      }
     p->key = h.h;
     return p;
   }

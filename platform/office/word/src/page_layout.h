@@ -78,6 +78,7 @@ struct Paragraph {
   double hanging = 0;   // how far left of x the number starts
   std::unique_ptr<QTextLayout> labelShaped;  // shaped with the paragraph
   int alignment = 0;    // WdParagraphAlignment
+  QList<QTextOption::Tab> tabs;  // its own tab stops (default ones after them)
   bool hidden = false;  // all of it hidden text, its mark too: it takes no room
   std::unique_ptr<QTextLayout> shaped;  // null until shaped
   double height = 0;                    // shaped or estimated

@@ -172,6 +172,7 @@ void Paragraph::Shape() {
   QTextOption opt;
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   opt.setTabStopDistance(48);
+  if (!tabs.isEmpty()) opt.setTabs(tabs);
   switch (alignment) {
     case wdAlignParagraphLeft: opt.setAlignment(Qt::AlignLeft); break;
     case wdAlignParagraphCenter: opt.setAlignment(Qt::AlignHCenter); break;

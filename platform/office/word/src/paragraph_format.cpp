@@ -30,6 +30,15 @@ int ParagraphAlignment(const Content& c, const Element& mark) {
   return StyleAlignment(c, c.ParaStyle(mark));
 }
 
+std::vector<TabStop> ParagraphTabs(const Content& c, const Element& mark) {
+  if (const ParaExtra& x = c.Extra(mark); !x.tabs.empty()) return x.tabs;
+  std::set<const Style*> seen;
+  for (const Style* s = c.FindStyle(c.ParaStyle(mark)); s && seen.insert(s).second;
+       s = s->base.empty() ? nullptr : c.FindStyle(s->base))
+    if (s->tabs) return *s->tabs;
+  return {};
+}
+
 int RangeAlignment(const Content& c, std::uint32_t story, long start, long end) {
   const Story* st = c.findStory(story);
   if (!st || st->text.empty()) return wdAlignParagraphLeft;

@@ -83,6 +83,7 @@ void InsertRows(Content& c, std::uint32_t story, std::uint32_t table, int before
     }
     Element rm = st.text[t.rows[model].end - 1];
     rm.rev = kNoRev;
+    rm.obj = c.NewId();  // a row of its own
     els.push_back(rm);
   }
   c.InsertElements(story, at, std::move(els));

@@ -10,6 +10,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -365,6 +367,155 @@ TEST(Keeping, TypingIntoOneParagraphChangesThatParagraphOnly) {
     Open(back, *reread);
     EXPECT_EQ(want, ModelLines(back));
   }
+}
+
+// What the file says of its tables, lists and indexes beyond their text: how often each mark is in a
+// file's text.
+const char* const kStructureMarks[] = {"<table:table-column ", "table:style-name=", "<table:covered-table-cell",
+                                       "<table:table-header-rows>", "table:number-columns-spanned=", "table:number-rows-spanned=",
+                                       "xml:id=\"list", "text:continue-list=", "text:style-name=\"Procedures\"",
+                                       "<text:table-of-content-source", "<text:index-title-template", "<text:section "};
+
+std::size_t Count(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The text of the table row of a file that holds `text` (one without a table inside).
+std::string RowHolding(const std::string& xml, const std::string& text) {
+  const std::size_t at = xml.find(">" + text + "<");
+  const std::size_t from = xml.rfind("<table:table-row>", at), to = xml.find("</table:table-row>", at);
+  return at == std::string::npos || from == std::string::npos ? std::string() : xml.substr(from, to - from);
+}
+
+// Pressing Enter in a list item, a table cell or the contents, deleting a paragraph there, and
+// adding or deleting a table's row, then saving into the same file: the element keeps what the
+// model does not read (the table's styles, columns, header rows and merged cells, the lists' ids
+// and styles, the index's definition), and the file reads back as the document was.
+TEST(Keeping, ParagraphsAndRowsAddedOrRemovedInAnElementKeepTheRest) {
+  enum Edit { kEnter, kDeleteParagraph, kAddRow, kDeleteRow };
+  struct Case {
+    const char* file;
+    const char* paragraph;  // its text's start
+    Edit edit;
+  };
+  const Case cases[] = {
+      {"program", "Review the bank reconciliations.", kEnter},  {"program", "Agree each balance", kEnter},
+      {"program", "deposit accounts", kDeleteParagraph},
+      {"program", "Cut-off: test", kEnter},                     {"program", "at the year end", kEnter},
+      {"program", "in the presence of the cashier", kDeleteParagraph},         {"program", "A.1", kEnter},
+      {"program", "USD", kEnter},                               {"program", "Cut-off: test", kAddRow},
+      {"program", "Cut-off: test", kDeleteRow},                 {"letter", "due to error;", kDeleteParagraph},
+      {"letter", "the assessment of the risks", kEnter},        {"program", "Obtain the bank confirmations.", kEnter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.paragraph + " " + std::to_string(c.edit));
+    auto file = office::DocumentFile::Parse(Data(std::string(c.file) + ".fodt"), office::Host::Word, c.file);
+    const std::string as = file->Serialize();
+    WordDoc d;
+    Open(d, *file);
+    com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+    com::Object range;
+    for (long i = 1; i <= paragraphs.Get("Count").ToLong() && !range; ++i) {
+      com::Object r = paragraphs.Call("Item", i).ToObject().Get("Range").ToObject();
+      if (r.Get("Text").ToString().rfind(c.paragraph, 0) == 0) range = r;
+    }
+    ASSERT_TRUE(range);
+    std::string lost;  // what the edit takes out of the file
+    long cells = 0;    // of a row added
+    if (c.edit == kEnter) {
+      const long end = range.Get("End").ToLong() - 1;
+      d.sel.Let("Start", end);
+      d.sel.Let("End", end);
+      d.Type("\rAdded step");
+    } else if (c.edit == kDeleteParagraph) {
+      range.Call("Delete");
+    } else {
+      com::Object row = range.Get("Rows").ToObject().Call("Item", 1L).ToObject();
+      com::Object table = range.Get("Tables").ToObject().Call("Item", 1L).ToObject();
+      cells = row.Get("Cells").ToObject().Get("Count").ToLong();
+      if (c.edit == kAddRow) table.Get("Rows").ToObject().Call("Add", row);
+      else row.Call("Delete");
+      if (c.edit == kDeleteRow) lost = RowHolding(as, "Cut-off: test the last cheques issued (merged across two columns).");
+    }
+    const std::vector<std::string> want = ModelLines(d);
+    WriteDocument(d.content(), *file);
+    const std::string saved = file->Serialize();
+    for (const char* mark : kStructureMarks) EXPECT_EQ(Count(as, mark) - Count(lost, mark), Count(saved, mark)) << mark;
+    EXPECT_EQ(Count(as, "<text:p ") + Count(as, "<text:h ") + (c.edit == kEnter) - (c.edit == kDeleteParagraph) +
+                  (c.edit == kAddRow ? cells : 0) - Count(lost, "<text:p "),
+              Count(saved, "<text:p ") + Count(saved, "<text:h "));
+    WordDoc back;
+    auto reread = office::DocumentFile::Parse(saved, office::Host::Word, c.file);
+    Open(back, *reread);
+    EXPECT_EQ(want, ModelLines(back));
+  }
+}
+
+// The authors and dates of a saved file's changes, in order.
+std::vector<std::string> ChangeInfos(const std::string& xml) {
+  std::vector<std::string> out;
+  for (std::size_t at = xml.find("<office:change-info>"); at != std::string::npos; at = xml.find("<office:change-info>", at + 1)) {
+    auto text = [&](const std::string& tag) {
+      const std::size_t from = xml.find("<" + tag + ">", at), to = xml.find("</" + tag + ">", from);
+      return from == std::string::npos ? std::string() : xml.substr(from + tag.size() + 2, to - from - tag.size() - 2);
+    };
+    out.push_back(text("dc:creator") + " " + text("dc:date"));
+  }
+  return out;
+}
+
+// Typing into a paragraph that holds tracked changes rewrites the changes with who made them and
+// when; what the user then changes with revisions on is the user's, made now; Revisions tell both.
+TEST(Keeping, ChangesKeepWhoMadeThemAndWhenAndNewOnesAreTheUsers) {
+  auto file = office::DocumentFile::Parse(Data("letter.fodt"), office::Host::Word, "letter");
+  const std::vector<std::string> before = ChangeInfos(file->Serialize());
+  ASSERT_FALSE(before.empty());
+  WordDoc d;
+  Open(d, *file);
+  com::Object revisions = d.doc.Get("Revisions").ToObject();
+  ASSERT_LE(1, revisions.Get("Count").ToLong());
+  com::Object first = revisions.Call("Item", 1L).ToObject();
+  EXPECT_EQ("Jane Auditor", first.Get("Author").ToString());
+  EXPECT_EQ(com::Date::FromParts(2024, 3, 2, 10, 15, 0), first.Get("Date").ToDate());
+
+  com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+  long end = -1;
+  for (long i = 1; i <= paragraphs.Get("Count").ToLong() && end < 0; ++i) {
+    com::Object r = paragraphs.Call("Item", i).ToObject().Get("Range").ToObject();
+    if (r.Get("Text").ToString().rfind("Invoices are payable", 0) == 0) end = r.Get("End").ToLong() - 1;
+  }
+  ASSERT_GE(end, 0);
+  d.sel.Let("Start", end);
+  d.sel.Let("End", end);
+  d.Type(" (checked)");
+  WriteDocument(d.content(), *file);
+  EXPECT_EQ(before, ChangeInfos(file->Serialize()));
+
+  const std::string user = UserName();
+  SetUserName("Kim Reviewer");
+  d.doc.Let("TrackRevisions", true);
+  d.Type(" Revised.");
+  SetUserName(user);
+  const long count = revisions.Get("Count").ToLong();
+  com::Object made = revisions.Call("Item", count).ToObject();
+  EXPECT_EQ("Kim Reviewer", made.Get("Author").ToString());
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const std::string thisYear = "Kim Reviewer " + std::to_string(tm.tm_year + 1900) + "-";
+  WriteDocument(d.content(), *file);
+  const std::vector<std::string> after = ChangeInfos(file->Serialize());
+  ASSERT_EQ(before.size() + 1, after.size());
+  EXPECT_EQ(1, std::count_if(after.begin(), after.end(), [&](const std::string& s) { return s.rfind(thisYear, 0) == 0; }))
+      << ::testing::PrintToString(after);
+  WordDoc back;
+  Open(back, *file);
+  com::Object again = back.doc.Get("Revisions").ToObject();
+  EXPECT_EQ(count, again.Get("Count").ToLong());
+  EXPECT_EQ("Jane Auditor", again.Call("Item", 1L).ToObject().Get("Author").ToString());
+  EXPECT_EQ("Kim Reviewer", again.Call("Item", count).ToObject().Get("Author").ToString());
 }
 
 // A .docx (LibreOffice's, from the list document) is refused as what it is, with Word's number.

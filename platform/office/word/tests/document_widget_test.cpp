@@ -558,5 +558,38 @@ TEST(DocumentWidget, HeadingsAndListItemsOfALetterShowTheirLabels) {
   }
 }
 
+// A paragraph's own tab stops place what follows its tabs: the letter's "Billing<TAB>monthly<TAB>30.5
+// days" has a left stop at 2 inches and a decimal one at 4 inches; a tab past the last stop goes to
+// the next half inch.
+TEST(DocumentWidget, TabsGoToTheParagraphsOwnStops) {
+  Window win;
+  std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/letter.fodt", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  auto file = office::DocumentFile::Parse(bytes.str(), office::Host::Word, "letter");
+  ReadDocument(win.d.content(), *file);
+  win.w->resize(kWidth, 2400);
+  win.Grab();
+  com::Object paragraphs = win.d.doc.Get("Paragraphs").ToObject();
+  long at = -1;
+  for (long i = 1; i <= paragraphs.Get("Count").ToLong() && at < 0; ++i) {
+    com::Object r = paragraphs.Call("Item", i).ToObject().Get("Range").ToObject();
+    if (r.Get("Text").ToString().rfind("Billing\tmonthly\t30.5 days", 0) == 0) at = r.Get("Start").ToLong();
+  }
+  ASSERT_GE(at, 0);
+  const int left = win.w->CaretRect(at).left();
+  const int inch = 96;
+  EXPECT_NEAR(2 * inch, win.w->CaretRect(at + 8).left() - left, 3) << "monthly at the left stop";
+  EXPECT_NEAR(4 * inch, win.w->CaretRect(at + 18).left() - left, 3) << "the decimal point at the decimal stop";
+  // a tab typed after the last stop goes to the next default one
+  win.d.sel.Let("Start", at + 25);
+  win.d.sel.Let("End", at + 25);
+  win.d.Type("\tnet");
+  win.Grab();
+  const int tab = win.w->CaretRect(at + 26).left() - left, past = tab % (inch / 2);
+  EXPECT_GT(tab, 4 * inch);
+  EXPECT_TRUE(past <= 3 || past >= inch / 2 - 3) << tab;
+}
+
 }  // namespace
 }  // namespace office::word::testing

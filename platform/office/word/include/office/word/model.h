@@ -107,6 +107,15 @@ struct List {
   bool operator==(const List&) const = default;
 };
 
+// A tab stop (points from the paragraph's left edge; WdTabAlignment 0 left, 1 center, 2 right,
+// 3 decimal; WdTabLeader 0 spaces, 1 dots, 2 dashes, 3 lines).
+struct TabStop {
+  double position = 0;
+  int alignment = 0;
+  int leader = 0;
+  auto operator<=>(const TabStop&) const = default;
+};
+
 // What a paragraph mark carries beyond its style and alignment: the list it is in and its level,
 // and the file's automatic paragraph style it was read from.
 struct ParaExtra {
@@ -118,11 +127,23 @@ struct ParaExtra {
   // while the paragraph still has those.
   std::string fileStyle, fileParent;
   std::uint8_t fileAlign = 0;
+  std::vector<TabStop> tabs;  // its own tab stops (none: its style's)
   bool operator==(const ParaExtra&) const = default;
 };
 
 // Revision marks of a position.
 enum Rev : std::uint8_t { kNoRev = 0, kInserted = 1, kDeleted = 2 };
+
+// Who made a revision and when.
+struct RevisionInfo {
+  std::string author;
+  std::string date;  // local time, "2024-03-01T10:15:00"
+  bool operator==(const RevisionInfo&) const = default;
+};
+
+// The name new revisions take (Application.UserName): the account's name until set.
+std::string UserName();
+void SetUserName(std::string name);
 
 struct Element {
   char32_t c = kParaMark;
@@ -133,6 +154,7 @@ struct Element {
   Rev rev = kNoRev;
   std::uint8_t align = 0;   // at a paragraph end: its own WdParagraphAlignment + 1; 0 the style's
   std::uint16_t extra = 0;  // at a paragraph end: its list membership and file style (State::extras), 0 none
+  std::uint16_t revInfo = 0;  // of a revision: who and when (State::revisionInfo), 0 unknown
   bool IsParagraphEnd() const { return c == kParaMark || c == kCellMark || c == kRowMark; }
 };
 
@@ -159,6 +181,7 @@ struct Style {
   bool builtIn = false;
   Font font;
   std::optional<int> alignment;  // WdParagraphAlignment; unset: the base style's
+  std::optional<std::vector<TabStop>> tabs;  // unset: the base style's
   bool operator==(const Style&) const = default;
 };
 
@@ -266,6 +289,7 @@ struct State {
   std::vector<ParaExtra> extras;        // 0 is none (Element::extra)
   std::vector<ListStyle> listStyles;
   std::vector<List> lists;              // in the order they were made
+  std::vector<RevisionInfo> revisionInfo;  // 0 is unknown (Element::revInfo)
   int protection = kNoProtection;
   std::string password;  // salted hash of the protection password, "" for none
   bool trackRevisions = false, showRevisions = true, printRevisions = true;
@@ -454,12 +478,20 @@ class Content {
   // --- revisions
   void AcceptAllRevisions();
   void RejectAllRevisions();
-  // Revision stretches: {story, start, end, kind}.
+  // Revision stretches: {story, start, end, kind, who and when}.
   struct RevisionView {
     std::uint32_t story;
     long start, end;
     Rev kind;
+    std::uint16_t info = 0;
   };
+  // The index of who made a revision and when (0 for none; the last when the table is full), and
+  // the one of a revision made now by the user.
+  std::uint16_t InternRevision(const RevisionInfo& r);
+  std::uint16_t RevisionNow();
+  const RevisionInfo* RevisionOf(std::uint16_t info) const {
+    return info && info < s_.revisionInfo.size() ? &s_.revisionInfo[info] : nullptr;
+  }
   std::vector<RevisionView> Revisions() const;
 
   // --- fields
