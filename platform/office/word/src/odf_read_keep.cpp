@@ -1,0 +1,115 @@
+// Reading a flat ODF text document: each top-level element of a story kept, with its digests.
+#include "odf_read.h"
+
+namespace office::word {
+
+// The elements of a story's parent (office:text, a header, a section in them) as blocks; the
+// sections' elements as the blocks' wrappers.
+void Reader::TopBlocks(xmlNodePtr parent, Builder& b, bool body) {
+  KeptStory& ks = kept_->stories[b.id];
+  std::vector<BlockSpans>& spans = spans_[b.id];
+  for (xmlNodePtr n = parent->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE || Is(n, kKz, "word") || (body && IsBodyDeclaration(n))) continue;
+    if (Is(n, kText, "section")) {
+      const std::size_t blocks = ks.blocks.size();
+      const std::size_t positions = b.text.size();
+      xmlNodePtr shallow = xmlCopyNode(n, 2);
+      ks.wrappers.push_back(NodeXml(shallow));
+      xmlFreeNode(shallow);
+      wrappers_.push_back(static_cast<int>(ks.wrappers.size() - 1));
+      TopBlocks(n, b, false);
+      wrappers_.pop_back();
+      if (b.text.size() == positions) {
+        // a section without text is kept whole
+        ks.blocks.resize(blocks);
+        spans.resize(std::min(spans.size(), blocks));
+        KeptBlock kb;
+        kb.xml = NodeXml(n);
+        kb.wrappers = wrappers_;
+        ks.blocks.push_back(std::move(kb));
+        spans.push_back(BlockSpans{0, 0, {}, {}});
+      }
+      continue;
+    }
+    const long start = static_cast<long>(b.text.size());
+    blockRoot_ = n;
+    leaves_.clear();
+    leafPaths_.clear();
+    rowPaths_.clear();
+    Block(n, b, 0);
+    blockRoot_ = nullptr;
+    KeptBlock kb;
+    kb.xml = NodeXml(n);
+    kb.wrappers = wrappers_;
+    BlockSpans bs{start, static_cast<long>(b.text.size()), {}, {}};
+    if (bs.end > bs.start) {
+      for (std::size_t k = 0; k < leaves_.size(); ++k) {
+        KeptLeaf leaf;
+        leaf.path = leafPaths_[k].first;
+        leaf.paragraph = leafPaths_[k].second;
+        kb.leaves.push_back(leaf);
+        bs.leaves.push_back(leaves_[k]);
+      }
+      if (Is(n, kTableNs, "table")) bs.rows = rowPaths_;
+    }
+    ks.blocks.push_back(std::move(kb));
+    spans.push_back(std::move(bs));
+  }
+}
+
+// Where a paragraph of the block being read is: the element indices down from the block.
+void Reader::Leaf(xmlNodePtr node, long start, long last, bool paragraph) {
+  if (!blockRoot_) return;
+  leaves_.push_back(LeafSpan{start, last});
+  leafPaths_.emplace_back(PathOf(node), paragraph);
+}
+
+std::vector<int> Reader::PathOf(xmlNodePtr node) const {
+  std::vector<int> path;
+  for (xmlNodePtr n = node; n && n != blockRoot_; n = n->parent) {
+    int index = 0;
+    for (xmlNodePtr k = n->prev; k; k = k->prev) index += k->type == XML_ELEMENT_NODE;
+    path.insert(path.begin(), index);
+  }
+  return path;
+}
+
+// The paragraph ends and digests of the kept blocks, from the model as read.
+void Reader::KeepDigests() {
+  for (auto& [id, ks] : kept_->stories) {
+    const Story* st = c_.findStory(id);
+    const std::vector<BlockSpans>& spans = spans_[id];
+    if (!st || spans.size() != ks.blocks.size()) {
+      ks.blocks.clear();
+      continue;
+    }
+    for (std::size_t k = 0; k < ks.blocks.size(); ++k) {
+      KeptBlock& kb = ks.blocks[k];
+      const BlockSpans& bs = spans[k];
+      if (bs.end <= bs.start) continue;
+      std::size_t row = 0;
+      for (long pos = bs.start; pos < bs.end; ++pos) {
+        const Element& e = st->text[static_cast<std::size_t>(pos)];
+        if (!e.IsParagraphEnd()) continue;
+        if (row < bs.rows.size() && bs.rows[row].second == pos) kb.rows.push_back(KeptRow{bs.rows[row++].first, kb.ends.size()});
+        kb.ends.emplace_back(e.c, e.obj);
+        kb.endDigests.push_back(EndDigest(c_, e));
+      }
+      if (kb.rows.size() != bs.rows.size()) kb.rows.clear();
+      kb.structure = TablesDigest(c_, id, bs.start, bs.end);
+      for (std::size_t i = 0; i < kb.leaves.size(); ++i) {
+        const LeafSpan& l = bs.leaves[i];
+        int ends = 0;
+        for (long pos = l.start; pos <= l.last; ++pos) ends += st->text[static_cast<std::size_t>(pos)].IsParagraphEnd();
+        kb.leaves[i].ends = ends;
+        kb.leaves[i].digest = ContentDigest(c_, id, l.start, l.last);
+      }
+      // an end without an id of its own is not found again; one that two ends have, neither
+      for (std::size_t j = 0; j < kb.ends.size(); ++j)
+        if (const std::uint32_t obj = kb.ends[j].second; obj && !ks.byEnd.emplace(obj, std::make_pair(k, j)).second)
+          ks.byEnd[obj] = {static_cast<std::size_t>(-1), 0};
+    }
+  }
+}
+
+}  // namespace office::word
