@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace xl = office::excel;
 
-const char* kFiles[] = {"names", "functions", "keep", "keep-direct", "workpaper", "workpaper-direct"};
+const char* kFiles[] = {"names", "functions", "keep", "keep-direct", "workpaper", "workpaper-direct", "worksheet-functions"};
 
 fs::path Data(const std::string& stem) { return fs::path(KITRA_EXCEL_DATA) / "real-files" / (stem + ".fods"); }
 
