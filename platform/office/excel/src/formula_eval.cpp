@@ -53,15 +53,11 @@ bool ToNumber(const Value& v, double* d, int* err) {
       *d = v.number;
       return true;
     case Value::Error: *err = static_cast<int>(v.number); return false;
-    case Value::Text: {
-      Value t = TypedEntry(v.text);
-      if (t.kind == Value::Number || t.kind == Value::Date) {
-        *d = t.number;
-        return true;
-      }
+    case Value::Text:
+      // as VALUE reads it: dates, times, percentages, currency, thousands separators
+      if (NumberFromText(v.text, d)) return true;
       *err = xlErrValue;
       return false;
-    }
   }
   return false;
 }
