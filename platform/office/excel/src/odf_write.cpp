@@ -75,8 +75,9 @@ void KeepDataStyle(xmlNodePtr style, const std::optional<std::string>& code, Dat
 }
 
 std::string DateValue(double serial) {
-  int y, m, d, h, mi, s;
-  com::Date{serial}.ToParts(&y, &m, &d, &h, &mi, &s);
+  int y = 1899, m = 12, d = 30, h = 0, mi = 0, s = 0;
+  // a serial past the dates is day 0's (kz:serial keeps the number)
+  if (!com::Date{serial}.ToParts(&y, &m, &d, &h, &mi, &s)) y = 1899, m = 12, d = 30, h = mi = s = 0;
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, mi, s);
   return buf;
