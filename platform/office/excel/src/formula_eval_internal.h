@@ -42,6 +42,9 @@ Value CellValue(Sheet& s, int r, int c);
 // exist (the others are empty). The number of cells visited.
 long long EachCell(Sheet& s, const Rect& r, const std::function<void(int row, int col, const Value&)>& fn);
 bool ToNumber(const Value& v, double* d, int* err);
+// x toward zero as an index or count, held within +-2^30 (NaN at the low end), so that one out of
+// any range stays out of it and a sum of two is still an int.
+int TruncatedIndex(double x);
 std::string ToText(const Value& v);
 bool ToBool(const Value& v, bool* b, int* err);
 // Excel's order of values: numbers, then text (ignoring case), then booleans; empty as 0, "" or FALSE.

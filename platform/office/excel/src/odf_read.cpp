@@ -590,9 +590,11 @@ class Reader {
       cell.value = Value::Num(std::isfinite(v) ? v : 0);
     } else if (type == "date") {
       auto serial = Get(c, kNsKitra, "serial");
-      cell.value = Value::Day(serial ? std::strtod(serial->c_str(), nullptr) : DateSerial(GetOr(c, kNsOffice, "date-value")));
+      double v = serial ? std::strtod(serial->c_str(), nullptr) : DateSerial(GetOr(c, kNsOffice, "date-value"));
+      cell.value = Value::Day(std::isfinite(v) ? v : 0);
     } else if (type == "time") {
-      cell.value = Value::Day(TimeFraction(GetOr(c, kNsOffice, "time-value")));
+      double v = TimeFraction(GetOr(c, kNsOffice, "time-value"));
+      cell.value = Value::Day(std::isfinite(v) ? v : 0);
     } else if (type == "boolean") {
       cell.value = Value::Bool(GetOr(c, kNsOffice, "boolean-value") == "true");
     } else if (type == "string") {
