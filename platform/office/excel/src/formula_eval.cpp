@@ -500,7 +500,8 @@ void Book::recalc() {
   ++recalcCount;
 }
 
-namespace {
+namespace eval {
+// Sign, digits with thousands separators, decimals, exponent, percent; no other text.
 bool ParsePlainNumber(const std::string& t, double* out) {
   std::size_t i = 0;
   std::string s;
@@ -531,7 +532,9 @@ bool ParsePlainNumber(const std::string& t, double* out) {
   *out = percent ? d / 100 : d;
   return true;
 }
+}  // namespace eval
 
+namespace {
 // m/d/yyyy, m/d/yy, with an optional time h:mm[:ss] [AM|PM]; or a time alone.
 bool ParseDateTime(const std::string& t, double* out) {
   int m = 0, d = 0, y = 0, h = 0, mi = 0, sec = 0;

@@ -155,6 +155,8 @@ long WildFind(std::string_view pattern, std::string_view text, long from);
 bool NumberFromText(const std::string& text, double* out);
 // A date, a time or both as text (DATEVALUE, TIMEVALUE); the serial.
 bool DateTimeFromText(const std::string& text, double* serial);
+// A typed plain number: sign, digits with thousands separators, decimals, exponent, percent.
+bool ParsePlainNumber(const std::string& text, double* out);
 // A value that stands for a date or time: a number, or a text that reads as one; false with the error.
 bool SerialOf(const Value& v, double* serial, int* err);
 

@@ -21,30 +21,10 @@ Value TextOf(const std::string& s) {
   return vb::Len(s) > kMostCharacters ? Value::Err(xlErrValue) : Value::Str(s);
 }
 
-// A plain number: sign, digits with thousands separators, decimals, exponent; no other text.
+// A plain number: digits with thousands separators, decimals, exponent; no sign, no other text.
 bool PlainNumber(const std::string& t, double* out) {
-  std::size_t i = 0;
-  std::string s;
-  bool digits = false;
-  while (i < t.size() && (std::isdigit(static_cast<unsigned char>(t[i])) || (t[i] == ',' && digits))) {
-    if (t[i] != ',') s += t[i], digits = true;
-    ++i;
-  }
-  if (i < t.size() && t[i] == '.') {
-    s += t[i++];
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) s += t[i++], digits = true;
-  }
-  if (!digits) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    s += t[i++];
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
-    bool any = false;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) s += t[i++], any = true;
-    if (!any) return false;
-  }
-  if (i != t.size()) return false;
-  *out = std::strtod(s.c_str(), nullptr);
-  return std::isfinite(*out);
+  if (t.empty() || t[0] == '+' || t[0] == '-' || t.back() == '%') return false;
+  return ParsePlainNumber(t, out);
 }
 
 std::string Trimmed(const std::string& t) {

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kRemoveRedundant = 1;  // libxml2's XML_DOM_RECONNS_REMOVEREDUND (not in its headers)
 
-bool Is(xmlNodePtr n, const char* href, const char* name) {
-  return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
-         xmlStrEqual(n->name, BAD_CAST name);
-}
-
 // A fo:break-before of auto (no break), or none.
 bool BreakBeforeAuto(xmlNodePtr properties) {
   xmlChar* v = xmlGetNsProp(properties, BAD_CAST "break-before", BAD_CAST kNsFo);

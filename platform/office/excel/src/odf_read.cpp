@@ -32,29 +32,10 @@ using office::Part;
 constexpr long long kMaxCells = 4000000;  // a file asking for more is refused
 constexpr long long kMaxStyledRun = 256;   // empty cells of a style kept at most in one run
 
-bool Is(xmlNodePtr n, const char* href, const char* name) {
-  return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
-         xmlStrEqual(n->name, BAD_CAST name);
-}
-
-std::optional<std::string> Get(xmlNodePtr n, const char* href, const char* name) {
-  xmlChar* v = xmlGetNsProp(n, BAD_CAST name, BAD_CAST href);
-  if (!v) return std::nullopt;
-  std::string s(reinterpret_cast<const char*>(v));
-  xmlFree(v);
-  return s;
-}
-
-std::string GetOr(xmlNodePtr n, const char* href, const char* name, const std::string& def = {}) {
-  return Get(n, href, name).value_or(def);
-}
-
-xmlNodePtr First(xmlNodePtr parent, const char* href, const char* name) {
-  for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
-    if (Is(c, href, name)) return c;
-  }
-  return nullptr;
-}
+using odf::First;
+using odf::Get;
+using odf::GetOr;
+using odf::Is;
 
 template <typename Fn>
 void Each(xmlNodePtr parent, const char* href, const char* name, Fn fn) {
