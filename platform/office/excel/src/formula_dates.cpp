@@ -37,7 +37,7 @@ double MonthStart(long long y, long long m) {
 // The serial of a year, a month (any: 13 is January of the next year) and a day (any); false past
 // 9999 or before 1900.
 bool SerialOfDay(double y, double m, double d, double* out) {
-  if (std::fabs(m) > 1e6 || std::fabs(d) > 1e8) return false;
+  if (!(std::fabs(y) <= 1e6 && std::fabs(m) <= 1e6 && std::fabs(d) <= 1e8)) return false;
   long long months = static_cast<long long>(y) * 12 + static_cast<long long>(m) - 1;
   long long yy = months >= 0 ? months / 12 : -((-months + 11) / 12);
   long long mm = months - yy * 12 + 1;
@@ -49,7 +49,7 @@ bool SerialOfDay(double y, double m, double d, double* out) {
 // The day of a serial (its fraction dropped); 0 is 1900-01-00.
 bool DayOfSerial(double serial, int* y, int* m, int* d) {
   double s = std::floor(serial);
-  if (s < 0 || s > kLastSerial) return false;
+  if (!(s >= 0 && s <= kLastSerial)) return false;
   if (s < 61) {
     *y = 1900;
     *m = s < 32 ? 1 : 2;
@@ -213,7 +213,7 @@ Value DateOf(const Values& vs) {
   double y = 0, m = 0, d = 0;
   if (vs.size() != 3 || !ReadNumbers(vs, 3, {&y, &m, &d})) return Value::Err(xlErrValue);
   y = std::trunc(y), m = std::trunc(m), d = std::trunc(d);
-  if (y < 0 || y >= 10000) return Value::Err(xlErrNum);
+  if (!(y >= 0 && y < 10000)) return Value::Err(xlErrNum);
   if (y < 1900) y += 1900;
   double serial = 0;
   return SerialOfDay(y, m, d, &serial) ? Value::Day(serial) : Value::Err(xlErrNum);
@@ -223,9 +223,9 @@ Value TimeOf(const Values& vs) {
   double h = 0, m = 0, s = 0;
   if (vs.size() != 3 || !ReadNumbers(vs, 3, {&h, &m, &s})) return Value::Err(xlErrValue);
   h = std::trunc(h), m = std::trunc(m), s = std::trunc(s);
-  if (h > 32767 || m > 32767 || s > 32767) return Value::Err(xlErrNum);
+  if (!(h <= 32767 && m <= 32767 && s <= 32767)) return Value::Err(xlErrNum);
   double total = h * 3600 + m * 60 + s;
-  if (total < 0) return Value::Err(xlErrNum);
+  if (!(total >= 0)) return Value::Err(xlErrNum);
   return Value::Day(std::fmod(total, 86400) / 86400);
 }
 
@@ -237,7 +237,7 @@ Value FieldOf(Evaluator&, const Node&, const Values& vs) {
   double serial = 0;
   int err = 0;
   if (!SerialOf(vs[0], &serial, &err)) return Value::Err(err);
-  if (serial < 0 || serial >= kLastSerial + 1) return Value::Err(xlErrNum);
+  if (!(serial >= 0 && serial < kLastSerial + 1)) return Value::Err(xlErrNum);
   int y = 0, m = 0, d = 0;
   switch (F) {
     case Field::Year:
@@ -259,9 +259,9 @@ Value Weekday(const Values& vs) {
   int err = 0;
   if (!SerialOf(vs[0], &serial, &err)) return Value::Err(err);
   if (vs.size() == 2 && !NumberAt(vs, 1, &type)) return Value::Err(xlErrValue);
-  if (serial < 0 || serial >= kLastSerial + 1 || std::fabs(type) > 100) return Value::Err(xlErrNum);
+  if (!(serial >= 0 && serial < kLastSerial + 1)) return Value::Err(xlErrNum);
   long long s = static_cast<long long>(std::floor(serial));
-  switch (static_cast<int>(std::trunc(type))) {
+  switch (TruncatedIndex(type)) {
     case 1: return Value::Num(static_cast<double>((s + 6) % 7 + 1));
     case 2: return Value::Num(static_cast<double>((s + 5) % 7 + 1));
     case 3: return Value::Num(static_cast<double>((s + 5) % 7));
@@ -309,7 +309,7 @@ Value MonthsOn(const Values& vs, bool end) {
   if (!NumberAt(vs, 1, &months)) return Value::Err(xlErrValue);
   int y = 0, m = 0, d = 0;
   if (serial < 0 || !DayOfSerial(serial, &y, &m, &d)) return Value::Err(xlErrNum);
-  if (std::fabs(months) > 1e6) return Value::Err(xlErrNum);
+  if (!(std::fabs(months) <= 1e6)) return Value::Err(xlErrNum);
   long long total = static_cast<long long>(y) * 12 + (m - 1) + static_cast<long long>(std::trunc(months));
   long long yy = total / 12, mm = total % 12 + 1;
   if (yy < 1900 || yy > 9999) return Value::Err(xlErrNum);

@@ -45,19 +45,28 @@ bool ToNumber(const Value& v, double* d, int* err) {
     case Value::Empty: *d = 0; return true;
     case Value::Number:
     case Value::Date:
-    case Value::Boolean: *d = v.number; return true;
-    case Value::Error: *err = static_cast<int>(v.number); return false;
-    case Value::Text: {
-      Value t = TypedEntry(v.text);
-      if (t.kind == Value::Number || t.kind == Value::Date) {
-        *d = t.number;
-        return true;
+    case Value::Boolean:
+      if (!std::isfinite(v.number)) {
+        *err = xlErrNum;
+        return false;
       }
+      *d = v.number;
+      return true;
+    case Value::Error: *err = static_cast<int>(v.number); return false;
+    case Value::Text:
+      // as VALUE reads it: dates, times, percentages, currency, thousands separators
+      if (NumberFromText(v.text, d)) return true;
       *err = xlErrValue;
       return false;
-    }
   }
   return false;
+}
+
+int TruncatedIndex(double x) {
+  constexpr double kLimit = 1 << 30;
+  if (!(x > -kLimit)) return -(1 << 30);
+  if (!(x < kLimit)) return 1 << 30;
+  return static_cast<int>(std::trunc(x));
 }
 
 namespace {
@@ -491,7 +500,8 @@ void Book::recalc() {
   ++recalcCount;
 }
 
-namespace {
+namespace eval {
+// Sign, digits with thousands separators, decimals, exponent, percent; no other text.
 bool ParsePlainNumber(const std::string& t, double* out) {
   std::size_t i = 0;
   std::string s;
@@ -522,7 +532,9 @@ bool ParsePlainNumber(const std::string& t, double* out) {
   *out = percent ? d / 100 : d;
   return true;
 }
+}  // namespace eval
 
+namespace {
 // m/d/yyyy, m/d/yy, with an optional time h:mm[:ss] [AM|PM]; or a time alone.
 bool ParseDateTime(const std::string& t, double* out) {
   int m = 0, d = 0, y = 0, h = 0, mi = 0, sec = 0;

@@ -42,6 +42,9 @@ Value CellValue(Sheet& s, int r, int c);
 // exist (the others are empty). The number of cells visited.
 long long EachCell(Sheet& s, const Rect& r, const std::function<void(int row, int col, const Value&)>& fn);
 bool ToNumber(const Value& v, double* d, int* err);
+// x toward zero as an index or count, held within +-2^30 (NaN at the low end), so that one out of
+// any range stays out of it and a sum of two is still an int.
+int TruncatedIndex(double x);
 std::string ToText(const Value& v);
 bool ToBool(const Value& v, bool* b, int* err);
 // Excel's order of values: numbers, then text (ignoring case), then booleans; empty as 0, "" or FALSE.
@@ -152,6 +155,8 @@ long WildFind(std::string_view pattern, std::string_view text, long from);
 bool NumberFromText(const std::string& text, double* out);
 // A date, a time or both as text (DATEVALUE, TIMEVALUE); the serial.
 bool DateTimeFromText(const std::string& text, double* serial);
+// A typed plain number: sign, digits with thousands separators, decimals, exponent, percent.
+bool ParsePlainNumber(const std::string& text, double* out);
 // A value that stands for a date or time: a number, or a text that reads as one; false with the error.
 bool SerialOf(const Value& v, double* serial, int* err);
 

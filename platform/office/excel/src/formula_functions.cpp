@@ -102,7 +102,7 @@ Value Side(const std::vector<Value>& vs, bool left) {
   std::string s = ToText(vs[0]);
   double k = 1;
   if (vs.size() == 2 && !NumberAt(vs, 1, &k)) return Value::Err(xlErrValue);
-  if (k < 0) return Value::Err(xlErrValue);
+  if (!(k >= 0)) return Value::Err(xlErrValue);
   long len = static_cast<long>(std::min<double>(k, 1e9));
   return Value::Str(left ? vb::Left(s, len) : vb::Right(s, len));
 }
@@ -184,7 +184,7 @@ void AddCommonFunctions(Functions& table) {
       {"MID", {true, [](Evaluator&, const Node&, const Values& vs) {
          double a = 0, b = 0;
          if (vs.size() != 3 || !NumberAt(vs, 1, &a) || !NumberAt(vs, 2, &b)) return Value::Err(xlErrValue);
-         if (a < 1 || b < 0) return Value::Err(xlErrValue);
+         if (!(a >= 1 && b >= 0)) return Value::Err(xlErrValue);
          return Value::Str(vb::Mid(ToText(vs[0]), static_cast<long>(std::min(a, 1e9)), static_cast<long>(std::min(b, 1e9))));
        }}},
   });

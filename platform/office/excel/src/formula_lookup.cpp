@@ -158,7 +158,7 @@ Value TableLookup(Evaluator& ev, const Node& n, bool vertical) {
   if (!LookupArgs(ev, n, 3, 4, &x, &g, &err) || !NumberArg(ev, n, 2, 1, &index, &err) ||
       !RangeLookupArg(ev, n, 3, &approximate, &err))
     return err;
-  int k = static_cast<int>(std::trunc(index));
+  int k = TruncatedIndex(index);
   if (k < 1) return Value::Err(xlErrValue);
   if (k > (vertical ? g.cols() : g.rows())) return Value::Err(xlErrRef);
   int count = vertical ? g.rows() : g.cols();
@@ -212,10 +212,10 @@ Result Index(Evaluator& ev, const Node& n) {
     if (ref.v.kind == Value::Error) return ref;
     return (row <= 1 && col <= 1) ? ref : Result(Value::Err(xlErrRef));
   }
-  int a = static_cast<int>(area);
+  int a = TruncatedIndex(area);
   if (a < 1 || a > static_cast<int>(ref.rects.size())) return Value::Err(xlErrRef);
   Rect x = ref.rects[static_cast<std::size_t>(a - 1)];
-  int r = static_cast<int>(row), c = static_cast<int>(col);
+  int r = TruncatedIndex(row), c = TruncatedIndex(col);
   if (r < 0 || c < 0) return Value::Err(xlErrValue);
   // INDEX(one row, n) is the row's n-th cell
   if (n.args.size() == 2 && x.rows() == 1 && x.cols() > 1) std::swap(r, c);
@@ -232,7 +232,7 @@ Result Choose(Evaluator& ev, const Node& n) {
   double d = 0;
   int err = xlErrValue;
   if (!ToNumber(v, &d, &err)) return Value::Err(err);
-  int i = static_cast<int>(std::trunc(d));
+  int i = TruncatedIndex(d);
   if (i < 1 || i >= static_cast<int>(n.args.size())) return Value::Err(xlErrValue);
   return ev.Eval(*n.args[static_cast<std::size_t>(i)]);
 }
@@ -250,8 +250,8 @@ Result Offset(Evaluator& ev, const Node& n) {
   if (!NumberArg(ev, n, 1, 0, &dr, &err) || !NumberArg(ev, n, 2, 0, &dc, &err) ||
       !NumberArg(ev, n, 3, x.rows(), &h, &err) || !NumberArg(ev, n, 4, x.cols(), &w, &err))
     return err;
-  long long r1 = x.r1 + static_cast<long long>(std::trunc(dr)), c1 = x.c1 + static_cast<long long>(std::trunc(dc));
-  long long hh = static_cast<long long>(std::trunc(h)), ww = static_cast<long long>(std::trunc(w));
+  long long r1 = x.r1 + static_cast<long long>(TruncatedIndex(dr)), c1 = x.c1 + static_cast<long long>(TruncatedIndex(dc));
+  long long hh = TruncatedIndex(h), ww = TruncatedIndex(w);
   if (hh == 0 || ww == 0) return Value::Err(xlErrRef);
   // a negative height or width reaches up or left from the moved corner
   long long r2 = hh > 0 ? r1 + hh - 1 : r1, c2 = ww > 0 ? c1 + ww - 1 : c1;
@@ -314,9 +314,8 @@ Value Address(const Values& vs) {
       (vs.size() > 2 && vs[2].kind != Value::Empty && !NumberAt(vs, 2, &kind)))
     return Value::Err(xlErrValue);
   if (vs.size() > 3 && vs[3].kind != Value::Empty && !ToBool(vs[3], &a1, &e)) return Value::Err(e);
-  row = std::trunc(row), col = std::trunc(col), kind = std::trunc(kind);
-  if (row < 1 || row > GridRows() || col < 1 || col > GridColumns() || kind < 1 || kind > 4) return Value::Err(xlErrValue);
-  int r = static_cast<int>(row), c = static_cast<int>(col), k = static_cast<int>(kind);
+  const int r = TruncatedIndex(row), c = TruncatedIndex(col), k = TruncatedIndex(kind);
+  if (r < 1 || r > GridRows() || c < 1 || c > GridColumns() || k < 1 || k > 4) return Value::Err(xlErrValue);
   const bool rowAbs = k == 1 || k == 2, colAbs = k == 1 || k == 3;
   std::string out;
   if (a1) {

@@ -90,9 +90,8 @@ Value Odd(double x) {
   return Num(x < 0 ? -r : r);
 }
 Value Fact(double x) {
-  if (x < 0) return Value::Err(xlErrNum);
   double n = std::trunc(x);
-  if (n > 170) return Value::Err(xlErrNum);
+  if (!(n >= 0 && n <= 170)) return Value::Err(xlErrNum);
   long double r = 1;  // the wider product keeps 170! to the last digit
   for (int i = 2; i <= static_cast<int>(n); ++i) r *= i;
   return Value::Num(static_cast<double>(r));
@@ -124,6 +123,7 @@ double RoundDecimal(double x, double digits, Rounding mode) {
     rest = m.find_first_not_of('0', static_cast<std::size_t>(keep)) != std::string::npos;
   }
   if (mode == Rounding::Nearest ? next >= 5 : mode == Rounding::Up && rest) whole += 1;
+  if (whole == 0) return x < 0 ? -0.0 : 0.0;  // not 0 times a power past the doubles
   double r = d >= 0 ? whole / std::pow(10.0, d) : whole * std::pow(10.0, -d);
   return x < 0 ? -r : r;
 }

@@ -496,7 +496,8 @@ class Parser {
       char* end = nullptr;
       std::string num = s_.substr(q + 1, e - q - 1);
       long off = std::strtol(num.c_str(), &end, 10);
-      if (num.empty() || *end) return false;
+      // an offset past the grid reaches no cell from anywhere
+      if (num.empty() || *end || off < -limit || off > limit) return false;
       value = static_cast<int>(base + off);
       q = e + 1;
     } else if (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) {

@@ -98,7 +98,7 @@ Value Kth(Evaluator& ev, const Node& n, bool largest) {
   int e = xlErrValue;
   if (!ToNumber(ev.Arg(n, 1), &k, &e)) return Value::Err(e);
   k = std::trunc(k);
-  if (k < 1 || k > static_cast<double>(xs.size())) return Value::Err(xlErrNum);
+  if (!(k >= 1 && k <= static_cast<double>(xs.size()))) return Value::Err(xlErrNum);
   std::size_t i = static_cast<std::size_t>(k) - 1;
   if (largest) std::nth_element(xs.begin(), xs.begin() + static_cast<long>(i), xs.end(), std::greater<double>());
   else std::nth_element(xs.begin(), xs.begin() + static_cast<long>(i), xs.end());

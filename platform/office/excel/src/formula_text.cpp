@@ -21,30 +21,10 @@ Value TextOf(const std::string& s) {
   return vb::Len(s) > kMostCharacters ? Value::Err(xlErrValue) : Value::Str(s);
 }
 
-// A plain number: sign, digits with thousands separators, decimals, exponent; no other text.
+// A plain number: digits with thousands separators, decimals, exponent; no sign, no other text.
 bool PlainNumber(const std::string& t, double* out) {
-  std::size_t i = 0;
-  std::string s;
-  bool digits = false;
-  while (i < t.size() && (std::isdigit(static_cast<unsigned char>(t[i])) || (t[i] == ',' && digits))) {
-    if (t[i] != ',') s += t[i], digits = true;
-    ++i;
-  }
-  if (i < t.size() && t[i] == '.') {
-    s += t[i++];
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) s += t[i++], digits = true;
-  }
-  if (!digits) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    s += t[i++];
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
-    bool any = false;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) s += t[i++], any = true;
-    if (!any) return false;
-  }
-  if (i != t.size()) return false;
-  *out = std::strtod(s.c_str(), nullptr);
-  return std::isfinite(*out);
+  if (t.empty() || t[0] == '+' || t[0] == '-' || t.back() == '%') return false;
+  return ParsePlainNumber(t, out);
 }
 
 std::string Trimmed(const std::string& t) {
@@ -71,7 +51,7 @@ Value FixedText(const Values& vs, bool dollar) {
   double x = 0, decimals = 2, noCommas = 0;
   if (!ReadNumbers(vs, 1, {&x, &decimals, &noCommas}) || (dollar && vs.size() > 2)) return Value::Err(xlErrValue);
   decimals = std::trunc(decimals);
-  if (decimals > 127) return Value::Err(xlErrValue);
+  if (!(decimals <= 127)) return Value::Err(xlErrValue);
   decimals = std::max(decimals, -400.0);
   int d = static_cast<int>(decimals);
   std::string body = Fixed(x, d, dollar || noCommas == 0);
@@ -89,7 +69,7 @@ Value Position(const Values& vs, bool search) {
   std::string what = ToText(vs[0]), within = ToText(vs[1]);
   long len = vb::Len(within);
   start = std::trunc(start);
-  if (start < 1 || start > len + (what.empty() ? 0 : 1)) return Value::Err(xlErrValue);
+  if (!(start >= 1 && start <= len + (what.empty() ? 0 : 1))) return Value::Err(xlErrValue);
   if (what.empty()) return Value::Num(start);
   long at = search ? WildFind(what, within, static_cast<long>(start) - 1) + 1
                    : vb::InStr(static_cast<long>(start), within, what, vb::vbBinaryCompare);
@@ -124,7 +104,7 @@ Value Replace(const Values& vs) {
   if (vs.size() != 4 || !NumberAt(vs, 1, &start) || !NumberAt(vs, 2, &count)) return Value::Err(xlErrValue);
   start = std::trunc(start);
   count = std::trunc(count);
-  if (start < 1 || count < 0) return Value::Err(xlErrValue);
+  if (!(start >= 1 && count >= 0)) return Value::Err(xlErrValue);
   std::string text = ToText(vs[0]);
   long s = static_cast<long>(std::min(start, 1e9)), c = static_cast<long>(std::min(count, 1e9));
   std::string rest = s + c <= vb::Len(text) ? vb::Mid(text, s + c) : std::string();
@@ -136,7 +116,7 @@ Value Rept(const Values& vs) {
   if (vs.size() != 2 || !NumberAt(vs, 1, &n)) return Value::Err(xlErrValue);
   n = std::trunc(n);
   std::string s = ToText(vs[0]);
-  if (n < 0 || n * static_cast<double>(vb::Len(s)) > kMostCharacters) return Value::Err(xlErrValue);
+  if (!(n >= 0 && n * static_cast<double>(vb::Len(s)) <= kMostCharacters)) return Value::Err(xlErrValue);
   if (s.empty()) return Value::Str("");
   std::string out;
   for (long i = 0; i < static_cast<long>(n); ++i) out += s;

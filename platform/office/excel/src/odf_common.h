@@ -12,6 +12,12 @@
 
 namespace office::excel::odf {
 
+// An element of the namespace and local name; an attribute's value; the first child element so named.
+bool Is(xmlNodePtr n, const char* href, const char* name);
+std::optional<std::string> Get(xmlNodePtr n, const char* href, const char* name);
+std::string GetOr(xmlNodePtr n, const char* href, const char* name, const std::string& def = {});
+xmlNodePtr First(xmlNodePtr parent, const char* href, const char* name);
+
 xmlNsPtr Ns(xmlNodePtr node, const char* href, const char* prefix);
 xmlNodePtr Child(xmlNodePtr parent, const char* href, const char* prefix, const char* name);
 void Attr(xmlNodePtr node, const char* href, const char* prefix, const char* name, const std::string& value);

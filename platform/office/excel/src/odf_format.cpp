@@ -12,8 +12,6 @@
 
 namespace office::excel::odf {
 
-namespace {
-
 bool Is(xmlNodePtr n, const char* href, const char* name) {
   return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
          xmlStrEqual(n->name, BAD_CAST name);
@@ -27,7 +25,7 @@ std::optional<std::string> Get(xmlNodePtr n, const char* href, const char* name)
   return s;
 }
 
-std::string GetOr(xmlNodePtr n, const char* href, const char* name, const std::string& def = {}) {
+std::string GetOr(xmlNodePtr n, const char* href, const char* name, const std::string& def) {
   return Get(n, href, name).value_or(def);
 }
 
@@ -37,6 +35,8 @@ xmlNodePtr First(xmlNodePtr parent, const char* href, const char* name) {
   }
   return nullptr;
 }
+
+namespace {
 
 const char* kProps[] = {"table-cell-properties", "paragraph-properties", "text-properties"};
 

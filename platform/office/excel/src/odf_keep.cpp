@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kRemoveRedundant = 1;  // libxml2's XML_DOM_RECONNS_REMOVEREDUND (not in its headers)
 
-bool Is(xmlNodePtr n, const char* href, const char* name) {
-  return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
-         xmlStrEqual(n->name, BAD_CAST name);
-}
-
 // A fo:break-before of auto (no break), or none.
 bool BreakBeforeAuto(xmlNodePtr properties) {
   xmlChar* v = xmlGetNsProp(properties, BAD_CAST "break-before", BAD_CAST kNsFo);
@@ -170,9 +165,19 @@ std::shared_ptr<const CellExtra> CellExtraOf(xmlNodePtr c, const Value& value) {
   std::string type = t ? reinterpret_cast<const char*>(t) : "";
   xmlFree(t);
   const bool ownType = type == "percentage" || type == "currency" || type == "time";
-  if (attrs.empty() && plain && !others && !ownType) return nullptr;
+  // a formula's number and text as the file had them, for a result the same to 15 digits
+  const bool formula = xmlHasNsProp(c, BAD_CAST "formula", BAD_CAST kNsTable) != nullptr;
+  const bool formulaNumber = formula && value.kind == Value::Number;
+  const bool untyped = formula && type.empty() && value.kind == Value::Empty;
+  if (attrs.empty() && plain && !others && !ownType && !formulaNumber && !untyped) return nullptr;
   auto extra = std::make_shared<CellExtra>();
   extra->attrs = std::move(attrs);
+  extra->untyped = untyped;
+  if (xmlChar* v = formulaNumber ? xmlGetNsProp(c, BAD_CAST "value", BAD_CAST kNsOffice) : nullptr) {
+    extra->valueText = reinterpret_cast<const char*>(v);
+    xmlFree(v);
+  }
+  if (formulaNumber) plain = false;
   if (ownType) {
     extra->type = type;
     const char* with = type == "currency" ? "currency" : type == "time" ? "time-value" : nullptr;

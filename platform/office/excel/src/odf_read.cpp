@@ -32,29 +32,10 @@ using office::Part;
 constexpr long long kMaxCells = 4000000;  // a file asking for more is refused
 constexpr long long kMaxStyledRun = 256;   // empty cells of a style kept at most in one run
 
-bool Is(xmlNodePtr n, const char* href, const char* name) {
-  return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST href) &&
-         xmlStrEqual(n->name, BAD_CAST name);
-}
-
-std::optional<std::string> Get(xmlNodePtr n, const char* href, const char* name) {
-  xmlChar* v = xmlGetNsProp(n, BAD_CAST name, BAD_CAST href);
-  if (!v) return std::nullopt;
-  std::string s(reinterpret_cast<const char*>(v));
-  xmlFree(v);
-  return s;
-}
-
-std::string GetOr(xmlNodePtr n, const char* href, const char* name, const std::string& def = {}) {
-  return Get(n, href, name).value_or(def);
-}
-
-xmlNodePtr First(xmlNodePtr parent, const char* href, const char* name) {
-  for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
-    if (Is(c, href, name)) return c;
-  }
-  return nullptr;
-}
+using odf::First;
+using odf::Get;
+using odf::GetOr;
+using odf::Is;
 
 template <typename Fn>
 void Each(xmlNodePtr parent, const char* href, const char* name, Fn fn) {
@@ -590,9 +571,11 @@ class Reader {
       cell.value = Value::Num(std::isfinite(v) ? v : 0);
     } else if (type == "date") {
       auto serial = Get(c, kNsKitra, "serial");
-      cell.value = Value::Day(serial ? std::strtod(serial->c_str(), nullptr) : DateSerial(GetOr(c, kNsOffice, "date-value")));
+      double v = serial ? std::strtod(serial->c_str(), nullptr) : DateSerial(GetOr(c, kNsOffice, "date-value"));
+      cell.value = Value::Day(std::isfinite(v) ? v : 0);
     } else if (type == "time") {
-      cell.value = Value::Day(TimeFraction(GetOr(c, kNsOffice, "time-value")));
+      double v = TimeFraction(GetOr(c, kNsOffice, "time-value"));
+      cell.value = Value::Day(std::isfinite(v) ? v : 0);
     } else if (type == "boolean") {
       cell.value = Value::Bool(GetOr(c, kNsOffice, "boolean-value") == "true");
     } else if (type == "string") {

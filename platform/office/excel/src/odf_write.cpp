@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <libxml/tree.h>
 #include <map>
 
@@ -74,8 +75,9 @@ void KeepDataStyle(xmlNodePtr style, const std::optional<std::string>& code, Dat
 }
 
 std::string DateValue(double serial) {
-  int y, m, d, h, mi, s;
-  com::Date{serial}.ToParts(&y, &m, &d, &h, &mi, &s);
+  int y = 1899, m = 12, d = 30, h = 0, mi = 0, s = 0;
+  // a serial past the dates is day 0's (kz:serial keeps the number)
+  if (!com::Date{serial}.ToParts(&y, &m, &d, &h, &mi, &s)) y = 1899, m = 12, d = 30, h = mi = s = 0;
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, mi, s);
   return buf;
@@ -284,6 +286,15 @@ void WritePictures(xmlNodePtr table, const Sheet& s) {
   }
 }
 
+// A value the same as the file's 15 significant digits of it: at most one apart in the 15th
+// digit (the file rounded a double a bit or two from the host's).
+bool SameTo15Digits(const Value& file, const Value& v) {
+  if (file == v) return true;
+  if (file.kind != v.kind || (v.kind != Value::Number && v.kind != Value::Date) || file.number == 0) return false;
+  const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(file.number))) - 14);
+  return std::fabs(file.number - v.number) <= unit * (1 + 1e-9);
+}
+
 void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int c, const Cell& cell, CellStyles& cs) {
   std::string st = cs.For(cell);
   // a cell of the standard style in a column of a style of its own says so
@@ -305,7 +316,9 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
     SetAttrs(cellNode, extra->attrs);
     AddXml(cellNode, extra->elements);
   }
-  const bool keptText = extra && !extra->text.empty() && extra->value == v;
+  // a result the same to 15 significant digits as the file's is the file's value
+  const bool fileValue = extra && SameTo15Digits(extra->value, v);
+  const bool keptText = fileValue && !extra->text.empty();
   auto WriteText = [&](xmlNodePtr node, const std::string& text) {
     if (keptText) AddXml(node, extra->text);
     else PlainText(node, text);
@@ -314,7 +327,7 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
   auto shown = [&] { return FormatValue(v, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(DisplayText(v)); };
   switch (v.kind) {
     case Value::Empty:
-      if (cell.formula) {
+      if (cell.formula && !(extra && extra->untyped)) {
         Attr(cellNode, kNsOffice, "office", "value-type", "string");
         Attr(cellNode, kNsOffice, "office", "string-value", "");
       }
@@ -323,7 +336,7 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
     case Value::Number:
       // a percentage or currency of the file stays one while it keeps its value (a formula's
       // while it gives a number)
-      if (extra && (extra->value == v || (cell.formula && extra->value.kind == Value::Number)) &&
+      if (extra && (fileValue || (cell.formula && extra->value.kind == Value::Number)) &&
           (extra->type == "percentage" || extra->type == "currency")) {
         Attr(cellNode, kNsOffice, "office", "value-type", extra->type);
         if (extra->type == "currency" && !extra->typeValue.empty())
@@ -331,11 +344,11 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       } else {
         Attr(cellNode, kNsOffice, "office", "value-type", "float");
       }
-      Attr(cellNode, kNsOffice, "office", "value", Number(v.number));
+      Attr(cellNode, kNsOffice, "office", "value", fileValue && !extra->valueText.empty() ? extra->valueText : Number(v.number));
       WriteText(cellNode, shown());
       break;
     case Value::Date:
-      if (extra && extra->value == v && extra->type == "time" && !extra->typeValue.empty()) {
+      if (fileValue && extra->type == "time" && !extra->typeValue.empty()) {
         Attr(cellNode, kNsOffice, "office", "value-type", "time");
         Attr(cellNode, kNsOffice, "office", "time-value", extra->typeValue);
         WriteText(cellNode, shown());
@@ -352,7 +365,9 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       WriteText(cellNode, DisplayText(v));
       break;
     case Value::Text:
-      Attr(cellNode, kNsOffice, "office", "value-type", "string");
+      // the empty text of a formula as the file wrote it, without a type
+      if (!(v.text.empty() && cell.formula && extra && extra->untyped))
+        Attr(cellNode, kNsOffice, "office", "value-type", "string");
       WriteText(cellNode, v.text);
       break;
     case Value::Error:

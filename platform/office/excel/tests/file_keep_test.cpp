@@ -97,6 +97,44 @@ TEST(FileKeep, FormulasTheHostCannotComputeKeepTheFilesValueAndText) {
   EXPECT_TRUE(w.Range("A2").Get("Value").ToBool());
 }
 
+// A formula's result the host computes a bit or two from the file's 15-digit copy is the file's
+// value: its value text, value type and shown text are written back as the file had them; a
+// result another in the 15th digit or a formula changed is the host's. The empty text of a formula
+// that the file wrote without a type stays without one.
+TEST(FileKeep, AResultTheSameTo15DigitsKeepsTheFilesValueTypeAndText) {
+  struct Case {
+    const char* formula;
+    const char* cell;  // the file's attributes and text
+    const char* want;  // in the saved cell
+  } cases[] = {
+      {"of:=PI()", "office:value-type=\"float\" office:value=\"3.14159265358979\"><text:p>3.14159265358979</text:p>",
+       "office:value-type=\"float\" office:value=\"3.14159265358979\"><text:p>3.14159265358979</text:p>"},
+      {"of:=2/3", "office:value-type=\"float\" office:value=\"0.666666666666667\"><text:p>0.666666666666667</text:p>",
+       "office:value=\"0.666666666666667\"><text:p>0.666666666666667</text:p>"},
+      // one off in the 15th digit: the file rounded its own double
+      {"of:=100*(1+0.05)^-10", "office:value-type=\"float\" office:value=\"61.3913253540759\"><text:p>61.3913253540759</text:p>",
+       "office:value=\"61.3913253540759\"><text:p>61.3913253540759</text:p>"},
+      {"of:=1/7", "office:value-type=\"percentage\" office:value=\"0.142857142857143\"><text:p>14.29%</text:p>",
+       "office:value-type=\"percentage\" office:value=\"0.142857142857143\"><text:p>14.29%</text:p>"},
+      {"of:=1000/7", "office:value-type=\"currency\" office:currency=\"USD\" office:value=\"142.857142857143\"><text:p>$142.86</text:p>",
+       "office:value-type=\"currency\" office:currency=\"USD\" office:value=\"142.857142857143\"><text:p>$142.86</text:p>"},
+      // another number: the host's
+      {"of:=2/3", "office:value-type=\"float\" office:value=\"0.666666666666664\"><text:p>0.666666666666664</text:p>",
+       "office:value-type=\"float\" office:value=\"0.6666666666666666\"><text:p>0.666666667</text:p>"},
+      {"of:=PROPER(&quot;&quot;)", "><text:p/>", "of:=PROPER(&quot;&quot;)\"><text:p/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::string body = "<table:table table:name=\"Work\"><table:table-row><table:table-cell table:formula=\"" +
+                       std::string(c.formula) + "\" " + c.cell + "</table:table-cell></table:table-row></table:table>";
+    Workbook w(std::vector<std::string>{});
+    xl::LoadFlatSpreadsheet(w.book(), File("", "", body));
+    w.book().recalc();
+    const std::string saved = xl::SaveFlatSpreadsheet(w.book());
+    EXPECT_NE(saved.find(c.want), std::string::npos) << saved.substr(saved.find("<table:table-row"), 400);
+  }
+}
+
 // A file's number format the model cannot spell (a colour for negatives, a currency's language)
 // stays the file's while the cells keep it; a cell given a format of the user's has a data style
 // of its own, the others keep the file's.

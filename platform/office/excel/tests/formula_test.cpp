@@ -35,6 +35,20 @@ TEST(Formula, Results) {
       {"=2^3^2", "64"},
       {"=A1/0", "#DIV/0!"},
       {"=A3+1", "#VALUE!"},
+      // text in arithmetic reads as VALUE reads it
+      {"=\"2024-01-31\"+0", "45322"},
+      {"=\"1/2/2024\"-\"1/1/2024\"", "1"},
+      {"=\"Jan 31, 2024\"+0", "45322"},
+      {"=\"6:00 PM\"*24", "18"},
+      {"=\"1,000\"*2", "2000"},
+      {"=\"$1,234.50\"+0", "1234.5"},
+      {"=-\"50%\"", "-0.5"},
+      {"=\"(5)\"+0", "-5"},
+      {"=\" 7 \"^2", "49"},
+      {"=\"1e3\"/1", "1000"},
+      {"=\"abc\"+1", "#VALUE!"},
+      {"=\"TRUE\"+0", "#VALUE!"},
+      {"=\"\"+1", "#VALUE!"},
       {"=A3&\"-\"&A1&A4", "text-2TRUE"},
       {"=A1=2", "TRUE"},
       {"=\"abc\"=\"ABC\"", "TRUE"},
@@ -82,7 +96,7 @@ TEST(Formula, Results) {
     EXPECT_EQ(c.Get("Text").ToString(), k.text) << k.formula;
   }
   // A reference past the grid does not parse.
-  for (const char* bad : {"=A65537", "=IW1", "=R65537C1", "=R1C257"}) {
+  for (const char* bad : {"=A65537", "=IW1", "=R65537C1", "=R1C257", "=R[9223372036854775807]C", "=RC[-9223372036854775807]"}) {
     EXPECT_EQ(ErrorOf([&] { c.Let(bad[1] == 'R' ? "FormulaR1C1" : "Formula", bad); }), 1004) << bad;
   }
   // Nor does an A1 name that R1C1 would read as a reference (Excel allows no such name).
@@ -537,6 +551,78 @@ TEST(Formula, FunctionsFollowExcelWhereLibreOfficeDiffers) {
     } else {
       EXPECT_EQ(Shown(k.want), Shown(got)) << k.formula;
     }
+  }
+}
+
+// A number no index, count or position can be (huge, or NaN where a file or a client put one)
+// gives the error Excel gives for one out of range, never an int of its own.
+TEST(Formula, NumbersOutOfAnyRangeGiveTheErrorOfOneOutOfRange) {
+  xl::Book b;
+  b.addSheet("Sheet1");
+  xl::Sheet& s = *b.sheets[0];
+  for (int r = 1; r <= 3; ++r) s.at(r, 1).value = xl::Value::Num(r), s.at(r, 2).value = xl::Value::Num(10 * r);
+  s.at(4, 1).value = xl::Value::Num(std::nan(""));
+  s.at(5, 1).value = xl::Value::Day(std::nan(""));
+  using V = xl::Value;
+  const V num = V::Err(xl::xlErrNum), value = V::Err(xl::xlErrValue), ref = V::Err(xl::xlErrRef);
+  const struct {
+    const char* formula;
+    V want;
+  } cases[] = {
+      {"VLOOKUP(1,A1:B3,1E+300)", ref},
+      {"VLOOKUP(1,A1:B3,-1E+300)", value},
+      {"VLOOKUP(1,A1:B3,4294967297)", ref},
+      {"HLOOKUP(1,A1:B3,1E+300)", ref},
+      {"VLOOKUP(1,A1:B3,A4)", num},
+      {"CHOOSE(1E+300,1,2)", value},
+      {"CHOOSE(-1E+300,1,2)", value},
+      {"CHOOSE(4294967297,1,2)", value},
+      {"CHOOSE(A4,1,2)", num},
+      {"INDEX(A1:B3,1E+300)", ref},
+      {"INDEX(A1:B3,-1E+300)", value},
+      {"INDEX(A1:B3,1,1E+300)", ref},
+      {"INDEX(A1:B3,4294967297,1)", ref},
+      {"INDEX((A1:A3,B1:B3),1,1,1E+300)", ref},
+      {"INDEX((A1:A3,B1:B3),1,1,4294967298)", ref},
+      {"INDEX(A1:B3,2,2)", V::Num(20)},
+      {"OFFSET(A1,1E+300,0)", ref},
+      {"OFFSET(A1,-1E+300,0)", ref},
+      {"OFFSET(A1,0,1E+300)", ref},
+      {"OFFSET(A1,0,0,1E+300)", ref},
+      {"OFFSET(A1,0,0,1,-1E+300)", ref},
+      {"SUM(OFFSET(A1,1,0,2))", V::Num(5)},
+      {"ADDRESS(1E+300,1)", value},
+      {"ADDRESS(1,1,1E+300)", value},
+      {"ADDRESS(A4,1)", value},
+      {"LARGE(A1:A3,1E+300)", num},
+      {"SMALL(A1:A3,-1E+300)", num},
+      {"SUBTOTAL(1E+300,A1:A3)", value},
+      {"FACT(1E+300)", num},
+      {"ROUND(2.5,1E+300)", V::Num(2.5)},
+      {"ROUND(2.5,-1E+300)", V::Num(0)},
+      {"ROUNDDOWN(-2.5,-400)", V::Num(0)},
+      {"LEFT(\"abc\",1E+300)", V::Str("abc")},
+      {"MID(\"abc\",1E+300,1E+300)", V::Str("")},
+      {"REPLACE(\"abc\",1E+300,1,\"x\")", V::Str("abcx")},
+      {"REPT(\"a\",1E+300)", value},
+      {"FIND(\"a\",\"abc\",1E+300)", value},
+      {"SEARCH(\"a\",\"abc\",-1E+300)", value},
+      {"FIXED(1,1E+300)", value},
+      {"FIXED(1,-1E+300)", V::Str("0")},
+      {"DATE(2024,1E+300,1)", num},
+      {"DATE(2024,1,1E+300)", num},
+      {"DATE(1E+300,1,1)", num},
+      {"TIME(1E+300,0,0)", num},
+      {"EDATE(1,1E+300)", num},
+      {"WEEKDAY(1,1E+300)", num},
+      {"WEEKDAY(1,4294967297)", num},
+      {"YEAR(A5)", num},
+      {"HOUR(A5)", num},
+      {"A4+1", num},
+  };
+  for (const auto& k : cases) {
+    V got = Eval(b, k.formula);
+    EXPECT_EQ(Shown(k.want), Shown(got)) << k.formula;
   }
 }
 

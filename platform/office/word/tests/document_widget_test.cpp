@@ -531,15 +531,20 @@ TEST(DocumentWidget, AListParagraphShowsItsNumberBeforeItsText) {
   EXPECT_EQ(0, Count(img, QRect(plain.left() - 2, listed.top(), 20, listed.height()), Dark)) << "room left of it";
 }
 
-// The letter of the corpus: its outline-numbered headings and its list items show their labels left
-// of their text (KITRA_SCREENSHOT names a PNG file to keep the picture in).
-TEST(DocumentWidget, HeadingsAndListItemsOfALetterShowTheirLabels) {
-  Window win;
+// The letter of the corpus read into the window's document.
+void ReadLetter(Window& win) {
   std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/letter.fodt", std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   auto file = office::DocumentFile::Parse(bytes.str(), office::Host::Word, "letter");
   ReadDocument(win.d.content(), *file);
+}
+
+// The letter of the corpus: its outline-numbered headings and its list items show their labels left
+// of their text (KITRA_SCREENSHOT names a PNG file to keep the picture in).
+TEST(DocumentWidget, HeadingsAndListItemsOfALetterShowTheirLabels) {
+  Window win;
+  ReadLetter(win);
   com::Object paragraphs = win.d.doc.Get("Paragraphs").ToObject();
   win.w->resize(kWidth, 2400);
   QImage img = win.Grab();
@@ -563,11 +568,7 @@ TEST(DocumentWidget, HeadingsAndListItemsOfALetterShowTheirLabels) {
 // the next half inch.
 TEST(DocumentWidget, TabsGoToTheParagraphsOwnStops) {
   Window win;
-  std::ifstream in(std::string(KITRA_SOURCE_DIR) + "/platform/office/word/tests/data/letter.fodt", std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  auto file = office::DocumentFile::Parse(bytes.str(), office::Host::Word, "letter");
-  ReadDocument(win.d.content(), *file);
+  ReadLetter(win);
   win.w->resize(kWidth, 2400);
   win.Grab();
   com::Object paragraphs = win.d.doc.Get("Paragraphs").ToObject();

@@ -99,6 +99,10 @@ struct CellExtra {
   // the file's value type where the model has none of its own ("percentage", "currency" with
   // its currency, "time" with its text)
   std::string type, typeValue;
+  // a formula's number as the file wrote it (office:value), and a formula's cell the file wrote
+  // without a value type (its result the empty text)
+  std::string valueText;
+  bool untyped = false;
 };
 
 struct Cell {
