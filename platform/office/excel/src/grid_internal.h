@@ -1,6 +1,7 @@
 // Pieces shared by the files of the workbook window (grid_view.cpp, grid_paint.cpp).
 #pragma once
 #include <QFont>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 #include <cmath>
@@ -31,6 +32,11 @@ bool SymbolFace(const std::string& face);
 QString ShownText(const QString& shown, const Format& f);
 Qt::Alignment Horizontal(const Value& v, const Format& f);
 Qt::Alignment Vertical(const Format& f);
+// A wrapped cell's text in the painter's font: lines broken within the box, each a line of the
+// font high, placed by the vertical alignment (justify and distributed spread them over the box).
+void DrawWrapped(QPainter& p, const QRect& box, const QString& text, const Format& f, Qt::Alignment h);
+// The window's measure of a cell's text, for the rows fitted to wrapped text.
+void UseWindowTextMeasure();
 
 // The grid itself: its events go to the view.
 class GridCanvas : public QWidget {

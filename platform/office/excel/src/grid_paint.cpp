@@ -1,5 +1,6 @@
 // Drawing the grid: headers, grid lines, the visible cells' values, the selection and the pictures.
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
@@ -7,6 +8,7 @@
 #include "grid_internal.h"
 #include "office/excel/number_format.h"
 #include "office/excel/objects.h"
+#include "office/excel/text_wrap.h"
 
 namespace office::excel {
 
@@ -52,10 +54,30 @@ Qt::Alignment Horizontal(const Value& v, const Format& f) {
 
 Qt::Alignment Vertical(const Format& f) {
   switch (f.vAlign.value_or(xlBottom)) {
-    case xlTop: return Qt::AlignTop;
-    case xlCenter: return Qt::AlignVCenter;
+    case xlTop: case xlJustify: return Qt::AlignTop;
+    case xlCenter: case xlDistributed: return Qt::AlignVCenter;
     default: return Qt::AlignBottom;
   }
+}
+
+void DrawWrapped(QPainter& p, const QRect& box, const QString& text, const Format& f, Qt::Alignment h) {
+  const QFontMetrics fm(p.font());
+  const QRect inner = box.adjusted(2, 0, -static_cast<int>(kWrapMargins) + 2, -1);
+  const std::string whole = text.toStdString();
+  const std::vector<std::string> lines = WrapLines(whole, inner.width(), [&fm](const std::string& t) {
+    return static_cast<double>(fm.horizontalAdvance(Qt8(t)));
+  });
+  const int n = static_cast<int>(lines.size());
+  const int line = Px(Sheet::LineHeight(f.fontSize.value_or(10)));
+  const int spare = inner.height() - n * line;
+  int top = inner.top(), gap = 0;
+  const int v = f.vAlign.value_or(xlBottom);
+  if ((v == xlJustify || v == xlDistributed) && n > 1) gap = std::max(0, spare / (n - 1));
+  else if (v == xlCenter || v == xlDistributed) top += spare / 2;
+  else if (v != xlTop && v != xlJustify) top += spare;
+  for (int i = 0; i < n; ++i)
+    p.drawText(QRect(inner.left(), top + i * (line + gap), inner.width(), line),
+               static_cast<int>(h | Qt::AlignVCenter | Qt::TextSingleLine), Qt8(lines[static_cast<std::size_t>(i)]));
 }
 
 namespace {
@@ -69,6 +91,13 @@ QFont CellFont(const Format& f) {
   font.setPixelSize(std::max(1, Px(f.fontSize.value_or(10))));
   font.setBold(f.bold.value_or(false));
   return font;
+}
+
+void UseWindowTextMeasure() {
+  SetCellTextMeasure([](const std::string& text, const Format& f) {
+    if (!QGuiApplication::instance()) return EstimatedTextWidth(text, f.fontSize.value_or(10));
+    return static_cast<double>(QFontMetrics(CellFont(f)).horizontalAdvance(ShownText(Qt8(text), f)));
+  });
 }
 
 void GridView::paintGrid(QWidget* canvas) {
@@ -122,10 +151,12 @@ void GridView::paintGrid(QWidget* canvas) {
                                          return static_cast<double>(fm.horizontalAdvance(Qt8(t)));
                                        })), f);
         const Qt::Alignment h = Horizontal(cell.value, f);
+        // wrapped text stays in its cell (its merged area), a line under another
+        const bool wrapped = f.wrapText.value_or(false) && !number;
         QString drawn = text;
         QRect clip = box;
         const int need = fm.horizontalAdvance(text) + 4;
-        if (need > box.width() && !s->mergeAt(row, col)) {
+        if (need > box.width() && !wrapped && !s->mergeAt(row, col)) {
           if (h == Qt::AlignLeft && cell.value.kind == Value::Text) {
             // text runs on over the empty cells to its right
             for (const Band& c : cols_) {
@@ -141,8 +172,12 @@ void GridView::paintGrid(QWidget* canvas) {
         p.setClipRect(clip.intersected(data));
         p.setFont(font);
         p.setPen(Qt::black);
-        QRect textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
-        p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), drawn);
+        if (wrapped) {
+          DrawWrapped(p, box, drawn, f, h);
+        } else {
+          QRect textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
+          p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), drawn);
+        }
         p.restore();
       }
     }

@@ -60,6 +60,7 @@ bool GridCanvas::event(QEvent* e) {
 GridView::GridView(office::Document& doc, std::shared_ptr<BookObjects> book, QWidget* parent)
     : QWidget(parent), doc_(doc.shared_from_this()), docPtr_(&doc), book_(std::move(book)) {
   setObjectName("Workbook");
+  UseWindowTextMeasure();
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);

@@ -8,6 +8,7 @@
 
 #include "office/excel/formula.h"
 #include "office/excel/number_format.h"
+#include "office/excel/text_wrap.h"
 #include "win/casefold.h"
 
 namespace office::excel {
@@ -78,6 +79,7 @@ void Format::overlay(const Format& o) {
   if (o.bold) bold = o.bold;
   if (o.hAlign) hAlign = o.hAlign;
   if (o.vAlign) vAlign = o.vAlign;
+  if (o.wrapText) wrapText = o.wrapText;
   if (o.locked) locked = o.locked;
   if (o.formulaHidden) formulaHidden = o.formulaHidden;
   if (o.numberFormat) numberFormat = o.numberFormat;
@@ -171,9 +173,22 @@ void Sheet::setAutoRowHeight(int r, double points) {
   else rowHeights_[r] = points;
 }
 
-double Sheet::FittedHeight(double fontPoints) {
+double Sheet::LineHeight(double fontPoints) {
   // Whole pixels at 96 per inch: the font's line with its leading.
-  return std::max(kDefaultRowHeight, std::ceil(fontPoints * 4.0 / 3.0 * 1.25) * 0.75);
+  return std::ceil(fontPoints * 4.0 / 3.0 * 1.25) * 0.75;
+}
+
+double Sheet::FittedHeight(double fontPoints, int lines) {
+  return std::clamp(LineHeight(fontPoints) * std::max(lines, 1), kDefaultRowHeight, 409.0);
+}
+
+int Sheet::wrappedLines(int r, int c, const Format& f) const {
+  const Cell* cl = cell(r, c);
+  // numbers never wrap; a merged area keeps its rows' heights, as Excel's
+  if (!f.wrapText.value_or(false) || !cl || cl->value.kind != Value::Text || columnHidden(c) || mergeAt(r, c)) return 1;
+  const std::string text = FormatValue(cl->value, f.numberFormat.value_or(kGeneral)).value_or(cl->value.text);
+  const double width = columnWidth(c) / 0.75 - kWrapMargins;
+  return static_cast<int>(WrapLines(text, width, [&f](const std::string& t) { return CellTextWidth(t, f); }).size());
 }
 
 void Sheet::fitRows(int r1, int r2) {
@@ -182,8 +197,11 @@ void Sheet::fitRows(int r1, int r2) {
   auto fit = [this](int r) {
     if (customRows_.count(r)) return;
     double h = kDefaultRowHeight;
-    for (auto it = cells_.lower_bound(Key(r, 1)); it != cells_.end() && RowOf(it->first) == r; ++it)
-      h = std::max(h, FittedHeight(effective(r, ColOf(it->first)).fontSize.value_or(10)));
+    for (auto it = cells_.lower_bound(Key(r, 1)); it != cells_.end() && RowOf(it->first) == r; ++it) {
+      const int c = ColOf(it->first);
+      const Format f = effective(r, c);
+      h = std::max(h, FittedHeight(f.fontSize.value_or(10), wrappedLines(r, c, f)));
+    }
     setAutoRowHeight(r, h);
   };
   if (static_cast<std::size_t>(r2 - r1) < cells_.size()) {
@@ -196,6 +214,15 @@ void Sheet::fitRows(int r1, int r2) {
     rows.insert(RowOf(it->first));
   for (auto it = rowHeights_.lower_bound(r1); it != rowHeights_.end() && it->first <= r2; ++it) rows.insert(it->first);
   for (int r : rows) fit(r);
+}
+
+void Sheet::fitWrappedRows(int c1, int c2) {
+  std::set<int> rows;
+  for (const auto& [key, cl] : cells_) {
+    const int r = RowOf(key), c = ColOf(key);
+    if (c >= c1 && c <= c2 && cl.value.kind == Value::Text && effective(r, c).wrapText.value_or(false)) rows.insert(r);
+  }
+  for (int r : rows) fitRows(r, r);
 }
 
 void Sheet::fitAllRows() { fitRows(1, GridRows()); }
@@ -370,6 +397,7 @@ Book::Book() {
   normal.format.bold = false;
   normal.format.hAlign = xlGeneral;
   normal.format.vAlign = xlBottom;
+  normal.format.wrapText = false;
   normal.format.locked = true;
   normal.format.formulaHidden = false;
   normal.format.numberFormat = kGeneral;

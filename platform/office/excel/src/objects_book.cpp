@@ -151,6 +151,7 @@ class StyleObject : public com::DispatchBase {
     AddProperty("Font", [this](Args&) { return Variant(NewFont(b_, 0, nullptr, style().name)); });
     Field("HorizontalAlignment", &Format::hAlign);
     Field("VerticalAlignment", &Format::vAlign);
+    Field("WrapText", &Format::wrapText);
     Field("Locked", &Format::locked);
     Field("NumberFormat", &Format::numberFormat);
     Field("FormulaHidden", &Format::formulaHidden);
@@ -190,6 +191,10 @@ class StyleObject : public com::DispatchBase {
       if constexpr (std::is_same_v<T, bool>) style().format.*field = v.ToBool();
       else if constexpr (std::is_same_v<T, std::string>) style().format.*field = NumberFormatArg(v, "Style");
       else style().format.*field = v.ToLong();
+      // rows of the style's cells fit their wrapped lines
+      if constexpr (std::is_same_v<T, bool>)
+        if (field == &Format::wrapText)
+          for (auto& sheet : b_->book().sheets) sheet->fitAllRows();
       b_->book().touch();
     });
   }

@@ -1,7 +1,7 @@
-// Range, Areas and Font.
+// Range and Areas.
 #include <algorithm>
 #include <cctype>
-#include <type_traits>
+#include <set>
 
 #include "objects_internal.h"
 #include "office/excel/number_format.h"
@@ -169,8 +169,10 @@ class RangeObject : public com::DispatchBase {
       double w = v.ToDouble();
       if (w < 0 || w > 255) Raise1004("Unable to set the ColumnWidth property of the Range class");
       CheckFormatting(sheet());
-      for (const Rect& r : rects())
+      for (const Rect& r : rects()) {
         for (int c = r.c1; c <= r.c2; ++c) sheet().setColumnChars(c, w);
+        sheet().fitWrappedRows(r.c1, r.c2);
+      }
       sheet().book()->touch();
     });
     AddMethod("Select", [this](Args&) {
@@ -295,7 +297,17 @@ class RangeObject : public com::DispatchBase {
     AddProperty("Font", [this](Args&) { return Variant(NewFont(b_, sheetId_, areas_, {})); });
     AddProperty("Style", [this](Args&) { return StyleGet(); }, [this](Args&, const Variant& v) { StyleLet(v); });
     FormatProperty("HorizontalAlignment", &Format::hAlign);
-    FormatProperty("VerticalAlignment", &Format::vAlign);
+    FormatProperty("VerticalAlignment", &Format::vAlign, {xlTop, xlCenter, xlBottom, xlJustify, xlDistributed});
+    AddProperty("WrapText", [this](Args&) {
+      Sheet& s = sheet();
+      return Uniform(s, rects(), [&](int r, int c) { return Variant(s.effective(r, c).wrapText.value_or(false)); });
+    }, [this](Args&, const Variant& v) {
+      Sheet& s = sheet();
+      CheckFormatting(s);
+      bool x = v.ToBool();
+      SetFormat([&](Format& f) { f.wrapText = x; });
+      FitRows(s);
+    });
     FormatBool("Locked", &Format::locked, false);
     FormatBool("FormulaHidden", &Format::formulaHidden, false);
     AddMethod("Calculate", [this](Args&) {
@@ -353,6 +365,7 @@ class RangeObject : public com::DispatchBase {
   void ClearContents() {
     Sheet& s = sheet();
     CheckContents(s, rects());
+    std::set<int> rows = WrappedRows();
     EachPresent([&](int r, int c) {
       Cell& cl = s.at(r, c);
       cl.formula.reset();
@@ -360,6 +373,7 @@ class RangeObject : public com::DispatchBase {
       if (cl.empty()) s.erase(r, c);
     });
     Changed(*s.book());
+    for (int r : rows) s.fitRows(r, r);
   }
 
   Variant ValueGet(bool value2) {
@@ -417,7 +431,19 @@ class RangeObject : public com::DispatchBase {
           for (int c = r.c1; c <= r.c2; ++c) WriteEntry(s, row, c, v, n);
       }
     }
+    std::set<int> rows = WrappedRows();
     Changed(*s.book());
+    for (int r : rows) s.fitRows(r, r);
+  }
+
+  // The rows of the range's wrapped cells (which fit their lines after a change of text).
+  std::set<int> WrappedRows() {
+    Sheet& s = sheet();
+    std::set<int> rows;
+    EachPresent([&](int r, int c) {
+      if (s.effective(r, c).wrapText.value_or(false)) rows.insert(r);
+    });
+    return rows;
   }
 
   Variant Address(Args& a) {
@@ -589,13 +615,16 @@ class RangeObject : public com::DispatchBase {
     s.book()->touch();
   }
 
-  void FormatProperty(const char* name, std::optional<int> Format::*field) {
+  // allowed: the values the property takes (any when empty)
+  void FormatProperty(const char* name, std::optional<int> Format::*field, std::vector<int> allowed = {}) {
     AddProperty(name, [this, field](Args&) {
       Sheet& s = sheet();
       return Uniform(s, rects(), [&](int r, int c) { return Variant((s.effective(r, c).*field).value_or(0)); });
-    }, [this, field](Args&, const Variant& v) {
+    }, [this, field, name, allowed](Args&, const Variant& v) {
       CheckFormatting(sheet());
       int x = v.ToLong();
+      if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), x) == allowed.end())
+        Raise1004(std::string("Unable to set the ") + name + " property of the Range class");
       SetFormat([&](Format& f) { f.*field = x; });
     });
   }
@@ -698,74 +727,10 @@ class RangeObject : public com::DispatchBase {
   }
 };
 
-// Font of a range or of a style.
-class FontObject : public com::DispatchBase {
- public:
-  FontObject(std::shared_ptr<BookObjects> b, int sheetId, std::shared_ptr<Areas> areas, std::string style)
-      : DispatchBase("Font"), b_(std::move(b)), sheetId_(sheetId), areas_(std::move(areas)), style_(std::move(style)) {
-    Field("Name", &Format::fontName, [](const Variant& v) { return v.ToString(); });
-    Field("Size", &Format::fontSize, [](const Variant& v) {
-      double d = v.ToDouble();
-      if (d < 1 || d > 409) Raise1004("Unable to set the Size property of the Font class");
-      return d;
-    });
-    Field("Bold", &Format::bold, [](const Variant& v) { return v.ToBool(); });
-  }
-
- private:
-  std::shared_ptr<BookObjects> b_;
-  int sheetId_;
-  std::shared_ptr<Areas> areas_;
-  std::string style_;
-
-  Style& style() {
-    Style* s = b_->book().style(style_);
-    if (!s) vb::Raise(424);
-    return *s;
-  }
-
-  template <typename T, typename Conv>
-  void Field(const char* name, std::optional<T> Format::*field, Conv conv) {
-    AddProperty(name, [this, field](Args&) {
-      if (!style_.empty()) {
-        const Style& st = style();
-        auto v = st.format.*field;
-        if (!v) v = b_->book().style("Normal")->format.*field;
-        return Variant(*v);
-      }
-      Sheet& s = SheetOf(*b_, sheetId_);
-      return Uniform(s, areas_->rects, [&](int r, int c) { return Variant(*(s.effective(r, c).*field)); });
-    }, [this, field, conv](Args&, const Variant& v) {
-      T x = conv(v);
-      constexpr bool sizes = !std::is_same_v<T, bool>;  // name and size: a row fits its tallest font
-      if (!style_.empty()) {
-        style().format.*field = x;
-        if (sizes)
-          for (auto& sheet : b_->book().sheets) sheet->fitAllRows();
-        b_->book().touch();
-        return;
-      }
-      Sheet& s = SheetOf(*b_, sheetId_);
-      CheckFormatting(s);
-      for (const Rect& r : areas_->rects) {
-        if (r.count() > 1000000) Raise1004("Too many cells");
-        for (int row = r.r1; row <= r.r2; ++row)
-          for (int c = r.c1; c <= r.c2; ++c) s.entry(row, c).format.*field = x;
-        if (sizes) s.fitRows(r.r1, r.r2);
-      }
-      b_->book().touch();
-    });
-  }
-};
-
 }  // namespace
 
 com::Object NewRange(std::shared_ptr<BookObjects> b, Sheet* s, std::shared_ptr<Areas> areas, int mode) {
   return com::Object(std::make_shared<RangeObject>(std::move(b), s->id(), std::move(areas), mode));
-}
-
-com::Object NewFont(std::shared_ptr<BookObjects> b, int sheetId, std::shared_ptr<Areas> areas, std::string style) {
-  return com::Object(std::make_shared<FontObject>(std::move(b), sheetId, std::move(areas), std::move(style)));
 }
 
 bool RangeParts(const com::Object& o, Sheet** sheet, std::vector<Rect>* rects) {

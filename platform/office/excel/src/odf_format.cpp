@@ -70,6 +70,7 @@ Format ReadFormat(xmlNodePtr style, const std::map<std::string, std::string>& da
       else if (*v == "middle") f.vAlign = xlCenter;
       else if (*v == "bottom") f.vAlign = xlBottom;
     }
+    if (auto w = Get(cell, kNsFo, "wrap-option")) f.wrapText = *w == "wrap";
     if (auto p = Get(cell, kNsStyle, "cell-protect")) {
       f.locked = p->find("protected") != std::string::npos;
       f.formulaHidden = p->find("formula-hidden") != std::string::npos || *p == "hidden-and-protected";
@@ -134,6 +135,7 @@ void WriteFormat(xmlNodePtr style, const Format& f, DataStyles& data, const std:
     Attr(cellP(), kNsStyle, "style", "vertical-align", v);
     Attr(cellP(), kNsKitra, "kz", "vertical-alignment", std::to_string(*f.vAlign));
   }
+  if (f.wrapText) Attr(cellP(), kNsFo, "fo", "wrap-option", *f.wrapText ? "wrap" : "no-wrap");
   if (f.locked || f.formulaHidden) {
     bool locked = f.locked.value_or(true), hidden = f.formulaHidden.value_or(false);
     Attr(cellP(), kNsStyle, "style", "cell-protect",

@@ -285,4 +285,38 @@ TEST(FileKeep, DrawingsStayAndPicturesKeepTheirFrames) {
     EXPECT_NE(saved.find(kept), std::string::npos) << kept;
 }
 
+// A file's wrapped, vertically aligned cell style is the cells' format; written back as the file had
+// it while the cells keep it. A cell whose wrapping the user changed has a style of its own with
+// the file's other properties; its neighbour of the same style keeps the file's.
+TEST(FileKeep, AWrappedStyleStaysTheFilesWhileItsCellsKeepIt) {
+  const std::string automatic =
+      "<style:style style:name=\"ceHead\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+      "<style:table-cell-properties fo:background-color=\"#d9e1f2\" fo:wrap-option=\"wrap\" "
+      "style:vertical-align=\"middle\" style:shrink-to-fit=\"false\"/></style:style>";
+  const std::string body =
+      "<table:table table:name=\"Lead\"><table:table-row><table:table-cell table:style-name=\"ceHead\" "
+      "office:value-type=\"string\"><text:p>Prior year</text:p></table:table-cell><table:table-cell "
+      "table:style-name=\"ceHead\" office:value-type=\"string\"><text:p>Change</text:p></table:table-cell>"
+      "</table:table-row></table:table>";
+  Workbook w(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(w.book(), File("", automatic, body));
+  EXPECT_TRUE(w.Range("A1:B1").Get("WrapText").ToBool());
+  EXPECT_EQ(w.Range("A1:B1").Get("VerticalAlignment").ToLong(), xl::xlCenter);
+  const std::string kept = xl::SaveFlatSpreadsheet(w.book());
+  EXPECT_EQ(Count(kept, "style:shrink-to-fit=\"false\""), 1u);
+  EXPECT_EQ(Count(kept, "table:style-name=\"ceHead\""), 2u);
+
+  w.Range("A1").Let("WrapText", false);
+  EXPECT_TRUE(w.Range("A1:B1").Get("WrapText").IsNull());
+  const std::string saved = xl::SaveFlatSpreadsheet(w.book());
+  EXPECT_EQ(Count(saved, "table:style-name=\"ceHead\""), 1u) << "B1 keeps the file's style";
+  EXPECT_EQ(Count(saved, "fo:background-color=\"#d9e1f2\""), 2u) << "A1's own style keeps the shading";
+  EXPECT_EQ(Count(saved, "fo:background-color=\"#d9e1f2\" fo:wrap-option=\"no-wrap\""), 1u);
+  Workbook back(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(back.book(), saved);
+  EXPECT_FALSE(back.Range("A1").Get("WrapText").ToBool());
+  EXPECT_TRUE(back.Range("B1").Get("WrapText").ToBool());
+  EXPECT_EQ(back.Range("A1:B1").Get("VerticalAlignment").ToLong(), xl::xlCenter);
+}
+
 }  // namespace

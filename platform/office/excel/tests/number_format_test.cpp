@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "office/excel/number_format.h"
 #include "office/excel/odf_spreadsheet.h"
+#include "office/excel/text_wrap.h"
 
 namespace {
 
@@ -254,6 +255,35 @@ TEST(NumberFormat, ACellWithoutAStyleTakesItsColumns) {
   EXPECT_EQ(w.Range("B1").Get("Text").ToString(), "1,234.50");
   EXPECT_EQ(w.Range("C1").Get("NumberFormat").ToString(), "#,##0.00");
   EXPECT_EQ(w.book().sheets.front()->cells().size(), 3u);
+}
+
+// A wrapped cell's lines, measured here as one unit a byte: breaks at spaces (dropped there), line
+// feeds kept, a word longer than the width broken between characters (never inside one).
+TEST(WrapText, LinesBreakAtWordsThenAtCharacters) {
+  auto bytes = [](const std::string& t) { return static_cast<double>(t.size()); };
+  struct Case {
+    const char* text;
+    double width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Prior year (signed accounts)", 12, {"Prior year", "(signed", "accounts)"}},
+      {"Prior year", 10, {"Prior year"}},
+      {"Prior year", 9, {"Prior", "year"}},
+      {"a  b", 4, {"a  b"}},
+      {"a  b", 3, {"a", "b"}},
+      {"Reconciliation done", 6, {"Reconc", "iliati", "on", "done"}},
+      {"first\nsecond line", 20, {"first", "second line"}},
+      {"one\n\nthree", 20, {"one", "", "three"}},
+      {"", 5, {""}},
+      {"  indented", 20, {"  indented"}},
+      {"trailing   ", 8, {"trailing"}},
+      {"abc", 0, {"a", "b", "c"}},
+      {"Z\xC3\xBCrich", 3, {"Z\xC3\xBC", "ric", "h"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(xl::WrapLines(c.text, c.width, bytes), c.lines);
+  }
 }
 
 }  // namespace

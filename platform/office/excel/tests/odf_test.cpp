@@ -26,7 +26,7 @@ std::string Opt(const std::optional<T>& v) {
 }
 std::string Dump(const xl::Format& f) {
   return Opt(f.fontName) + "/" + Opt(f.fontSize) + "/" + Opt(f.bold) + "/" + Opt(f.hAlign) + "/" + Opt(f.vAlign) + "/" +
-         Opt(f.locked) + "/" + Opt(f.formulaHidden) + "/" + Opt(f.numberFormat);
+         Opt(f.wrapText) + "/" + Opt(f.locked) + "/" + Opt(f.formulaHidden) + "/" + Opt(f.numberFormat);
 }
 
 // Everything of the model that a file keeps, as text.
@@ -78,6 +78,7 @@ void Fill(Workbook& w, const testing_support::TempPrefix& prefix) {
   sign.Get("Font").ToObject().Let("Name", "Tahoma");
   sign.Get("Font").ToObject().Let("Bold", true);
   sign.Let("HorizontalAlignment", xl::xlCenter);
+  sign.Let("WrapText", true);
   styles.Call("Add", "KZMRef Link").ToObject().Let("Locked", false);
   styles.Call("Add", "checkoff").ToObject().Get("Font").ToObject().Let("Name", "Wingdings");
   w.Sheet(2).Let("Name", "My Sheet");
@@ -100,6 +101,10 @@ void Fill(Workbook& w, const testing_support::TempPrefix& prefix) {
   w.Range("C3").Let("Value", "\xC3\xBC");
   w.Range("D1").Let("VerticalAlignment", xl::xlTop);
   w.Range("D1").Let("HorizontalAlignment", xl::xlRight);
+  w.Range("D1").Let("WrapText", true);
+  w.Range("D2").Let("VerticalAlignment", xl::xlDistributed);
+  w.Range("D3").Let("VerticalAlignment", xl::xlCenter);
+  w.Range("D3").Let("WrapText", false);
   w.Range("D2").Let("FormulaHidden", true);
   w.Range("D3").Let("Locked", false);
   w.Range("A1").Let("ColumnWidth", 30);

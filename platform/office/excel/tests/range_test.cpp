@@ -520,4 +520,86 @@ TEST(Range, SelectionAndActiveCell) {
   EXPECT_TRUE(w.app.Call("Intersect", w.Range("A1"), w.Range("C3")).IsNothing());
 }
 
+// WrapText and VerticalAlignment: a cell's own format over its style, Null for a mixed range, Excel's
+// values of vertical alignment alone.
+TEST(Range, WrapTextAndVerticalAlignment) {
+  namespace xl = office::excel;
+  Workbook w;
+  Object head = w.wb.Get("Styles").ToObject().Call("Add", "Head").ToObject();
+  head.Let("WrapText", true);
+  w.Range("A1:B1").Let("Style", "Head");
+  EXPECT_TRUE(w.Range("A1:B1").Get("WrapText").ToBool());
+  EXPECT_FALSE(w.Range("C1").Get("WrapText").ToBool());
+  EXPECT_TRUE(w.Range("A1:C1").Get("WrapText").IsNull());
+  w.Range("A1").Let("WrapText", false);
+  EXPECT_FALSE(w.Range("A1").Get("WrapText").ToBool());
+  EXPECT_TRUE(w.Range("B1").Get("WrapText").ToBool()) << "the style's other cell keeps it";
+  EXPECT_TRUE(head.Get("WrapText").ToBool());
+  EXPECT_EQ(w.Range("A1").Get("Style").ToString(), "Head");
+
+  for (int v : {xl::xlTop, xl::xlCenter, xl::xlBottom, xl::xlJustify, xl::xlDistributed}) {
+    SCOPED_TRACE(v);
+    w.Range("D2").Let("VerticalAlignment", v);
+    EXPECT_EQ(w.Range("D2").Get("VerticalAlignment").ToLong(), v);
+    EXPECT_EQ(w.Range("D3").Get("VerticalAlignment").ToLong(), xl::xlBottom);
+  }
+  EXPECT_TRUE(w.Range("D2:D3").Get("VerticalAlignment").IsNull());
+  for (int bad : {0, 1, xl::xlLeft, -4131})
+    EXPECT_EQ(ErrorOf([&] { w.Range("D2").Let("VerticalAlignment", bad); }), 1004) << bad;
+  EXPECT_EQ(w.Range("D2").Get("VerticalAlignment").ToLong(), xl::xlDistributed);
+  w.Sheet(1).Call("Protect");
+  EXPECT_EQ(ErrorOf([&] { w.Range("E5").Let("WrapText", true); }), 1004);
+}
+
+// A row whose height was never set fits the lines of its wrapped text (at the model's estimate of
+// widths: a 10-character column has 70 pixels for them, "aaaa" is 28) as its texts, fonts and
+// widths change; a set height stays, numbers and merged areas do not wrap into the height.
+TEST(Range, ARowFitsItsWrappedLines) {
+  Workbook w;
+  auto height = [&](const char* cell) { return w.Range(cell).Get("RowHeight").ToDouble(); };
+  w.Range("A:B").Let("ColumnWidth", 10);
+  w.Range("A1:A9").Let("WrapText", true);
+  const struct {
+    const char* text;
+    double height;
+  } cases[] = {
+      {"aaaa aaaa", 12.75},
+      {"aaaa aaaa aaaa", 25.5},
+      {"aaaaaaaaaaaaaaaaaaaa", 25.5},  // 10 characters a line
+      {"aaaaaaaaaaaaaaaaaaaaa", 38.25},
+      {"one\ntwo\nthree\nfour", 51},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    w.Range("A1").Let("Value", c.text);
+    EXPECT_DOUBLE_EQ(height("A1"), c.height);
+  }
+  w.Range("A1").Let("Value", "aaaa aaaa aaaa");
+  w.Range("A1").Get("Font").ToObject().Let("Size", 14);  // 18-point lines, 39 pixels a word
+  EXPECT_DOUBLE_EQ(height("A1"), 54);
+  w.Range("A1").Let("ColumnWidth", 30);
+  EXPECT_DOUBLE_EQ(height("A1"), 18) << "a wider column, one line";
+  w.Range("A1").Let("ColumnWidth", 10);
+  EXPECT_DOUBLE_EQ(height("A1"), 54);
+  w.Range("A1").Let("WrapText", false);
+  EXPECT_DOUBLE_EQ(height("A1"), 18);
+  w.Range("A1").Let("WrapText", true);
+  w.Range("A1").Call("ClearContents");
+  EXPECT_DOUBLE_EQ(height("A1"), 18);
+
+  w.Range("A2").Let("RowHeight", 20);
+  w.Range("A2").Let("Value", "aaaa aaaa aaaa aaaa");
+  EXPECT_DOUBLE_EQ(height("A2"), 20) << "a set height stays";
+  w.Range("A3").Let("Value", 1234567890123.0);
+  EXPECT_DOUBLE_EQ(height("A3"), 12.75) << "a number never wraps";
+  w.Range("A4:B4").Call("Merge");
+  w.Range("A4").Let("Value", "aaaa aaaa aaaa aaaa aaaa");
+  EXPECT_DOUBLE_EQ(height("A4"), 12.75) << "a merged area keeps its height";
+  // a style's wrapping reaches the rows of its cells
+  w.Range("B6").Let("Value", "aaaa aaaa aaaa");
+  EXPECT_DOUBLE_EQ(height("B6"), 12.75);
+  w.wb.Get("Styles").ToObject().Call("Item", "Normal").ToObject().Let("WrapText", true);
+  EXPECT_DOUBLE_EQ(height("B6"), 25.5);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <utility>
+#include <vector>
 
 #include "host_machine.h"
 #include "com/apartment.h"
@@ -81,6 +83,17 @@ inline int DarkCentre(const QImage& img, const QRect& r) {
         ++n;
       }
   return n ? static_cast<int>(sum / n) : -1;
+}
+
+// The runs of rows of a rectangle that hold dark pixels (the lines of its text), as [top, bottom].
+inline std::vector<std::pair<int, int>> DarkBands(const QImage& img, const QRect& r) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    if (Dark(img, QRect(r.left(), y, r.width(), 1)) == 0) continue;
+    if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+    else bands.emplace_back(y, y);
+  }
+  return bands;
 }
 
 // The inside of a cell, away from its grid lines and the active cell's border.

@@ -204,6 +204,87 @@ TEST_F(ExcelWindow, TheFontBoxesShowTheActiveCellsFontAndApplyTheUsersPick) {
   EXPECT_EQ(12.0, Cell("C3").Get("Font").ToObject().Get("Size").ToDouble());
 }
 
+// Wrapped text: lines broken at words inside the cell (a word too long at characters), a line of the
+// font apart, the row fitted to them unless its height was set, placed by the vertical alignment;
+// nothing runs on into the empty neighbour. A merged area wraps in its whole width.
+TEST_F(ExcelWindow, WrappedTextIsDrawnInLinesInsideItsCell) {
+  namespace xl = office::excel;
+  const char* header = "Prior year signed accounts";  // "Prior year" / "signed" / "accounts"
+  App().Get("ActiveSheet").ToObject().Get("Range", "B:E").ToObject().Let("ColumnWidth", 12);  // 89 pixels
+  Cell("B2").Let("Value", header);
+  Cell("B2").Let("WrapText", true);
+  QImage img = Shot();
+  const QRect b2 = At(2, 2);
+  EXPECT_EQ(3 * 17, b2.height()) << "the row fits three lines";
+  EXPECT_DOUBLE_EQ(38.25, Cell("B2").Get("RowHeight").ToDouble());
+  const auto lines = DarkBands(img, b2.adjusted(0, 0, -1, -1));
+  ASSERT_EQ(3u, lines.size());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(lines[i].first, b2.top() + 17 * i);
+    EXPECT_LE(lines[i].second, b2.top() + 17 * (i + 1));
+  }
+  EXPECT_EQ(0, Dark(img, At(2, 3))) << "nothing runs on into C2";
+  EXPECT_EQ(Dark(img, b2), Dark(img, b2.adjusted(1, 0, -2, 0))) << "the lines keep off the cell's edges";
+
+  // a set height stays; the lines sit as the vertical alignment says
+  Cell("A4").Let("RowHeight", 67.5);  // 90 pixels
+  const struct {
+    const char* cell;
+    int col;
+    int align;
+  } cases[] = {{"B4", 2, xl::xlTop}, {"C4", 3, xl::xlCenter}, {"D4", 4, xl::xlBottom}, {"E4", 5, xl::xlDistributed}};
+  for (const auto& c : cases) {
+    Cell(c.cell).Let("Value", header);
+    Cell(c.cell).Let("WrapText", true);
+    Cell(c.cell).Let("VerticalAlignment", c.align);
+  }
+  img = Shot();
+  EXPECT_DOUBLE_EQ(67.5, Cell("B4").Get("RowHeight").ToDouble());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const QRect box = At(4, c.col);
+    const auto bands = DarkBands(img, box.adjusted(0, 0, -1, -1));
+    ASSERT_EQ(3u, bands.size());
+    const int above = bands.front().first - box.top(), below = box.bottom() - bands.back().second;
+    if (c.align == xl::xlCenter) {
+      EXPECT_NEAR(above, below, 4);
+    } else {
+      // at the top, the bottom, or spread over the whole height
+      EXPECT_EQ(c.align != xl::xlBottom, above < 17) << above;
+      EXPECT_EQ(c.align != xl::xlTop, below < 17) << below;
+    }
+  }
+
+  // a word wider than the cell breaks between its characters
+  Cell("B6").Let("Value", "Reconciliations");
+  Cell("B6").Let("ColumnWidth", 5);
+  Cell("B6").Let("WrapText", true);
+  img = Shot();
+  EXPECT_GE(DarkBands(img, At(6, 2).adjusted(0, 0, -1, -1)).size(), 2u);
+  EXPECT_EQ(0, Dark(img, At(6, 3)));
+
+  // a merged area wraps within its width and keeps its rows' height
+  Cell("C8:D8").Call("Merge");
+  Cell("C8").Let("Value", "Revenue is recognised when control passes to the customer");
+  Cell("C8").Let("WrapText", true);
+  Cell("A8").Let("RowHeight", 25.5);
+  img = Shot();
+  const QRect merged = At(8, 3);
+  EXPECT_EQ(2 * 89, merged.width());
+  EXPECT_EQ(2u, DarkBands(img, merged.adjusted(0, 0, -1, -1)).size());
+  EXPECT_GT(Dark(img, merged.adjusted(merged.width() / 2, 0, 0, 0)), 0) << "the lines use D8's part";
+  EXPECT_EQ(0, Dark(img, At(8, 5)));
+  EXPECT_DOUBLE_EQ(25.5, Cell("C8").Get("RowHeight").ToDouble());
+
+  // unwrapped, the same text runs on over the empty cell to its right again, on one line
+  Cell("B2").Let("WrapText", false);
+  img = Shot();
+  EXPECT_EQ(17, At(2, 2).height());
+  EXPECT_GT(Dark(img, At(2, 3)), 0);
+  EXPECT_EQ(1u, DarkBands(img, At(2, 2).adjusted(0, 0, -1, -1)).size());
+}
+
 }  // namespace
 
 // Window.PointsToScreenPixelsX/Y: a cell's Left and Top in points land on its drawn corner on the

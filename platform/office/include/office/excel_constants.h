@@ -50,6 +50,7 @@ constexpr int xlLeft = -4131;
 constexpr int xlCenter = -4108;
 constexpr int xlRight = -4152;
 constexpr int xlJustify = -4130;
+constexpr int xlDistributed = -4117;
 constexpr int xlTop = -4160;
 constexpr int xlBottom = -4107;
 

@@ -60,12 +60,13 @@ struct Format {
   std::optional<double> fontSize;
   std::optional<bool> bold;
   std::optional<int> hAlign;  // xlGeneral 1, xlLeft -4131, xlCenter -4108, xlRight -4152
-  std::optional<int> vAlign;  // xlTop -4160, xlCenter -4108, xlBottom -4107
+  std::optional<int> vAlign;  // xlTop -4160, xlCenter -4108, xlBottom -4107, xlJustify -4130, xlDistributed -4117
+  std::optional<bool> wrapText;  // text broken into lines within the cell's width
   std::optional<bool> locked;
   std::optional<bool> formulaHidden;
   std::optional<std::string> numberFormat;  // Excel's format code ("General", "0.00", "mm/dd/yy")
   bool empty() const {
-    return !fontName && !fontSize && !bold && !hAlign && !vAlign && !locked && !formulaHidden && !numberFormat;
+    return !fontName && !fontSize && !bold && !hAlign && !vAlign && !wrapText && !locked && !formulaHidden && !numberFormat;
   }
   // Sets every field that o sets.
   void overlay(const Format& o);
@@ -202,14 +203,20 @@ class Sheet {
   double rawRowHeight(int r) const;
   // A set height: the row keeps it whatever its fonts.
   void setRowHeight(int r, double points);
-  // A row whose height was never set fits its tallest font (never lower than the standard height);
-  // fitRows refits such rows after their cells' fonts changed, setAutoRowHeight takes a fitted
-  // height as read from a file.
+  // A row whose height was never set fits its tallest font, and the lines of its wrapped text
+  // (never lower than the standard height); fitRows refits such rows after their cells' fonts,
+  // wrapping or texts changed, setAutoRowHeight takes a fitted height as read from a file.
   bool customRowHeight(int r) const { return customRows_.count(r) != 0; }
   void setAutoRowHeight(int r, double points);
   void fitRows(int r1, int r2);
   void fitAllRows();
-  static double FittedHeight(double fontPoints);
+  // Refits the rows with a wrapped cell in columns c1..c2 (after their widths changed).
+  void fitWrappedRows(int c1, int c2);
+  // The height of one line of a font, and of a row fitted to lines of it (standard to 409 points).
+  static double LineHeight(double fontPoints);
+  static double FittedHeight(double fontPoints, int lines = 1);
+  // The lines of a wrapped cell's text in its width (1 for a cell that does not wrap).
+  int wrappedLines(int r, int c, const Format& f) const;
   bool rowHidden(int r) const;
   void setRowHidden(int r, bool hidden);
   bool columnHidden(int c) const;  // a hidden column is 0 wide and keeps its width
