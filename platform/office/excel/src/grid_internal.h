@@ -34,7 +34,8 @@ Qt::Alignment Horizontal(const Value& v, const Format& f);
 Qt::Alignment Vertical(const Format& f);
 // A wrapped cell's text in the painter's font: lines broken within the box, each a line of the
 // font high, placed by the vertical alignment (justify and distributed spread them over the box).
-void DrawWrapped(QPainter& p, const QRect& box, const QString& text, const Format& f, Qt::Alignment h);
+// The window and the printed pages draw them so.
+void DrawWrapped(QPainter& p, const QRectF& box, const QString& text, const Format& f, Qt::Alignment h);
 // The window's measure of a cell's text, for the rows fitted to wrapped text.
 void UseWindowTextMeasure();
 

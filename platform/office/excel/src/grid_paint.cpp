@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "grid_internal.h"
 #include "office/excel/number_format.h"
@@ -60,23 +61,24 @@ Qt::Alignment Vertical(const Format& f) {
   }
 }
 
-void DrawWrapped(QPainter& p, const QRect& box, const QString& text, const Format& f, Qt::Alignment h) {
+void DrawWrapped(QPainter& p, const QRectF& box, const QString& text, const Format& f, Qt::Alignment h) {
   const QFontMetrics fm(p.font());
-  const QRect inner = box.adjusted(2, 0, -static_cast<int>(kWrapMargins) + 2, -1);
+  const QRectF inner = box.adjusted(2, 0, -kWrapMargins + 2, -1);
   const std::string whole = text.toStdString();
   const std::vector<std::string> lines = WrapLines(whole, inner.width(), [&fm](const std::string& t) {
     return static_cast<double>(fm.horizontalAdvance(Qt8(t)));
   });
   const int n = static_cast<int>(lines.size());
-  const int line = Px(Sheet::LineHeight(f.fontSize.value_or(10)));
-  const int spare = inner.height() - n * line;
-  int top = inner.top(), gap = 0;
+  const double line = Px(Sheet::LineHeight(f.fontSize.value_or(10)));
+  const double spare = inner.height() - n * line;
+  // whole pixels of offset, so that a box on whole pixels keeps its lines on them
+  double top = inner.top(), gap = 0;
   const int v = f.vAlign.value_or(xlBottom);
-  if ((v == xlJustify || v == xlDistributed) && n > 1) gap = std::max(0, spare / (n - 1));
-  else if (v == xlCenter || v == xlDistributed) top += spare / 2;
+  if ((v == xlJustify || v == xlDistributed) && n > 1) gap = std::max(0.0, std::trunc(spare / (n - 1)));
+  else if (v == xlCenter || v == xlDistributed) top += std::trunc(spare / 2);
   else if (v != xlTop && v != xlJustify) top += spare;
   for (int i = 0; i < n; ++i)
-    p.drawText(QRect(inner.left(), top + i * (line + gap), inner.width(), line),
+    p.drawText(QRectF(inner.left(), top + i * (line + gap), inner.width(), line),
                static_cast<int>(h | Qt::AlignVCenter | Qt::TextSingleLine), Qt8(lines[static_cast<std::size_t>(i)]));
 }
 

@@ -99,7 +99,8 @@ class RangeObject : public com::DispatchBase {
     AddProperty("Height", [this](Args&) {
       double h = 0;
       Rect f = first();
-      if (f.rows() == kRows) return Variant(sheet().top(kRows) + sheet().rowHeight(kRows));
+      const int last = office::excel::GridRows();
+      if (f.rows() == last) return Variant(sheet().top(last) + sheet().rowHeight(last));
       for (int r = f.r1; r <= f.r2; ++r) h += sheet().rowHeight(r);
       return Variant(h);
     });

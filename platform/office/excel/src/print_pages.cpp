@@ -243,9 +243,11 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
                                                   [&fm](const std::string& t) { return fm.horizontalAdvance(Qt8(t)); })),
                                      f);
       const Qt::Alignment h = Horizontal(cell->value, f);
+      // wrapped text stays in its cell (its merged area), a line under another
+      const bool wrapped = f.wrapText.value_or(false) && !number;
       QRectF clip = box;
       const double need = fm.horizontalAdvance(text) + 4;
-      if (need > box.width() && !merged && h == Qt::AlignLeft && cell->value.kind == Value::Text) {
+      if (need > box.width() && !wrapped && !merged && h == Qt::AlignLeft && cell->value.kind == Value::Text) {
         // text runs on over the empty cells to its right
         for (std::size_t k = ci + 1; k < cols.size() && clip.width() < need; ++k) {
           const Cell* next = s.cell(r.index, cols[k].index);
@@ -257,8 +259,12 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
       p.setClipRect(clip, Qt::IntersectClip);
       p.setFont(font);
       p.setPen(Qt::black);
-      QRectF textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
-      p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), text);
+      if (wrapped) {
+        DrawWrapped(p, box, text, f, h);
+      } else {
+        QRectF textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
+        p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), text);
+      }
       p.restore();
     }
   // the pictures over the body where they lie

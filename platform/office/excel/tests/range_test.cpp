@@ -273,6 +273,9 @@ TEST(Range, GeometryInPoints) {
   EXPECT_DOUBLE_EQ(b3.Get("Left").ToDouble(), (20 * 7 + 5) * 0.75);
   EXPECT_DOUBLE_EQ(b3.Get("Top").ToDouble(), 30);  // row 1 hidden: 0 high
   EXPECT_DOUBLE_EQ(w.Range("A1").Get("Height").ToDouble(), 0);
+  EXPECT_DOUBLE_EQ(w.Range("A2").Get("Height").ToDouble(), 30);
+  EXPECT_DOUBLE_EQ(w.Range("B1:B3").Get("Height").ToDouble(), 30 + 12.75);
+  EXPECT_DOUBLE_EQ(w.Range("B:B").Get("Height").ToDouble(), 30 + 12.75 * (office::excel::GridRows() - 2));
   // The next cell's left is this one's right.
   EXPECT_DOUBLE_EQ(b3.Call("Offset", 0, 1).ToObject().Get("Left").ToDouble(),
                    b3.Get("Left").ToDouble() + b3.Get("Width").ToDouble());
