@@ -497,7 +497,7 @@ com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx) {
     std::vector<com::Object> out;
     for (const auto& r : c->Revisions()) {
       auto o = std::make_shared<WordObject>("Revision", ctx);
-      o->Prop("Type", [r](com::Args&) { return com::Variant::Long(r.kind == kInserted ? 1 : 2); });
+      o->Prop("Type", [r](com::Args&) { return com::Variant::Long(r.kind & kDeleted ? 2 : 1); });
       const RevisionInfo who = c->RevisionOf(r.info) ? *c->RevisionOf(r.info) : RevisionInfo{};
       o->Prop("Author", [who](com::Args&) { return com::Variant(who.author); });
       o->Prop("Date", [who](com::Args&) {
@@ -511,10 +511,8 @@ com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx) {
           Story& st = c->story(r.story);
           c->Touch();
           for (long i = std::min<long>(r.end, static_cast<long>(st.text.size())) - 1; i >= r.start; --i) {
-            const Rev rev = std::as_const(st.text)[i].rev;
-            bool remove = accept ? rev == kDeleted : rev == kInserted;
-            if (remove) c->Erase(r.story, i, i + 1);
-            else st.text[i].rev = kNoRev;
+            if (RevisionDrops(std::as_const(st.text)[i].rev, accept)) c->Erase(r.story, i, i + 1);
+            else SettleKept(st.text[i], accept);
           }
           return {};
         };

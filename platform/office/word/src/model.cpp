@@ -290,12 +290,13 @@ long Content::InsertElements(std::uint32_t id, long at, std::vector<Element> els
   if (els.empty()) return 0;
   Touch();
   bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
-  if (track) {
-    const std::uint16_t now = RevisionNow();
-    for (Element& e : els) {
+  const std::uint16_t now = track ? RevisionNow() : 0;
+  for (Element& e : els) {
+    if (track) {
       e.rev = kInserted;
       e.revInfo = now;
     }
+    if (e.rev != kInsertedDeleted) e.delInfo = 0;  // of text copied from a deleted insertion
   }
   long n = static_cast<long>(els.size());
   st.text.insert(st.text.begin() + at, els.begin(), els.end());
@@ -385,27 +386,36 @@ void Content::Erase(std::uint32_t id, long a, long b) {
   Shrink(id, a, b);
 }
 
+namespace {
+// Marks a position deleted by `now`; an insertion stays one, by its author.
+void MarkDeleted(Element& e, std::uint16_t now) {
+  if (e.rev & kDeleted) return;
+  if (e.rev == kInserted) {
+    e.rev = kInsertedDeleted;
+    e.delInfo = now;
+    return;
+  }
+  e.rev = kDeleted;
+  e.revInfo = now;
+}
+}  // namespace
+
 void Content::EraseRows(std::uint32_t id, long a, long b) {
   const Story& st = story(id);
   a = std::clamp(a, 0L, static_cast<long>(st.text.size()));
   b = std::clamp(b, a, static_cast<long>(st.text.size()));
   bool track = s_.trackRevisions || s_.protection == kAllowOnlyRevisions;
   bool ownInsertion = std::all_of(st.text.begin() + a, st.text.begin() + b,
-                                  [](const Element& e) { return e.rev == kInserted; });
+                                  [this](const Element& e) { return OwnInsertion(e); });
   if (!track || ownInsertion) {
     Erase(id, a, b);
     return;
   }
-  if (std::all_of(st.text.begin() + a, st.text.begin() + b, [](const Element& e) { return e.rev == kDeleted; }))
+  if (std::all_of(st.text.begin() + a, st.text.begin() + b, [](const Element& e) { return e.rev & kDeleted; }))
     return;
   Touch();
   const std::uint16_t now = RevisionNow();
-  for (long i = a; i < b; ++i) {
-    Element& e = story(id).text[i];
-    if (e.rev == kDeleted) continue;
-    e.rev = kDeleted;
-    e.revInfo = now;
-  }
+  for (long i = a; i < b; ++i) MarkDeleted(story(id).text[i], now);
 }
 
 void Content::DropShapes(const std::function<bool(const Shape&)>& goes) {
@@ -514,7 +524,7 @@ long Content::Delete(std::uint32_t id, long a, long b) {
   std::uint32_t restylePara = 0, restyleFmt = 0;
   for (long i = a; i < b; ++i) {
     const Element& e = st.text[i];
-    if (track && e.rev == kDeleted) continue;  // deleted already
+    if (track && (e.rev & kDeleted)) continue;  // deleted already
     if (e.c == kCellMark || e.c == kRowMark) {
       paraEmptied = true;  // the next cell starts afresh
       paraStart = i + 1;
@@ -562,16 +572,14 @@ long Content::Delete(std::uint32_t id, long a, long b) {
   // Remove from the back so positions stay valid.
   for (long i = b - 1; i >= a; --i) {
     if (!gone[static_cast<std::size_t>(i - a)]) continue;
-    if (track && st.text[i].rev != kInserted) {
+    if (track && !OwnInsertion(st.text[i])) {
       if (!now) now = RevisionNow();
-      story(id).text[i].rev = kDeleted;
-      story(id).text[i].revInfo = now;
+      MarkDeleted(story(id).text[i], now);
       ++marked;
       continue;
     }
     long j = i;
-    while (j > a && gone[static_cast<std::size_t>(j - 1 - a)] &&
-           !(track && st.text[j - 1].rev != kInserted))
+    while (j > a && gone[static_cast<std::size_t>(j - 1 - a)] && !(track && !OwnInsertion(st.text[j - 1])))
       --j;
     Erase(id, j, i + 1);
     removed += i + 1 - j;
@@ -807,29 +815,33 @@ std::uint16_t Content::RevisionNow() {
   return InternRevision(RevisionInfo{UserName(), date});
 }
 
+bool Content::OwnInsertion(const Element& e) const {
+  const RevisionInfo* r = e.rev == kInserted ? RevisionOf(e.revInfo) : nullptr;
+  return r && r->author == UserName();
+}
+
 std::vector<Content::RevisionView> Content::Revisions() const {
   std::vector<RevisionView> out;
   for (auto& [id, st] : s_.stories) {
     long n = static_cast<long>(st.text.size());
     for (long i = 0; i < n;) {
-      Rev r = st.text[i].rev;
-      if (r == kNoRev) {
+      const Element& e = st.text[i];
+      if (e.rev == kNoRev) {
         ++i;
         continue;
       }
       long j = i;
-      const std::uint16_t info = st.text[i].revInfo;
-      while (j < n && st.text[j].rev == r && st.text[j].revInfo == info) ++j;
-      out.push_back({id, i, j, r, info});
+      while (j < n && st.text[j].rev == e.rev && st.text[j].revInfo == e.revInfo && st.text[j].delInfo == e.delInfo) ++j;
+      out.push_back({id, i, j, e.rev, e.rev == kInsertedDeleted ? e.delInfo : e.revInfo});
       i = j;
     }
   }
   return out;
 }
 
-// Removes every stretch marked `drop` (each in one piece, so that a whole paragraph takes its
-// shapes along) and clears the other marks.
-void Content::SettleRevisions(Rev drop) {
+// Removes every stretch that accepting (or rejecting) drops (each in one piece, so that a whole
+// paragraph takes its shapes along) and settles the other marks.
+void Content::SettleRevisions(bool accept) {
   if (Revisions().empty()) return;
   Touch();
   std::vector<std::uint32_t> ids;
@@ -838,20 +850,20 @@ void Content::SettleRevisions(Rev drop) {
     if (!s_.stories.count(id)) continue;  // a note or text box gone with its reference
     for (long i = Length(id) - 1; i >= 0; --i) {
       const auto& text = std::as_const(s_.stories[id].text);
-      if (text[i].rev != drop) {
-        if (text[i].rev != kNoRev) s_.stories[id].text[i].rev = kNoRev;
+      if (!RevisionDrops(text[i].rev, accept)) {
+        if (text[i].rev != kNoRev) SettleKept(s_.stories[id].text[i], accept);
         continue;
       }
       long j = i;
-      while (j > 0 && text[j - 1].rev == drop) --j;
+      while (j > 0 && RevisionDrops(text[j - 1].rev, accept)) --j;
       Erase(id, j, i + 1);
       i = j;
     }
   }
 }
 
-void Content::AcceptAllRevisions() { SettleRevisions(kDeleted); }
-void Content::RejectAllRevisions() { SettleRevisions(kInserted); }
+void Content::AcceptAllRevisions() { SettleRevisions(true); }
+void Content::RejectAllRevisions() { SettleRevisions(false); }
 
 // --- variables --------------------------------------------------------------------------------
 const std::string* Content::Variable(std::string_view name) const {

@@ -78,10 +78,11 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
   for (long pos = start; pos <= last; ++pos) {
     const Element& e = st->text[static_cast<std::size_t>(pos)];
     d.Num(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40);
-    if (const RevisionInfo* r = e.rev ? c.RevisionOf(e.revInfo) : nullptr) {
-      d.Text(r->author);
-      d.Text(r->date);
-    }
+    for (std::uint16_t info : {e.revInfo, e.delInfo})
+      if (const RevisionInfo* r = e.rev ? c.RevisionOf(info) : nullptr) {
+        d.Text(r->author);
+        d.Text(r->date);
+      }
     const CharFormat& f = s.formats[e.fmt];
     d.Text(f.charStyle);
     d.Text(f.fileStyle);

@@ -93,7 +93,8 @@ class Reader {
   void Push(Builder& b, char32_t c, std::uint32_t table, std::uint32_t fmt, std::uint32_t obj = 0);
   void Inline(xmlNodePtr parent, Builder& b, std::uint32_t table, std::uint32_t fmt, std::uint32_t para, bool& prevSpace);
   std::uint16_t ChangeInfo(xmlNodePtr change);
-  std::uint16_t MarkRevision(xmlNodePtr n);
+  // The revision marks of a paragraph end or row the attribute `rev` of n gives.
+  void MarkRevision(xmlNodePtr n, const char* rev, Element& e);
   static std::string ShownText(xmlNodePtr n);
   static std::string KeptCode(xmlNodePtr n);
   Picture Image(xmlNodePtr frame);
@@ -131,8 +132,9 @@ class Reader {
   std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;
   std::map<std::string, std::size_t> open_;
   std::string scratch_;
-  bool inserting_ = false, deleting_ = false;
+  bool inserting_ = false, deleting_ = false, insertedDeleted_ = false;
   std::uint16_t revInfo_ = 0;  // of the change being read
+  std::uint16_t delInfo_ = 0;  // of the deletion of a deleted insertion being read
 };
 
 }  // namespace office::word

@@ -99,11 +99,7 @@ void Reader::Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* l
   m.table = table;
   std::string fmt;
   if (Attr(p, kKz, "mark-format", &fmt)) m.fmt = FormatOf(fmt, 0);
-  long rev = ToLong(AttrOr(p, kKz, "mark-rev"), 0);
-  if (rev == kInserted || rev == kDeleted) {
-    m.rev = static_cast<Rev>(rev);
-    m.revInfo = MarkRevision(p);
-  }
+  MarkRevision(p, "mark-rev", m);
   ParaExtra x;
   const std::string enc = AttrOr(p, kText, "style-name");
   if (fileParas_.count(enc)) {
@@ -226,11 +222,7 @@ void Reader::Row(xmlNodePtr r, Builder& b, std::uint32_t table, Spans& spans) {
   rm.c = kRowMark;
   rm.table = table;
   rm.para = c_.InternName(c_.FindStyle(AttrOr(r, kKz, "row-style")) ? c_.FindStyle(AttrOr(r, kKz, "row-style"))->name : "Normal");
-  long rev = ToLong(AttrOr(r, kKz, "rev"), 0);
-  if (rev == kInserted || rev == kDeleted) {
-    rm.rev = static_cast<Rev>(rev);
-    rm.revInfo = MarkRevision(r);
-  }
+  MarkRevision(r, "rev", rm);
   rm.obj = c_.NewId();
   b.text.push_back(rm);
   if (blockRoot_ && Is(blockRoot_, kTableNs, "table") && table == topTable_) rowPaths_.emplace_back(PathOf(r), static_cast<long>(b.text.size()) - 1);

@@ -14,8 +14,9 @@ void Reader::Push(Builder& b, char32_t c, std::uint32_t table, std::uint32_t fmt
   e.fmt = fmt;
   e.table = table;
   e.obj = obj;
-  e.rev = deleting_ ? kDeleted : inserting_ ? kInserted : kNoRev;
+  e.rev = deleting_ ? kDeleted : insertedDeleted_ ? kInsertedDeleted : inserting_ ? kInserted : kNoRev;
   if (e.rev) e.revInfo = revInfo_;
+  if (e.rev == kInsertedDeleted) e.delInfo = delInfo_;
   b.text.push_back(e);
 }
 
@@ -107,20 +108,36 @@ void Reader::Inline(xmlNodePtr parent, Builder& b, std::uint32_t table, std::uin
         s_.bookmarks[it->second].end = static_cast<long>(b.text.size());
       if (it != open_.end()) open_.erase(it);
     } else if (Is(n, kText, "change-start")) {
-      // an insertion, or deleted text kept in place (as LibreOffice writes it)
+      // an insertion, deleted text kept in place (as LibreOffice writes it), or both: an insertion
+      // another author deleted
       auto it = regions_.find(AttrOr(n, kText, "change-id"));
-      bool deletion = false;
+      bool deletion = false, insertion = false;
+      std::uint16_t del = 0;
       if (it != regions_.end())
         for (xmlNodePtr d = it->second->children; d; d = d->next) {
-          if (Is(d, kText, "deletion") || Is(d, kText, "insertion")) revInfo_ = ChangeInfo(d);
-          deletion = deletion || Is(d, kText, "deletion");
+          if (Is(d, kText, "deletion")) {
+            deletion = true;
+            del = ChangeInfo(d);
+          } else if (Is(d, kText, "insertion")) {
+            insertion = true;
+            revInfo_ = ChangeInfo(d);
+          }
         }
-      (deletion ? deleting_ : inserting_) = true;
+      if (deletion && insertion) {
+        insertedDeleted_ = true;
+        delInfo_ = del;
+      } else if (deletion) {
+        deleting_ = true;
+        revInfo_ = del;
+      } else {
+        inserting_ = true;
+      }
     } else if (Is(n, kText, "change-end")) {
-      inserting_ = deleting_ = false;
+      inserting_ = deleting_ = insertedDeleted_ = false;
     } else if (Is(n, kText, "change")) {
       auto it = regions_.find(AttrOr(n, kText, "change-id"));
       if (it == regions_.end() || deleting_) continue;
+      const std::uint16_t around = revInfo_;  // of an insertion this deletion is inside
       for (xmlNodePtr d = it->second->children; d; d = d->next) {
         if (!Is(d, kText, "deletion")) continue;
         deleting_ = true;
@@ -138,6 +155,7 @@ void Reader::Inline(xmlNodePtr parent, Builder& b, std::uint32_t table, std::uin
         }
         deleting_ = false;
       }
+      revInfo_ = around;
     } else if (Is(n, kText, "soft-page-break") || Is(n, kText, "note-citation") || Is(n, kOffice, "change-info")) {
       continue;
     } else if (std::string code = KeptCode(n); !code.empty()) {
@@ -174,9 +192,16 @@ std::uint16_t Reader::ChangeInfo(xmlNodePtr change) {
   return r == RevisionInfo{} ? 0 : c_.InternRevision(r);
 }
 
-std::uint16_t Reader::MarkRevision(xmlNodePtr n) {
-  RevisionInfo r{AttrOr(n, kKz, "rev-author"), AttrOr(n, kKz, "rev-date")};
-  return r == RevisionInfo{} ? 0 : c_.InternRevision(r);
+void Reader::MarkRevision(xmlNodePtr n, const char* rev, Element& e) {
+  const long kind = ToLong(AttrOr(n, kKz, rev), 0);
+  if (kind < kInserted || kind > kInsertedDeleted) return;
+  e.rev = static_cast<Rev>(kind);
+  auto info = [&](const char* author, const char* date) -> std::uint16_t {
+    RevisionInfo r{AttrOr(n, kKz, author), AttrOr(n, kKz, date)};
+    return r == RevisionInfo{} ? 0 : c_.InternRevision(r);
+  };
+  e.revInfo = info("rev-author", "rev-date");
+  if (e.rev == kInsertedDeleted) e.delInfo = info("rev-del-author", "rev-del-date");
 }
 
 // The text an element shows: its tabs, spaces and line breaks as characters.
@@ -271,13 +296,14 @@ void Reader::NoteRef(xmlNodePtr n, Builder& b, std::uint32_t table, std::uint32_
     if (Is(k, kText, "note-body")) body = k;
     if (Is(k, kDc, "creator")) author = TextOf(k);
   }
-  bool wasInserting = inserting_, wasDeleting = deleting_;
-  inserting_ = deleting_ = false;
+  bool wasInserting = inserting_, wasDeleting = deleting_, wasInsertedDeleted = insertedDeleted_;
+  inserting_ = deleting_ = insertedDeleted_ = false;
   xmlNodePtr root = std::exchange(blockRoot_, nullptr);  // its paragraphs are the note's
   for (xmlNodePtr k = body->children; k; k = k->next) Block(k, story, 0);
   blockRoot_ = root;
   inserting_ = wasInserting;
   deleting_ = wasDeleting;
+  insertedDeleted_ = wasInsertedDeleted;
   Finish(story, type, id);
   s_.notes[id] = Note{id, type, story.id, author};
   Push(b, kNoteRef, table, fmt, id);

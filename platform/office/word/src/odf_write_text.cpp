@@ -251,12 +251,15 @@ void Writer::Inline(std::uint32_t id, const Story& st, long a, long b, xmlNodePt
       prevSpace = false;
       continue;
     }
-    if (e.rev == kInserted && !inInsertion_) {
+    if ((e.rev & kInserted) && !inInsertion_) {
+      // an insertion in place; one another author deleted is a region with both changes, as
+      // LibreOffice writes it
       long j = i;
-      while (j < b && st.text[j].rev == kInserted && st.text[j].revInfo == e.revInfo) ++j;
+      while (j < b && st.text[j].rev == e.rev && st.text[j].revInfo == e.revInfo && st.text[j].delInfo == e.delInfo) ++j;
       const std::string cid = NewChangeId();
       xmlNodePtr region = Add(tracked_, kText, "changed-region");
       Set(region, kText, "id", cid);
+      if (e.rev & kDeleted) ChangeInfo(Add(region, kText, "deletion"), e.delInfo);
       ChangeInfo(Add(region, kText, "insertion"), e.revInfo);
       Set(Add(p, kText, "change-start"), kText, "change-id", cid);
       inInsertion_ = true;
@@ -374,6 +377,10 @@ void Writer::MarkRevision(xmlNodePtr n, const Element& e) {
   if (const RevisionInfo* r = c_.RevisionOf(e.revInfo)) {
     Set(n, kKz, "rev-author", r->author);
     Set(n, kKz, "rev-date", r->date);
+  }
+  if (const RevisionInfo* r = e.rev == kInsertedDeleted ? c_.RevisionOf(e.delInfo) : nullptr) {
+    Set(n, kKz, "rev-del-author", r->author);
+    Set(n, kKz, "rev-del-date", r->date);
   }
 }
 

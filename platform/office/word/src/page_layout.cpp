@@ -122,15 +122,16 @@ class Builder {
       if (runFont && p->text.size() > runStart) {
         QTextCharFormat f;
         f.setFont(runFont->font);
-        f.setForeground(runKind == kInserted ? QColor(0, 0, 192) : runKind == kDeleted ? QColor(192, 0, 0) : runFont->color);
+        const bool inserted = runKind > 0 && (runKind & kInserted), deleted = runKind > 0 && (runKind & kDeleted);
+        f.setForeground(deleted ? QColor(192, 0, 0) : inserted ? QColor(0, 0, 192) : runFont->color);
         if (markRun) {
           // the paragraph mark takes no room: alignment and underlines end with the text
           f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
           f.setFontLetterSpacing(-QFontMetricsF(runFont->font).horizontalAdvance(QChar(' ')));
         } else {
           if (runFont->underline) f.setUnderlineStyle(UnderlineStyleOf(runFont->underline));
-          if (runKind == kInserted) f.setFontUnderline(true);
-          if (runKind == kDeleted) f.setFontStrikeOut(true);
+          if (inserted) f.setFontUnderline(true);
+          if (deleted) f.setFontStrikeOut(true);
           if (runFont->hidden) f.setUnderlineStyle(QTextCharFormat::DotLine);
         }
         p->formats.push_back({runStart, static_cast<int>(p->text.size()) - runStart, f});
@@ -143,7 +144,7 @@ class Builder {
       p->index[static_cast<std::size_t>(pos - start)] = static_cast<int>(p->text.size());
       const Fonts::Info& fi = fonts_.Of(story, pos, e, para);
       const bool mark = pos == end && !piece;
-      const bool left = (fi.hidden && !view_.showHiddenText) || (e.rev == kDeleted && !view_.showRevisions);
+      const bool left = (fi.hidden && !view_.showHiddenText) || ((e.rev & kDeleted) && !view_.showRevisions);
       allHidden = allHidden && left;
       if (mark && allHidden && e.c == kParaMark) {
         p->hidden = true;

@@ -98,7 +98,7 @@ std::vector<std::string> Content::PrintedPages(bool printHidden) const {
   std::vector<int> sectionOfPage(body.size(), -1);
   auto visible = [&](std::uint32_t story, long i) {
     const Element& e = s_.stories.at(story).text[i];
-    if (e.rev == kDeleted && !s_.printRevisions) return false;
+    if ((e.rev & kDeleted) && !s_.printRevisions) return false;
     if (printHidden) return true;
     return !EffectiveFont(story, i).hidden.value_or(false);
   };

@@ -50,6 +50,8 @@ std::string Dump(const Content& c) {
       const Element& e = st.text[i];
       const CharFormat& f = s.formats[e.fmt];
       o << std::hex << static_cast<unsigned>(e.c) << std::dec << " r" << int(e.rev);
+      for (std::uint16_t info : {e.revInfo, e.delInfo})
+        if (const RevisionInfo* r = e.rev ? c.RevisionOf(info) : nullptr) o << " by " << r->author << " " << r->date;
       if (!f.charStyle.empty() || !f.font.Empty()) o << " {" << f.charStyle << FontText(f.font) << "}";
       if (e.IsParagraphEnd()) o << " p=" << s.names[e.para];
       if (e.table) {
@@ -342,6 +344,128 @@ TEST(WordOdf, InsertFileBringsTheOtherDocumentsText) {
   EXPECT_EQ(d.doc.Get("Tables").ToObject().Get("Count").ToLong(), 1);
   EXPECT_NO_THROW(d.doc.Get("Styles").ToObject().Call("Item", "Example"));
   EXPECT_EQ(d.content().UndoCount(), 2u);
+}
+
+// Deleting tracked insertions as "Bob": his own goes, Alice's stays as hers and is marked deleted
+// by him; accepting removes it, rejecting leaves Alice's insertion. The document is "BOB one ALICE two\rnew\r" with "BOB " Bob's insertion and "ALICE " and
+// "\rnew" Alice's.
+struct DeletedInsertion {
+  const char* what;
+  long start, end;  // what Bob deletes
+  std::string text, accepted, rejected;
+  std::vector<std::string> revisions, afterReject;  // "ins|del author text", in order
+};
+const DeletedInsertion kDeletedInsertions[] = {
+    {"own insertion", 0, 4, "one ALICE two\rnew\r", "one ALICE two\rnew\r", "one two\r",
+     {"ins Alice ALICE ", "ins Alice \rnew"}, {}},
+    {"other's insertion", 8, 14, "BOB one ALICE two\rnew\r", "BOB one two\rnew\r", "one ALICE two\r",
+     {"ins Bob BOB ", "del Bob ALICE ", "ins Alice \rnew"}, {"ins Alice ALICE "}},
+    {"across both and plain text", 2, 16, "BOone ALICE two\rnew\r", "BOo\rnew\r", "one ALICE two\r",
+     {"ins Bob BO", "del Bob one ", "del Bob ALICE ", "del Bob tw", "ins Alice \rnew"}, {"ins Alice ALICE "}},
+    {"other's paragraph", 17, 21, "BOB one ALICE two\rnew\r", "BOB one ALICE two\r", "one two\rnew\r",
+     {"ins Bob BOB ", "ins Alice ALICE ", "del Bob \rnew"}, {"ins Alice \rnew"}},
+};
+
+// Sets Application.UserName for a scope.
+struct AsUser {
+  std::string was = UserName();
+  explicit AsUser(const std::string& name) { SetUserName(name); }
+  ~AsUser() { SetUserName(was); }
+};
+
+// The document before Bob deletes; `paragraph`: with Alice's second paragraph.
+void AliceAndBob(WordDoc& d, bool paragraph) {
+  d.Type("one two");
+  d.doc.Let("TrackRevisions", true);
+  {
+    AsUser alice("Alice");
+    d.Range(4, 4).Call("InsertBefore", "ALICE ");
+    if (paragraph) d.Range(13, 13).Call("InsertAfter", "\rnew");
+  }
+  AsUser bob("Bob");
+  d.Range(0, 0).Call("InsertBefore", "BOB ");
+}
+
+std::vector<std::string> RevisionList(WordDoc& d) {
+  std::vector<std::string> out;
+  for (auto& v : com::ForEach(d.doc.Get("Revisions").ToObject())) {
+    com::Object r = v.ToObject();
+    out.push_back(std::string(r.Get("Type").ToLong() == 1 ? "ins " : "del ") + r.Get("Author").ToString() + " " +
+                  r.Get("Range").ToObject().Get("Text").ToString());
+  }
+  return out;
+}
+
+void Load(WordDoc& d, const std::string& xml) {
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "x");
+  ReadDocument(d.content(), *file);
+}
+
+TEST(WordOdf, DeletingAnotherAuthorsInsertionMarksItDeleted) {
+  for (const DeletedInsertion& c : kDeletedInsertions) {
+    WordDoc d;
+    AliceAndBob(d, true);
+    AsUser bob("Bob");
+    d.Range(c.start, c.end).Call("Delete");
+    EXPECT_EQ(d.Text(), c.text) << c.what;
+    EXPECT_EQ(RevisionList(d), c.revisions) << c.what;
+    const std::string xml = SaveFlatOdf(d.content());
+    EXPECT_EQ(Dump(*LoadFlatOdf(xml)), Dump(d.content())) << c.what;
+    for (bool accept : {true, false}) {
+      WordDoc back;
+      Load(back, xml);
+      EXPECT_EQ(back.Text(), c.text) << c.what;
+      EXPECT_EQ(RevisionList(back), c.revisions) << c.what;
+      back.doc.Get("Revisions").ToObject().Call(accept ? "AcceptAll" : "RejectAll");
+      EXPECT_EQ(back.Text(), accept ? c.accepted : c.rejected) << c.what << accept;
+      EXPECT_EQ(RevisionList(back), accept ? std::vector<std::string>{} : c.afterReject) << c.what << accept;
+    }
+  }
+}
+
+// Each revision of Bob's deletion across his insertion, Alice's and plain text, accepted or
+// rejected alone.
+TEST(WordOdf, EachRevisionOfADeletedInsertionSettlesAlone) {
+  struct Case {
+    long item;
+    bool accept;
+    std::string text;
+    std::vector<std::string> revisions;
+  } cases[] = {
+      {3, true, "BOone two\r", {"ins Bob BO", "del Bob one tw"}},  // Bob's deletions meet
+      {3, false, "BOone ALICE two\r", {"ins Bob BO", "del Bob one ", "ins Alice ALICE ", "del Bob tw"}},
+      {2, false, "BOone ALICE two\r", {"ins Bob BO", "del Bob ALICE ", "del Bob tw"}},
+  };
+  for (const Case& c : cases) {
+    WordDoc d;
+    AliceAndBob(d, false);
+    AsUser bob("Bob");
+    d.Range(2, 16).Call("Delete");
+    d.doc.Get("Revisions").ToObject().Call("Item", c.item).ToObject().Call(c.accept ? "Accept" : "Reject");
+    EXPECT_EQ(d.Text(), c.text) << c.item << c.accept;
+    EXPECT_EQ(RevisionList(d), c.revisions) << c.item << c.accept;
+  }
+}
+
+// LibreOffice keeps a deleted insertion as both changes, and the file it saves reads back the same.
+TEST(WordOdf, LibreOfficeKeepsADeletedInsertion) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  auto dir = std::filesystem::temp_directory_path() / ("kitra_word_lo_rev_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "lo");
+  WordDoc d;
+  AliceAndBob(d, false);
+  AsUser bob("Bob");
+  d.Range(2, 16).Call("Delete");
+  std::ofstream(dir / "doc.fodt") << SaveFlatOdf(d.content());
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((dir / "doc.fodt").string(), "fodt", (dir / "lo").string())) << lo.LastOutput();
+  std::ifstream in(dir / "lo" / "doc.fodt");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  WordDoc back;
+  Load(back, saved);
+  EXPECT_EQ(back.Text(), "BOone ALICE two\r");
+  EXPECT_EQ(RevisionList(back), RevisionList(d));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WordOdf, LibreOfficeReadsTheFile) {

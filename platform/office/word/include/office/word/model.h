@@ -131,8 +131,9 @@ struct ParaExtra {
   bool operator==(const ParaExtra&) const = default;
 };
 
-// Revision marks of a position.
-enum Rev : std::uint8_t { kNoRev = 0, kInserted = 1, kDeleted = 2 };
+// Revision marks of a position: a bit for inserted, one for deleted (another author's insertion
+// that the user deleted has both).
+enum Rev : std::uint8_t { kNoRev = 0, kInserted = 1, kDeleted = 2, kInsertedDeleted = 3 };
 
 // Who made a revision and when.
 struct RevisionInfo {
@@ -155,8 +156,17 @@ struct Element {
   std::uint8_t align = 0;   // at a paragraph end: its own WdParagraphAlignment + 1; 0 the style's
   std::uint16_t extra = 0;  // at a paragraph end: its list membership and file style (State::extras), 0 none
   std::uint16_t revInfo = 0;  // of a revision: who and when (State::revisionInfo), 0 unknown
+  std::uint16_t delInfo = 0;  // of a deleted insertion: who deleted it and when
   bool IsParagraphEnd() const { return c == kParaMark || c == kCellMark || c == kRowMark; }
 };
+
+// Accepting (or rejecting) a position's revision: whether it goes, and the marks it keeps if not
+// (a rejected deletion of an insertion leaves the insertion).
+inline bool RevisionDrops(Rev r, bool accept) { return accept ? (r & kDeleted) != 0 : r == kInserted; }
+inline void SettleKept(Element& e, bool accept) {
+  e.rev = !accept && e.rev == kInsertedDeleted ? kInserted : kNoRev;
+  e.delInfo = 0;
+}
 
 // A story's positions, shared in chunks with the undo records' copies.
 using StoryText = ChunkedSeq<Element>;
@@ -478,7 +488,8 @@ class Content {
   // --- revisions
   void AcceptAllRevisions();
   void RejectAllRevisions();
-  // Revision stretches: {story, start, end, kind, who and when}.
+  // Revision stretches: {story, start, end, kind, who and when}; a deleted insertion is one
+  // deletion, by who deleted it.
   struct RevisionView {
     std::uint32_t story;
     long start, end;
@@ -493,6 +504,9 @@ class Content {
     return info && info < s_.revisionInfo.size() ? &s_.revisionInfo[info] : nullptr;
   }
   std::vector<RevisionView> Revisions() const;
+  // Whether a position is an insertion of the user's (Application.UserName), which a tracked
+  // deletion removes; another author's is marked deleted.
+  bool OwnInsertion(const Element& e) const;
 
   // --- fields
   std::string FieldResult(const Field& f) const;  // DOCVARIABLE, DATE, MACROBUTTON display
@@ -532,7 +546,7 @@ class Content {
   // After `count` section breaks went, from the one ending section `first`: each section they ended
   // merges into the section after it.
   void MergeSections(int first, int count);
-  void SettleRevisions(Rev drop);
+  void SettleRevisions(bool accept);
   void Changed();
   void DropIndex() const {
     if (!index_.empty()) index_.clear();
