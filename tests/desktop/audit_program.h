@@ -16,19 +16,23 @@ inline const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  /
 inline const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
 inline const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
 
-// AP200 made from the main window's tree with its New button; Word's window once it shows it.
-inline std::optional<XWindow> NewAuditProgram(Desk& desk, FormDriver& main) {
+// A template of the sample's fieldwork folder made from the main window's tree with its New button;
+// the host's window once it shows it.
+inline std::optional<XWindow> FromTheTree(Desk& desk, FormDriver& main, const std::string& key, const std::string& program) {
   desk.ExpandNode(main, "TreeView1", kProduct, kFieldwork);
-  desk.ExpandNode(main, "TreeView1", kFieldwork, kAP200);
-  desk.Click(main, "TreeView1", kAP200);
+  desk.ExpandNode(main, "TreeView1", kFieldwork, key);
+  desk.Click(main, "TreeView1", key);
   desk.Click(main, "tbMain", "ID_New");
   return desk.screen().WaitForWindow(
       [&](const XWindow& w) {
-        std::vector<int> pids = desk.Pids(kWord);
+        std::vector<int> pids = desk.Pids(program);
         return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
       },
       120000);
 }
+
+// AP200 made from the main window's tree; Word's window once it shows it.
+inline std::optional<XWindow> NewAuditProgram(Desk& desk, FormDriver& main) { return FromTheTree(desk, main, kAP200, kWord); }
 
 // The running Word once it holds the document.
 inline com::Object RunningWord() {

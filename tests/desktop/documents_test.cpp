@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "com/com.h"
+#include "audit_program.h"
 #include "desktop/desk.h"
 #include "vb/datetime.h"
 #include "vb/error.h"
@@ -23,13 +24,12 @@ namespace {
 
 using desktop::Box;
 using desktop::Desk;
+using desktop::FromTheTree;
+using desktop::kAP200;
 using desktop::FormDriver;
 using desktop::XWindow;
 using Path = std::vector<std::string>;
 
-const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  // KZM's Audit Workpapers 2007
-const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
-const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
 const std::string kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";  // Receivables Lead Sheet (Excel)
 
 const std::string kSentence = "Cash counts agree with the ledger.";
@@ -40,21 +40,6 @@ std::string Today() { return vb::FormatDateTime(vb::Date(), vb::vbShortDate); }
 void StoreInitials() {
   vb::SaveSetting("KZMKitra", "Settings", "SignOffInitials", "AB");
   vb::SaveSetting("KZMKitra", "Settings", "UseSignOffDate", "True");
-}
-
-// Makes a document from a template of the tree with the main window's New button; the host's
-// viewable window once it shows it.
-std::optional<XWindow> FromTheTree(Desk& desk, FormDriver& main, const std::string& key, const std::string& program) {
-  desk.ExpandNode(main, "TreeView1", kProduct, kFieldwork);
-  desk.ExpandNode(main, "TreeView1", kFieldwork, key);
-  desk.Click(main, "TreeView1", key);
-  desk.Click(main, "tbMain", "ID_New");
-  return desk.screen().WaitForWindow(
-      [&](const XWindow& w) {
-        std::vector<int> pids = desk.Pids(program);
-        return std::find(pids.begin(), pids.end(), w.pid) != pids.end();
-      },
-      120000);
 }
 
 // The running host of a ProgID once it holds a document.
