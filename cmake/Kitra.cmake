@@ -1,7 +1,8 @@
 # Helpers shared by every subsystem's CMakeLists.
 
 # kitra_add_test(<name> SOURCES ... [LIBS ...])
-# A GoogleTest executable whose tests are registered with ctest.
+# A GoogleTest executable whose tests are registered with ctest as <name>.<Suite>.<Case>, so that
+# "ctest -R <name>" runs one program's tests.
 function(kitra_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -18,9 +19,53 @@ function(kitra_add_test name)
   if(KITRA_SANITIZE)
     math(EXPR timeout "${timeout} * 3")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
+  kitra_test_program(${name})
 endfunction()
+
+# kitra_test_program(<target>): lists a test program in test-programs.txt of the build folder, which
+# "tools/dev.sh test PATTERN" builds and runs by name.
+function(kitra_test_program target)
+  set_property(GLOBAL APPEND PROPERTY KITRA_TEST_PROGRAMS ${target})
+endfunction()
+
+# The build folder's lists, written once every folder is configured:
+#   test-programs.txt  every test program (kitra_test_program)
+#   benchmarks.txt     every benchmark for "tools/dev.sh bench" (Google Benchmark programs and timed tool
+#                      runs): each program built from a bench/ folder, as its path under the build folder
+function(kitra_write_lists)
+  get_property(tests GLOBAL PROPERTY KITRA_TEST_PROGRAMS)
+  list(SORT tests)
+  list(JOIN tests "\n" text)
+  file(WRITE "${CMAKE_BINARY_DIR}/test-programs.txt.in" "${text}\n")
+  configure_file("${CMAKE_BINARY_DIR}/test-programs.txt.in" "${CMAKE_BINARY_DIR}/test-programs.txt" COPYONLY)
+  set(benches "")
+  set(dirs "${CMAKE_SOURCE_DIR}")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(NOT type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      get_target_property(sources ${t} SOURCES)
+      list(GET sources 0 first)
+      if(dir MATCHES "/bench$" OR first MATCHES "^bench/")
+        get_target_property(bin ${t} BINARY_DIR)
+        file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${bin}/${t}")
+        list(APPEND benches "${rel}")
+      endif()
+    endforeach()
+  endwhile()
+  list(JOIN benches "\n" text)
+  file(WRITE "${CMAKE_BINARY_DIR}/benchmarks.txt.in" "${text}\n")
+  configure_file("${CMAKE_BINARY_DIR}/benchmarks.txt.in" "${CMAKE_BINARY_DIR}/benchmarks.txt" COPYONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL kitra_write_lists)
 
 # kitra_version(<target> [FILE_VERSION a.b.c.d] [DESCRIPTION text] [ORIGINAL_FILENAME name])
 # Embeds the version block in the ".kitra_version" section of the target's own file;

@@ -2,9 +2,13 @@
 # Set-up, build, run and test on a fresh Debian machine.
 #   tools/dev.sh run [--show]  install what is missing, build the suite (not the tests), install it into a
 #                       sample prefix (--show: list the installed files), open its tree and wait for its end
-#   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh test [asan] [PATTERN]  install what is missing, build, run every test; with PATTERN
+#                       (an extended regular expression) only the test programs whose names match it,
+#                       and what they need (test-programs.txt of the build folder lists them)
 #   tools/dev.sh fuzz [SECONDS [TARGET...]]  build the fuzz targets with clang (build/fuzz), run each SECONDS (60)
 #   tools/dev.sh bench  install what is missing, build, run every benchmark (each prints its ratio to its floor)
+#   tools/dev.sh style [BASE]  check the C++ lines changed since BASE (.ci/style-base) with clang-format
+#                       (.clang-format) and clang-tidy (.clang-tidy, on the default build's compile commands)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +17,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           openbox libxtst-dev libchm-dev fp-utils-3.2.2 adwaita-icon-theme xdg-utils)
 # Only for "test": LibreOffice, the peer that must open the hosts' files (headless), and pdftotext.
 TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils)
+# Only for "style": the formatter and the linter.
+STYLE_PACKAGES=(clang-format clang-tidy)
 # Only for "fuzz": clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -119,6 +125,42 @@ build_for_run() {
   fi
 }
 
+# Checks the C++ lines changed since a commit: clang-format's layout (the changes it would make are
+# printed) and clang-tidy's fault checks (those of .clang-tidy's WarningsAsErrors fail). A checkout
+# without that commit (a shallow clone) is not checked, and says so.
+style_check() {
+  local base=$1 rc=0
+  if ! git cat-file -e "$base^{commit}" 2>/dev/null; then
+    echo "style: commit $base is not in this checkout; nothing checked"
+    return 0
+  fi
+  local diff
+  diff=$(git diff -U0 --no-color "$base" -- '*.cpp' '*.h' ':!build')
+  if [ -z "$diff" ]; then
+    echo "style: no C++ line changed since $base"
+    return 0
+  fi
+  local layout
+  layout=$(clang-format-diff -p1 <<<"$diff")
+  if [ -n "$layout" ]; then
+    echo "style: lines changed since $base that clang-format lays out otherwise (apply: git clang-format $base):"
+    echo "$layout"
+    rc=1
+  fi
+  if [ -f build/default/compile_commands.json ]; then
+    clang-tidy-diff -p1 -path build/default -quiet -j "$(nproc)" <<<"$diff" >build/default/style-tidy.log 2>&1 || rc=1
+    if grep -q "error:" build/default/style-tidy.log; then
+      grep -A3 "error:" build/default/style-tidy.log
+      rc=1
+    elif [ $rc -eq 0 ]; then
+      echo "style: clang-tidy found no fault in the changed lines"
+    fi
+  else
+    echo "style: no build/default/compile_commands.json; clang-tidy not run"
+  fi
+  return $rc
+}
+
 case "${1:-}" in
   run)
     show=()
@@ -138,9 +180,26 @@ case "${1:-}" in
     exit $rc
     ;;
   test)
+    preset=default
+    case "${2:-}" in default|asan) preset=$2; shift ;; esac
+    pattern=${2:-}
     install_missing "${TEST_PACKAGES[@]}"
-    build "${2:-default}"
-    QT_QPA_PLATFORM=offscreen ctest --preset "${2:-default}" -j "$(nproc)"
+    if [ -z "$pattern" ]; then
+      build "$preset"
+      QT_QPA_PLATFORM=offscreen ctest --preset "$preset" -j "$(nproc)"
+    else
+      cmake --preset "$preset" >/dev/null
+      mapfile -t programs < <(grep -E -- "$pattern" "build/$preset/test-programs.txt" || true)
+      if [ ${#programs[@]} -eq 0 ]; then
+        echo "No test program matches '$pattern' (build/$preset/test-programs.txt lists them)" >&2
+        exit 2
+      fi
+      echo "Test programs: ${programs[*]}"
+      cmake --build --preset "$preset" -j "$(nproc)" --target "${programs[@]}"
+      # each program's tests are named <program>.<Suite>.<Case>; a seed replay is <program>_seeds
+      names=$(IFS='|'; echo "${programs[*]}")
+      QT_QPA_PLATFORM=offscreen ctest --preset "$preset" -j "$(nproc)" -R "^($names)(\.|_seeds$)"
+    fi
     ;;
   fuzz)
     install_missing "${FUZZ_PACKAGES[@]}"
@@ -150,19 +209,20 @@ case "${1:-}" in
   bench)
     install_missing
     build default
-    for b in platform/win/win_registry_bench platform/win/win_ini_bench platform/win/win_locks_bench app/app_tree_bench app/app_disclosure_search_bench app/app_document_creation_bench common/bench/common_csv_bench \
-             common/bench/common_copy_bench platform/com/com_bench platform/com/com_restart_race \
-             platform/office/frame/office_frame_bench platform/office/frame/office_burst_bench \
-             platform/office/word/office_word_bench platform/office/word/office_word_collections_bench platform/office/word/office_word_undo_bench \
-             platform/office/excel/office_excel_bench platform/office/excel/office_excel_memory_run \
-             addins/practice/practice_host_bench addins/practice/practice_signoff_bench addins/tickmarks/tickmarks_insert_bench \
-             addins/menu/menu_switch_bench; do
+    # benchmarks.txt of the build folder lists every program built from a bench/ folder
+    mapfile -t benches <build/default/benchmarks.txt
+    for b in "${benches[@]}"; do
+      [ -n "$b" ] || continue
       echo "== $b"
       QT_QPA_PLATFORM=offscreen "build/default/$b"
     done
     ;;
+  style)
+    install_missing "${STYLE_PACKAGES[@]}"
+    style_check "${2:-$(cat .ci/style-base)}"
+    ;;
   *)
-    echo "usage: $0 run [--show]|test [preset]|bench|fuzz [SECONDS [TARGET...]]" >&2
+    echo "usage: $0 run [--show]|test [asan] [PATTERN]|bench|style [BASE]|fuzz [SECONDS [TARGET...]]" >&2
     exit 2
     ;;
 esac
