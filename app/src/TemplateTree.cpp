@@ -283,7 +283,7 @@ void TemplateTree::Form_Load() {
     else
       basKZMKitra::ShowMainHelp();
   });
-  // 11.
+  // 11. Tool updates held off while the window is set up.
   basKZMKitra::g_bToolsUpdating = true;
   // 12. Placement.
   ApplyPlacement();
@@ -299,7 +299,7 @@ void TemplateTree::Form_Load() {
   // 18. The link's pointer.
   ui::SetControlMousePointer((*this)["linkContactUs"], ui::vbCustom);
   ui::EnableClickEvents((*this)["linkContactUs"]);
-  // 19.
+  // 19. Tool updates again, and the normal pointer.
   basKZMKitra::g_bToolsUpdating = false;
   ::MousePointer().SetPointer(ui::vbDefault);
 }

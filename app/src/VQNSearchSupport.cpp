@@ -156,7 +156,7 @@ void LoadLibraryList(std::vector<std::string>& listTexts, std::int16_t& count, b
   // the years from this one down.
   for (std::size_t i = 0; i < table.size(); ++i)
     FindInstallation(table[i], group, i < 3 ? VersionedKey(table[i].key) : std::string(), currentYear);
-  // 6.
+  // 6. Whether any library is installed.
   anyInstalled = std::any_of(table.begin(), table.end(), [](const Library& l) { return l.installed; });
   // 7. The list.
   if (!checkOnly && anyInstalled) {
@@ -171,7 +171,7 @@ void LoadLibraryList(std::vector<std::string>& listTexts, std::int16_t& count, b
       if (list.ListCount() > 0) list.SetListIndex(0);
     }
   }
-  // 8.
+  // 8. The Excel of the version check quits.
   excel.Reset();
 }
 
@@ -245,7 +245,7 @@ void FindVQNFiles() {
     } else {
       state.foundCount = std::min(found, kMaxFoundFiles);
       HideSearchWindows();
-      // 8.
+      // 8. The question whether to view what was found.
       std::string question =
           state.foundCount == 1
               ? "The search found one example disclosure containing the text '" + state.keyword + "'.\r\n\r\n" +
@@ -254,7 +254,7 @@ void FindVQNFiles() {
                     " example disclosures containing the text '" + state.keyword + "'.\r\n\r\n" +
                     "Do you want to view them?\r\n";
       if (SearchMessage(question, win::vbYesNo, true) == win::vbYes) {
-        // 9.
+        // 9. Yes: the found files kept, the search's Word gone, the examples put together.
         com::Object files = search.Get("FoundFiles").ToObject();
         state.foundFiles.clear();
         for (long i = 1; i <= state.foundCount; ++i) state.foundFiles.push_back(files.Get("Item", i).ToString());
@@ -265,20 +265,20 @@ void FindVQNFiles() {
         word.Release();
         AssembleFoundExamples();
       } else {
-        // 10.
+        // 10. No: the search's Word quits.
         search.Reset();
         word.QuitQuietly();
       }
     }
   } catch (const vb::Error& e) {
-    // 12.
+    // 12. A failure is reported and the search ends.
     basKZMKitra::ReportError(kFindSource, e);
     word.QuitQuietly();
     HideAndUnloadSearchWindows();
     pointer.SetPointer(ui::vbDefault);
     return;
   }
-  // 11.
+  // 11. The normal pointer again.
   pointer.SetPointer(ui::vbDefault);
   word.Release();
 }

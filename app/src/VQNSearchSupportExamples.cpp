@@ -56,7 +56,7 @@ std::string CurrentFolder(const com::Object& word) {
 void AssembleFoundExamples() {
   SearchState& state = Search();
   const std::vector<Library>& table = Libraries();
-  // 1.
+  // 1. The first found file, the folder and the library's template.
   state.runningIndex = 0;
   const std::string folder = state.folder;
   const std::string templatePart =
@@ -65,16 +65,16 @@ void AssembleFoundExamples() {
   std::unique_ptr<Progress> progress;
   bool inserting = false;  // a missing file is told apart only while the files go in
   try {
-    // 2.
+    // 2. A hidden Word of the search's own.
     word.Start();
     word.app().Let("Visible", false);
     const std::string currentFolder = CurrentFolder(word.app());
-    // 3.
+    // 3. The progress window.
     progress = std::make_unique<Progress>();
-    // 4.
+    // 4. A document from the library's template, its folder the file-open folder.
     word.app().Get("Documents").ToObject().Call("Add", folder + "VQN." + templatePart, false, wdNewBlankDocument);
     word.app().Call("ChangeFileOpenDirectory", folder);
-    // 5.
+    // 5. Each found file inserted in turn.
     com::Object selection = word.app().Get("Selection").ToObject();
     inserting = true;
     for (long i = 1; i <= state.foundCount; ++i) {
@@ -86,13 +86,13 @@ void AssembleFoundExamples() {
     // 6., 7.
     if (!currentFolder.empty()) word.app().Call("ChangeFileOpenDirectory", currentFolder);
     progress->Close();
-    // 8.
+    // 8. Word shown (brought forward through Excel where Excel is older than 2002).
     word.app().Let("Visible", true);
     {
       com::Object excel = com::CreateObject("Excel.Application");
       if (vb::Val(excel.Get("Version").ToString()) < 10.0) excel.Call("ActivateMicrosoftApp", xlMicrosoftWord);
     }
-    // 9.
+    // 9. Word and its window activated, the selection at the document's start.
     word.app().Call("Activate");
     word.app().Get("ActiveWindow").ToObject().Call("Activate");
     word.app().Get("Selection").ToObject().Call("HomeKey", wdStory);
@@ -158,7 +158,7 @@ void FilterCombinedExamples(const std::string& folder, const std::string& keywor
     }
     progress.SetValue(std::to_string(Percentage(i, tables.Get("Count").ToLong())) + "% completed");
   }
-  // 6.
+  // 6. The progress window closed, Word shown maximised.
   progress.Close();
   word.app().Let("Visible", true);
   word.app().Get("ActiveWindow").ToObject().Let("WindowState", wdWindowStateMaximize);

@@ -60,6 +60,14 @@ constexpr std::array<Entry, kMenuItemCount> kEntries = {{
     {SecYrbAbout, "Sec_yRB_About", "", C::AboutCaption, "m_Sec_yRB_AboutMenuBtn", -1, G::None, T::None},
 }};
 
+// One entry per menu item, in the items' order (a missing one would leave a blank entry behind).
+constexpr bool EntriesFollowTheItems() {
+  for (std::size_t i = 0; i < kEntries.size(); ++i)
+    if (kEntries[i].item != static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(EntriesFollowTheItems(), "kEntries holds every menu item at its value's place");
+
 }  // namespace
 
 const Entry* Find(int item) {

@@ -208,11 +208,16 @@ namespace {
 // The type library's text publishes every menu item with its value, and the record's fields in order.
 TEST(KZMMenuTypeLibrary, PublishesTheMenuItemsAndTheEntryRecord) {
   const std::string text = kKZMMenuTypeLibText;
+  // every item of the add-in's list, by name and value, the last one closing the enum
   const struct {
     const char* member;
     int value;
-  } items[] = {{"YrbxCreateNewWb", YrbxCreateNewWb}, {"HolcConnect", HolcConnect}, {"CommonTickmarks", CommonTickmarks},
-               {"VraxSignOff", VraxSignOff},        {"BaseMenuItem", BaseMenuItem}, {"SecYrbAbout", SecYrbAbout}};
+  } items[] = {
+#define KZM_TEST_ITEM(name, value) {#name, name},
+      KZM_MENU_ITEMS(KZM_TEST_ITEM, KZM_TEST_ITEM)
+#undef KZM_TEST_ITEM
+  };
+  ASSERT_EQ(std::size(items), std::size_t(kMenuItemCount));
   for (const auto& i : items)
     EXPECT_NE(text.find(std::string("  ") + i.member + " = " + std::to_string(i.value)), std::string::npos) << i.member;
   EXPECT_NE(text.find(std::string("SecYrbAbout = ") + std::to_string(kMenuItemCount - 1) + "\n}"), std::string::npos);

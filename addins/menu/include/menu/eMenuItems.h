@@ -6,57 +6,78 @@
 
 #include "office/office_constants.h"
 
-// Every entry the add-in puts into a host; the values are fixed (the type library publishes them).
-enum eMenuItems : int16_t {
-  YrbxCreateNewWb = 0,
-  VqnxSearchDisclosures = 1,
-  YrbHelp = 2,
-  YrbAbout = 3,
-  HolcRefresh = 4,
-  HolcInsertEng = 5,
-  HolcInsertWpRef = 6,
-  HolcClearWpRef = 7,
-  HolcConnect = 8,
-  HolcConvertPVN = 9,
-  HolcSaveAsTemplate = 10,
-  HolcDocProperties = 11,
-  HolcHelp = 12,
-  HolcAbout = 13,
-  CommonTickmarks = 14,
-  CommonHelp = 15,
-  CommonAbout = 16,
-  CommonLocation = 17,
-  CommonPrintHeaderFooter = 18,
-  TovnNewDoc = 19,
-  TovnCustomLetter = 20,
-  TovnFinalize = 21,
-  TovnClear = 22,
-  TovnSave = 23,
-  TovnHelp = 24,
-  TovnAbout = 25,
-  VraxPrintShowPC = 26,
-  VraxPrintHidePC = 27,
-  VraxShowPC = 28,
-  VraxHidePC = 29,
-  VraxClearSignOff = 30,
-  VraxSignOff = 31,
-  VraxSignOffNA = 32,
-  VraxDiagUnsignAP = 33,
-  VraxConfigSignOff = 34,
-  VraxInsertPC = 35,
-  VraxSignOffCheck = 36,
-  VraxFinalize = 37,
-  VraxProfileData = 38,
-  VraxReviewChanges = 39,
-  VraxInsertComment = 40,
-  BaseMenuItem = 41,
-  SecYrbxCreateNewWb = 42,
-  SecCommonTickmarks = 43,
-  SecCommonLocation = 44,
-  SecYrbHelp = 45,
-  SecYrbAbout = 46,
-};
-inline constexpr int kMenuItemCount = 47;
+// Every entry the add-in puts into a host, with its fixed value (the type library publishes them): the
+// one list that the enum, its count and the library's text (KZMMenuTypeLib.cpp) are made from. FIRST
+// names the first entry, NEXT each one after it.
+#define KZM_MENU_ITEMS(FIRST, NEXT) \
+  FIRST(YrbxCreateNewWb, 0) \
+  NEXT(VqnxSearchDisclosures, 1) \
+  NEXT(YrbHelp, 2) \
+  NEXT(YrbAbout, 3) \
+  NEXT(HolcRefresh, 4) \
+  NEXT(HolcInsertEng, 5) \
+  NEXT(HolcInsertWpRef, 6) \
+  NEXT(HolcClearWpRef, 7) \
+  NEXT(HolcConnect, 8) \
+  NEXT(HolcConvertPVN, 9) \
+  NEXT(HolcSaveAsTemplate, 10) \
+  NEXT(HolcDocProperties, 11) \
+  NEXT(HolcHelp, 12) \
+  NEXT(HolcAbout, 13) \
+  NEXT(CommonTickmarks, 14) \
+  NEXT(CommonHelp, 15) \
+  NEXT(CommonAbout, 16) \
+  NEXT(CommonLocation, 17) \
+  NEXT(CommonPrintHeaderFooter, 18) \
+  NEXT(TovnNewDoc, 19) \
+  NEXT(TovnCustomLetter, 20) \
+  NEXT(TovnFinalize, 21) \
+  NEXT(TovnClear, 22) \
+  NEXT(TovnSave, 23) \
+  NEXT(TovnHelp, 24) \
+  NEXT(TovnAbout, 25) \
+  NEXT(VraxPrintShowPC, 26) \
+  NEXT(VraxPrintHidePC, 27) \
+  NEXT(VraxShowPC, 28) \
+  NEXT(VraxHidePC, 29) \
+  NEXT(VraxClearSignOff, 30) \
+  NEXT(VraxSignOff, 31) \
+  NEXT(VraxSignOffNA, 32) \
+  NEXT(VraxDiagUnsignAP, 33) \
+  NEXT(VraxConfigSignOff, 34) \
+  NEXT(VraxInsertPC, 35) \
+  NEXT(VraxSignOffCheck, 36) \
+  NEXT(VraxFinalize, 37) \
+  NEXT(VraxProfileData, 38) \
+  NEXT(VraxReviewChanges, 39) \
+  NEXT(VraxInsertComment, 40) \
+  NEXT(BaseMenuItem, 41) \
+  NEXT(SecYrbxCreateNewWb, 42) \
+  NEXT(SecCommonTickmarks, 43) \
+  NEXT(SecCommonLocation, 44) \
+  NEXT(SecYrbHelp, 45) \
+  NEXT(SecYrbAbout, 46)
+
+#define KZM_MENU_ITEM_ENUMERATOR(name, value) name = value,
+enum eMenuItems : int16_t { KZM_MENU_ITEMS(KZM_MENU_ITEM_ENUMERATOR, KZM_MENU_ITEM_ENUMERATOR) };
+#undef KZM_MENU_ITEM_ENUMERATOR
+
+#define KZM_MENU_ITEM_ONE(name, value) +1
+inline constexpr int kMenuItemCount = 0 KZM_MENU_ITEMS(KZM_MENU_ITEM_ONE, KZM_MENU_ITEM_ONE);
+#undef KZM_MENU_ITEM_ONE
+
+// The values run from 0 in list order: an entry's value is its index in every table of items.
+namespace menu_items_detail {
+#define KZM_MENU_ITEM_NAME(name, value) name,
+inline constexpr eMenuItems kInListOrder[] = {KZM_MENU_ITEMS(KZM_MENU_ITEM_NAME, KZM_MENU_ITEM_NAME)};
+#undef KZM_MENU_ITEM_NAME
+constexpr bool ValuesAreIndexes() {
+  for (int i = 0; i < kMenuItemCount; ++i)
+    if (kInListOrder[i] != i) return false;
+  return true;
+}
+static_assert(ValuesAreIndexes(), "the menu items' values are their places in the list");
+}  // namespace menu_items_detail
 
 
 // The bar an entry goes into (MenuItemStruct::nParent).
