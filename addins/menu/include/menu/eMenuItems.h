@@ -10,52 +10,52 @@
 // one list that the enum, its count and the library's text (KZMMenuTypeLib.cpp) are made from. FIRST
 // names the first entry, NEXT each one after it.
 #define KZM_MENU_ITEMS(FIRST, NEXT) \
-  FIRST(YrbxCreateNewWb, 0) \
-  NEXT(VqnxSearchDisclosures, 1) \
-  NEXT(YrbHelp, 2) \
-  NEXT(YrbAbout, 3) \
-  NEXT(HolcRefresh, 4) \
-  NEXT(HolcInsertEng, 5) \
-  NEXT(HolcInsertWpRef, 6) \
-  NEXT(HolcClearWpRef, 7) \
-  NEXT(HolcConnect, 8) \
-  NEXT(HolcConvertPVN, 9) \
-  NEXT(HolcSaveAsTemplate, 10) \
-  NEXT(HolcDocProperties, 11) \
-  NEXT(HolcHelp, 12) \
-  NEXT(HolcAbout, 13) \
-  NEXT(CommonTickmarks, 14) \
-  NEXT(CommonHelp, 15) \
-  NEXT(CommonAbout, 16) \
-  NEXT(CommonLocation, 17) \
+  FIRST(YrbxCreateNewWb, 0)         \
+  NEXT(VqnxSearchDisclosures, 1)    \
+  NEXT(YrbHelp, 2)                  \
+  NEXT(YrbAbout, 3)                 \
+  NEXT(HolcRefresh, 4)              \
+  NEXT(HolcInsertEng, 5)            \
+  NEXT(HolcInsertWpRef, 6)          \
+  NEXT(HolcClearWpRef, 7)           \
+  NEXT(HolcConnect, 8)              \
+  NEXT(HolcConvertPVN, 9)           \
+  NEXT(HolcSaveAsTemplate, 10)      \
+  NEXT(HolcDocProperties, 11)       \
+  NEXT(HolcHelp, 12)                \
+  NEXT(HolcAbout, 13)               \
+  NEXT(CommonTickmarks, 14)         \
+  NEXT(CommonHelp, 15)              \
+  NEXT(CommonAbout, 16)             \
+  NEXT(CommonLocation, 17)          \
   NEXT(CommonPrintHeaderFooter, 18) \
-  NEXT(TovnNewDoc, 19) \
-  NEXT(TovnCustomLetter, 20) \
-  NEXT(TovnFinalize, 21) \
-  NEXT(TovnClear, 22) \
-  NEXT(TovnSave, 23) \
-  NEXT(TovnHelp, 24) \
-  NEXT(TovnAbout, 25) \
-  NEXT(VraxPrintShowPC, 26) \
-  NEXT(VraxPrintHidePC, 27) \
-  NEXT(VraxShowPC, 28) \
-  NEXT(VraxHidePC, 29) \
-  NEXT(VraxClearSignOff, 30) \
-  NEXT(VraxSignOff, 31) \
-  NEXT(VraxSignOffNA, 32) \
-  NEXT(VraxDiagUnsignAP, 33) \
-  NEXT(VraxConfigSignOff, 34) \
-  NEXT(VraxInsertPC, 35) \
-  NEXT(VraxSignOffCheck, 36) \
-  NEXT(VraxFinalize, 37) \
-  NEXT(VraxProfileData, 38) \
-  NEXT(VraxReviewChanges, 39) \
-  NEXT(VraxInsertComment, 40) \
-  NEXT(BaseMenuItem, 41) \
-  NEXT(SecYrbxCreateNewWb, 42) \
-  NEXT(SecCommonTickmarks, 43) \
-  NEXT(SecCommonLocation, 44) \
-  NEXT(SecYrbHelp, 45) \
+  NEXT(TovnNewDoc, 19)              \
+  NEXT(TovnCustomLetter, 20)        \
+  NEXT(TovnFinalize, 21)            \
+  NEXT(TovnClear, 22)               \
+  NEXT(TovnSave, 23)                \
+  NEXT(TovnHelp, 24)                \
+  NEXT(TovnAbout, 25)               \
+  NEXT(VraxPrintShowPC, 26)         \
+  NEXT(VraxPrintHidePC, 27)         \
+  NEXT(VraxShowPC, 28)              \
+  NEXT(VraxHidePC, 29)              \
+  NEXT(VraxClearSignOff, 30)        \
+  NEXT(VraxSignOff, 31)             \
+  NEXT(VraxSignOffNA, 32)           \
+  NEXT(VraxDiagUnsignAP, 33)        \
+  NEXT(VraxConfigSignOff, 34)       \
+  NEXT(VraxInsertPC, 35)            \
+  NEXT(VraxSignOffCheck, 36)        \
+  NEXT(VraxFinalize, 37)            \
+  NEXT(VraxProfileData, 38)         \
+  NEXT(VraxReviewChanges, 39)       \
+  NEXT(VraxInsertComment, 40)       \
+  NEXT(BaseMenuItem, 41)            \
+  NEXT(SecYrbxCreateNewWb, 42)      \
+  NEXT(SecCommonTickmarks, 43)      \
+  NEXT(SecCommonLocation, 44)       \
+  NEXT(SecYrbHelp, 45)              \
   NEXT(SecYrbAbout, 46)
 
 #define KZM_MENU_ITEM_ENUMERATOR(name, value) name = value,
@@ -78,7 +78,6 @@ constexpr bool ValuesAreIndexes() {
 }
 static_assert(ValuesAreIndexes(), "the menu items' values are their places in the list");
 }  // namespace menu_items_detail
-
 
 // The bar an entry goes into (MenuItemStruct::nParent).
 enum eMenuParent : int16_t { ParentPopup = 0, ParentHelp = 1, ParentRightClick = 2, ParentToolbar = 3 };
