@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+#include <QUrl>
 #include <chm_lib.h>
 
 #include <cctype>
 #include <cstring>
+
+#include "win/utf8.h"
 
 namespace ui::help {
 
@@ -70,24 +76,147 @@ bool ChmArchive::Read(std::string_view path, std::string* out) const {
 
 // #SYSTEM: a version, then records of a 16-bit code, a 16-bit length and that many bytes.
 void ChmArchive::ReadSystem() {
-  std::string system;
-  if (!Read("/#SYSTEM", &system)) return;
-  size_t at = 4;
-  while (at + 4 <= system.size()) {
-    unsigned code = static_cast<unsigned char>(system[at]) | static_cast<unsigned char>(system[at + 1]) << 8;
-    size_t length = static_cast<unsigned char>(system[at + 2]) | static_cast<unsigned char>(system[at + 3]) << 8;
-    at += 4;
-    if (at + length > system.size()) break;
-    std::string value = CString(system.substr(at, length), 0);
-    switch (code) {
-      case 0: contentsFile_ = WithoutLeadingSlash(value); break;
-      case 1: indexFile_ = WithoutLeadingSlash(value); break;
-      case 2: defaultTopic_ = WithoutLeadingSlash(value); break;
-      case 3: title_ = value; break;
-      default: break;
+  std::string system, defaultWindow;
+  if (Read("/#SYSTEM", &system)) {
+    size_t at = 4;
+    while (at + 4 <= system.size()) {
+      unsigned code = static_cast<unsigned char>(system[at]) | static_cast<unsigned char>(system[at + 1]) << 8;
+      size_t length = static_cast<unsigned char>(system[at + 2]) | static_cast<unsigned char>(system[at + 3]) << 8;
+      at += 4;
+      if (at + length > system.size()) break;
+      std::string record = system.substr(at, length);
+      std::string value = CString(record, 0);
+      switch (code) {
+        case 0: contentsFile_ = WithoutLeadingSlash(value); break;
+        case 1: indexFile_ = WithoutLeadingSlash(value); break;
+        case 2: defaultTopic_ = WithoutLeadingSlash(value); break;
+        case 3: title_ = value; break;
+        case 4:  // the compiler's structure, the locale ID first
+          if (record.size() >= 4) language_ = U32(record, 0);
+          break;
+        case 5: defaultWindow = value; break;
+        default: break;
+      }
+      at += length;
     }
-    at += length;
   }
+  // The usual compiler names the contents, the index and the first page only in the window definition
+  // when the project's options leave them to it.
+  if (contentsFile_.empty() || indexFile_.empty() || defaultTopic_.empty()) ReadWindows(defaultWindow);
+  title_ = Text(title_);
+}
+
+// #WINDOWS: the number of window definitions and the size of each, then the definitions. Each is the
+// help system's window-type structure with every text an offset into #STRINGS: the window's name at
+// 0x08, the contents file at 0x60, the index file at 0x64 and the first page at 0x68.
+void ChmArchive::ReadWindows(const std::string& defaultWindow) {
+  std::string windows, strings;
+  if (!Read("/#WINDOWS", &windows) || windows.size() < 8 || !Read("/#STRINGS", &strings)) return;
+  const std::uint32_t count = U32(windows, 0), size = U32(windows, 4);
+  constexpr std::uint32_t kToc = 0x60, kIndex = 0x64, kFile = 0x68, kLeast = kFile + 4;
+  if (size < kLeast) return;
+  size_t chosen = std::string::npos;
+  for (std::uint64_t i = 0; i < count && 8 + (i + 1) * size <= windows.size(); ++i) {
+    size_t entry = 8 + static_cast<size_t>(i) * size;
+    if (chosen == std::string::npos) chosen = entry;  // the first, unless the default one is found
+    std::string name = CString(strings, U32(windows, entry + 0x08));
+    if (!defaultWindow.empty() && strcasecmp(name.c_str(), defaultWindow.c_str()) == 0) {
+      chosen = entry;
+      break;
+    }
+  }
+  if (chosen == std::string::npos) return;
+  auto text = [&](std::uint32_t field) { return WithoutLeadingSlash(CString(strings, U32(windows, chosen + field))); };
+  if (contentsFile_.empty()) contentsFile_ = text(kToc);
+  if (indexFile_.empty()) indexFile_ = text(kIndex);
+  if (defaultTopic_.empty()) defaultTopic_ = text(kFile);
+}
+
+// The ANSI code page Windows gives a language (its primary language, Chinese by its region).
+const char* ChmArchive::CodePage() const {
+  const std::uint32_t primary = language_ & 0x3FF;
+  switch (primary) {
+    case 0x11: return "Shift_JIS";
+    case 0x12: return "windows-949";
+    case 0x04:  // Chinese: simplified in China and Singapore, traditional elsewhere
+      return (language_ == 0x0804 || language_ == 0x1004) ? "GBK" : "Big5";
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x44: case 0x50: return "windows-1251";
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C: return "windows-1250";
+    case 0x1A:  // Croatian, Serbian and Bosnian: Cyrillic in the Cyrillic regions
+      return (language_ == 0x0C1A || language_ == 0x1C1A || language_ == 0x201A) ? "windows-1251" : "windows-1250";
+    case 0x08: return "windows-1253";
+    case 0x1F: case 0x2C: case 0x43: return "windows-1254";
+    case 0x0D: return "windows-1255";
+    case 0x01: case 0x20: case 0x29: return "windows-1256";
+    case 0x25: case 0x26: case 0x27: return "windows-1257";
+    case 0x2A: return "windows-1258";
+    case 0x1E: return "windows-874";
+    default: return "windows-1252";
+  }
+}
+
+bool ChmArchive::Holds(const std::string& path) const {
+  chmUnitInfo unit;
+  return chm_resolve_object(file_, ("/" + WithoutLeadingSlash(path)).c_str(), &unit) == CHM_RESOLVE_SUCCESS;
+}
+
+std::string ChmArchive::StoredTopic(const std::string& topic) const {
+  if (topic.empty() || Holds(topic)) return topic;
+  std::string decoded = QUrl::fromPercentEncoding(QByteArray::fromStdString(topic)).toStdString();
+  return decoded != topic && Holds(decoded) ? decoded : topic;
+}
+
+namespace {
+
+bool IsUtf8(std::string_view s) {
+  char32_t cp;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = win::Utf8SequenceLength(s, i, &cp);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The charset a page's <meta> element names (charset="x", or content="text/html; charset=x"), in its
+// head: empty when none.
+std::string MetaCharset(std::string_view page) {
+  std::string head(page.substr(0, 4096));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
+    size_t end = head.find('>', at);
+    if (end == std::string::npos) break;
+    std::string_view tag = std::string_view(head).substr(at, end - at);
+    size_t name = tag.find("charset");
+    if (name == std::string_view::npos) continue;
+    size_t i = name + 7;
+    while (i < tag.size() && (std::isspace(static_cast<unsigned char>(tag[i])) || tag[i] == '=' || tag[i] == '"' ||
+                              tag[i] == '\''))
+      ++i;
+    size_t start = i;
+    while (i < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[i])) || std::strchr("-_.:", tag[i]))) ++i;
+    if (i > start) return std::string(tag.substr(start, i - start));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string DecodeAs(std::string_view bytes, const char* encoding) {
+  QStringDecoder decoder(encoding);
+  if (!decoder.isValid()) decoder = QStringDecoder("windows-1252");
+  QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return text.toStdString();
+}
+
+std::string ChmArchive::Text(std::string_view bytes) const {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  if (bytes.substr(0, 2) == "\xFF\xFE") return DecodeAs(bytes.substr(2), "UTF-16LE");
+  if (bytes.substr(0, 2) == "\xFE\xFF") return DecodeAs(bytes.substr(2), "UTF-16BE");
+  if (std::string charset = MetaCharset(bytes); !charset.empty() && QStringDecoder(charset.c_str()).isValid())
+    return DecodeAs(bytes, charset.c_str());
+  if (IsUtf8(bytes)) return std::string(bytes);
+  return DecodeAs(bytes, CodePage());
 }
 
 // #IVB: a byte count, then pairs of a context number and an offset into #STRINGS, where the
@@ -155,22 +284,7 @@ std::string DecodeEntities(std::string_view s) {
         if (digit < 0 || code > 0x10FFFF) { code = 0; break; }
         code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
       }
-      if (code > 0 && code <= 0x10FFFF) {  // as UTF-8
-        if (code < 0x80) replacement += static_cast<char>(code);
-        else if (code < 0x800) {
-          replacement += static_cast<char>(0xC0 | (code >> 6));
-          replacement += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-          replacement += static_cast<char>(0xE0 | (code >> 12));
-          replacement += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-          replacement += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-          replacement += static_cast<char>(0xF0 | (code >> 18));
-          replacement += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-          replacement += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-          replacement += static_cast<char>(0x80 | (code & 0x3F));
-        }
-      }
+      if (code > 0 && code <= 0x10FFFF) win::AppendUtf8(replacement, static_cast<char32_t>(code));
     }
     if (replacement.empty()) {
       out += s[i];

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -39,6 +41,110 @@ QUrl TopicUrl(const std::string& topic) {
   return url;
 }
 
+// The desktop's colour for one of the system colours that pages of help files name in their styles.
+QString SystemColour(const QString& name) {
+  struct Named {
+    const char* name;
+    QPalette::ColorRole role;
+  };
+  static const Named kNamed[] = {
+      {"activeborder", QPalette::Window},        {"activecaption", QPalette::Highlight},
+      {"appworkspace", QPalette::Dark},          {"background", QPalette::Window},
+      {"buttonface", QPalette::Button},          {"buttonhighlight", QPalette::Light},
+      {"buttonshadow", QPalette::Mid},           {"buttontext", QPalette::ButtonText},
+      {"captiontext", QPalette::HighlightedText}, {"graytext", QPalette::PlaceholderText},
+      {"highlight", QPalette::Highlight},        {"highlighttext", QPalette::HighlightedText},
+      {"inactiveborder", QPalette::Window},      {"inactivecaption", QPalette::Mid},
+      {"inactivecaptiontext", QPalette::WindowText}, {"infobackground", QPalette::ToolTipBase},
+      {"infotext", QPalette::ToolTipText},       {"menu", QPalette::Button},
+      {"menutext", QPalette::ButtonText},        {"scrollbar", QPalette::Mid},
+      {"threeddarkshadow", QPalette::Shadow},    {"threedface", QPalette::Button},
+      {"threedhighlight", QPalette::Light},      {"threedlightshadow", QPalette::Midlight},
+      {"threedshadow", QPalette::Mid},           {"window", QPalette::Base},
+      {"windowframe", QPalette::Shadow},         {"windowtext", QPalette::Text},
+  };
+  const QString lower = name.toLower();
+  for (const Named& n : kNamed)
+    if (lower == QLatin1String(n.name)) return QApplication::palette().color(QPalette::Active, n.role).name();
+  return name;
+}
+
+// Style text with the system colours' names replaced by the desktop's colours.
+QString WithSystemColours(const QString& css) {
+  static const QRegularExpression kName(
+      "\\b(ActiveBorder|ActiveCaption|AppWorkspace|Background|ButtonFace|ButtonHighlight|ButtonShadow|ButtonText|"
+      "CaptionText|GrayText|Highlight|HighlightText|InactiveBorder|InactiveCaption|InactiveCaptionText|"
+      "InfoBackground|InfoText|Menu|MenuText|Scrollbar|ThreeDDarkShadow|ThreeDFace|ThreeDHighlight|"
+      "ThreeDLightShadow|ThreeDShadow|Window|WindowFrame|WindowText)\\b(?![-\\w])",
+      QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype last = 0;
+  for (auto it = kName.globalMatch(css); it.hasNext();) {
+    QRegularExpressionMatch m = it.next();
+    // a name is a colour where a value stands: not a property ("background:"), a class or an id
+    qsizetype after = m.capturedEnd();
+    while (after < css.size() && css[after].isSpace()) ++after;
+    const qsizetype before = m.capturedStart() - 1;
+    bool value = !(after < css.size() && css[after] == ':') &&
+                 !(before >= 0 && (css[before] == '.' || css[before] == '#' || css[before] == '-'));
+    out += css.mid(last, m.capturedStart() - last);
+    out += value ? SystemColour(m.captured(1)) : m.captured(0);
+    last = m.capturedEnd();
+  }
+  out += css.mid(last);
+  return out;
+}
+
+// A page as the system's viewer draws it: colour attributes written without "#" ("FFFCEA") and the
+// system colours of styles (ButtonFace, WindowText) read as colours; Qt would draw them black.
+QString WithReadableColours(const QString& page) {
+  static const QRegularExpression kHexAttribute(
+      "(\\b(?:bgcolor|color|text|link|vlink|alink|bordercolor)\\s*=\\s*)([\"']?)([0-9a-f]{6}|[0-9a-f]{3})\\2(?=[\\s>/])",
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression kNamedAttribute(
+      "(\\b(?:bgcolor|color|text|link|vlink|alink|bordercolor)\\s*=\\s*)([\"']?)([a-z0-9]+)\\2(?=[\\s>/])",
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression kStyleAttribute("(\\bstyle\\s*=\\s*)([\"'])(.*?)\\2",
+                                                  QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression kStyleElement("(<style\\b[^>]*>)(.*?)(</style\\s*>)",
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression kTag("<[a-z][^>]*>", QRegularExpression::CaseInsensitiveOption);
+  auto replaced = [](const QString& text, const QRegularExpression& re, auto with) {
+    QString out;
+    qsizetype last = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+      QRegularExpressionMatch m = it.next();
+      out += text.mid(last, m.capturedStart() - last);
+      out += with(m);
+      last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return out;
+  };
+  QString out = replaced(page, kStyleElement, [](const QRegularExpressionMatch& m) {
+    return m.captured(1) + WithSystemColours(m.captured(2)) + m.captured(3);
+  });
+  return replaced(out, kTag, [&](const QRegularExpressionMatch& tag) {
+    QString t = replaced(tag.captured(0), kHexAttribute, [](const QRegularExpressionMatch& m) {
+      return m.captured(1) + m.captured(2) + "#" + m.captured(3) + m.captured(2);
+    });
+    t = replaced(t, kNamedAttribute, [](const QRegularExpressionMatch& m) {
+      return m.captured(1) + m.captured(2) + SystemColour(m.captured(3)) + m.captured(2);
+    });
+    t = replaced(t, kStyleAttribute, [](const QRegularExpressionMatch& m) {
+      return m.captured(1) + m.captured(2) + WithSystemColours(m.captured(3)) + m.captured(2);
+    });
+    // the page's text colour (<body text=...>), which Qt reads only from a style
+    static const QRegularExpression kBodyText("^<body\\b.*\\btext\\s*=\\s*([\"']?)(#?\\w+)\\1",
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (QRegularExpressionMatch m = kBodyText.match(t); m.hasMatch() && !t.contains(kStyleAttribute))
+      t.insert(t.size() - 1, " style=\"color: " + m.captured(2) + "\"");
+    return t;
+  });
+}
+
 // Pages, stylesheets and images come from the open file; any other address loads nothing.
 class Browser : public QTextBrowser {
  public:
@@ -49,7 +155,8 @@ class Browser : public QTextBrowser {
     std::string data;
     if (!archive->Read(url.path(QUrl::FullyDecoded).toStdString(), &data)) return {};
     if (type == QTextDocument::ImageResource) return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
-    return QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size()));
+    QString text = QString::fromStdString(archive->Text(data));
+    return type == QTextDocument::StyleSheetResource ? WithSystemColours(text) : WithReadableColours(text);
   }
 };
 
@@ -110,10 +217,10 @@ class Viewer : public QWidget {
   }
 
   void Command(unsigned command, std::uintptr_t data) {
-    std::string topic = archive_->DefaultTopic();
+    std::string topic = archive_->StoredTopic(archive_->DefaultTopic());
     if (command == HH_HELP_CONTEXT) {
       std::string mapped = archive_->TopicOfContext(static_cast<std::uint32_t>(data));
-      if (!mapped.empty()) topic = mapped;
+      if (!mapped.empty()) topic = archive_->StoredTopic(mapped);
     }
     if (command == HH_DISPLAY_INDEX) {
       tabs_->setCurrentIndex(1);
@@ -182,7 +289,7 @@ class Viewer : public QWidget {
     indexEntries_.clear();
     std::string data;
     if (!archive_->ContentsFile().empty() && archive_->Read(archive_->ContentsFile(), &data))
-      contentsEntries_ = ParseSitemap(data);
+      contentsEntries_ = ParseSitemap(archive_->Text(data));
     std::vector<QTreeWidgetItem*> parents;
     for (const SitemapEntry& e : contentsEntries_) {
       parents.resize(std::min<size_t>(parents.size(), static_cast<size_t>(e.depth)));
@@ -192,7 +299,8 @@ class Viewer : public QWidget {
       parents.push_back(item);
     }
     contents_->expandAll();
-    if (!archive_->IndexFile().empty() && archive_->Read(archive_->IndexFile(), &data)) indexEntries_ = ParseSitemap(data);
+    if (!archive_->IndexFile().empty() && archive_->Read(archive_->IndexFile(), &data))
+      indexEntries_ = ParseSitemap(archive_->Text(data));
     for (const SitemapEntry& e : indexEntries_) {
       auto* item = new QListWidgetItem(QString(e.depth, ' ') + QString::fromStdString(e.name), index_);
       item->setData(Qt::UserRole, QString::fromStdString(e.local));

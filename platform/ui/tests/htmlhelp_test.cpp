@@ -1,6 +1,9 @@
 // The help viewer: every call recorded; the sample's compiled help files shown in the process's one
 // help window, by topic, context number, contents and index; links followed; unreadable files reported.
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QTextBrowser>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -312,6 +315,114 @@ TEST_F(HtmlHelpSample, TheViewerOpensCentredOverItsOwnerInsideTheScreen) {
   ui::HtmlHelpA(main.hWnd(), kzm_.c_str(), ui::HH_DISPLAY_INDEX, 0);
   EXPECT_EQ(QPoint(10, 20), viewer->frameGeometry().topLeft()) << "an open viewer stays where it is";
   main.Unload();
+}
+
+// Help files as the usual compiler lays them out (tests/data/help, compiled when the tests are built):
+// the contents and index named only in the window definition, a percent-encoded first page, pages
+// in Windows-1252, ISO-8859-1, UTF-8 and Shift-JIS, colours without "#" and system colours.
+class HtmlHelpCompiled : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Application();
+    for (const char* name : {"office", "japanese"}) {
+      std::string host = prefix_.host(std::string("C:\\Help\\") + name + ".chm");
+      std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+      std::filesystem::copy_file(testing_support::BuildPath(std::string("platform/ui/tests/help/") + name + ".chm"),
+                                 host, std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  void TearDown() override { ui::HtmlHelpA(0, nullptr, ui::HH_CLOSE_ALL, 0); }
+  static std::vector<std::tuple<std::string, std::string, int>> Entries(const std::vector<ui::HelpEntry>& list) {
+    std::vector<std::tuple<std::string, std::string, int>> out;
+    for (const ui::HelpEntry& e : list) out.emplace_back(e.name, e.local, e.depth);
+    return out;
+  }
+  // The page on show as drawn.
+  static QImage Page() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* browser = w->isVisible() ? w->findChild<QTextBrowser*>() : nullptr;
+      if (browser) return browser->viewport()->grab().toImage();
+    }
+    return {};
+  }
+  testing_support::TempPrefix prefix_;
+};
+
+TEST_F(HtmlHelpCompiled, TheWindowDefinitionNamesTheContentsTheIndexAndTheFirstPage) {
+  ui::HWND window = ui::HtmlHelpA(0, "C:\\Help\\office.chm", ui::HH_DISPLAY_TOC, 0);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(ui::GetWindowText(window), "Caf\u00e9 Procedures");
+  ui::HelpView view = ui::CurrentHelpView();
+  EXPECT_EQ(view.topic, "page 1.html");  // named "page%201.html"
+  EXPECT_NE(view.pageText.find("Caf\u00e9 procedures \u2013 \u201cfees\u201d"), std::string::npos) << view.pageText;
+  EXPECT_EQ(Entries(view.contents), (std::vector<std::tuple<std::string, std::string, int>>{
+                                        {"Caf\u00e9 procedures", "page%201.html", 0},
+                                        {"Se\u00f1or\u00eda", "latin1.htm", 1},
+                                        {"Colours", "colours.htm", 1},
+                                    }));
+  EXPECT_EQ(Entries(view.index), (std::vector<std::tuple<std::string, std::string, int>>{
+                                     {"\u00e9tude", "page%201.html", 0},
+                                     {"r\u00e9sum\u00e9", "utf8.htm", 0},
+                                 }));
+  ASSERT_TRUE(ui::SelectHelpEntry("Contents", "Colours"));
+  ASSERT_TRUE(ui::SelectHelpEntry("Index", "\u00e9tude"));
+  EXPECT_EQ(ui::CurrentHelpView().topic, "page 1.html");
+}
+
+TEST_F(HtmlHelpCompiled, PagesTitlesAndListsAreReadInTheirOwnCodePage) {
+  struct Case {
+    const char* file;
+    const char* pane;  // nullptr: the file's first page
+    const char* entry;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      // no charset given: the file's language (English) decides, Windows-1252
+      {"office", nullptr, nullptr, "Caf\u00e9 Procedures", "Caf\u00e9 procedures \u2013 \u201cfees\u201d"},
+      {"office", "Contents", "Se\u00f1or\u00eda", "Caf\u00e9 Procedures", "Se\u00f1or\u00eda \u00bfqu\u00e9?"},  // ISO-8859-1
+      {"office", "Index", "r\u00e9sum\u00e9", "Caf\u00e9 Procedures", "R\u00e9sum\u00e9 \u20ac 10"},              // UTF-8
+      // Japanese: Shift-JIS for the title, the contents and the page
+      {"japanese", "Contents", "\u76e3\u67fb\u624b\u7d9a", "\u76e3\u67fb\u624b\u7d9a",
+       "\u76e3\u67fb\u624b\u7d9a\u306e\u6982\u8981"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.entry ? c.entry : ""));
+    ui::HWND window = ui::HtmlHelpA(0, (std::string("C:\\Help\\") + c.file + ".chm").c_str(), ui::HH_DISPLAY_TOPIC, 0);
+    ASSERT_NE(window, 0u);
+    if (c.pane) {
+      ASSERT_TRUE(ui::SelectHelpEntry(c.pane, c.entry));
+    }
+    EXPECT_EQ(ui::GetWindowText(window), c.title);
+    EXPECT_NE(ui::CurrentHelpView().pageText.find(c.text), std::string::npos) << ui::CurrentHelpView().pageText;
+  }
+}
+
+TEST_F(HtmlHelpCompiled, ColoursWithoutHashAndSystemColoursAreDrawn) {
+  const QPalette palette = QApplication::palette();
+  struct Case {
+    const char* entry;  // of the contents
+    QColor background, text;
+  } cases[] = {
+      {"Caf\u00e9 procedures", QColor("#FFFCEA"), QColor("#000080")},  // bgcolor="FFFCEA" text="000080"
+      {"Colours", palette.color(QPalette::Active, QPalette::Button), palette.color(QPalette::Active, QPalette::Text)},
+  };
+  ASSERT_NE(ui::HtmlHelpA(0, "C:\\Help\\office.chm", ui::HH_DISPLAY_TOC, 0), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_TRUE(ui::SelectHelpEntry("Contents", c.entry));
+    QImage page = Page();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(QColor(page.pixel(page.width() - 8, page.height() - 8)).name(), c.background.name());
+    // the text is drawn in its colour: some pixel of the page is near it
+    bool drawn = false;
+    for (int y = 0; y < page.height() && !drawn; ++y)
+      for (int x = 0; x < page.width() && !drawn; ++x) {
+        QColor p(page.pixel(x, y));
+        drawn = std::abs(p.red() - c.text.red()) + std::abs(p.green() - c.text.green()) +
+                    std::abs(p.blue() - c.text.blue()) < 60;
+      }
+    EXPECT_TRUE(drawn);
+  }
 }
 
 TEST(HtmlHelp, FileNamesWithTabsAndLineEndsSurviveTheRecord) {
