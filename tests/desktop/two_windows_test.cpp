@@ -23,14 +23,16 @@
 namespace {
 
 using desktop::Box;
+using desktop::CellBox;
+using desktop::CellText;
 using desktop::ControlBox;
 using desktop::Desk;
 using desktop::FormDriver;
 using desktop::FromTheTree;
+using desktop::kAP210;
 using desktop::XWindow;
 using Path = std::vector<std::string>;
 
-const std::string kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";  // Receivables Lead Sheet (Excel)
 const std::string kTemplates = "C:\\Program Files\\KZM\\YarbelAudit\\2007\\";
 
 std::string Today() { return vb::FormatDateTime(vb::Date(), vb::vbShortDate); }
@@ -121,21 +123,6 @@ const char* NameOf(Reach r) {
 }
 
 // Word ---------------------------------------------------------------------------------------------
-com::Object Cell(const com::Object& doc, int r, int c) {
-  return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
-}
-std::string CellText(const com::Object& doc, int r, int c) {
-  std::string t = Cell(doc, r, c).Get("Range").ToObject().Get("Text").ToString();
-  return t.size() >= 2 ? t.substr(0, t.size() - 2) : t;  // without the end-of-cell mark
-}
-Box CellBox(const com::Object& doc, int r, int c) {
-  com::Variant left, top, width, height;
-  doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
-                                          com::ByRef(height), Cell(doc, r, c).Get("Range"));
-  return {static_cast<int>(left.ToLong()), static_cast<int>(top.ToLong()), static_cast<int>(width.ToLong()),
-          static_cast<int>(height.ToLong())};
-}
-
 // What a command must leave alone in a document: its text, its pictures and its file.
 struct WordState {
   std::string text, path;
@@ -184,14 +171,7 @@ TEST(TwoWindows, WordsCommandsActOnTheWindowInUseNotOnTheLastOpenedDocument) {
   const std::string signed_ = "AB " + Today();
 
   // a click into the program's cell (r, c), waited on until Word's selection is there
-  auto clickIntoCell = [&](int r, int c, int button) {
-    const Box b = CellBox(program, r, c);
-    desk.screen().Click({b.x + 10, b.y + std::min(b.h / 2, 10)}, button);
-    EXPECT_TRUE(e2e::WaitUntil([&] {
-      com::Object sel = word.Get("Selection").ToObject();
-      return sel.Call("Information", 13).ToLong() == r && sel.Call("Information", 16).ToLong() == c;
-    })) << "the caret is in cell " << r << "," << c;
-  };
+  auto clickIntoCell = [&](int r, int c, int button) { desktop::ClickIntoStep(desk, word, program, r, c, button); };
   std::string savedPath;  // as the Save As dialog gives it
   const struct Step {
     const char* what;
