@@ -1,6 +1,8 @@
 // AP200, the sample's audit program in Word, as a person makes it from the main window's tree, and
 // the Word it opens in: the desktop cases that work in it share these.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@ namespace desktop {
 inline const std::string kProduct = "{5A1E0008-0000-4000-8000-000000000008}";  // KZM's Audit Workpapers 2007
 inline const std::string kFieldwork = "{5A1E000C-0000-4000-8000-00000000000C}";
 inline const std::string kAP200 = "{5A1E000D-0000-4000-8000-00000000000D}";  // Cash Audit Program (Word)
+inline const std::string kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";  // Receivables Lead Sheet (Excel)
 
 // A template of the sample's fieldwork folder made from the main window's tree with its New button;
 // the host's window once it shows it.
@@ -68,6 +71,34 @@ inline Box ControlBox(const com::Object& app, const std::vector<std::string>& pa
     }
   });
   return b;
+}
+
+// A cell of a Word document's first table, its text without the end-of-cell mark, and where its
+// window draws it (Window.GetPoint).
+inline com::Object Cell(const com::Object& doc, int r, int c) {
+  return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
+}
+inline std::string CellText(const com::Object& doc, int r, int c) {
+  std::string t = Cell(doc, r, c).Get("Range").ToObject().Get("Text").ToString();
+  return t.size() >= 2 ? t.substr(0, t.size() - 2) : t;
+}
+inline Box CellBox(const com::Object& doc, int r, int c) {
+  com::Variant left, top, width, height;
+  doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
+                                          com::ByRef(height), Cell(doc, r, c).Get("Range"));
+  return {static_cast<int>(left.ToLong()), static_cast<int>(top.ToLong()), static_cast<int>(width.ToLong()),
+          static_cast<int>(height.ToLong())};
+}
+
+// A click into a cell's text (button 3: the right-click menu opens there), waited on until the
+// host's selection is in it.
+inline void ClickIntoStep(Desk& desk, const com::Object& app, const com::Object& doc, int r, int c, int button = 1) {
+  const Box b = CellBox(doc, r, c);
+  desk.screen().Click({b.x + 10, b.y + std::min(b.h / 2, 10)}, button);
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    com::Object sel = app.Get("Selection").ToObject();
+    return sel.Call("Information", 13).ToLong() == r && sel.Call("Information", 16).ToLong() == c;
+  })) << "the caret is in cell " << r << "," << c;
 }
 
 }  // namespace desktop

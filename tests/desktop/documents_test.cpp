@@ -26,11 +26,13 @@ using desktop::Box;
 using desktop::Desk;
 using desktop::FromTheTree;
 using desktop::kAP200;
+using desktop::kAP210;
+using desktop::Cell;
+using desktop::CellText;
 using desktop::FormDriver;
 using desktop::XWindow;
 using Path = std::vector<std::string>;
 
-const std::string kAP210 = "{5A1E000E-0000-4000-8000-00000000000E}";  // Receivables Lead Sheet (Excel)
 
 const std::string kSentence = "Cash counts agree with the ledger.";
 
@@ -110,13 +112,6 @@ bool TypeFileName(Desk& desk, FormDriver& saveAs, const std::string& name) {
 }
 
 // Word -------------------------------------------------------------------------------------------
-com::Object Cell(const com::Object& doc, int r, int c) {
-  return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
-}
-std::string CellText(const com::Object& doc, int r, int c) {
-  std::string t = Cell(doc, r, c).Get("Range").ToObject().Get("Text").ToString();
-  return t.size() >= 2 ? t.substr(0, t.size() - 2) : t;  // without the end-of-cell mark
-}
 int RowCount(const com::Object& doc) {
   return static_cast<int>(doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Get("Rows").ToObject().Get("Count").ToLong());
 }

@@ -25,37 +25,13 @@ using desktop::Desk;
 using desktop::FormDriver;
 using desktop::XWindow;
 using Path = std::vector<std::string>;
+using desktop::CellText;
+using desktop::ClickIntoStep;
 using desktop::ControlBox;
 using desktop::NewAuditProgram;
 using desktop::RunningWord;
 
 std::string Today() { return vb::FormatDateTime(vb::Date(), vb::vbShortDate); }
-
-com::Object Cell(const com::Object& doc, int r, int c) {
-  return doc.Get("Tables").ToObject().Call("Item", 1).ToObject().Call("Cell", r, c).ToObject();
-}
-std::string CellText(const com::Object& doc, int r, int c) {
-  std::string t = Cell(doc, r, c).Get("Range").ToObject().Get("Text").ToString();
-  return t.size() >= 2 ? t.substr(0, t.size() - 2) : t;  // without the end-of-cell mark
-}
-Box CellBox(const com::Object& doc, int r, int c) {
-  com::Variant left, top, width, height;
-  doc.Get("ActiveWindow").ToObject().Call("GetPoint", com::ByRef(left), com::ByRef(top), com::ByRef(width),
-                                          com::ByRef(height), Cell(doc, r, c).Get("Range"));
-  return {static_cast<int>(left.ToLong()), static_cast<int>(top.ToLong()), static_cast<int>(width.ToLong()),
-          static_cast<int>(height.ToLong())};
-}
-
-// A click into a cell's text (button 3: the right-click menu opens there), waited on until the
-// selection is in it.
-void ClickIntoCell(Desk& desk, const com::Object& app, const com::Object& doc, int r, int c, int button = 1) {
-  const Box b = CellBox(doc, r, c);
-  desk.screen().Click({b.x + 10, b.y + std::min(b.h / 2, 10)}, button);
-  EXPECT_TRUE(e2e::WaitUntil([&] {
-    com::Object sel = app.Get("Selection").ToObject();
-    return sel.Call("Information", 13).ToLong() == r && sel.Call("Information", 16).ToLong() == c;
-  })) << "the caret is in cell " << r << "," << c;
-}
 
 // The lines of the suite's error log that tell of a process that ended unasked.
 std::vector<std::string> UnaskedEnds(Desk& desk) {
@@ -92,14 +68,14 @@ TEST_P(FirstSignOff, AsksForTheInitialsSignsAndWordLivesOnToItsExit) {
 
   // step 1's "Performed by" cell: the sign-off asked for there
   if (road.rightClick) {
-    ClickIntoCell(desk, word, doc, 2, 3);
-    ClickIntoCell(desk, word, doc, 2, 3, 3);
+    ClickIntoStep(desk, word, doc, 2, 3);
+    ClickIntoStep(desk, word, doc, 2, 3, 3);
     const Box item = ControlBox(word, {"Table Text", "Step Sign-Off"});
     ASSERT_FALSE(item.Empty()) << "the shortcut menu offers the sign-off";
     desk.Save(desk.screen().Shot(), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-menu"));
     desk.screen().Click(item.Center());
   } else {
-    ClickIntoCell(desk, word, doc, 2, 2);
+    ClickIntoStep(desk, word, doc, 2, 2);
     desk.screen().Keys("alt+g");
   }
   // no initials held: the dialog asks for them, its box empty
@@ -118,8 +94,8 @@ TEST_P(FirstSignOff, AsksForTheInitialsSignsAndWordLivesOnToItsExit) {
   EXPECT_EQ("JD", vb::GetSetting("KZMKitra", "Settings", "SignOffInitials", "")) << "the initials are stored";
 
   // two more clicks into the document: Word takes them
-  ClickIntoCell(desk, word, doc, 3, 2);
-  ClickIntoCell(desk, word, doc, 2, 2);
+  ClickIntoStep(desk, word, doc, 3, 2);
+  ClickIntoStep(desk, word, doc, 2, 2);
   desk.Save(desk.WaitForStill(window->client), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-signed"));
   EXPECT_EQ(words, desk.Pids(desktop::kWord)) << "Word lives on";
   EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";

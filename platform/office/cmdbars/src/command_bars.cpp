@@ -241,4 +241,10 @@ void CommandBars::RemoveLocator(int id) {
   l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
 }
 
+void CommandBars::PreferLocator(int id) {
+  auto& l = m_->locators;
+  auto it = std::find_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; });
+  if (it != l.end()) std::rotate(l.begin(), it, it + 1);
+}
+
 }  // namespace office

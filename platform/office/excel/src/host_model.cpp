@@ -248,9 +248,7 @@ void AddHostMembers(Application& app) {
 void AddUserActions(Application& app) {
   Application* ap = &app;
   auto open = [ap](Args& a) -> std::pair<std::shared_ptr<Document>, std::shared_ptr<BookObjects>> {
-    auto d = ap->documents().Find(a.String(0));
-    if (!d) com::RaiseError(com::err::SubscriptOutOfRange, "UserActions", "no window of " + a.String(0));
-    d->Activate();
+    auto d = WindowInUse(*ap, a.String(0));
     return {d, ObjectsOf(*d)};
   };
   // The cell or range at an address of the active sheet, selected as a click selects it (a

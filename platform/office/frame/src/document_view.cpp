@@ -1,8 +1,10 @@
 #include "office/document_view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +30,52 @@ QString ColumnName(int i) {
   QString name;
   for (++i; i > 0; i = (i - 1) / 26) name.prepend(QChar('A' + (i - 1) % 26));
   return name;
+}
+
+// The window the host last asked the window manager to activate while one of its windows was the
+// active one, until the manager has (or a person's input came since): an activation of another
+// window that arrives meanwhile was the manager's before it took the request.
+QPointer<DocumentView> g_requested;
+
+// The document becomes the host's active one, unless it is already.
+void ActivateDocument(Document& doc) {
+  if (doc.closed() || doc.app().documents().active().get() == &doc) return;
+  try {
+    doc.Activate();
+  } catch (const vb::Error& e) {
+    doc.app().RecordAddInError("window activation", e);
+  }
+}
+
+// A mouse button or a key on its way to a document's window activates that document first, so
+// that what the input does (a command of its bars, a right-click menu, typing) acts on it.
+class InputActivates : public QObject {
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::ShortcutOverride:
+      case QEvent::KeyPress:
+        break;
+      default:
+        return false;
+    }
+    if (!target->isWidgetType() || QApplication::activeModalWidget()) return false;
+    if (DocumentView* v = DocumentView::Of(target)) {
+      g_requested = nullptr;
+      v->ActivateForInput();
+    }
+    return false;
+  }
+};
+
+void FollowInput() {
+  static QPointer<InputActivates> filter;  // gone with the application it filters
+  if (filter || !qApp) return;
+  filter = new InputActivates;
+  filter->setParent(qApp);
+  qApp->installEventFilter(filter);
 }
 }  // namespace
 
@@ -63,6 +111,47 @@ DocumentView::DocumentView(Document& doc) : doc_(doc) {
   resize(800, 600);
   Refresh();
   ui::PublishWidget(this, word ? "KitraWordDocument" : "KitraExcelDocument");
+  FollowInput();
+}
+
+DocumentView* DocumentView::Of(QObject* object) {
+  for (QWidget* w = qobject_cast<QWidget*>(object); w; w = w->parentWidget()) {
+    if (auto* v = dynamic_cast<DocumentView*>(w)) return v;
+    // a dialog's parent is not where its input goes; a menu's or a list's is
+    if (w->isWindow() && w->windowType() != Qt::Popup) return nullptr;
+  }
+  return nullptr;
+}
+
+void DocumentView::ActivateForInput() { ActivateDocument(doc_); }
+
+void DocumentView::BecomeActive() {
+  if (bars_) bars_->PreferLocating();
+  if (!isVisible()) return;
+  raise();
+  if (isActiveWindow()) return;
+  // while another program is in front the manager may refuse; then no activation is outstanding
+  if (QApplication::activeWindow()) g_requested = this;
+  activateWindow();
+}
+
+bool DocumentView::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !doc_.closed()) {
+    if (g_requested == this) g_requested = nullptr;  // the host's own request
+    else if (!g_requested) {
+      // followed once the window system's events of the moment are handled, unless a document was
+      // activated meanwhile (a click, a key, a program) or another window is the active one by then
+      std::weak_ptr<Document> before = doc_.app().documents().active();
+      std::weak_ptr<com::Dispatch> weak = doc_.shared_from_this();
+      QTimer::singleShot(0, this, [this, before, weak] {
+        // a closed document's window may outlive it and its host
+        auto doc = std::dynamic_pointer_cast<Document>(weak.lock());
+        if (!doc || doc->closed() || doc->app().documents().active() != before.lock()) return;
+        if (isActiveWindow() && !QApplication::activeModalWidget()) ActivateDocument(*doc);
+      });
+    }
+  }
+  return QWidget::event(event);
 }
 
 DocumentView::~DocumentView() = default;

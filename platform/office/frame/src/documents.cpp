@@ -497,13 +497,16 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
 
 void Documents::Activate(const std::shared_ptr<Document>& doc) {
   std::shared_ptr<Document> old = active_.lock();
-  if (old == doc) return;
+  if (old == doc) {
+    if (DocumentView* v = doc ? doc->view() : nullptr) v->BecomeActive();
+    return;
+  }
   if (old) old->raiseActivation(false);
   active_ = doc;
   if (!doc) return;
   if (DocumentView* v = doc->view()) {
     v->Refresh();
-    if (v->isVisible()) v->raise();
+    v->BecomeActive();
   }
   doc->raiseActivation(true);
 }
@@ -522,6 +525,7 @@ void Documents::Remove(Document* doc) {
   if (items_.empty()) return;
   std::shared_ptr<Document> next = items_.back();
   active_ = next;
+  if (DocumentView* v = next->view()) v->BecomeActive();
   next->raiseActivation(true);
 }
 

@@ -28,6 +28,14 @@ std::vector<std::string> PathOf(com::Args& a) {
 
 }  // namespace
 
+std::shared_ptr<Document> WindowInUse(Application& app, const std::string& name) {
+  auto d = app.documents().Find(name);
+  if (!d) com::RaiseError(com::err::SubscriptOutOfRange, "UserActions", "no window of " + name);
+  if (d != app.documents().active())
+    com::RaiseError(com::err::InvalidProcedureCall, "UserActions", "the window of " + name + " is not the active one");
+  return d;
+}
+
 UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(app) {
   const bool word = app->kind() == Host::Word;
   auto doc = [this](com::Args& a) {
@@ -53,25 +61,22 @@ UserActions::UserActions(Application* app) : DispatchBase("UserActions"), app_(a
   auto target = [this](com::Args& a) {
     return a.IsMissing(1) ? ModelMember(*app_, "Selection") : ModelMember(*app_, "Range", {a.String(1)});
   };
-  AddMethod("Select", [this, doc, word, target](com::Args& a) {
-    auto d = doc(a);
-    d->Activate();
+  AddMethod("Select", [this, word, target](com::Args& a) {
+    auto d = WindowInUse(*app_, a.String(0));
     if (word) app_->RaiseEvent("WindowSelectionChange", ModelMember(*app_, "Selection"));
     else d->RaiseSheetEvent("SheetSelectionChange", ModelMember(*app_, "ActiveSheet"), target(a));
     return com::Variant();
   }, {"Document", "Address"});
-  AddMethod("RightClick", [this, doc, word, target](com::Args& a) {
-    auto d = doc(a);
-    d->Activate();
+  AddMethod("RightClick", [this, word, target](com::Args& a) {
+    auto d = WindowInUse(*app_, a.String(0));
     bool cancel = false;
     if (word) app_->RaiseEvent("WindowBeforeRightClick", ModelMember(*app_, "Selection"), com::ByRef(cancel));
     else d->RaiseSheetEvent("SheetBeforeRightClick", ModelMember(*app_, "ActiveSheet"), target(a), com::ByRef(cancel));
     return com::Variant(cancel);
   }, {"Document", "Address"});
   if (!word) {
-    AddMethod("DoubleClick", [this, doc](com::Args& a) {
-      auto d = doc(a);
-      d->Activate();
+    AddMethod("DoubleClick", [this](com::Args& a) {
+      auto d = WindowInUse(*app_, a.String(0));
       bool cancel = false;
       d->RaiseSheetEvent("SheetBeforeDoubleClick", ModelMember(*app_, "ActiveSheet"),
                          ModelMember(*app_, "Range", {a.String(1)}), com::ByRef(cancel));

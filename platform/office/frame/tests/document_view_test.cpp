@@ -3,7 +3,10 @@
 // bars, and the model's content shown read-only.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QToolBar>
@@ -16,7 +19,9 @@
 #include "office/command_bars_widget.h"
 #include "office/document_view.h"
 #include "office/documents.h"
+#include "ui/app.h"
 #include "ui/windows.h"
+#include "event_sink.h"
 
 namespace {
 
@@ -153,6 +158,90 @@ TEST_F(DocumentWindows, DrawTheCommandBarsAndTheModelsContentReadOnly) {
     }
     doc->Close(0);
     EXPECT_EQ(nullptr, doc->view());
+    app->SetVisible(false);
+    app->Shutdown();
+  }
+}
+
+// Two windows in one host: a person's click into the text, a key, a click on the bars or the window
+// manager's activation of the window that is not the active one makes its document the host's
+// active one (ActiveDocument/ActiveWorkbook, ActiveWindow) with one deactivation and one activation,
+// and the host's locations of controls are those of its bars.
+TEST_F(DocumentWindows, TheActiveDocumentFollowsTheWindowAPersonUses) {
+  com::Application();
+  auto press = [](QWidget* w, QPoint at) {
+    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+  };
+  const struct {
+    const char* what;
+    std::function<void(office::DocumentView*)> act;
+  } ways[] = {
+      {"a click into its text", [&](office::DocumentView* v) { press(v->content(), {20, 20}); }},
+      {"a key in its text",
+       [](office::DocumentView* v) {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+         QApplication::sendEvent(v->content(), &key);
+       }},
+      {"a click on its menu bar", [&](office::DocumentView* v) {
+         QMenuBar* bar = v->bars()->menuBar();
+         press(bar, {bar->width() - 3, bar->height() / 2});  // past the last title
+       }},
+      {"the window manager", [](office::DocumentView* v) { v->activateWindow(); }},
+  };
+  for (Host host : {Host::Word, Host::Excel}) {
+    SCOPED_TRACE(office::Describe(host).name);
+    const bool word = host == Host::Word;
+    auto app = std::make_shared<office::Application>(host);
+    app->documents().SetModelFactory(
+        [](office::Document&) { return std::make_unique<ShownModel>(office::DocumentContent{"Text\n", {{"1"}}}); });
+    app->SetVisible(true);
+    std::shared_ptr<office::Document> docs[] = {app->documents().Add(""), app->documents().Add("")};
+    docs[1]->view()->move(300, 200);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return docs[1]->view()->isActiveWindow(); }, 20000));
+    auto sink = Follow(app->Me(), host);
+    const std::string standard = "Standard";
+    com::Object first = com::Invoke(app->Me(), "CommandBars", com::DISPATCH_PROPERTYGET, {})
+                            .ToObject()
+                            .Call("Item", standard)
+                            .ToObject()
+                            .Get("Controls")
+                            .ToObject()
+                            .Call("Item", 1)
+                            .ToObject();
+    int n = 0;
+    for (const auto& way : ways) {
+      for (int round = 0; round < 2; ++round, ++n) {
+        SCOPED_TRACE(std::string(way.what) + (round ? ", back" : ""));
+        auto& to = docs[n % 2 == 0 ? 0 : 1];
+        auto& from = docs[n % 2 == 0 ? 1 : 0];
+        sink->log.clear();
+        way.act(to->view());
+        ASSERT_TRUE(e2e::WaitUntil([&] { return app->documents().active() == to; }, 20000));
+        // the window manager agrees, and what it tells afterwards changes nothing
+        ASSERT_TRUE(e2e::WaitUntil([&] { return to->view()->isActiveWindow(); }, 20000));
+        ui::DoEvents();
+        std::vector<std::string> switches;
+        for (const std::string& line : sink->log)
+          if (line.rfind("WindowActivate(", 0) == 0 || line.rfind("WindowDeactivate(", 0) == 0) switches.push_back(line);
+        auto windowOf = [&](const std::shared_ptr<office::Document>& d) {
+          return d->name() + ",[" + (word ? d->name() + " - Microsoft Word" : d->name()) + "])";
+        };
+        EXPECT_EQ((std::vector<std::string>{"WindowDeactivate(" + windowOf(from), "WindowActivate(" + windowOf(to)}),
+                  switches);
+        EXPECT_EQ(to->name(), com::Invoke(app->Me(), word ? "ActiveDocument" : "ActiveWorkbook",
+                                          com::DISPATCH_PROPERTYGET, {})
+                                  .ToObject()
+                                  .Get("Name")
+                                  .ToString());
+        const QRect drawn = to->view()->bars()->Locate({standard, first.Get("Caption").ToString()});
+        EXPECT_EQ(drawn.x(), first.Get("Left").ToLong());
+        EXPECT_EQ(drawn.y(), first.Get("Top").ToLong());
+      }
+    }
+    for (auto& d : docs) d->Close(0);
     app->SetVisible(false);
     app->Shutdown();
   }

@@ -51,6 +51,14 @@ TEST_F(UserActions, WindowsSavesClosesPrintsAndClicksRaiseTheHostsEvents) {
        },
        {"DocumentBeforePrint(Memo.doc,False)"}, com::Variant(true)},
       {"select", [&] { return user.Call("Select", "Memo.doc"); }, {"WindowSelectionChange(<Selection>)"}, com::Variant()},
+      {"a right-click or a selection in a window not activated: refused, nothing raised or activated",
+       [&] {
+         for (const char* action : {"RightClick", "Select"})
+           EXPECT_EQ(5, testing_support::ErrorOf([&] { user.Call(action, "Document2"); })) << action;
+         EXPECT_EQ("Memo.doc", app.Get("ActiveDocument").ToObject().Get("Name").ToString());
+         return com::Variant();
+       },
+       {}, com::Variant()},
       {"right-click, cancelled by a handler", [&] { return user.Call("RightClick", "Memo.doc"); },
        {"WindowBeforeRightClick(<Selection>,False)"}, com::Variant(true)},
       {"close a changed window never saved, Yes at the prompt: Save As, cancelled there keeps it open",

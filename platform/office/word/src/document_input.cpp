@@ -154,9 +154,18 @@ bool DocumentWidget::onKey(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: edit([&] { sel.Call("TypeParagraph"); }); return true;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab:
       edit([&] {
-        if (sel.Call("Information", 12).ToBool()) sel.Call("MoveRight", 12, 1);
-        else sel.Call("TypeText", "\t");
+        const bool back = shift || event->key() == Qt::Key_Backtab;
+        if (!sel.Call("Information", 12).ToBool() || ctrl) {
+          if (!back) sel.Call("TypeText", "\t");
+        } else if (back) {
+          sel.Call("MoveLeft", 12, 1);
+        } else if (sel.Call("MoveRight", 12, 1).ToLong() == 0) {
+          // the table's last cell
+          sel.Call("InsertRowsBelow", 1);
+          sel.Call("Collapse", 1);
+        }
       });
       return true;
     case Qt::Key_Backspace: edit([&] { sel.Call("TypeBackspace"); }); return true;

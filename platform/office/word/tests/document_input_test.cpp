@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 
 #include "com/events.h"
@@ -304,6 +305,61 @@ TEST(DocumentInput, AFloatingPictureIsSelectedByAClickAndDeletedByTheDeleteKey) 
   win.Click(3);
   EXPECT_EQ(0u, win.w->selectedShape());
   EXPECT_EQ((std::pair<long, long>{3, 3}), win.Sel());
+}
+
+// Tab as a person presses it in the host's window (the key reaches the window and goes where its
+// focus is): in text a tab typed, in a table the next cell, Shift+Tab the previous one, at the last
+// cell a new row; the keys stay in the document, never in the bars' boxes.
+TEST(DocumentInput, TabInTheHostsWindowIsTheDocumentsInTextAndInTables) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  testing::WordWindow word;
+  word.Open(900, 800);
+  DocumentWidget* w = word.w;
+  ASSERT_NE(nullptr, w);
+  com::Object sel = word.Selection();
+  com::Object doc = word.doc->Me();
+  sel.Call("TypeText", "Intro");
+  sel.Call("TypeParagraph");
+  com::Object table = doc.Get("Tables").ToObject().Call("Add", sel.Get("Range"), 2, 2).ToObject();
+  QWindow* window = word.doc->view()->windowHandle();
+  ASSERT_NE(nullptr, window);
+  word.doc->view()->activateWindow();
+  w->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w; }, 20000));
+  auto cellOf = [&] {
+    return std::pair<long, long>{sel.Call("Information", 13).ToLong(), sel.Call("Information", 16).ToLong()};
+  };
+  auto caretIn = [&](int r, int c) {
+    table.Call("Cell", r, c).ToObject().Call("Select");
+    sel.Call("Collapse", 1);
+  };
+  // the caret after "Intro"
+  sel.Call("HomeKey", 6);
+  sel.Call("EndKey", 5);
+  QTest::keyClick(window, Qt::Key_Tab);
+  EXPECT_EQ("Intro\t\r", doc.Get("Paragraphs").ToObject().Call("Item", 1).ToObject().Get("Range").ToObject().Get("Text").ToString());
+  EXPECT_EQ(w, QApplication::focusWidget());
+  const struct {
+    const char* what;
+    int r, c;
+    Qt::KeyboardModifiers mods;
+    std::pair<long, long> to;
+    long rows;
+  } cases[] = {{"Tab: the next cell", 1, 1, {}, {1, 2}, 2},
+               {"Tab at a row's end: the next row's first cell", 1, 2, {}, {2, 1}, 2},
+               {"Shift+Tab: the previous cell", 2, 1, Qt::ShiftModifier, {1, 2}, 2},
+               {"Tab at the last cell: a new row", 2, 2, {}, {3, 1}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    caretIn(c.r, c.c);
+    QTest::keyClick(window, c.mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, c.mods);
+    EXPECT_EQ(c.to, cellOf());
+    EXPECT_EQ(c.rows, table.Get("Rows").ToObject().Get("Count").ToLong());
+    EXPECT_EQ(w, QApplication::focusWidget()) << "the keys stay in the document";
+  }
+  QTest::keyClick(window, Qt::Key_X);
+  EXPECT_EQ("x\r\a", table.Call("Cell", 3, 1).ToObject().Get("Range").ToObject().Get("Text").ToString());
 }
 
 // The host's window: the user's selection raises WindowSelectionChange, a right-click

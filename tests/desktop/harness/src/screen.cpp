@@ -409,6 +409,18 @@ void Screen::Keys(const std::string& combo) {
   SendKey(KeyOf(parts.back()), mods);
 }
 
+void Screen::AltTab() {
+  const KeyCode alt = XKeysymToKeycode(g_display, XK_Alt_L), tab = XKeysymToKeycode(g_display, XK_Tab);
+  XTestFakeKeyEvent(g_display, alt, True, 0);
+  XTestFakeKeyEvent(g_display, tab, True, 0);
+  XTestFakeKeyEvent(g_display, tab, False, 0);
+  XSync(g_display, False);
+  SyncWindowManager();
+  XTestFakeKeyEvent(g_display, alt, False, 0);
+  XSync(g_display, False);
+  SyncWindowManager();
+}
+
 void Screen::Type(const std::string& text) {
   for (char c : text) SendKey(KeyOf(std::string_view(&c, 1)), {});
 }

@@ -152,6 +152,8 @@ class CommandBars {
   using Locator = std::function<bool(const std::vector<std::string>& path, int* left, int* top, int* width, int* height)>;
   int AddLocator(Locator locator);
   void RemoveLocator(int id);
+  // Asked first from now on (the active window's bars).
+  void PreferLocator(int id);
 
  private:
   std::shared_ptr<detail::Model> m_;

@@ -46,6 +46,8 @@ class CommandBarsWidget : public QWidget {
   // show it (CommandBars::AddLocator).
   static constexpr const char* kOverflowButton = "››";
   QRect Locate(const std::vector<std::string>& path) const;
+  // The host's locations of controls (CommandBarControl.Left, ...) are asked of this widget first.
+  void PreferLocating() { bars_.PreferLocator(locator_); }
   // An error raised by a click or a popup's action (the default drops it).
   void SetErrorHandler(std::function<void(const vb::Error&)> handler) { onError_ = std::move(handler); }
 

@@ -2,7 +2,8 @@
 // across processes like every other. Each action raises the events the host's own code raises for
 // it (office/documents.h) and returns what the user would see happen.
 //
-//   ActivateWindow(doc)            the document's window comes to the front
+//   ActivateWindow(doc)            the document's window comes to the front, as the window manager
+//                                  brings it (Alt+Tab, a click on its title bar)
 //   Open(path)                     File > Open; returns the document
 //   Save(doc)                      File > Save (a never-saved document goes through Save As: SaveAsUI)
 //   SaveAs(doc, path)              File > Save As with the dialog answered by path (SaveAsUI True)
@@ -20,6 +21,8 @@
 //                                  item of an open menu, a toolbar button
 //   DeleteBar(name), ShowBar(name, visible), MoveBar(name, left, top), DockBar(name, position)
 //   EnterCellEditMode, LeaveCellEditMode   (Excel) Ids 210 and 1733 disabled while editing
+// An action in a window (Select, RightClick, DoubleClick) is given in the active one, as a person's
+// click activates the window first; naming another document raises (error 5) and changes nothing.
 // The host's own prompts are answered as every message box is (win::ScriptMsgBoxAnswer); host
 // dialogs that are forms through ui::automation's dialog scripts.
 //
@@ -27,11 +30,18 @@
 // Range(address) when the model has added those members (Nothing otherwise); a model replaces or
 // adds an action with UserActions::AddMethod.
 #pragma once
+#include <memory>
+#include <string>
+
 #include "com/dispatch.h"
 
 namespace office {
 
 class Application;
+class Document;
+
+// The document a user action in a window names, which must be the host's active one (see above).
+std::shared_ptr<Document> WindowInUse(Application& app, const std::string& name);
 
 class UserActions : public com::DispatchBase {
  public:

@@ -97,6 +97,9 @@ class Screen {
   // frame edge dragged, say); returns once the window manager has seen the release.
   void Drag(Box::Point from, Box::Point to);
   void Keys(const std::string& combo);
+  // Alt+Tab as a person presses it: Alt held down until the window manager has taken the Tab (its
+  // window switcher ends when it sees Alt let go), so the window used before comes to the front.
+  void AltTab();
   void Type(const std::string& text);
 
   QImage Shot();

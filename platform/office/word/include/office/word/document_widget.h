@@ -13,8 +13,10 @@
 // A person works in it: the mouse places the caret and selects (drag, double-click a word,
 // triple-click a paragraph, Shift+click extends; a click on a floating picture selects it), the
 // keys move and extend (arrows, Home/End, Ctrl+arrows, Ctrl+Home/End, Page Up/Down, Shift, Ctrl+A).
-// The selection is the window's Selection. Typing, Enter, Tab (next cell in a table), Backspace and
-// Delete are the Selection's own TypeText, TypeParagraph, MoveRight, TypeBackspace and Delete;
+// The selection is the window's Selection. Typing, Enter, Tab, Backspace and Delete are the
+// Selection's own TypeText, TypeParagraph, TypeText of a tab, TypeBackspace and Delete; in a table
+// Tab moves to the next cell (MoveRight by cell; at the last cell a new row below, the caret in its
+// first cell), Shift+Tab to the previous one, Ctrl+Tab types a tab;
 // Ctrl+Z and Ctrl+Y the document's Undo and Redo; Ctrl+C/X/V through the clipboard; the bars'
 // Edit and formatting commands go through RunCommand as the keys do. What the host does beyond the
 // model (events, saving, menus, messages) comes through Hooks.
@@ -91,6 +93,8 @@ class DocumentWidget : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // Tab and Shift+Tab are the document's keys, never a move of the focus to the bars' boxes.
+  bool focusNextPrevChild(bool) override { return false; }
 
  private:
   // The x of the pages' centre line in the viewport (the layout's x 0).
