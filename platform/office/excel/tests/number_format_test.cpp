@@ -245,18 +245,22 @@ TEST(NumberFormat, TheFileKeepsTheFormatsAsDataStyles) {
   EXPECT_EQ(readBack(foreign), codes);
 }
 
+// The start of a flat spreadsheet as another program writes it, up to its parts.
+const char* const kFlatSheet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+    "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">";
+
 // A month's first letter ("mmmmm") as LibreOffice writes it from a workbook of Excel's: the
 // abbreviated month's data style, the cells showing first letters. The host shows the letters,
 // and its file keeps the data style as it was with the cells' texts.
 TEST(NumberFormat, AFirstLetterMonthComesBackFromTheCellsText) {
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-      "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
+  const std::string xml = std::string(kFlatSheet) +
+      "<office:automatic-styles>"
       "<number:date-style style:name=\"N144\"><number:month number:textual=\"true\"/><number:text>|</number:text>"
       "</number:date-style><number:date-style style:name=\"N145\"><number:month number:textual=\"true\"/>"
       "</number:date-style><style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N144\"/>"
@@ -284,13 +288,8 @@ TEST(NumberFormat, AFirstLetterMonthComesBackFromTheCellsText) {
 // Another program puts a column's cell style on the column: its cells with values take it, its
 // empty cells stay empty.
 TEST(NumberFormat, ACellWithoutAStyleTakesItsColumns) {
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-      "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:styles>"
+  const std::string xml = std::string(kFlatSheet) +
+      "<office:styles>"
       "<number:number-style style:name=\"N4\"><number:number number:decimal-places=\"2\" "
       "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style></office:styles>"
       "<office:automatic-styles><style:style style:name=\"ce5\" style:family=\"table-cell\" "
