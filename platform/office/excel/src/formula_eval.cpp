@@ -232,7 +232,14 @@ Result Evaluator::Eval(const Node& n) {
     }
     case Node::Binary: {
       Value a = Scalar(Eval(*n.args[0]));
-      return Result(Operate(n.text, a, Scalar(Eval(*n.args[1]))));
+      Value b = Scalar(Eval(*n.args[1]));
+      Value v = Operate(n.text, a, b);
+      double x = 0, y = 0;
+      int err = 0;
+      if (&n == last && (n.text == "+" || n.text == "-") && v.kind == Value::Number && ToNumber(a, &x, &err) &&
+          ToNumber(b, &y, &err))
+        v.number = SumToZero(x, n.text == "+" ? y : -y);
+      return Result(v);
     }
     case Node::Func: return Func(n);
   }
@@ -299,6 +306,11 @@ Value Power(double x, double y) {
   if (x == 0 && y < 0) return Value::Err(xlErrDiv0);
   double r = std::pow(x, y);
   return std::isfinite(r) ? Value::Num(r) : Value::Err(xlErrNum);
+}
+
+double SumToZero(double x, double y) {
+  const double r = x + y;
+  return std::fabs(r) <= 1e-15 * std::max(std::fabs(x), std::fabs(y)) ? 0 : r;
 }
 
 Value Operate(const std::string& op, const Value& a, const Value& b) {
@@ -370,6 +382,10 @@ namespace {
 Value EvalCell(Sheet& s, int r, int c, const Formula& f) {
   if (!f.root || f.array) throw Unevaluable{};  // kept as the file wrote it
   Evaluator e(s, r, c, f.fromFile);
+  // the formula's last operation: an addition or a subtraction there ends as Excel's does
+  const Node* last = f.root.get();
+  while (last->kind == Node::Paren) last = last->args[0].get();
+  e.last = last;
   Value v = e.Scalar(e.Eval(*f.root));
   if (v.kind == Value::Empty) return Value::Num(0);  // a formula shows 0 for an empty cell
   return v;

@@ -53,6 +53,9 @@ int Compare(const Value& a, const Value& b);
 void Each(const std::vector<Result>& args, const std::function<void(const Value&, bool direct)>& fn);
 // The operators on two values ("+", "&", "<=" ...), and x^y as Excel has it.
 Value Operate(const std::string& op, const Value& a, const Value& b);
+// x + y as Excel ends a sum: a result within the last of 15 significant digits of the larger
+// operand (the residue of binary fractions, 0.1 * 3 - 0.3) is 0.
+double SumToZero(double x, double y);
 Value Power(double x, double y);
 
 class Evaluator {
@@ -76,6 +79,8 @@ class Evaluator {
   Sheet& sheet() const { return sheet_; }
   int row() const { return row_; }
   int col() const { return col_; }
+  // the formula's last operation (its root but for parentheses)
+  const Node* last = nullptr;
 
  private:
   Sheet& sheet_;

@@ -133,7 +133,7 @@ Value Npv(Evaluator& ev, const Node& n) {
   double sum = 0, f = 1;
   for (double x : xs) {
     f *= 1 + rate;
-    sum += x / f;
+    sum = SumToZero(sum, x / f);
   }
   return Num(sum);
 }

@@ -91,20 +91,34 @@ bool ExactMatch(const Value& x, const Value& v) {
 }
 
 // The position (0-based) of x among n values, -1 when none: mode 0 the first equal one, 1 the last
-// one not greater in an ascending list, -1 the last one not smaller in a descending list (the list
-// read in order up to the first value past x).
+// one not greater in an ascending list, -1 the last one not smaller in a descending list. The
+// approximate modes search as Excel does, halving the list: over a list out of order they give
+// what that search finds. A value of another kind (a blank, a text among numbers) where the search
+// looks is passed over for the nearest one before it of x's kind, or the search goes on past it.
 int Find(const Value& x, int n, const std::function<Value(int)>& value, int mode) {
-  int found = -1;
-  for (int i = 0; i < n; ++i) {
-    Value v = value(i);
-    if (mode == 0) {
-      if (ExactMatch(x, v)) return i;
+  if (mode == 0) {
+    for (int i = 0; i < n; ++i)
+      if (ExactMatch(x, value(i))) return i;
+    return -1;
+  }
+  int found = -1, lo = 0, hi = n - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    int at = mid;
+    Value v = value(at);
+    while (at >= lo && KindClass(v) != KindClass(x))
+      if (--at >= lo) v = value(at);
+    if (at < lo) {
+      lo = mid + 1;
       continue;
     }
-    if (KindClass(v) != KindClass(x)) continue;
-    int c = Compare(v, x);
-    if (mode > 0 ? c > 0 : c < 0) break;
-    found = i;
+    const int c = Compare(v, x);
+    if (mode > 0 ? c <= 0 : c >= 0) {
+      found = at;
+      lo = mid + 1;
+    } else {
+      hi = at - 1;
+    }
   }
   return found;
 }

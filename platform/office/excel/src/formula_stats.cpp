@@ -130,7 +130,7 @@ bool UsesSubtotal(const Node& n) {
 
 // SUBTOTAL(function, references...): 1 AVERAGE, 2 COUNT, 3 COUNTA, 4 MAX, 5 MIN, 6 PRODUCT,
 // 7 STDEV, 8 STDEVP, 9 SUM, 10 VAR, 11 VARP of the cells, leaving out those whose formulas are
-// subtotals themselves; 101 to 111 leave out hidden rows too.
+// subtotals themselves and the rows a filter hides; 101 to 111 leave out every hidden row.
 Value Subtotal(Evaluator& ev, const Node& n) {
   if (n.args.size() < 2) return Value::Err(xlErrValue);
   double f = 0;
@@ -151,7 +151,7 @@ Value Subtotal(Evaluator& ev, const Node& n) {
       EachCell(*r.sheet, rect, [&](int row, int col, const Value& v) {
         const Cell* c = r.sheet->cell(row, col);
         if ((c && c->formula && c->formula->root && UsesSubtotal(*c->formula->root)) ||
-            (visibleOnly && r.sheet->rowHidden(row)))
+            (visibleOnly ? r.sheet->rowHidden(row) : r.sheet->rowFiltered(row)))
           return;
         if (v.kind != Value::Empty) ++nonEmpty;
         if (v.kind == Value::Error && err.kind == Value::Empty) err = v;

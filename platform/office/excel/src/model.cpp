@@ -234,6 +234,14 @@ void Sheet::setRowHidden(int r, bool h) {
   else hidden_.erase(r);
 }
 
+// hidden_ holds false for a row a filter hides
+bool Sheet::rowFiltered(int r) const {
+  auto it = hidden_.find(r);
+  return it != hidden_.end() && !it->second;
+}
+
+void Sheet::setRowFiltered(int r) { hidden_[r] = false; }
+
 double Sheet::left(int c) const {
   double x = 0;
   for (int i = 1; i < c; ++i) x += columnWidth(i);

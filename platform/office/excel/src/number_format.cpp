@@ -107,6 +107,12 @@ std::vector<Token> Tokens(const std::string& section) {
     } else if (l == 'e' && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
       t.push_back({Tok::Exponent, std::string(1, s[i + 1])});
       i += 2;
+    } else if (l == 'e') {
+      // the year of the era: the Gregorian year in full
+      std::size_t j = i;
+      while (j < s.size() && Lower(s[j]) == 'e') ++j;
+      t.push_back({Tok::Year, "", 4});
+      i = j;
     } else if (StartsNoCase(s, i, "General")) {
       t.push_back({Tok::General, ""});
       i += 7;
@@ -161,8 +167,11 @@ bool FractionOf(const std::vector<Token>& t, FractionParts* out) {
     f.whole = true;
     f.wholeZeros += t[i].text == "0";
   }
-  const std::string rest = t[f.slash].text.substr(1);
+  std::string rest = t[f.slash].text.substr(1);
   f.end = f.slash + 1;
+  // a fixed denominator's zeros are placeholders of the code ("/10", "/100")
+  if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos)
+    while (f.end < t.size() && t[f.end].kind == Tok::Digit && t[f.end].text == "0") rest += "0", ++f.end;
   if (!rest.empty()) {
     std::size_t digits = rest.find_first_not_of("0123456789");
     if (digits == 0 || std::min(digits, rest.size()) > 6) return false;
@@ -335,7 +344,20 @@ std::string NumberSection(const std::vector<Token>& t, double x) {
     for (std::size_t i = first; i < intEnd; ++i)
       if (t[i].kind == Tok::Digit) ++intDigits;
     intDigits = std::max(1, intDigits);
-    if (x != 0) {
+    // "##0.0E+0": an exponent a multiple of the integer placeholders, the mantissa's digits
+    // from one of them up
+    bool engineering = false;
+    for (std::size_t i = first; i < intEnd; ++i) engineering = engineering || (t[i].kind == Tok::Digit && t[i].text == "#");
+    engineering = engineering && intDigits > 1;
+    if (x != 0 && engineering) {
+      const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+      exponent = static_cast<int>(std::floor(static_cast<double>(magnitude) / intDigits)) * intDigits;
+      Digits(x / std::pow(10.0, exponent), decimals, &whole, &fraction);
+      if (static_cast<int>(whole.size()) > intDigits) {
+        exponent += intDigits;
+        Digits(x / std::pow(10.0, exponent), decimals, &whole, &fraction);
+      }
+    } else if (x != 0) {
       exponent = static_cast<int>(std::floor(std::log10(std::fabs(x)))) - (intDigits - 1);
       Digits(x / std::pow(10.0, exponent), decimals, &whole, &fraction);
       if (static_cast<int>(whole.size()) > intDigits) {
@@ -390,9 +412,13 @@ std::optional<std::string> DateSection(const std::vector<Token>& t, double seria
     if (t[i].kind == Tok::Second && t[i + 1].kind == Tok::Point)
       for (std::size_t k = i + 2; k < t.size() && t[k].kind == Tok::Digit && t[k].text == "0"; ++k) ++fractionDigits;
   const double unit = std::pow(10.0, fractionDigits);
-  const double ticks = std::round(serial * 86400.0 * unit);  // in 1/unit seconds
-  const double totalSeconds = std::floor(ticks / unit);
-  const double part = ticks - totalSeconds * unit;
+  // the time of day counted apart from the day: a day's serial leaves too few digits for
+  // thousandths of a second
+  const double day = std::floor(serial);
+  const double ticksOfDay = std::round((serial - day) * 86400.0 * unit);  // in 1/unit seconds
+  const double secondsOfDay = std::floor(ticksOfDay / unit);
+  const double part = ticksOfDay - secondsOfDay * unit;
+  const double totalSeconds = day * 86400 + secondsOfDay;
   const long long days = static_cast<long long>(std::floor(totalSeconds / 86400));
   const long long secs = static_cast<long long>(totalSeconds) - days * 86400;
   int y = 1899, mo = 12, d = 30, h0 = 0, mi0 = 0, s0 = 0;
@@ -437,8 +463,7 @@ std::optional<std::string> DateSection(const std::vector<Token>& t, double seria
       case Tok::AmPm: {
         bool pm = hour >= 12;
         if (k.text.size() == 5) {
-          bool lower = k.text[0] == 'a' || k.text[0] == 'p';
-          out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
+          out += pm ? "PM" : "AM";  // whatever the code's letters
         } else {
           char a = k.text[0], p = k.text[2];
           out += pm ? p : a;
@@ -519,6 +544,9 @@ std::string FractionSection(const std::vector<Token>& t, const FractionParts& f,
     std::string between;
     for (std::size_t i = last + 1; i < f.numerator; ++i)
       if (t[i].kind == Tok::Literal) between += t[i].text;
+    // a whole number that shows nothing shows no text before the fraction but its spaces
+    if (whole == 0 && f.wholeZeros == 0 && between.find_first_not_of(' ') != std::string::npos)
+      between.erase(std::remove_if(between.begin(), between.end(), [](char c) { return c != ' '; }), between.end());
     if (num == 0 && whole > 0) {
       // a whole number alone: the fraction's room left blank
       std::size_t room = between.size() + static_cast<std::size_t>(f.numeratorDigits) + 1 +

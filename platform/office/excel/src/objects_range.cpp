@@ -65,6 +65,14 @@ class RangeObject : public com::DispatchBase {
     AddProperty("Value2", [this](Args&) { return ValueGet(true); }, [this](Args&, const Variant& v) { ValueLet(v, Notation::A1); });
     AddProperty("Formula", [this](Args&) { return FormulaGet(Notation::A1); },
                 [this](Args&, const Variant& v) { ValueLet(v, Notation::A1); });
+    // True when every cell holds a formula, False when none does, Null when some do
+    AddProperty("HasFormula", [this](Args&) {
+      Sheet& s = sheet();
+      return Uniform(s, rects(), [&](int r, int c) {
+        const Cell* cell = s.cell(r, c);
+        return Variant(cell != nullptr && cell->formula != nullptr);
+      });
+    });
     AddProperty("FormulaR1C1", [this](Args&) { return FormulaGet(Notation::R1C1); },
                 [this](Args&, const Variant& v) { ValueLet(v, Notation::R1C1); });
     AddProperty("Text", [this](Args&) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "office/document_file.h"
 #include "office/excel/model.h"
 
 namespace office::excel::odf {
@@ -44,6 +45,7 @@ class DataStyles {
 bool IsDataStyle(xmlNodePtr node);
 
 constexpr const char* kNsCalcExt = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+constexpr const char* kNsLoExt = "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0";
 constexpr const char* kNsXlink = "http://www.w3.org/1999/xlink";
 
 // An element as XML text (its prefixes those of the file's root), for keeping what the model does

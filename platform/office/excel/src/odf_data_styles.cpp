@@ -32,7 +32,7 @@ void NumberAttr(xmlNodePtr n, const char* name, const std::string& v) { Attr(n, 
 void TextChild(xmlNodePtr parent, const std::string& text) {
   if (text.empty()) return;
   xmlNodePtr t = NumberChild(parent, "text");
-  xmlNodeAddContent(t, BAD_CAST text.c_str());
+  xmlNodeAddContent(t, BAD_CAST XmlSafeText(text).c_str());
 }
 
 bool Has(const std::vector<Token>& t, Tok k) {
@@ -63,7 +63,8 @@ void WriteDateParts(xmlNodePtr style, const std::vector<Token>& t) {
         flush();
         e = NumberChild(style, "month");
         if (k.count >= 3) NumberAttr(e, "textual", "true");
-        if (k.count == 2 || k.count >= 4) NumberAttr(e, "style", "long");
+        // the first letter (mmmmm) as the abbreviation, as LibreOffice writes it
+        if (k.count == 2 || k.count == 4) NumberAttr(e, "style", "long");
         break;
       case Tok::Day:
         flush();
@@ -134,6 +135,14 @@ xmlNodePtr WriteSection(xmlNodePtr parent, const std::string& name, const std::s
     TextChild(style, before);
     xmlNodePtr n = NumberChild(style, "fraction");
     if (f.whole) NumberAttr(n, "min-integer-digits", std::to_string(f.wholeZeros));
+    // the text between the whole number and the fraction, other than a space
+    std::string between;
+    std::size_t lastWhole = first;
+    for (std::size_t i = first; i < f.numerator; ++i)
+      if (t[i].kind == Tok::Digit) lastWhole = i;
+    for (std::size_t i = lastWhole + 1; f.whole && i < f.numerator; ++i)
+      if (t[i].kind == Tok::Literal) between += t[i].text;
+    if (!between.empty() && between != " ") Attr(n, kNsLoExt, "loext", "integer-fraction-delimiter", between);
     NumberAttr(n, "min-numerator-digits", std::to_string(f.numeratorDigits));
     if (f.denominator) NumberAttr(n, "denominator-value", std::to_string(f.denominator));
     else NumberAttr(n, "min-denominator-digits", std::to_string(f.denominatorDigits));
@@ -152,9 +161,17 @@ xmlNodePtr WriteSection(xmlNodePtr parent, const std::string& name, const std::s
       last = i;
     }
   }
+  // text among the integer digits is embedded in the number
+  std::size_t intEnd = last + 1;
+  for (std::size_t i = first; i <= last && i < t.size(); ++i)
+    if (t[i].kind == Tok::Point) {
+      intEnd = i;
+      break;
+    }
+  auto embeddedText = [&](std::size_t i) { return t[i].kind == Tok::Literal && i > first && i < intEnd && first < t.size(); };
   std::string before, after;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i].kind != Tok::Literal && t[i].kind != Tok::Percent) continue;
+    if ((t[i].kind != Tok::Literal && t[i].kind != Tok::Percent) || embeddedText(i)) continue;
     (i < first ? before : after) += t[i].text;
   }
   TextChild(style, before);
@@ -172,6 +189,21 @@ xmlNodePtr WriteSection(xmlNodePtr parent, const std::string& name, const std::s
     NumberAttr(n, "decimal-places", std::to_string(decimals));
     NumberAttr(n, "min-decimal-places", std::to_string(minDecimals));
     NumberAttr(n, "min-integer-digits", std::to_string(minInt));
+    int intPlaces = 0;
+    bool hash = false;
+    for (std::size_t i = first; i <= last && t[i].kind != Tok::Point; ++i)
+      if (t[i].kind == Tok::Digit) ++intPlaces, hash = hash || t[i].text == "#";
+    if (expo < t.size() && hash && intPlaces > 1) NumberAttr(n, "exponent-interval", std::to_string(intPlaces));
+    // text among the integer digits, at its place counted from the right
+    int place = 0;
+    for (std::size_t i = intEnd; i-- > first;) {
+      if (t[i].kind == Tok::Digit) ++place;
+      else if (embeddedText(i)) {
+        xmlNodePtr e = NumberChild(n, "embedded-text");
+        NumberAttr(e, "position", std::to_string(place));
+        xmlNodeAddContent(e, BAD_CAST XmlSafeText(t[i].text).c_str());
+      }
+    }
     if (grouping) NumberAttr(n, "grouping", "true");
     if (scale) NumberAttr(n, "display-factor", scale == 1 ? "1000" : scale == 2 ? "1000000" : "1000000000");
     if (expo < t.size()) {
@@ -252,8 +284,31 @@ std::string SectionCode(xmlNodePtr style) {
       }
       const int decimals = IntProp(c, "decimal-places", 0);
       const int minDecimals = std::min(decimals, IntProp(c, "min-decimal-places", decimals));
-      std::string whole(static_cast<std::size_t>(grouping ? std::max(4, minInt) : std::max(1, minInt)), '#');
+      // an exponent of a multiple of n has n integer placeholders ("##0.0E+0")
+      const int interval = scientific ? IntProp(c, "exponent-interval", 0) : 0;
+      std::string whole(static_cast<std::size_t>(grouping ? std::max(4, minInt) : std::max({1, minInt, interval})), '#');
       for (int k = 0; k < minInt; ++k) whole[whole.size() - 1 - static_cast<std::size_t>(k)] = '0';
+      // text among the integer digits, each at its place from the right ("000-00-0000")
+      std::vector<std::pair<int, std::string>> embedded;
+      for (xmlNodePtr e = c->children; e; e = e->next)
+        if (e->type == XML_ELEMENT_NODE && Named(e, "embedded-text"))
+          embedded.emplace_back(IntProp(e, "position", 0), Content(e));
+      std::sort(embedded.begin(), embedded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      if (!embedded.empty() && !grouping) {
+        std::string placed;
+        int place = 0;
+        std::size_t next = 0;
+        for (std::size_t k = whole.size(); k-- > 0;) {
+          while (next < embedded.size() && embedded[next].first == place) placed.insert(0, Literal(embedded[next++].second, false, false));
+          placed.insert(placed.begin(), whole[k]);
+          ++place;
+        }
+        for (; next < embedded.size(); ++next) {
+          while (place < embedded[next].first) placed.insert(placed.begin(), '#'), ++place;
+          placed.insert(0, Literal(embedded[next].second, false, false));
+        }
+        whole = placed;
+      }
       if (grouping) {
         std::string g;
         for (std::size_t k = 0; k < whole.size(); ++k) {
@@ -274,7 +329,9 @@ std::string SectionCode(xmlNodePtr style) {
       // "# ?/?": the whole number where it has its digits, the numerator's and the denominator's
       if (!Prop(c, kNsNumber, "min-integer-digits").empty()) {
         const int zeros = IntProp(c, "min-integer-digits", 0);
-        out += (zeros ? std::string(static_cast<std::size_t>(zeros), '0') : std::string("#")) + " ";
+        const std::string delimiter = Prop(c, kNsLoExt, "integer-fraction-delimiter");
+        out += (zeros ? std::string(static_cast<std::size_t>(zeros), '0') : std::string("#")) +
+               (delimiter.empty() ? std::string(" ") : Literal(delimiter, false, false));
       }
       out += std::string(static_cast<std::size_t>(std::max(1, IntProp(c, "min-numerator-digits", 1))), '?') + "/";
       if (IntProp(c, "denominator-value", 0) > 0) {

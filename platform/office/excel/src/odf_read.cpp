@@ -17,6 +17,7 @@
 #include "office/excel/formula.h"
 #include "office/excel/objects.h"
 #include "office/document_file.h"
+#include "office/excel/number_format.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "win/casefold.h"
 
@@ -110,10 +111,12 @@ double DateSerial(const std::string& s) {
 }
 
 double TimeFraction(const std::string& s) {
-  // PT12H30M00S
+  // PT12H30M00S; -PT06H00M00S before zero
+  const bool negative = !s.empty() && s[0] == '-';
   double h = 0, m = 0, sec = 0;
-  std::sscanf(s.c_str(), "PT%lfH%lfM%lfS", &h, &m, &sec);
-  return (h * 3600 + m * 60 + sec) / 86400.0;
+  std::sscanf(s.c_str() + (negative ? 1 : 0), "PT%lfH%lfM%lfS", &h, &m, &sec);
+  const double t = (h * 3600 + m * 60 + sec) / 86400.0;
+  return negative ? -t : t;
 }
 
 std::string FormulaBody(const std::string& f, Notation* n) {
@@ -212,6 +215,7 @@ class Reader {
         cellStyles_[name] = AutoStyle{display == "Normal" ? std::string() : display, odf::ReadFormat(s, dataStyles_),
                                       static_cast<int>(book_.fileStyles.size()) + 1};
         book_.fileStyles.push_back(FileStyle{name, odf::Dump(s), cellStyles_[name].parent, cellStyles_[name].format});
+        cellDataStyles_[name] = GetOr(s, kNsStyle, "data-style-name");
       } else if (family == "table-column") {
         xmlNodePtr p = First(s, kNsStyle, "table-column-properties");
         if (p) {
@@ -281,6 +285,15 @@ class Reader {
     row_ = col_ = 1;
     gridSeen_ = false;
     shapesSeen_ = namesSeen_ = false;
+  }
+
+  // The table being read holds an external link's cached cells (Excel's cache of another
+  // workbook's sheet): no worksheet, kept whole as the file has it.
+  void LinkTable() {
+    book_.removeSheet(sheet_);
+    sheet_ = book_.sheets.empty() ? nullptr : book_.sheets.back().get();
+    kinds_.back() = Kind::Other;
+    linkTable_ = true;
   }
 
   void Column(xmlNodePtr c) {
@@ -401,6 +414,7 @@ class Reader {
       k = Kind::Columns;
     else if (inTable && Is(n, kNsTable, "shapes") && !shapesSeen_) k = Kind::Shapes;
     else if (inTable && Is(n, kNsTable, "named-expressions") && !namesSeen_) k = Kind::TableNames;
+    else if (inTable && kinds_.size() == 1 && !gridSeen_ && Is(n, kNsTable, "table-source")) LinkTable();
     if (k == Kind::Row || k == Kind::Column || k == Kind::Rows || k == Kind::Columns) gridSeen_ = true;
     if (k == Kind::Rows && Is(n, kNsTable, "table-header-rows")) headerStart_ = row_;
     kinds_.push_back(k);
@@ -413,6 +427,12 @@ class Reader {
     if (k == Kind::Rows && Is(n, kNsTable, "table-header-rows") && row_ > headerStart_ && !sheet_->headerRow1) {
       sheet_->headerRow1 = headerStart_;
       sheet_->headerRow2 = row_ - 1;
+    }
+    if (k == Kind::Other && kinds_.empty() && linkTable_) {
+      linkTable_ = false;
+      auto st = tableStyles_.find(GetOr(n, kNsTable, "style-name"));
+      book_.linkTables.push_back({odf::Dump(n), st == tableStyles_.end() ? std::string() : st->second});
+      return true;
     }
     // an element of the spreadsheet or of a table that the model does not read: kept as it is
     if (k == Kind::Other && (kinds_.empty() || kinds_.back() == Kind::Table)) {
@@ -462,6 +482,7 @@ class Reader {
 
  private:
   std::map<std::string, AutoStyle> cellStyles_;
+  std::map<std::string, std::string> cellDataStyles_;  // the data style of each automatic cell style
   std::map<std::string, double> colChars_, rowHeights_;
   std::set<std::string> fittedRows_;  // row styles of fitted heights
   std::map<std::string, bool> hiddenTables_;
@@ -475,6 +496,7 @@ class Reader {
   int row_ = 1, col_ = 1;    // its next row and column
   bool shapesSeen_ = false, namesSeen_ = false, bookNamesSeen_ = false;
   bool gridSeen_ = false, tableSeen_ = false;  // a column or row of the table; a table
+  bool linkTable_ = false;                      // the table read is an external link's
   int headerStart_ = 0;
   struct PendingName {
     std::string name, body;
@@ -509,7 +531,8 @@ class Reader {
   void Row(xmlNodePtr r, Sheet* s, int row, int n) {
     const std::string style = GetOr(r, kNsTable, "style-name");
     auto h = rowHeights_.find(style);
-    bool hidden = GetOr(r, kNsTable, "visibility", "visible") != "visible";
+    const std::string visibility = GetOr(r, kNsTable, "visibility", "visible");
+    bool hidden = visibility != "visible";
     // a row of the standard height is taken as never set, and so is a long run of fitted rows (the
     // fill of another program's file): a long run of empty rows costs nothing
     const bool set = SetHeight(style);
@@ -519,7 +542,8 @@ class Reader {
     for (int i = 0; i < n; ++i) {
       if (set) s->setRowHeight(row + i, h->second);
       else if (h != rowHeights_.end()) s->setAutoRowHeight(row + i, h->second);
-      if (hidden) s->setRowHidden(row + i, true);
+      if (visibility == "filter") s->setRowFiltered(row + i);
+      else if (hidden) s->setRowHidden(row + i, true);
       if (layout != layoutStyles_.end()) s->rowLayoutStyles[row + i] = layout->second;
     }
     int col = 1;
@@ -545,6 +569,31 @@ class Reader {
     }
   }
 
+  // A month's first letter ("mmmmm") has no data style of its own: LibreOffice writes it as the
+  // month's abbreviation. A cell whose text shows first letters where the abbreviation would not
+  // fit the text gives its style, and the data style, their first-letter months back.
+  void FirstLetterMonths(xmlNodePtr c, const std::string& st, Cell& cell) {
+    auto it = cellStyles_.find(st);
+    if (it == cellStyles_.end() || !it->second.format.numberFormat) return;
+    const std::string& code = *it->second.format.numberFormat;
+    std::string letters;
+    for (std::size_t i = 0; i < code.size();) {
+      std::size_t j = i;
+      while (j < code.size() && (code[j] == 'm' || code[j] == 'M')) ++j;
+      if (j - i == 3) letters += "mmmmm";
+      else letters += code.substr(i, std::max<std::size_t>(j - i, 1));
+      i = std::max(j, i + 1);
+    }
+    if (letters == code || !IsDateFormat(code)) return;
+    const std::string text = CellText(c);
+    if (text.empty() || FormatValue(cell.value, code) == text || FormatValue(cell.value, letters) != text) return;
+    it->second.format.numberFormat = letters;
+    cell.format.numberFormat = letters;
+    if (it->second.fileStyle > 0) book_.fileStyles[static_cast<std::size_t>(it->second.fileStyle - 1)].format.numberFormat = letters;
+    for (FileDataStyle& d : book_.fileDataStyles)
+      if (d.name == cellDataStyles_[st] && d.code == code) d.code = letters;
+  }
+
   void Cells(xmlNodePtr c, const std::string& st, Sheet* s, int row, int rows, int col, int cols) {
     Cell cell;
     if (!st.empty()) {
@@ -563,8 +612,12 @@ class Reader {
     if (auto e = Get(c, kNsKitra, "error")) {
       cell.value = Value::Err(std::atoi(e->c_str()));
     } else if (GetOr(c, odf::kNsCalcExt, "value-type") == "error") {
-      // an error as another program wrote it: its text ("#N/A"; a code of its own as #VALUE!)
-      int code = ErrorFromText(CellText(c));
+      // an error as another program wrote it: its text ("#N/A"; a code of its own as #VALUE!,
+      // but an invalid argument, a bad operation and no convergence, "Err:502", "Err:503" and
+      // "Err:523", are Excel's #NUM!)
+      const std::string text = CellText(c);
+      int code = ErrorFromText(text);
+      if (!code && (text == "Err:502" || text == "Err:503" || text == "Err:523")) code = xlErrNum;
       cell.value = Value::Err(code ? code : xlErrValue);
     } else if (type == "float" || type == "percentage" || type == "currency") {
       double v = std::strtod(GetOr(c, kNsOffice, "value", "0").c_str(), nullptr);
@@ -588,6 +641,7 @@ class Reader {
       std::string t = CellText(c);
       if (!t.empty()) cell.value = Value::Str(t);
     }
+    if (!st.empty() && (cell.value.kind == Value::Date || cell.value.kind == Value::Number)) FirstLetterMonths(c, st, cell);
     cell.extra = odf::CellExtraOf(c, cell.value);
     // a cell of a style alone (borders, shading) is kept where it stands alone, not for long runs
     if (cell.value.kind == Value::Empty && !cell.extra && static_cast<long long>(rows) * cols > kMaxStyledRun)

@@ -27,7 +27,8 @@ xmlNodePtr Child(xmlNodePtr parent, const char* href, const char* prefix, const 
 }
 
 void Attr(xmlNodePtr node, const char* href, const char* prefix, const char* name, const std::string& value) {
-  xmlSetNsProp(node, Ns(node, href, prefix), BAD_CAST name, BAD_CAST value.c_str());
+  // characters XML 1.0 cannot carry are left out
+  xmlSetNsProp(node, Ns(node, href, prefix), BAD_CAST name, BAD_CAST XmlSafeText(value).c_str());
 }
 
 std::string Pt(double v) {
@@ -75,11 +76,17 @@ void KeepDataStyle(xmlNodePtr style, const std::optional<std::string>& code, Dat
 }
 
 std::string DateValue(double serial) {
+  // A spreadsheet's serial counts on through day 0: -1.75 is 1899-12-28 06:00 (the day before,
+  // a quarter of a day in), not the automation date's 1899-12-29 18:00.
+  double days = std::isfinite(serial) ? std::floor(serial) : 0;
+  long long secs = std::llround((std::isfinite(serial) ? serial - days : 0) * 86400.0);
+  if (secs >= 86400) secs -= 86400, days += 1;
   int y = 1899, m = 12, d = 30, h = 0, mi = 0, s = 0;
   // a serial past the dates is day 0's (kz:serial keeps the number)
-  if (!com::Date{serial}.ToParts(&y, &m, &d, &h, &mi, &s)) y = 1899, m = 12, d = 30, h = mi = s = 0;
+  if (!com::Date{days}.ToParts(&y, &m, &d, &h, &mi, &s)) y = 1899, m = 12, d = 30, secs = 0;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, mi, s);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, static_cast<int>(secs / 3600),
+                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
   return buf;
 }
 
@@ -183,23 +190,25 @@ struct CellStyles {
   }
 };
 
-void PlainText(xmlNodePtr cell, const std::string& text) {
+void PlainText(xmlNodePtr cell, const std::string& raw) {
+  const std::string text = XmlSafeText(raw);
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = text.find('\n', start);
     std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     xmlNodePtr p = Child(cell, kNsText, "text", "p");
-    // Runs of spaces as text:s, as ODF keeps them.
+    // Runs of spaces and a line's leading space as text:s, as ODF keeps them.
     std::string run;
     for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ') {
+      if (line[i] == ' ' && (i == 0 || (i + 1 < line.size() && line[i + 1] == ' '))) {
         std::size_t j = i;
         while (j < line.size() && line[j] == ' ') ++j;
-        run += ' ';
-        xmlNodeAddContent(p, BAD_CAST run.c_str());
+        if (i > 0) run += ' ';
+        if (!run.empty()) xmlNodeAddContent(p, BAD_CAST run.c_str());
         run.clear();
         xmlNodePtr s = Child(p, kNsText, "text", "s");
-        Attr(s, kNsText, "text", "c", std::to_string(j - i - 1));
+        const std::size_t n = j - i - (i > 0 ? 1 : 0);
+        if (n > 1) Attr(s, kNsText, "text", "c", std::to_string(n));
         i = j - 1;
       } else {
         run += line[i];
@@ -323,8 +332,9 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
     if (keptText) AddXml(node, extra->text);
     else PlainText(node, text);
   };
-  // the text a reader shows: the value as its number format shows it
-  auto shown = [&] { return FormatValue(v, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(DisplayText(v)); };
+  // the text a reader shows: the value as its number format shows it (a date before 1900 or a
+  // time below zero as the cell shows it, in #)
+  auto shown = [&] { return FormatValue(v, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(s.text(r, c)); };
   switch (v.kind) {
     case Value::Empty:
       if (cell.formula && !(extra && extra->untyped)) {
@@ -366,8 +376,11 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
       break;
     case Value::Text:
       // the empty text of a formula as the file wrote it, without a type
-      if (!(v.text.empty() && cell.formula && extra && extra->untyped))
+      if (!(v.text.empty() && cell.formula && extra && extra->untyped)) {
         Attr(cellNode, kNsOffice, "office", "value-type", "string");
+        // a formula's text result as its value: a reader takes it for the result, not its own
+        if (cell.formula) Attr(cellNode, kNsOffice, "office", "string-value", v.text);
+      }
       WriteText(cellNode, v.text);
       break;
     case Value::Error:
@@ -486,11 +499,12 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   LayoutStyles rowLayouts{automatic, book, "ro", {}};
   for (int r = 1; r <= lastRow;) {
     double h = s.rawRowHeight(r);
-    bool hidden = s.rowHidden(r), fitted = !s.customRowHeight(r);
+    bool hidden = s.rowHidden(r), filtered = s.rowFiltered(r), fitted = !s.customRowHeight(r);
     int layout = rowLayout(r);
     int n = 1;
     if (rowEmpty(r)) {
       while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden &&
+             s.rowFiltered(r + n) == filtered &&
              !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r) && rowLayout(r + n) == layout)
         ++n;
     }
@@ -498,7 +512,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     xmlNodePtr row = Child(inHeader(r) ? headerRows : t, kNsTable, "table", "table-row");
     std::string kept = layout ? rowLayouts.For(layout, nextAuto) : std::string();
     Attr(row, kNsTable, "table", "style-name", kept.empty() ? rowStyle(h, fitted) : kept);
-    if (hidden) Attr(row, kNsTable, "table", "visibility", "collapse");
+    if (hidden) Attr(row, kNsTable, "table", "visibility", filtered ? "filter" : "collapse");
     if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
     if (n > 1 || rowEmpty(r)) {
       xmlNodePtr cell = Child(row, kNsTable, "table", "table-cell");
@@ -528,6 +542,18 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   }
   for (const std::string& x : s.foreignAfter) AddXml(t, x);
   WriteNames(book, t, s.id());
+}
+
+// The external links' cached tables as the file had them, their style named anew.
+void WriteLinkTables(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book, int& nextAuto) {
+  for (const Book::LinkTable& link : book.linkTables) {
+    std::vector<xmlNodePtr> t = AddXml(sheetsParent, link.xml);
+    std::vector<xmlNodePtr> st = AddXml(automatic, link.styleXml);
+    if (t.size() != 1 || st.size() != 1) continue;
+    const std::string name = "ta" + std::to_string(nextAuto++);
+    Attr(st[0], kNsStyle, "style", "name", name);
+    Attr(t[0], kNsTable, "table", "style-name", name);
+  }
 }
 
 }  // namespace
@@ -621,6 +647,7 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   int nextAuto = 1;
   for (const std::string& x : book.foreignBefore) AddXml(sheet, x);
   for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
+  WriteLinkTables(sheet, automatic, book, nextAuto);
   WriteNames(book, sheet, 0);
   for (const std::string& x : book.foreignAfter) AddXml(sheet, x);
   // the data styles first, in the order made: read back and written again, the file is the same

@@ -39,11 +39,17 @@ TEST(NumberFormat, CodesShowTheValueAsExcelDoes) {
       {xl::Value::Num(0), "#,###", ""},
       {xl::Value::Num(12), "000", "012"},
       {xl::Value::Num(123456789), "000-00-0000", "123-45-6789"},
+      {xl::Value::Num(1), "000-00-0000", "000-00-0001"},
+      {xl::Value::Num(1234), "0-0", "123-4"},
       {xl::Value::Num(1234567), "#,##0,", "1,235"},
       {xl::Value::Num(0.256), "0%", "26%"},
       {xl::Value::Num(0.25), "0.00%", "25.00%"},
       {xl::Value::Num(12345), "0.00E+00", "1.23E+04"},
       {xl::Value::Num(0.000123), "0.0E+00", "1.2E-04"},
+      {xl::Value::Num(12345), "##0.0E+0", "12.3E+3"},
+      {xl::Value::Num(123), "##0.0E+0", "123.0E+0"},
+      {xl::Value::Num(0.00012345), "##0.0E+0", "123.5E-6"},
+      {xl::Value::Num(999999), "##0.0E+0", "1.0E+6"},
       {xl::Value::Num(-4), "0.0;(0.0)", "(4.0)"},
       {xl::Value::Num(4), "0.0;(0.0)", "4.0"},
       {xl::Value::Num(0), "0;-0;\"zero\"", "zero"},
@@ -69,7 +75,12 @@ TEST(NumberFormat, CodesShowTheValueAsExcelDoes) {
       {xl::Value::Day(day), "ddd mmmmm", "Tue D"},
       {xl::Value::Num(day), "yyyy-mm-dd", "2026-12-15"},
       {xl::Value::Day(day + 0.5625), "h:mm AM/PM", "1:30 PM"},
-      {xl::Value::Day(day + 0.0625), "hh:mm:ss am/pm", "01:30:00 am"},
+      {xl::Value::Day(day + 0.0625), "hh:mm:ss am/pm", "01:30:00 AM"},
+      {xl::Value::Day(day + 0.5), "h:mm am/pm", "12:00 PM"},
+      {xl::Value::Day(day + 0.009 / 86400), "hh:mm:ss.000", "00:00:00.009"},
+      {xl::Value::Day(day + 0.5 + 0.0095 / 86400), "hh:mm:ss.00", "12:00:00.01"},
+      {xl::Value::Day(day), "e", "2026"},
+      {xl::Value::Day(day), "d/m/ee", "15/12/2026"},
       {xl::Value::Day(day + 0.5625), "h:mm a/p", "1:30 p"},
       {xl::Value::Day(day + 0.5625), "m/d/yyyy h:mm", "12/15/2026 13:30"},
       {xl::Value::Day(0.5 + 1.0 / 86400 * 0.6), "h:mm:ss", "12:00:01"},
@@ -86,6 +97,11 @@ TEST(NumberFormat, CodesShowTheValueAsExcelDoes) {
       {xl::Value::Num(1.5), "?/?", "3/2"},
       {xl::Value::Num(0.333), "# ?\?/?\?", "  1/3 "},
       {xl::Value::Num(3.14159), "# ??\?/??\?", "3  16/113"},
+      {xl::Value::Num(-12.34), "# ?/10", "-12 3/10"},
+      {xl::Value::Num(0.75), "# ?\?/100", " 75/100"},
+      {xl::Value::Num(0.75), "|#\\:#/#|", "|3/4|"},
+      {xl::Value::Num(1.75), "|#\\:#/#|", "|1:3/4|"},
+      {xl::Value::Num(1.75), "# ?/4 \"in\"", "1 3/4 in"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(xl::FormatValue(c.v, c.code).value_or("<none>"), c.text) << c.code << " " << c.v.number;
@@ -200,7 +216,8 @@ TEST(NumberFormat, TheFileKeepsTheFormatsAsDataStyles) {
   Workbook w;
   const std::vector<std::string> codes = {
       "0.00", "#,##0", "0%", "@", "mm/dd/yy", "d-mmm-yy", "h:mm AM/PM", "[h]:mm:ss", "0.00E+00",
-      "#,##0.00;(#,##0.00)", "0;-0;\"none\"", "dddd, mmmm d, yyyy", "# ?/?", "# ?\?/16", "?/???"};
+      "#,##0.00;(#,##0.00)", "0;-0;\"none\"", "dddd, mmmm d, yyyy", "# ?/?", "# ?\?/16", "?/???",
+      "000-00-0000", "##0.0E+0", "# ?/10"};
   for (std::size_t i = 0; i < codes.size(); ++i) {
     Object c = w.Sheet(1).Get("Cells", static_cast<int>(i) + 1, 1).ToObject();
     c.Let("NumberFormat", codes[i]);
@@ -228,16 +245,51 @@ TEST(NumberFormat, TheFileKeepsTheFormatsAsDataStyles) {
   EXPECT_EQ(readBack(foreign), codes);
 }
 
+// The start of a flat spreadsheet as another program writes it, up to its parts.
+const char* const kFlatSheet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+    "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">";
+
+// A month's first letter ("mmmmm") as LibreOffice writes it from a workbook of Excel's: the
+// abbreviated month's data style, the cells showing first letters. The host shows the letters,
+// and its file keeps the data style as it was with the cells' texts.
+TEST(NumberFormat, AFirstLetterMonthComesBackFromTheCellsText) {
+  const std::string xml = std::string(kFlatSheet) +
+      "<office:automatic-styles>"
+      "<number:date-style style:name=\"N144\"><number:month number:textual=\"true\"/><number:text>|</number:text>"
+      "</number:date-style><number:date-style style:name=\"N145\"><number:month number:textual=\"true\"/>"
+      "</number:date-style><style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N144\"/>"
+      "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N145\"/>"
+      "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S\"><table:table-row>"
+      "<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" office:date-value=\"2020-12-01\"><text:p>D|</text:p></table:table-cell>"
+      "<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" office:date-value=\"2020-03-01\"><text:p>M|</text:p></table:table-cell>"
+      "<table:table-cell table:style-name=\"ce2\" office:value-type=\"date\" office:date-value=\"2020-12-01\"><text:p>Dec</text:p></table:table-cell>"
+      "</table:table-row></table:table></office:spreadsheet></office:body></office:document>";
+  Workbook w(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(w.book(), xml);
+  auto shows = [](Workbook& b) {
+    return b.Range("A1").Get("Text").ToString() + " " + b.Range("B1").Get("Text").ToString() + " " +
+           b.Range("C1").Get("Text").ToString();
+  };
+  EXPECT_EQ("D| M| Dec", shows(w));
+  EXPECT_EQ("mmm", w.Range("C1").Get("NumberFormat").ToString());
+  const std::string saved = xl::SaveFlatSpreadsheet(w.book());
+  EXPECT_NE(saved.find("<text:p>D|</text:p>"), std::string::npos);
+  Workbook back(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(back.book(), saved);
+  EXPECT_EQ("D| M| Dec", shows(back));
+}
+
 // Another program puts a column's cell style on the column: its cells with values take it, its
 // empty cells stay empty.
 TEST(NumberFormat, ACellWithoutAStyleTakesItsColumns) {
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-      "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:styles>"
+  const std::string xml = std::string(kFlatSheet) +
+      "<office:styles>"
       "<number:number-style style:name=\"N4\"><number:number number:decimal-places=\"2\" "
       "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style></office:styles>"
       "<office:automatic-styles><style:style style:name=\"ce5\" style:family=\"table-cell\" "

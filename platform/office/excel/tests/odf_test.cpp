@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <libxml/parser.h>
 #include <sstream>
 
 #include "office/document_file.h"
@@ -283,3 +284,113 @@ TEST(Odf, LibreOfficeOpensTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each cell of the first table of a flat spreadsheet by row and column as a reader takes it: its
+// string value, else its paragraphs' texts (a tab for text:tab) joined by line feeds.
+std::vector<std::vector<std::string>> ShownTexts(const std::string& xml) {
+  std::vector<std::vector<std::string>> out;
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "lo.fods", nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+  if (!doc) return out;
+  auto named = [](xmlNodePtr n, const char* name) { return n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST name); };
+  std::function<xmlNodePtr(xmlNodePtr)> table = [&](xmlNodePtr n) -> xmlNodePtr {
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (named(c, "table")) return c;
+      if (xmlNodePtr t = c->type == XML_ELEMENT_NODE ? table(c) : nullptr) return t;
+    }
+    return nullptr;
+  };
+  std::function<std::string(xmlNodePtr)> text = [&](xmlNodePtr n) {
+    std::string t;
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (c->type == XML_TEXT_NODE) t += reinterpret_cast<const char*>(c->content);
+      else if (named(c, "tab")) t += '\t';
+      else if (c->type == XML_ELEMENT_NODE) t += text(c);
+    }
+    return t;
+  };
+  for (xmlNodePtr r = table(xmlDocGetRootElement(doc)) ? table(xmlDocGetRootElement(doc))->children : nullptr; r; r = r->next) {
+    if (!named(r, "table-row")) continue;
+    out.emplace_back();
+    for (xmlNodePtr c = r->children; c; c = c->next) {
+      if (!named(c, "table-cell")) continue;
+      std::string v;
+      if (xmlChar* sv = xmlGetProp(c, BAD_CAST "string-value")) {
+        v = reinterpret_cast<const char*>(sv);
+        xmlFree(sv);
+      } else {
+        for (xmlNodePtr p = c->children; p; p = p->next)
+          if (named(p, "p")) v += (v.empty() ? "" : "\n") + text(p);
+      }
+      int repeat = 1;
+      if (xmlChar* n = xmlGetProp(c, BAD_CAST "number-columns-repeated")) {
+        repeat = std::max(1, std::min(64, std::atoi(reinterpret_cast<const char*>(n))));
+        xmlFree(n);
+      }
+      for (int k = 0; k < repeat; ++k) out.back().push_back(v);
+    }
+  }
+  xmlFreeDoc(doc);
+  return out;
+}
+
+// Texts with each character XML 1.0 cannot carry between "a" and "b": every control character,
+// U+FFFE, U+FFFF and lone surrogates (as their UTF-8 forms).
+std::vector<std::string> TextsWithEveryBadCharacter() {
+  std::vector<std::string> out;
+  for (int cp = 0; cp < 0x20; ++cp) out.push_back(std::string("a") + static_cast<char>(cp) + "b");
+  for (const char* bad : {"\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xED\xA0\x80", "\xED\xBF\xBF"}) out.push_back(std::string("a") + bad + "b");
+  return out;
+}
+
+}  // namespace
+
+// A workbook whose texts and formula results hold characters XML cannot carry is saved as
+// well-formed XML: those characters are left out (a tab and a line feed are ODF's tab and
+// paragraph), and LibreOffice loads the file with every cell's other characters.
+TEST(Odf, CharactersXmlCannotCarryAreLeftOutAndLibreOfficeLoadsTheFile) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  Workbook w;
+  const std::vector<std::string> texts = TextsWithEveryBadCharacter();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string row = std::to_string(i + 1);
+    w.Range("A" + row).Let("Value", texts[i]);
+    if (i >= 1 && i < 0x20) w.Range("B" + row).Let("Formula", "=\"a\"&CHAR(" + std::to_string(i) + ")&\"b\"");
+  }
+  w.Range("C1").Let("Formula", "=CHAR(7)&\"7\"&CHAR(7)");
+  w.Range("C2").Let("NumberFormat", "\"x\x07y\"0");
+  w.Range("C2").Let("Value", 5);
+  const std::string xml = xl::SaveFlatSpreadsheet(w.book());
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "book.fods", nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+  ASSERT_TRUE(doc) << "the saved workbook is not well-formed XML";
+  xmlFreeDoc(doc);
+
+  QTemporaryDir dir;
+  const QString in = dir.filePath("book.fods");
+  {
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xml.data(), static_cast<qint64>(xml.size()));
+  }
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert(in.toStdString(), "fods", dir.filePath("lo").toStdString())) << lo.LastOutput();
+  QFile out(dir.filePath("lo/book.fods"));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  const std::vector<std::vector<std::string>> shown = ShownTexts(out.readAll().toStdString());
+  auto at = [&](std::size_t r, std::size_t c) { return r < shown.size() && c < shown[r].size() ? shown[r][c] : std::string("<none>"); };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string want = "ab";
+    if (i == 9) want = "a\tb";
+    else if (i == 10) want = "a\nb";
+    else if (i == 13) want = "a\rb";
+    else if (i >= 0x22) want = "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b";  // not UTF-8: each byte U+FFFD
+    SCOPED_TRACE(testing::Message() << "text " << i);
+    EXPECT_EQ(want, at(i, 0));
+    if (i >= 1 && i < 0x20) {
+      EXPECT_EQ(want, at(i, 1));
+    }
+  }
+  EXPECT_EQ("7", at(0, 2));
+  EXPECT_EQ("xy5", at(1, 2));
+}

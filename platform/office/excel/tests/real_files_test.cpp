@@ -24,6 +24,7 @@
 #include "com/variant.h"
 #include "host_machine.h"
 #include "office/excel/formula.h"
+#include "office/excel/number_format.h"
 #include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "testing/libreoffice.h"
@@ -568,11 +569,11 @@ TEST(RealFiles, AChangedFormatKeepsTheRestOfTheFilesStyleAndClearingFormatsTakes
   sheet.Get("Range", "B3").ToObject().Let("Style", "Normal");
   sheet.Get("Range", "D4").ToObject().Call("ClearFormats");
   auto cells = Cells(SaveAs(o));
-  const FileCell& b2 = cells[Key{"Keep", 2, 2}];
+  const FileCell& b2 = cells[Key("Keep", 2, 2)];
   EXPECT_NE(b2.style.find("background-color=#ffcc00"), std::string::npos) << b2;
   EXPECT_NE(b2.style.find("font-weight=bold"), std::string::npos) << b2;
-  const FileCell& b3 = cells[Key{"Keep", 3, 2}];
-  const FileCell& d4 = cells[Key{"Keep", 4, 4}];
+  const FileCell& b3 = cells[Key("Keep", 3, 2)];
+  const FileCell& d4 = cells[Key("Keep", 4, 4)];
   EXPECT_EQ(b3.style.find("background-color"), std::string::npos) << b3;
   EXPECT_EQ(d4.style.find("background-color"), std::string::npos) << d4;
 }
@@ -665,6 +666,102 @@ TEST_F(RealFilesInTheHost, AWorkPaperSavedAsOrEditedAndSavedKeepsEverythingElse)
     EXPECT_EQ("J. Lindqvist", now.shown);
     EXPECT_EQ(Cells(original)[entered].style, now.style);
   }
+}
+
+// A workbook of results Excel computes its own way (results.fods, made by make.sh): an approximate
+// lookup over keys out of order with a blank, SUBTOTAL over rows a filter hides, the residue of
+// a final subtraction, LibreOffice's invalid-argument error, and dates before 1900 and a negative
+// time in date and time formats; an external link's cached sheet is no worksheet.
+TEST(RealFiles, TheHostComputesAndShowsResultsAsExcelDoes) {
+  Opened o = Open("results");
+  ASSERT_TRUE(o.book);
+  auto objects = std::make_shared<xl::BookObjects>(o.book);
+  auto wb = std::make_shared<com::DispatchBase>("Workbook");
+  objects->workbook = wb;
+  xl::AddWorkbookMembers(*wb, objects);
+  com::Object sheets = com::Object(wb).Get("Worksheets").ToObject();
+  EXPECT_EQ(4, sheets.Get("Count").ToLong());
+  auto range = [&](const char* sheet, const char* address) { return sheets.Call("Item", sheet).ToObject().Get("Range", address).ToObject(); };
+  struct {
+    const char *sheet, *address;
+    com::Variant value;
+  } values[] = {
+      {"Lookups", "A13", com::Variant(11L)},         {"Lookups", "B13", com::Variant("three again")},
+      {"Lookups", "C13", com::Variant("three again")}, {"Lookups", "D13", com::Variant::Error(xl::xlErrNum)},
+      {"Filtered", "A8", com::Variant(60L)},         {"Filtered", "B8", com::Variant(3L)},
+      {"Filtered", "C8", com::Variant(20L)},         {"Filtered", "D8", com::Variant(63L)},
+      {"Results", "A3", com::Variant(0L)},           {"Results", "B3", com::Variant(0L)},
+      {"Results", "C3", com::Variant(0.1 * 3 - 0.3)},  // not the formula's last operation
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(std::string(v.sheet) + "!" + v.address);
+    com::Variant got = range(v.sheet, v.address).Get("Value2");
+    if (v.value.IsString()) EXPECT_EQ(v.value.ToString(), got.ToString());
+    else if (v.value.IsError()) EXPECT_TRUE(v.value == got) << "an error other than #NUM!";
+    else EXPECT_EQ(v.value.ToDouble(), got.ToDouble());
+  }
+  EXPECT_EQ("$0.00 ", range("Results", "A3").Get("Text").ToString());
+  // before 1900 and below zero a date or time format shows only #
+  for (const char* address : {"A2", "B2", "C2", "D2"}) {
+    const std::string text = range("Results", address).Get("Text").ToString();
+    EXPECT_TRUE(!text.empty() && text.find_first_not_of('#') == std::string::npos) << address << " " << text;
+  }
+  // number formats of the file's data styles (text among the digits, an exponent of a multiple of
+  // three, a fixed denominator) show what the file's program showed
+  const xl::Sheet* formats = o.book->sheetByName("Formats");
+  ASSERT_TRUE(formats);
+  for (const auto& [key, cell] : Cells(Slurp(Data("results")))) {
+    const auto& [sheet, r, c] = key;
+    if (sheet != "Formats" || cell.type != "float") continue;
+    const xl::Cell* hc = formats->cell(r, c);
+    ASSERT_TRUE(hc);
+    std::string shown = xl::FormatValue(hc->value, formats->effective(r, c).numberFormat.value_or(xl::kGeneral)).value_or("-");
+    shown.erase(0, shown.find_first_not_of(' '));  // the file's leading space is a text:s, not in its text
+    EXPECT_EQ(cell.shown, shown) << xl::ColumnLetters(c) << r << " " << formats->effective(r, c).numberFormat.value_or(xl::kGeneral);
+  }
+  struct {
+    const char* address;
+    com::Variant has;
+  } formulas[] = {{"A1", com::Variant(true)}, {"A2", com::Variant(false)}, {"A1:A2", com::Variant::Null()}, {"D2:D3", com::Variant::Null()}};
+  for (const auto& f : formulas) EXPECT_EQ(f.has, range("Results", f.address).Get("HasFormula")) << f.address;
+}
+
+// The workbook of results saved: well-formed XML (a result with control characters in it), the
+// formulas' texts with their string values, the early dates at their own time, the filtered rows
+// and the external link's cached sheet kept; LibreOffice shows the host's results, not its own.
+TEST(RealFiles, TheSavedResultsAreWellFormedAndLibreOfficeShowsTheHostsResults) {
+  const std::string original = Slurp(Data("results"));
+  Opened o = Open("results");
+  ASSERT_TRUE(o.book);
+  const std::string saved = SaveAs(o);
+  xmlDocPtr doc = Parse(saved);
+  ASSERT_TRUE(doc) << "the saved workbook is not well-formed XML";
+  xmlFreeDoc(doc);
+  // the cells whose results the host computes or shows otherwise than the file's program did
+  const std::set<Key> recomputed = {{"Results", 1, 1}, {"Results", 1, 2}, {"Results", 2, 1}, {"Results", 2, 2},
+                                    {"Results", 2, 3}, {"Results", 2, 4}, {"Results", 3, 3}, {"Lookups", 13, 1},
+                                    {"Lookups", 13, 2}, {"Lookups", 13, 3}, {"Lookups", 13, 4}};
+  ExpectKept(original, saved, recomputed);
+  auto cells = Cells(saved);
+  EXPECT_EQ("1866-03-12T07:42:22", cells[Key("Results", 2, 1)].value);
+  EXPECT_EQ("1899-12-28T06:00:00", cells[Key("Results", 2, 2)].value);
+  EXPECT_EQ("-PT06H00M00S", cells[Key("Results", 2, 3)].value);
+  EXPECT_EQ("string", cells[Key("Results", 1, 2)].type);
+
+  KITRA_REQUIRE_LIBREOFFICE();
+  fs::path work = fs::temp_directory_path() / ("kitra-real-results-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  std::ofstream(work / "results.fods", std::ios::binary) << saved;
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((work / "results.fods").string(), "fods", (work / "lo").string())) << lo.LastOutput();
+  auto shown = Cells(Slurp(work / "lo" / "results.fods"));
+  EXPECT_EQ("7", shown[Key("Results", 1, 1)].shown);
+  EXPECT_EQ("11-10-1952", shown[Key("Results", 1, 2)].shown);
+  EXPECT_EQ("1866-03-12T07:42:22", shown[Key("Results", 2, 1)].value);
+  EXPECT_EQ("1899-12-28T06:00:00", shown[Key("Results", 2, 2)].value);
+  EXPECT_EQ("60", shown[Key("Filtered", 8, 1)].shown);
+  std::error_code ec;
+  fs::remove_all(work, ec);
 }
 
 // LibreOffice reads the saved copy as it reads the original: the same cells, values shown,

@@ -176,7 +176,7 @@ com::Object NotesCollection(const std::shared_ptr<DocContext>& ctx, int type) {
     c->CheckWritable(story, std::min(at, c->Length(story) - 1));
     std::uint32_t noteStory = c->AddStory(type, 0);
     std::uint32_t id = c->NewId();
-    c->state().notes[id] = Note{id, type, noteStory, {}};
+    c->state().notes[id] = Note{id, type, noteStory, {}, {}, {}, {}};
     c->state().stories[noteStory].owner = id;
     if (!text.empty()) c->InsertText(noteStory, 0, text);
     const Story& st = c->story(story);

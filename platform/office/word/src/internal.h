@@ -41,10 +41,22 @@ class RangeObject : public WordObject {
  public:
   RangeObject(std::shared_ptr<DocContext> ctx, Span span, bool selection);
   ~RangeObject() override;
-  Span& span() { return *span_; }
+  Span& span() {
+    Follow();
+    return *span_;
+  }
   std::uint32_t story() const { return span_->story; }
-  long start() const { return span_->start; }
-  long end() const { return span_->end; }
+  long start() const {
+    Follow();
+    return span_->start;
+  }
+  long end() const {
+    Follow();
+    return span_->end;
+  }
+  // The range is a paragraph of a Paragraphs collection: it is always the whole paragraph its
+  // start is in, whatever is typed, replaced or deleted in it.
+  void FollowParagraph() { paragraph_ = true; }
   void Set(std::uint32_t story, long start, long end);
   void SetRange(long start, long end) { Set(span_->story, start, end); }
   bool isSelection() const { return selection_; }
@@ -61,8 +73,10 @@ class RangeObject : public WordObject {
   void addCommon();
   void addSelection();
   void addTableMembers();
+  void Follow() const;
   std::shared_ptr<Span> span_;
   bool selection_;
+  bool paragraph_ = false;
   com::Object find_;
 };
 

@@ -41,17 +41,20 @@ void Reader::Run() {
   s_.sections.resize(static_cast<std::size_t>(breaks + 1), s_.sections.back());
   // The first section has none before it to follow.
   s_.sections.front().linked.clear();
+  // the headers and footers the file did not have (the primary ones, and those the page setup
+  // uses) are the reader's
+  std::set<std::uint32_t> had;
   for (std::size_t k = 0; k < s_.sections.size(); ++k) {
     auto& hf = s_.sections[k].headersFooters;
     for (auto it = hf.begin(); it != hf.end();)
       it = s_.stories.count(it->second) && s_.stories[it->second].owner == k ? std::next(it) : hf.erase(it);
-    std::set<std::uint32_t> had;
     for (auto& [type, id] : hf) had.insert(id);
     c_.AddPrimaryHeaders(static_cast<int>(k));
-    for (auto& [type, id] : hf)
-      if (!had.count(id)) kept_->addedStories.insert(id);
   }
   AddUsedHeadersFooters(c_);
+  for (const Section& sec : s_.sections)
+    for (auto& [type, id] : sec.headersFooters)
+      if (!had.count(id)) kept_->addedStories.insert(id);
   // Variables are the file's.
   s_.variables.clear();
   for (const auto& v : f_.meta().variables()) s_.variables.emplace_back(v.name, v.value);

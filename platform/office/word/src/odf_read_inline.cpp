@@ -291,10 +291,14 @@ void Reader::NoteRef(xmlNodePtr n, Builder& b, std::uint32_t table, std::uint32_
   std::uint32_t id = c_.NewId();
   Builder story{c_.NewId(), {}};
   xmlNodePtr body = n;
-  std::string author;
+  std::string author, citation, label;
   for (xmlNodePtr k = n->children; k; k = k->next) {
     if (Is(k, kText, "note-body")) body = k;
     if (Is(k, kDc, "creator")) author = TextOf(k);
+    if (Is(k, kText, "note-citation")) {
+      citation = TextOf(k);
+      label = AttrOr(k, kText, "label");
+    }
   }
   bool wasInserting = inserting_, wasDeleting = deleting_, wasInsertedDeleted = insertedDeleted_;
   inserting_ = deleting_ = insertedDeleted_ = false;
@@ -305,7 +309,7 @@ void Reader::NoteRef(xmlNodePtr n, Builder& b, std::uint32_t table, std::uint32_
   deleting_ = wasDeleting;
   insertedDeleted_ = wasInsertedDeleted;
   Finish(story, type, id);
-  s_.notes[id] = Note{id, type, story.id, author};
+  s_.notes[id] = Note{id, type, story.id, author, AttrOr(n, kText, "id"), citation, label};
   Push(b, kNoteRef, table, fmt, id);
 }
 

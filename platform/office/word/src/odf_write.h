@@ -85,6 +85,7 @@ class Writer : StyleWriter {
   void FieldElement(const Element& x, xmlNodePtr target);
   void InlinePicture(const Element& x, xmlNodePtr target);
   void NoteElement(const Element& x, xmlNodePtr target);
+  std::string NoteNumber(std::uint32_t id, int type);
 
   const Content& c_;
   const State& s_;
@@ -104,7 +105,8 @@ class Writer : StyleWriter {
   std::set<std::string> usedLists_;          // list styles of the lists written
   xmlNsPtr xmlNs_ = nullptr;
   std::deque<Story> scratch_;
-  int tables_ = 0, changes_ = 0, endnotes_ = 0, footnotes_ = 0;
+  int tables_ = 0, changes_ = 0;
+  std::set<std::string> noteIds_;  // the notes' text:id written
   bool inInsertion_ = false;
 };
 

@@ -84,11 +84,20 @@ void Writer::MasterPages() {
         continue;
       }
       // the empty header or footer the reader gave a page that had none stays out, unless the
-      // page shows a first-page or even-pages one (which other programs show only beside it)
+      // page shows another of its kind that the file had (which other programs show only beside
+      // it): a page with footers alone gets no empty headers for its first page
       const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
-      const bool others = HeaderFooterInUse(sec, header ? kEvenPagesHeader : kEvenPagesFooter) ||
-                          HeaderFooterInUse(sec, header ? kFirstPageHeader : kFirstPageFooter);
-      if (!e && !others && story && c_.kept && c_.kept->addedStories.count(it->second) && IsEmptyStory(it->second, type)) continue;
+      auto added = [&](int other) {
+        auto o = shown.find(other);
+        if (o == shown.end() || !s_.stories.count(o->second)) return true;
+        return c_.kept && c_.kept->addedStories.count(o->second) && IsEmptyStory(o->second, other);
+      };
+      static const int kHeaders[] = {kPrimaryHeader, kEvenPagesHeader, kFirstPageHeader};
+      static const int kFooters[] = {kPrimaryFooter, kEvenPagesFooter, kFirstPageFooter};
+      bool others = false;
+      for (int other : header ? kHeaders : kFooters)
+        if (other != type && HeaderFooterInUse(sec, other) && !added(other)) others = true;
+      if (!e && !others && story && added(type)) continue;
       if (e) {
         while (xmlNodePtr c = e->children) {
           xmlUnlinkNode(c);

@@ -434,10 +434,33 @@ void Writer::NoteElement(const Element& x, xmlNodePtr target) {
     return;
   }
   xmlNodePtr note = Add(target, kText, "note");
+  if (!n.xmlId.empty() && noteIds_.insert(n.xmlId).second) Set(note, kText, "id", n.xmlId);
   Set(note, kText, "note-class", n.type == kEndnotes ? "endnote" : "footnote");
-  int& counter = n.type == kEndnotes ? endnotes_ : footnotes_;
-  xmlNodeAddContent(Add(note, kText, "note-citation"), X(std::to_string(++counter)));
+  xmlNodePtr citation = Add(note, kText, "note-citation");
+  if (!n.label.empty()) Set(citation, kText, "label", n.label);
+  xmlNodeAddContent(citation, X(office::XmlSafeText(!n.label.empty() ? n.label : !n.citation.empty() ? n.citation : NoteNumber(x.obj, n.type))));
   WriteStory(n.story, Add(note, kText, "note-body"));
+}
+
+// A new note's number as the document numbers its class: its place among the notes of the main
+// text, from the file's notes configuration (endnotes i, ii, ... unless it says otherwise).
+std::string Writer::NoteNumber(std::uint32_t id, int type) {
+  int place = 0;
+  for (const Element& e : s_.stories.at(kMainStory).text) {
+    if (e.c != kNoteRef) continue;
+    auto it = s_.notes.find(e.obj);
+    if (it != s_.notes.end() && it->second.type == type) ++place;
+    if (e.obj == id) break;
+  }
+  std::string format = type == kEndnotes ? "i" : "1";
+  int start = 0;
+  const char* kind = type == kEndnotes ? "endnote" : "footnote";
+  for (xmlNodePtr c = f_.GetPart(office::Part::Styles)->children; c; c = c->next) {
+    if (!Is(c, kText, "notes-configuration") || AttrOr(c, kText, "note-class", "footnote") != kind) continue;
+    format = AttrOr(c, kStyle, "num-format", format);
+    start = static_cast<int>(ToLong(AttrOr(c, kText, "start-value"), 0));
+  }
+  return FormatListNumber(place + start, format.empty() ? "1" : format, false);
 }
 
 }  // namespace office::word

@@ -29,6 +29,13 @@ RangeObject::RangeObject(std::shared_ptr<DocContext> ctx, Span span, bool select
   if (selection) addSelection();
 }
 
+void RangeObject::Follow() const {
+  if (!paragraph_) return;
+  auto [s, e] = ExpandSpan(content(), span_->story, span_->start, span_->start, kParagraph);
+  span_->start = s;
+  span_->end = e;
+}
+
 RangeObject::~RangeObject() {
   ctx()->content->Untrack(span_);
 }
@@ -326,11 +333,24 @@ void RangeObject::addCommon() {
   AddProperty("Duplicate", [self](com::Args&) {
     return com::Variant(NewRange(self->ctx(), self->story(), self->start(), self->end()));
   });
-  // The units as the range touches them now; each item is made when asked for.
+  // The units the range touches, each item made when asked for: paragraphs as they are at each
+  // call, over the text the range covers then, each a paragraph that follows the edits; the other
+  // units as the range touches them now.
   auto unitCollection = [self](int unit, const char* name) {
     return [self, unit, name](com::Args&) {
       auto ctx = self->ctx();
       std::uint32_t story = self->story();
+      if (unit == kParagraph) {
+        std::shared_ptr<Span> over = ctx->content->Track(Span{story, self->start(), self->end()});
+        auto now = [ctx, over] { return UnitRunOf(*ctx->content, over->story, over->start, over->end, kParagraph); };
+        return com::Variant(NewCollection(ctx, name, IndexedItems{[now] { return static_cast<long>(now().count); },
+                                                                  [ctx, over, now](long i) {
+                                                                    auto u = now()[static_cast<std::size_t>(i)];
+                                                                    auto p = MakeRange(ctx, over->story, u.first, u.second);
+                                                                    p->FollowParagraph();
+                                                                    return com::Object(p);
+                                                                  }}));
+      }
       UnitRun run = UnitRunOf(self->content(), story, self->start(), self->end(), unit);
       return com::Variant(NewCollection(ctx, name, IndexedItems{[run] { return static_cast<long>(run.count); },
                                                                 [ctx, story, run](long i) {

@@ -25,6 +25,41 @@ TEST(WordDocument, CollectionPropertiesGiveTheirItemForAnIndex) {
   EXPECT_GT(d.doc.Get("Styles").ToObject().Get("Count").ToLong(), 1);  // without an index: the collection
 }
 
+// A Paragraphs collection and its items follow the document, as the add-ins hold them across
+// edits: Count after a paragraph is added, an item after its paragraph is split, typed into,
+// emptied or joined to the one before it.
+TEST(WordParagraphs, TheCollectionAndItsItemsFollowTheEdits) {
+  WordDoc d;
+  d.Type("first");
+  d.sel.Call("TypeParagraph");
+  d.Type("second");
+  com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+  com::Object first = paragraphs.Call("Item", 1).ToObject(), second = paragraphs.Call("Item", 2).ToObject();
+  auto text = [](com::Object& p) { return p.Get("Range").ToObject().Get("Text").ToString(); };
+  ASSERT_EQ(2, paragraphs.Get("Count").ToLong());
+  // Enter inside the first paragraph: the item is the part it starts with
+  d.sel.Let("Start", 5);
+  d.sel.Let("End", 5);
+  d.sel.Call("TypeParagraph");
+  d.Type("added");
+  EXPECT_EQ(3, paragraphs.Get("Count").ToLong());
+  EXPECT_EQ("first\r", text(first));
+  EXPECT_EQ("added\r", paragraphs.Call("Item", 2).ToObject().Get("Range").ToObject().Get("Text").ToString());
+  EXPECT_EQ("second\r", text(second));
+  // its whole text replaced: the paragraph's new text
+  d.Range(0, 5).Let("Text", "The first one");
+  EXPECT_EQ("The first one\r", text(first));
+  EXPECT_EQ(14, first.Get("End").ToLong());
+  // the paragraph before it deleted with its mark: the item is the paragraph it is part of now
+  d.Range(14, 20).Call("Delete");
+  EXPECT_EQ(2, paragraphs.Get("Count").ToLong());
+  EXPECT_EQ("The first one\r", text(first));
+  EXPECT_EQ("second\r", text(second));
+  d.Range(13, 14).Call("Delete");
+  EXPECT_EQ(1, paragraphs.Get("Count").ToLong());
+  EXPECT_EQ("The first onesecond\r", text(second));
+}
+
 TEST(WordStyles, CollectionMembersAndErrors) {
   WordDoc d;
   com::Object styles = d.doc.Get("Styles").ToObject();

@@ -288,7 +288,9 @@ class TreeDiff {
         if (!(k->ns && xmlStrEqual(k->ns->href, reinterpret_cast<const xmlChar*>(office::ns::kKitra)))) out.push_back(k);
       } else if (k->type == XML_TEXT_NODE) {
         std::string t = reinterpret_cast<const char*>(k->content);
-        if (InParagraph(k) || t.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(k);
+        // the whitespace between a note's elements is no text of the paragraph it is in
+        const bool inNote = Name(n) == "text:note" || Name(n) == "text:note-body";
+        if ((InParagraph(k) && !inNote) || t.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(k);
       }
     }
     return out;
@@ -327,9 +329,23 @@ TEST(Keeping, ASavedCopyHoldsEverythingTheFileHeld) {
   }
 }
 
+// A page style with footers alone (a first-page footer among them) saved again: no empty header or
+// first-page header is added, which LibreOffice would give room on the page.
+TEST(Keeping, APageWithFootersAloneGetsNoHeaders) {
+  const std::string original = Data("footers.fodt");
+  const std::string as = office::DocumentFile::Parse(original, office::Host::Word, "footers")->Serialize();
+  std::vector<std::string> diff = Differences(as, Saved(original));
+  // the model's Normal style is the one thing added
+  diff.erase(std::remove_if(diff.begin(), diff.end(), [](const std::string& d) {
+               return d.find("office:styles: added <style:style style:name=\"Normal\"") != std::string::npos;
+             }),
+             diff.end());
+  EXPECT_EQ(std::vector<std::string>{}, diff);
+}
+
 // Typing into one paragraph and saving into the same file changes that paragraph only: the rest
 // (the heading it is, the list item, table cell or section it is in, the table's merged cells,
-// the other paragraphs) stays as the file had it.
+// the note it holds with its id and citation, the other paragraphs) stays as the file had it.
 TEST(Keeping, TypingIntoOneParagraphChangesThatParagraphOnly) {
   struct Case {
     const char* file;
@@ -338,7 +354,8 @@ TEST(Keeping, TypingIntoOneParagraphChangesThatParagraphOnly) {
   for (Case c : {Case{"letter", "Billing"}, Case{"letter", "Limitations"}, Case{"letter", "due to error;"},
                  Case{"program", "Retranslate at the closing rate."}, Case{"program", "Review the bank reconciliations."},
                  Case{"program", "Second column text"}, Case{"program", "at the year end"}, Case{"word-program", "USD"},
-                 Case{"word-letter", "Interim audit"}}) {
+                 Case{"word-letter", "Interim audit"}, Case{"letter", "Because of the inherent limitations"},
+                 Case{"word-letter", "Because of the inherent limitations"}, Case{"letter", "You have requested"}}) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.paragraph);
     const std::string original = Data(std::string(c.file) + ".fodt");
     auto file = office::DocumentFile::Parse(original, office::Host::Word, c.file);

@@ -1,4 +1,6 @@
 // The model saved as a flat ODF text document and read back is the same model.
+#include <libxml/parser.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -482,6 +484,68 @@ TEST(WordOdf, LibreOfficeReadsTheFile) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Findable words here"), std::string::npos);
   EXPECT_NE(text.find("r1c2"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace office::word::testing
+
+namespace office::word::testing {
+namespace {
+
+// Text and a document variable holding each character XML 1.0 cannot carry
+// (every control character, U+FFFE, U+FFFF, lone surrogates as their UTF-8 forms) between "a"
+// and "b": the saved document is well-formed XML, each such character written as ODF has it (a
+// tab, a line break) or left out, and LibreOffice loads the file with the text around them.
+TEST(WordOdf, CharactersXmlCannotCarryAreLeftOutAndLibreOfficeLoadsTheFile) {
+  KITRA_REQUIRE_LIBREOFFICE();
+  std::vector<std::string> bad;
+  for (int cp = 0; cp < 0x20; ++cp)
+    if (cp != '\r') bad.push_back(std::string(1, static_cast<char>(cp)));
+  for (const char* s : {"\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xED\xA0\x80", "\xED\xBF\xBF"}) bad.push_back(s);
+  WordDoc d;
+  std::string all;
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    if (i) d.sel.Call("TypeParagraph");
+    d.Type("a" + bad[i] + "b");
+    all += bad[i];
+  }
+  d.doc.Get("Variables").ToObject().Call("Add", "all", "v" + all + "w");
+  const std::string xml = SaveFlatOdf(d.content());
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "doc.fodt", nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+  ASSERT_TRUE(doc) << "the saved document is not well-formed XML";
+  xmlFreeDoc(doc);
+  // read back, the text is the document's but for characters left out (a byte that is not UTF-8
+  // as U+FFFD)
+  WordDoc back;
+  Load(back, xml);
+  const std::string was = d.Text(), now = back.Text();
+  std::size_t i = 0, j = 0;
+  while (i < was.size()) {
+    if (j < now.size() && was[i] == now[j]) {
+      ++i, ++j;
+    } else if (was.compare(i, 3, "\xEF\xBF\xBE") == 0 || was.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+      i += 3;
+    } else if (static_cast<unsigned char>(was[i]) == 0xED && now.compare(j, 9, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") == 0) {
+      i += 3, j += 9;
+    } else if (static_cast<unsigned char>(was[i]) < 0x20) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  EXPECT_TRUE(i == was.size() && j == now.size()) << ::testing::PrintToString(was) << "\nread back as\n"
+                                                  << ::testing::PrintToString(now);
+  auto dir = std::filesystem::temp_directory_path() / ("kitra_word_lo_chars_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "doc.fodt", std::ios::binary) << xml;
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((dir / "doc.fodt").string(), "txt:Text", dir.string())) << lo.LastOutput();
+  std::ifstream in(dir / "doc.txt");
+  const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  long paragraphs = 0;
+  for (std::size_t p = shown.find("ab"); p != std::string::npos; p = shown.find("ab", p + 1)) ++paragraphs;
+  EXPECT_GE(paragraphs, 20) << shown;
   std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the corpus of the Word tests with LibreOffice from the documents written for them:
 # *.source.fodt re-saved by LibreOffice (lists, and fields, a hyperlink and styles the model does not
-# read; an engagement letter and an audit program with what such documents hold); word-lists through
+# read; an engagement letter and an audit program with what such documents hold; a page with footers
+# and a first-page footer but no header); word-lists through
 # .docx (its lists come back as WWNum list styles, as documents from Word do), and the letter and
 # the program the same way as word-letter and word-program; html-lists from HTML through .docx; each
 # *.txt is LibreOffice's text of its file, with the list numbers as LibreOffice shows them.
@@ -10,7 +11,7 @@ cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 lo() { soffice -env:UserInstallation="file://$work/profile" --headless --convert-to "$@" >/dev/null; }
-for f in native-lists fields letter program; do
+for f in native-lists fields letter program footers; do
   cp "$f.source.fodt" "$work/$f.fodt"
   lo fodt --outdir . "$work/$f.fodt"
 done

@@ -219,6 +219,9 @@ class Sheet {
   int wrappedLines(int r, int c, const Format& f) const;
   bool rowHidden(int r) const;
   void setRowHidden(int r, bool hidden);
+  // A row a filter hides (hidden too; SUBTOTAL leaves it out whatever its function).
+  bool rowFiltered(int r) const;
+  void setRowFiltered(int r);
   bool columnHidden(int c) const;  // a hidden column is 0 wide and keeps its width
   void setColumnHidden(int c, bool hidden);
   const std::map<int, bool>& hiddenColumns() const { return hiddenCols_; }
@@ -356,6 +359,12 @@ class Book {
   // What the file's office:spreadsheet held that the model does not read, as XML: the elements
   // before its tables (calculation settings, validations ...) and after them (database ranges ...).
   std::vector<std::string> foreignBefore, foreignAfter;
+  // The tables holding the cached cells of external links (a table:table-source in them), as XML
+  // with their table style's: not worksheets, written back after the sheets.
+  struct LinkTable {
+    std::string xml, styleXml;
+  };
+  std::vector<LinkTable> linkTables;
   // The automatic cell styles of the file (Cell::fileStyle - 1 indexes them).
   std::vector<FileStyle> fileStyles;
   std::vector<FileLayoutStyle> fileLayoutStyles;  // Sheet::rowLayoutStyles - 1 ... index them

@@ -231,6 +231,9 @@ struct Note {
   int type = kEndnotes;  // kFootnotes, kEndnotes, kComments, kTextFrame
   std::uint32_t story = 0;
   std::string author;  // comments
+  // The file's text:id of the note and its citation (the text:label of a mark of its own, else
+  // the number as the file showed it), written back while the note is the same note.
+  std::string xmlId, citation, label;
   bool operator==(const Note&) const = default;
 };
 
