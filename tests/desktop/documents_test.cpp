@@ -628,6 +628,7 @@ struct NewDocument {
   const char* ext;
   const char* title;  // of the host's prompts
   std::function<void(Desk&, const com::Object& app, const com::Object& doc, const XWindow&)> typeInto;
+  const char* from = nullptr;  // the template, none for a blank document
 };
 
 void TypeIntoWord(Desk& desk, const com::Object&, const com::Object& doc, const XWindow& window) {
@@ -649,10 +650,21 @@ void TypeIntoExcel(Desk& desk, const com::Object& excel, const com::Object&, con
   EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "B2") == "42"; })) << Value(excel, "B2");
 }
 
+// The practice aid saves its own documents through its Save As and cancels the host's save.
+void TypeIntoAuditProgram(Desk& desk, const com::Object& word, const com::Object& doc, const XWindow& window) {
+  desk.WaitForStill(window.client);
+  ClickIntoCell(desk, word, doc, 2, 2);
+  const std::string before = CellText(doc, 2, 2);
+  desk.screen().Type(" Engagement notes");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 2, 2) != before; })) << CellText(doc, 2, 2);
+}
+
 const NewDocument kNewDocuments[] = {
     {"Word", "Word.Application", desktop::kWord, "Documents", "Menu Bar", ".doc", "Microsoft Word", TypeIntoWord},
     {"Excel", "Excel.Application", desktop::kExcel, "Workbooks", "Worksheet Menu Bar", ".xls", "Microsoft Excel",
      TypeIntoExcel},
+    {"AuditProgram", "Word.Application", desktop::kWord, "Documents", "Menu Bar", ".doc", "Microsoft Word",
+     TypeIntoAuditProgram, "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP200.dot"},
 };
 
 void PrintTo(const NewDocument& d, std::ostream* os) { *os << d.name; }
@@ -680,7 +692,8 @@ std::optional<FormDriver> YesThenSaveAs(Desk& desk, const NewDocument& d, const 
 }
 
 // A person types into a new document, closes its window with the close box and then chooses File >
-// Exit, each time answering Yes at the host's save prompt: the host's Save As dialog asks where.
+// Exit, each time answering Yes at the host's save prompt: the host's Save As dialog asks where (the
+// practice aid's own Save As for an audit program, which cancels the host's save and saves it).
 // Cancel there keeps the document (and the host) as it was; a name typed without an extension saves
 // the file with the host's; nothing lands in the documents folder.
 TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
@@ -703,7 +716,8 @@ TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
   // a new document in the host's window, typed into
   auto fresh = [&](com::Object* doc) {
     app.Let("Visible", true);
-    *doc = app.Get(d.collection).ToObject().Call("Add").ToObject();
+    com::Object docs = app.Get(d.collection).ToObject();
+    *doc = (d.from ? docs.Call("Add", d.from) : docs.Call("Add")).ToObject();
     const std::string caption = doc->Get("Windows", 1L).ToObject().Get("Caption").ToString();
     std::optional<XWindow> w =
         desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });

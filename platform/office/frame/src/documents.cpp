@@ -321,7 +321,8 @@ bool Document::close(int saveChanges, bool byUser) {
         choice = answer == win::vbYes ? -1 : 0;
       }
     }
-    if (choice == -1 && !(byUser ? SaveByUser() : Save())) return false;
+    // an add-in may cancel the host's save and save the document itself: it is saved all the same
+    if (choice == -1 && !(byUser ? SaveByUser() : Save()) && !saved_) return false;
   }
   if (closed_) return true;
   if (app_->documents().active().get() == this) raiseActivation(false);

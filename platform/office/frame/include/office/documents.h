@@ -150,7 +150,8 @@ class Document : public com::DispatchBase {
   // saveChanges: 0 do not save, -1 save, -2 prompt (Word's values; Excel's Boolean maps to them).
   bool Close(int saveChanges);
   // The user's File > Close or close box: as Close(-2), but Yes at the prompt saves as SaveByUser
-  // does (Cancel in the Save As dialog keeps the document open). The host's last document closed
+  // does (Cancel in the Save As dialog keeps the document open; a save an add-in cancelled and made
+  // itself counts as saved, as on every close). The host's last document closed
   // so leaves it hidden, ending when no client holds it (Application::UserClosedDocument).
   bool CloseByUser();
   // The print: the before-print events (a handler may cancel: false), then the pages that `pages`
