@@ -777,4 +777,76 @@ TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
 INSTANTIATE_TEST_SUITE_P(Hosts, Closing, ::testing::ValuesIn(kNewDocuments),
                          [](const ::testing::TestParamInfo<NewDocument>& i) { return std::string(i.param.name); });
 
+// A message box of the host on the screen, given the keys and answered with Enter; gone after.
+void AnswerWithEnter(Desk& desk, const std::string& title) {
+  std::optional<XWindow> box = desk.screen().WaitForTitle(title);
+  ASSERT_TRUE(box) << "a box of " << title;
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == box->id; })) << "the box has the keys";
+  desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("read-only-box"));
+  desk.screen().Keys("Return");
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& x) { return x.id == box->id; }));
+}
+
+// A workbook another Excel holds opens read-only in a second Excel; what a person types there is
+// never dropped: Ctrl+S says the workbook is read-only and offers Save As (Cancel saves nothing),
+// File > Exit asks, and Yes saves the copy under the name typed in Save As before Excel ends.
+TEST(Documents, AReadOnlyWorkbookTypedIntoIsSavedUnderANewNameNeverDroppedSilently) {
+  Desk desk;
+  const std::string path = "C:\\users\\Public\\Documents\\AP210.xls";
+  const std::string copy = "C:\\users\\Public\\Documents\\AP210 JD.xls";
+  com::Object holder = com::CreateObject("Excel.Application");
+  com::Object held = holder.Get("Workbooks").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP210.xlt").ToObject();
+  held.Call("SaveAs", path);
+  com::Object excel = com::CreateObject("Excel.Application");
+  excel.Let("Visible", true);
+  com::Object book = excel.Get("Workbooks").ToObject().Call("Open", path).ToObject();
+  ASSERT_TRUE(book.Get("ReadOnly").ToBool()) << "the other Excel holds the file";
+  EXPECT_TRUE(book.Get("Saved").ToBool()) << "opening it is no change of the user's";
+  const std::string caption = book.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  std::optional<XWindow> window =
+      desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
+  ASSERT_TRUE(window) << caption;
+  desk.WaitForStill(window->client);
+  const std::string before = Value(excel, "C8");
+  ClickCell(desk, excel, "C8");
+  desk.screen().Type("JD");
+  desk.screen().Keys("Return");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C8") == "JD"; })) << Value(excel, "C8");
+
+  // Ctrl+S: the read-only box, OK, then Save As; Cancel there saves nothing
+  desk.screen().Keys("ctrl+s");
+  AnswerWithEnter(desk, "Microsoft Excel");
+  std::optional<FormDriver> saveAs = desk.WaitForForm("Save As");
+  ASSERT_TRUE(saveAs) << "Save As after the read-only box";
+  desk.Click(*saveAs, "cmdCancel");
+  EXPECT_TRUE(desk.WaitForFormGone("Save As"));
+  EXPECT_FALSE(book.Get("Saved").ToBool());
+
+  // File > Exit: Yes at the prompt, OK at the read-only box, the copy's name in Save As
+  const std::vector<int> hosts = desk.Pids(desktop::kExcel);
+  ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Exit"});
+  AnswerWithEnter(desk, "Microsoft Excel");
+  AnswerWithEnter(desk, "Microsoft Excel");
+  saveAs = desk.WaitForForm("Save As");
+  ASSERT_TRUE(saveAs) << "Save As at Exit";
+  ASSERT_TRUE(TypeFileName(desk, *saveAs, copy));
+  desk.screen().Keys("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kExcel).size() + 1 == hosts.size(); })) << "Excel ends";
+  book = excel = com::Object();
+  std::vector<std::string> texts;
+  for (const win::MsgBoxRecord& b : desk.Boxes()) texts.push_back(b.text);
+  const std::string readOnly = "'AP210.xls' is read-only. To save a copy, click OK, then give the workbook a new name "
+                               "in the Save As dialog box.";
+  EXPECT_EQ((std::vector<std::string>{readOnly, "Do you want to save the changes you made to 'AP210.xls'?", readOnly}),
+            texts);
+  EXPECT_EQ(before, Value(holder, "C8")) << "the held workbook is as it was";
+  com::Object saved = holder.Get("Workbooks").ToObject().Call("Open", copy).ToObject();
+  EXPECT_EQ("JD", Value(holder, "C8")) << "the entry is in the copy";
+  saved.Call("Close", false);
+  held.Call("Close", false);
+  holder.Call("Quit");
+  saved = held = holder = com::Object();
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
 }  // namespace

@@ -194,6 +194,51 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
   ui::automation::ClearScripts();
 }
 
+// A read-only copy (here opened so): the user's save says that it is read-only and goes on to Save
+// As on OK; Cancel there, or in the dialog, saves nothing. Yes at File > Exit's prompt does the same,
+// and Excel ends once the copy is saved under its new name.
+TEST_F(ExcelCommands, AReadOnlyWorkbookIsSavedUnderANewNameThroughSaveAs) {
+  win::CreateDirectory("C:\\Work");
+  Cell("A1").Let("Value", 1);
+  ASSERT_TRUE(doc->SaveAs("C:\\Work\\Lead.xls"));
+  doc->Close(0);
+  doc = app->documents().Open("C:\\Work\\Lead.xls", true);
+  Settle();
+  ASSERT_TRUE(doc->readOnly());
+  view = dynamic_cast<GridView*>(doc->view()->content());
+  ASSERT_NE(nullptr, view);
+  Cell("A1").Let("Value", 2);
+  const std::string box = "'Lead.xls' is read-only. To save a copy, click OK, then give the workbook a new name in the "
+                          "Save As dialog box.";
+  auto ctrlS = [this] {
+    QTest::keyClick(view->grid(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+  };
+  win::ScriptMsgBoxAnswer(win::vbCancel, "is read-only");
+  ctrlS();
+  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ(box, win::ReadMsgBoxTranscript()[0].text);
+  win::ScriptMsgBoxAnswer(win::vbOK, "is read-only");
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) { f.Press("cmdCancel"); });
+  ctrlS();
+  EXPECT_EQ(0u, ui::automation::PendingScripts()) << "Save As after OK";
+  EXPECT_FALSE(doc->saved());
+  win::ScriptMsgBoxAnswer(win::vbYes, "save the changes");
+  win::ScriptMsgBoxAnswer(win::vbOK, "is read-only");
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) {
+    f.SetText("txtFileName", "C:\\Work\\Lead copy.xls");
+    f.Press("cmdOK");
+  });
+  Choose("&File", "E&xit");
+  EXPECT_EQ(0u, ui::automation::PendingScripts());
+  EXPECT_TRUE(doc->closed());
+  EXPECT_TRUE(app->quitting());
+  EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Lead copy.xls"));
+  std::vector<std::string> texts;
+  for (const win::MsgBoxRecord& r : win::ReadMsgBoxTranscript()) texts.push_back(r.text);
+  EXPECT_EQ((std::vector<std::string>{box, box, "Do you want to save the changes you made to 'Lead.xls'?", box}), texts);
+}
+
 TEST_F(ExcelCommands, AClickSinksCancelDefaultKeepsTheBuiltInActionFromRunning) {
   // a click sink on Copy that cancels the built-in copy
   Cell("A1").Let("Value", "first");

@@ -288,7 +288,16 @@ bool Document::SaveAsChosen(const std::function<std::string()>& choose) {
 }
 
 bool Document::SaveByUser() {
-  if (!path_.empty()) return Save();
+  if (readOnly_) {
+    // a read-only copy is saved under another name: Excel says so first, Word shows Save As at once
+    if (app_->kind() == Host::Excel &&
+        win::MsgBoxMustAnswer("'" + name_ + "' is read-only. To save a copy, click OK, then give the workbook a new "
+                              "name in the Save As dialog box.",
+                              win::vbOKCancel | win::vbExclamation, app_->host().name) != win::vbOK)
+      return false;
+  } else if (!path_.empty()) {
+    return Save();
+  }
   return SaveAsChosen([this] { return AskSaveAsPath(*app_, *this); });
 }
 

@@ -145,7 +145,8 @@ class Document : public com::DispatchBase {
   // As dialog; "" when cancelled), then the save.
   bool SaveAsChosen(const std::function<std::string()>& choose);
   // The user's File > Save or Ctrl+S: a document never saved goes through the host's Save As
-  // dialog as SaveAsChosen does (Cancel saves nothing), any other is saved as Save does.
+  // dialog as SaveAsChosen does (Cancel saves nothing), and so does a read-only copy (in Excel after
+  // its "is read-only" box, OK or Cancel); any other is saved as Save does.
   bool SaveByUser();
   // saveChanges: 0 do not save, -1 save, -2 prompt (Word's values; Excel's Boolean maps to them).
   bool Close(int saveChanges);
