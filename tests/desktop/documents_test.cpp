@@ -782,6 +782,11 @@ void AnswerWithEnter(Desk& desk, const std::string& title) {
   std::optional<XWindow> box = desk.screen().WaitForTitle(title);
   ASSERT_TRUE(box) << "a box of " << title;
   EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == box->id; })) << "the box has the keys";
+  // framed as Windows frames a message box: the close box, no minimise or maximise button
+  std::optional<unsigned long> asked = desk.screen().MotifFunctions(box->id);
+  EXPECT_TRUE(asked && (*asked & desktop::Screen::kMwmClose)) << "the close box";
+  EXPECT_TRUE(asked && !(*asked & (desktop::Screen::kMwmMinimize | desktop::Screen::kMwmMaximize)))
+      << "no minimise, no maximise";
   desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("read-only-box"));
   desk.screen().Keys("Return");
   EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& x) { return x.id == box->id; }));
