@@ -187,6 +187,10 @@ void GridView::keyPress(QKeyEvent* e) {
     undo();
     return;
   }
+  if (ctrl && (e->key() == Qt::Key_C || e->key() == Qt::Key_X || e->key() == Qt::Key_V)) {
+    RunCommand(e->key() == Qt::Key_C ? "Copy" : e->key() == Qt::Key_X ? "Cut" : "Paste");
+    return;
+  }
   if (ctrl && e->key() == Qt::Key_A) {
     chooseRect({1, 1, GridRows(), GridColumns()}, s->activeRow, s->activeCol);
     return;
@@ -346,7 +350,7 @@ bool GridView::RunCommand(const std::string& action) {
     copy();
     clearContents();
   } else if (action == "Paste") paste();
-  else if (action == "ClearContents") clearContents();
+  else if (action == "ClearContents" || action == "Clear") clearContents();
   else return false;
   return true;
 }

@@ -72,6 +72,42 @@ TEST_F(ExcelCommands, EditCopyPasteCutAndUndoActOnTheSelection) {
   EXPECT_EQ(120, Cell("A8").Get("Value").ToLong());
 }
 
+// A built-in command Excel does not carry out is greyed in its menu, never a click that does
+// nothing; a macro or a Click sink of an add-in on it gives it work.
+TEST_F(ExcelCommands, AMenuItemExcelDoesNotCarryOutIsGreyedUntilGivenWork) {
+  auto item = [this](const QString& menu, const QString& caption) -> QAction* {
+    for (QAction* m : doc->view()->bars()->menuBar()->actions())
+      if (m->text() == menu && m->menu())
+        for (QAction* a : m->menu()->actions())
+          if (a->text() == caption) return a;
+    return nullptr;
+  };
+  const struct {
+    const char* menu;
+    const char* item;
+    bool enabled;
+  } cases[] = {{"&Edit", "&Copy", true},          {"&Edit", "Cle&ar", true},        {"&File", "Save &As...", true},
+               {"&Edit", "&Find...", false},       {"&Edit", "&Redo", false},        {"F&ormat", "C&ells...", false},
+               {"&File", "Page Set&up...", false}, {"&Window", "&New Window", false}};
+  for (const auto& c : cases) {
+    QAction* a = item(c.menu, c.item);
+    ASSERT_NE(nullptr, a) << c.item;
+    EXPECT_EQ(c.enabled, a->isEnabled()) << c.item;
+  }
+  com::Object edit = App().Get("CommandBars").ToObject().Get("Item", "Edit").ToObject().Get("Controls").ToObject();
+  edit.Get("Item", "Find...").ToObject().Let("OnAction", "FindMacro");
+  Settle();
+  EXPECT_TRUE(item("&Edit", "&Find...")->isEnabled()) << "a macro";
+  com::WithEvents events;
+  events.On("Click", [](com::Args&) {});
+  events = edit.Get("Item", "Redo").ToObject();
+  Settle();
+  EXPECT_TRUE(item("&Edit", "&Redo")->isEnabled()) << "a Click sink";
+  events = com::Object();
+  Settle();
+  EXPECT_FALSE(item("&Edit", "&Redo")->isEnabled()) << "the sink gone";
+}
+
 TEST_F(ExcelCommands, FileSaveAsSaveAndPrintRunWithTheirEventsAndTheDialog) {
   auto sink = Follow(App(), office::Host::Excel);
   win::CreateDirectory("C:\\Work");

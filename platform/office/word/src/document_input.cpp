@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "find_dialog.h"
 #include "internal.h"
 #include "office/word/document_widget.h"
 #include "page_layout.h"
@@ -171,6 +172,11 @@ bool DocumentWidget::onKey(QKeyEvent* event) {
       case Qt::Key_C: RunCommand("Copy"); return true;
       case Qt::Key_X: RunCommand("Cut"); return true;
       case Qt::Key_V: RunCommand("Paste"); return true;
+      case Qt::Key_B: RunCommand("Bold"); return true;
+      case Qt::Key_I: RunCommand("Italic"); return true;
+      case Qt::Key_U: RunCommand("Underline"); return true;
+      case Qt::Key_F: RunCommand("Find"); return true;
+      case Qt::Key_H: RunCommand("Replace"); return true;
       case Qt::Key_S:
         if (hooks_.save) hooks_.save();
         return true;
@@ -226,6 +232,13 @@ bool DocumentWidget::RunCommand(const std::string& action) {
     } else {
       edit([&] { sel.Call("Delete"); });
     }
+  } else if (action == "Find" || action == "Replace") {
+    ShowFindReplace(sel, action == "Replace", [this] {
+      syncSelection();
+      RefreshNow();
+      ScrollTo(active_);
+      viewport()->update();
+    });
   } else if (action == "Bold" || action == "Italic" || action == "Underline") {
     // on where any of the selection is off, else off
     edit([&] {

@@ -55,6 +55,9 @@ struct CommandBarsHooks {
   std::function<void(const std::string& macro, const com::Object& control)> runMacro;
   // OnAction "": the built-in action of a built-in control (its action name, e.g. "FileSendMail").
   std::function<void(const std::string& action, int id, const com::Object& control)> runBuiltIn;
+  // Whether the host carries out a built-in button's action; one it does not is drawn greyed unless
+  // a macro or a Click sink gives the button work (unset: every one is carried out).
+  std::function<bool(const std::string& action, int id)> hasBuiltIn;
   // OnAction "!<ProgID>": called before the click goes to the add-in's sinks (load it on demand).
   std::function<void(const std::string& progId)> addInAction;
   // The ProgID of the add-in whose code runs now ("" when not known): a sink advised on a button
