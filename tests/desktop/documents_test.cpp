@@ -777,6 +777,61 @@ TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
 INSTANTIATE_TEST_SUITE_P(Hosts, Closing, ::testing::ValuesIn(kNewDocuments),
                          [](const ::testing::TestParamInfo<NewDocument>& i) { return std::string(i.param.name); });
 
+// The keys a person formats, copies and pastes with, in a host's window: Ctrl+B, Ctrl+I and Ctrl+U in
+// Word; Ctrl+C, Ctrl+X and Ctrl+V in Excel, the paste bringing the copied cell's format.
+TEST(Documents, TheFormattingAndClipboardKeysActAsInWordAndExcel) {
+  Desk desk;
+  com::Object word = com::CreateObject("Word.Application");
+  word.Let("Visible", true);
+  com::Object doc = word.Get("Documents").ToObject().Call("Add").ToObject();
+  const std::string caption = doc.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  std::optional<XWindow> window =
+      desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
+  ASSERT_TRUE(window);
+  const Box page = desktop::WhiteArea(desk.WaitForStill(window->client));
+  ASSERT_FALSE(page.Empty()) << "a page";
+  desk.screen().Click({window->client.x + page.x + page.w / 2, window->client.y + page.y + 120});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == window->id; }));
+  desk.screen().Type("Fees");
+  desk.screen().Keys("shift+Home");
+  for (const char* k : {"ctrl+b", "ctrl+i", "ctrl+u"}) desk.screen().Keys(k);
+  com::Object font = doc.Call("Range", 0L, 4L).ToObject().Get("Font").ToObject();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return font.Get("Underline").ToLong() == 1; })) << "Ctrl+U";
+  EXPECT_EQ(-1, font.Get("Bold").ToLong()) << "Ctrl+B";
+  EXPECT_EQ(-1, font.Get("Italic").ToLong()) << "Ctrl+I";
+  desk.Save(desk.WaitForStill(window->client), "keys-word-formatted");
+  doc.Call("Close", 0L);
+  word.Call("Quit", 0L);
+  font = doc = word = com::Object();
+
+  com::Object excel = com::CreateObject("Excel.Application");
+  excel.Let("Visible", true);
+  com::Object book = excel.Get("Workbooks").ToObject().Call("Add").ToObject();
+  RangeOf(excel, "A1").Let("Value", "Cash");
+  RangeOf(excel, "A1").Get("Font").ToObject().Let("Bold", true);
+  const std::string title = book.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  window = desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, title); });
+  ASSERT_TRUE(window);
+  desk.WaitForStill(window->client);
+  ClickCell(desk, excel, "A1");
+  desk.screen().Keys("ctrl+c");
+  ClickCell(desk, excel, "C3");
+  desk.screen().Keys("ctrl+v");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C3") == "Cash"; })) << "Ctrl+C, Ctrl+V";
+  EXPECT_TRUE(RangeOf(excel, "C3").Get("Font").ToObject().Get("Bold").ToBool()) << "with the cell's format";
+  desk.screen().Keys("ctrl+x");
+  ClickCell(desk, excel, "D5");
+  desk.screen().Keys("ctrl+v");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "D5") == "Cash"; })) << "Ctrl+X, Ctrl+V";
+  EXPECT_EQ("", Value(excel, "C3")) << "the cut cell cleared";
+  desk.Save(desk.WaitForStill(window->client), "keys-excel-pasted");
+  for (const win::MsgBoxRecord& b : desk.Boxes()) ADD_FAILURE() << "message box of " << b.process << ": " << b.text;
+  book.Call("Close", false);
+  excel.Call("Quit");
+  book = excel = com::Object();
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
 // A message box of the host on the screen, given the keys and answered with Enter; gone after.
 void AnswerWithEnter(Desk& desk, const std::string& title) {
   std::optional<XWindow> box = desk.screen().WaitForTitle(title);

@@ -10,6 +10,7 @@
 #include "event_sink.h"
 #include "office/command_bars_widget.h"
 #include "ui/automation.h"
+#include "vb/clipboard.h"
 #include "win/files.h"
 #include "win/registry.h"
 #include "win/msgbox.h"
@@ -70,6 +71,52 @@ TEST_F(ExcelCommands, EditCopyPasteCutAndUndoActOnTheSelection) {
   ClickCell(8, 1);
   Choose("&Edit", "&Paste");
   EXPECT_EQ(120, Cell("A8").Get("Value").ToLong());
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V as the Edit menu's commands; a paste of cells this Excel copied brings
+// their format (bold, number format, alignment) and cell style, one of another program's only text.
+TEST_F(ExcelCommands, TheKeysCopyCutAndPasteAndAPasteKeepsTheCellsFormat) {
+  Cell("A1").Let("Value", "Cash");
+  Cell("A1").Get("Font").ToObject().Let("Bold", true);
+  Cell("A1").Let("HorizontalAlignment", -4108);
+  Cell("B1").Let("Value", 0.025);
+  Cell("B1").Let("NumberFormat", "0.0%");
+  Cell("C3").Get("Font").ToObject().Let("Bold", true);  // a format the paste replaces
+  auto key = [this](Qt::Key k) {
+    QTest::keyClick(view->grid(), k, Qt::ControlModifier);
+    Settle();
+  };
+  ClickCell(1, 1);
+  ClickCell(1, 2, Qt::ShiftModifier);
+  key(Qt::Key_C);
+  EXPECT_EQ("Cash\t2.5%\r\n", vb::Clipboard().GetText());
+  ClickCell(3, 3);
+  key(Qt::Key_V);
+  EXPECT_EQ("Cash", Cell("C3").Get("Value").ToString());
+  EXPECT_TRUE(Cell("C3").Get("Font").ToObject().Get("Bold").ToBool());
+  EXPECT_EQ(-4108, Cell("C3").Get("HorizontalAlignment").ToLong());
+  EXPECT_DOUBLE_EQ(0.025, Cell("D3").Get("Value").ToDouble());
+  EXPECT_EQ("2.5%", Cell("D3").Get("Text").ToString());
+  EXPECT_FALSE(Cell("D3").Get("Font").ToObject().Get("Bold").ToBool());
+  // Ctrl+X: copied, then cleared; its paste elsewhere
+  ClickCell(1, 1);
+  key(Qt::Key_X);
+  EXPECT_EQ("", Cell("A1").Get("Value").ToString());
+  ClickCell(6, 1);
+  key(Qt::Key_V);
+  EXPECT_EQ("Cash", Cell("A6").Get("Value").ToString());
+  EXPECT_TRUE(Cell("A6").Get("Font").ToObject().Get("Bold").ToBool());
+  // text another program put on the clipboard: its cells as typed, their format as it was
+  vb::Clipboard().SetText("Fee\r\n");
+  ClickCell(8, 1);
+  key(Qt::Key_V);
+  EXPECT_EQ("Fee", Cell("A8").Get("Value").ToString());
+  EXPECT_FALSE(Cell("A8").Get("Font").ToObject().Get("Bold").ToBool());
+  // Ctrl+Z takes the paste back, its format too
+  key(Qt::Key_Z);
+  EXPECT_EQ("", Cell("A8").Get("Value").ToString());
+  ClickCell(3, 3);
+  EXPECT_TRUE(win::ReadMsgBoxTranscript().empty());
 }
 
 // A built-in command Excel does not carry out is greyed in its menu, never a click that does

@@ -126,6 +126,43 @@ TEST_F(DocumentCommands, EditAndFormattingCommandsActOnTheSelectionInOneUndoStep
          t.Choose("&Edit", "&Paste");
        },
        [](T& t) { EXPECT_EQ("alpha beta gamma\rsecond line\ralpha \r", t.Text()); }},
+      {"a paste keeps the pasted paragraph's style and its character formats",
+       [](T& t) {
+         t.Range(17, 29).Let("Style", "Heading 1");
+         t.Range(17, 23).Get("Font").ToObject().Let("Italic", true);
+         t.Doc().Call("UndoClear");
+         t.Select(17, 29);
+         t.Choose("&Edit", "&Copy");
+         t.Select(3, 3);
+         t.Choose("&Edit", "&Paste");
+       },
+       [](T& t) {
+         EXPECT_EQ("alpsecond line\rha beta gamma\rsecond line\r\r", t.Text());
+         com::Object paras = t.Doc().Get("Paragraphs").ToObject();
+         // the text before the caret joins the pasted paragraph; the rest keeps its own
+         EXPECT_EQ("Heading 1", paras.Call("Item", 1).ToObject().Get("Style").ToString());
+         EXPECT_EQ("Normal", paras.Call("Item", 2).ToObject().Get("Style").ToString());
+         EXPECT_EQ(0, t.Range(0, 3).Get("Font").ToObject().Get("Italic").ToLong());
+         EXPECT_EQ(-1, t.Range(3, 9).Get("Font").ToObject().Get("Italic").ToLong());
+         EXPECT_EQ(0, t.Range(9, 14).Get("Font").ToObject().Get("Italic").ToLong());
+         t.Choose("&Edit", "&Undo");
+         EXPECT_EQ("alpha beta gamma\rsecond line\r\r", t.Text()) << "one undo step";
+         EXPECT_EQ("Normal", paras.Call("Item", 1).ToObject().Get("Style").ToString());
+       }},
+      {"a paste of text another program put there takes the paragraph's format",
+       [](T& t) {
+         t.Range(17, 29).Let("Style", "Heading 1");
+         t.Doc().Call("UndoClear");
+         t.Select(17, 29);
+         t.Choose("&Edit", "&Copy");
+         vb::Clipboard().SetText("other\r");
+         t.Select(3, 3);
+         t.Choose("&Edit", "&Paste");
+       },
+       [](T& t) {
+         EXPECT_EQ("alpother\rha beta gamma\rsecond line\r\r", t.Text());
+         EXPECT_EQ("Normal", t.Doc().Get("Paragraphs").ToObject().Call("Item", 1).ToObject().Get("Style").ToString());
+       }},
       {"Edit > Cut",
        [](T& t) {
          t.Select(0, 6);
