@@ -155,6 +155,39 @@ TEST_F(ExcelCommands, AMenuItemExcelDoesNotCarryOutIsGreyedUntilGivenWork) {
   EXPECT_FALSE(item("&Edit", "&Redo")->isEnabled()) << "the sink gone";
 }
 
+// The Window menu lists the open workbooks, the window's own checked; choosing one brings it forward.
+TEST_F(ExcelCommands, TheWindowMenuListsTheOpenWorkbooksAndChoosesOne) {
+  std::shared_ptr<office::Document> other = app->documents().Add("");
+  Settle();
+  doc->Activate();
+  auto listed = [](office::Document& d) {
+    QMenu* menu = nullptr;
+    for (QAction* m : d.view()->bars()->menuBar()->actions())
+      if (m->text() == "&Window") menu = m->menu();
+    EXPECT_NE(nullptr, menu);
+    std::vector<std::pair<QAction*, bool>> items;
+    if (!menu) return items;
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      if (a->text().startsWith('&') && a->text().at(1).isDigit()) items.emplace_back(a, a->isChecked());
+    return items;
+  };
+  auto items = listed(*doc);
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ("&1 Book1", items[0].first->text());
+  EXPECT_EQ("&2 Book2", items[1].first->text());
+  EXPECT_TRUE(items[0].second);
+  EXPECT_FALSE(items[1].second);
+  EXPECT_EQ(2u, listed(*doc).size()) << "listed afresh, not twice";
+  items = listed(*doc);
+  items[1].first->trigger();
+  Settle();
+  EXPECT_EQ("Book2", App().Get("ActiveWorkbook").ToObject().Get("Name").ToString());
+  other->Close(0);
+  Settle();
+  EXPECT_EQ(1u, listed(*doc).size()) << "a closed workbook leaves the list";
+}
+
 TEST_F(ExcelCommands, FileSaveAsSaveAndPrintRunWithTheirEventsAndTheDialog) {
   auto sink = Follow(App(), office::Host::Excel);
   win::CreateDirectory("C:\\Work");

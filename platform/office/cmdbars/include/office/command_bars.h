@@ -44,6 +44,8 @@ constexpr int kIdSortAscending = 210;
 constexpr int kIdZoom = 1733;
 // View > Toolbars: the widget lists the toolbars in it, each shown or hidden by a click.
 constexpr int kIdToolbarsMenu = 30045;
+// Window: the widget lists the host's open windows in it (CommandBarsWidget::SetWindowList).
+constexpr int kIdWindowMenu = 30009;
 
 // The error of every use of a deleted bar or control.
 constexpr long kErrDeleted = -2147467259;
