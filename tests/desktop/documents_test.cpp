@@ -628,7 +628,6 @@ struct NewDocument {
   const char* ext;
   const char* title;  // of the host's prompts
   std::function<void(Desk&, const com::Object& app, const com::Object& doc, const XWindow&)> typeInto;
-  const char* from = nullptr;  // the template, none for a blank document
 };
 
 void TypeIntoWord(Desk& desk, const com::Object&, const com::Object& doc, const XWindow& window) {
@@ -650,21 +649,10 @@ void TypeIntoExcel(Desk& desk, const com::Object& excel, const com::Object&, con
   EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "B2") == "42"; })) << Value(excel, "B2");
 }
 
-// The practice aid saves its own documents through its Save As and cancels the host's save.
-void TypeIntoAuditProgram(Desk& desk, const com::Object& word, const com::Object& doc, const XWindow& window) {
-  desk.WaitForStill(window.client);
-  ClickIntoCell(desk, word, doc, 2, 2);
-  const std::string before = CellText(doc, 2, 2);
-  desk.screen().Type(" Engagement notes");
-  EXPECT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 2, 2) != before; })) << CellText(doc, 2, 2);
-}
-
 const NewDocument kNewDocuments[] = {
     {"Word", "Word.Application", desktop::kWord, "Documents", "Menu Bar", ".doc", "Microsoft Word", TypeIntoWord},
     {"Excel", "Excel.Application", desktop::kExcel, "Workbooks", "Worksheet Menu Bar", ".xls", "Microsoft Excel",
      TypeIntoExcel},
-    {"AuditProgram", "Word.Application", desktop::kWord, "Documents", "Menu Bar", ".doc", "Microsoft Word",
-     TypeIntoAuditProgram, "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP200.dot"},
 };
 
 void PrintTo(const NewDocument& d, std::ostream* os) { *os << d.name; }
@@ -692,8 +680,7 @@ std::optional<FormDriver> YesThenSaveAs(Desk& desk, const NewDocument& d, const 
 }
 
 // A person types into a new document, closes its window with the close box and then chooses File >
-// Exit, each time answering Yes at the host's save prompt: the host's Save As dialog asks where (the
-// practice aid's own Save As for an audit program, which cancels the host's save and saves it).
+// Exit, each time answering Yes at the host's save prompt: the host's Save As dialog asks where.
 // Cancel there keeps the document (and the host) as it was; a name typed without an extension saves
 // the file with the host's; nothing lands in the documents folder.
 TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
@@ -716,8 +703,7 @@ TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
   // a new document in the host's window, typed into
   auto fresh = [&](com::Object* doc) {
     app.Let("Visible", true);
-    com::Object docs = app.Get(d.collection).ToObject();
-    *doc = (d.from ? docs.Call("Add", d.from) : docs.Call("Add")).ToObject();
+    *doc = app.Get(d.collection).ToObject().Call("Add").ToObject();
     const std::string caption = doc->Get("Windows", 1L).ToObject().Get("Caption").ToString();
     std::optional<XWindow> w =
         desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
@@ -845,6 +831,41 @@ void AnswerWithEnter(Desk& desk, const std::string& title) {
   desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("read-only-box"));
   desk.screen().Keys("Return");
   EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& x) { return x.id == box->id; }));
+}
+
+// An audit program typed into, then File > Exit and Yes at Word's prompt: the practice aid cancels
+// Word's save and saves the document itself through Word's Save As dialog; Word ends after it.
+TEST(Documents, YesAtExitsPromptSavesAnAuditProgramThroughThePracticeAidAndWordEnds) {
+  Desk desk;
+  com::Object word = com::CreateObject("Word.Application");
+  word.Let("Visible", true);
+  com::Object doc =
+      word.Get("Documents").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP200.dot").ToObject();
+  const std::string caption = doc.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  std::optional<XWindow> window =
+      desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
+  ASSERT_TRUE(window) << caption;
+  desk.WaitForStill(window->client);
+  ClickIntoCell(desk, word, doc, 2, 2);
+  const std::string before = CellText(doc, 2, 2);
+  desk.screen().Type(" Engagement notes");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 2, 2) != before; })) << CellText(doc, 2, 2);
+  doc = com::Object();
+  ClickMenu(desk, word, {"Menu Bar", "File", "Exit"});
+  AnswerWithEnter(desk, "Microsoft Word");  // Do you want to save the changes to Document1?
+  AnswerWithEnter(desk, "Save As");         // the practice aid's Save As of the document
+  std::string documents;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(desk.Host(documents + "\\AP200.DOC")); }))
+      << "saved under the template's name";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).empty(); })) << "Word ends after the save";
+  word = com::Object();
+  std::vector<std::string> texts;
+  for (const win::MsgBoxRecord& b : desk.Boxes()) texts.push_back(b.title + ": " + b.text);
+  ASSERT_EQ(2u, texts.size()) << ::testing::PrintToString(texts);
+  EXPECT_EQ("Microsoft Word: Do you want to save the changes to Document1?", texts[0]);
+  EXPECT_EQ(0u, texts[1].rfind("Save As: Save Document1 as ", 0)) << texts[1];
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
 }
 
 // A workbook another Excel holds opens read-only in a second Excel; what a person types there is
