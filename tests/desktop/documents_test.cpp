@@ -763,8 +763,8 @@ TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
 INSTANTIATE_TEST_SUITE_P(Hosts, Closing, ::testing::ValuesIn(kNewDocuments),
                          [](const ::testing::TestParamInfo<NewDocument>& i) { return std::string(i.param.name); });
 
-// The keys a person formats, copies and pastes with, in a host's window: Ctrl+B, Ctrl+I and Ctrl+U in
-// Word; Ctrl+C, Ctrl+X and Ctrl+V in Excel, the paste bringing the copied cell's format.
+// The keys a person formats, finds, copies and pastes with, in a host's window: Ctrl+B, Ctrl+I, Ctrl+U
+// and Ctrl+F in Word; Ctrl+C, Ctrl+X and Ctrl+V in Excel, the paste bringing the copied cell's format.
 TEST(Documents, TheFormattingAndClipboardKeysActAsInWordAndExcel) {
   Desk desk;
   com::Object word = com::CreateObject("Word.Application");
@@ -779,6 +779,7 @@ TEST(Documents, TheFormattingAndClipboardKeysActAsInWordAndExcel) {
   desk.screen().Click({window->client.x + page.x + page.w / 2, window->client.y + page.y + 120});
   ASSERT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == window->id; }));
   desk.screen().Type("Fees");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return doc.Get("Content").ToObject().Get("Text").ToString().rfind("Fees", 0) == 0; }));
   desk.screen().Keys("shift+Home");
   for (const char* k : {"ctrl+b", "ctrl+i", "ctrl+u"}) desk.screen().Keys(k);
   com::Object font = doc.Call("Range", 0L, 4L).ToObject().Get("Font").ToObject();
@@ -786,6 +787,21 @@ TEST(Documents, TheFormattingAndClipboardKeysActAsInWordAndExcel) {
   EXPECT_EQ(-1, font.Get("Bold").ToLong()) << "Ctrl+B";
   EXPECT_EQ(-1, font.Get("Italic").ToLong()) << "Ctrl+I";
   desk.Save(desk.WaitForStill(window->client), "keys-word-formatted");
+  // Ctrl+F: Word's Find dialog takes the keys; Enter finds, Escape closes it
+  desk.screen().Keys("End");
+  desk.screen().Keys("ctrl+f");
+  std::optional<FormDriver> find = desk.WaitForForm("Find and Replace");
+  ASSERT_TRUE(find) << "Ctrl+F opens the Find dialog";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return find->FocusedControl() == "txtFind"; })) << "its Find what box has the keys";
+  desk.screen().Type("ees");
+  desk.screen().Keys("Return");
+  com::Object sel = word.Get("Selection").ToObject();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return sel.Get("Start").ToLong() == 1 && sel.Get("End").ToLong() == 4; }))
+      << "the match selected";
+  desk.Save(desk.WaitForStill(desk.screen().Area()), "keys-word-find");
+  desk.screen().Keys("Escape");
+  EXPECT_TRUE(desk.WaitForFormGone("Find and Replace"));
+  sel = com::Object();
   doc.Call("Close", 0L);
   word.Call("Quit", 0L);
   font = doc = word = com::Object();

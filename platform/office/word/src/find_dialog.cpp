@@ -4,6 +4,7 @@
 #include "find_dialog.h"
 
 #include "office/word_constants.h"
+#include "ui/formwindow.h"
 #include "ui/forms.h"
 #include "vb/error.h"
 #include "vb/strings.h"
@@ -35,6 +36,8 @@ class FindReplaceForm : public ui::Form {
     }
     Button("cmdFindNext", "&Find Next", 334, 10, [this] { FindNext(); }).Let("Default", true);
     Button("cmdCancel", "Cancel", 240, y, [this] { Hide(); }).Let("Cancel", true);
+    // a dialog's frame: the title bar and the close box
+    onLoad = [this] { ui::SetWindowStyle(*this, ui::WS_CAPTION | ui::WS_SYSMENU); };
   }
 
  private:
