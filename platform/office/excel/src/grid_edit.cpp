@@ -36,7 +36,7 @@ void Tell(const char* text) { win::MsgBox(text, win::vbExclamation, "Microsoft E
 // while the clipboard is as the copy left it.
 struct CopiedCells {
   win::DWORD sequence = 0;
-  const Book* book = nullptr;
+  std::weak_ptr<BookObjects> book;  // the workbook copied from, while it is open
   int rows = 0, cols = 0;
   std::vector<std::optional<Cell>> cells;  // row by row
 };
@@ -387,7 +387,7 @@ void GridView::copy() {
   }
   vb::Clipboard().SetText(text);
   CopiedCells& copied = Copied();
-  copied = {win::GetClipboardSequenceNumber(), &book_->book(), r.rows(), r.cols(), {}};
+  copied = {win::GetClipboardSequenceNumber(), book_, r.rows(), r.cols(), {}};
   for (int row = r.r1; row <= r.r2; ++row)
     for (int col = r.c1; col <= r.c2; ++col) {
       const Cell* c = s->cell(row, col);
@@ -434,7 +434,7 @@ void GridView::paste() {
         if (!formats) continue;
         const std::optional<Cell>& from = copied.cells[static_cast<std::size_t>(i * area.cols() + j)];
         Cell& to = s->at(r1 + i, c1 + j);
-        const bool sameBook = copied.book == &book_->book();
+        const bool sameBook = copied.book.lock() == book_;
         to.format = from ? from->format : Format{};
         if (!from || sameBook || book_->book().style(from->style)) to.style = from ? from->style : std::string();
         to.fileStyle = from && sameBook ? from->fileStyle : 0;
