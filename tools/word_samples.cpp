@@ -424,8 +424,10 @@ void WorkPaper(Builder& b, const std::string& year) {
   b.Para("Normal", "Describe the scope, timing and direction of the audit.");
   b.Para("Heading 2", "Materiality");
   long at = b.End();
-  b.Para("Normal", "Planning materiality is set in the Materiality Worksheet AP110.");
-  b.Styled(at + 58, at + 63, "AP_WPRef");
+  const std::string materiality = "Planning materiality is set in the Materiality Worksheet AP110.";
+  b.Para("Normal", materiality);
+  const long ref = at + static_cast<long>(materiality.find("AP110"));
+  b.Styled(ref, ref + 5, "AP_WPRef");
   com::Object t = b.Table(3, 2);
   Builder::Cell(t, 1, 1, "Normal", "Prepared by");
   Builder::Cell(t, 2, 1, "Normal", "Reviewed by");

@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "shared/branding.h"
 #include "shared/files.h"
+#include "vb/error.h"
 #include "vb/fileio.h"
 #include "vb/strings.h"
 #include "win/files.h"
@@ -153,7 +154,8 @@ void ShowLatestVersionReport() {
 
   TemplateTree* main = MainWindow();
   const ui::HWND owner = main ? main->hWnd() : 0;
-  win::ShellExecute(owner, "open", path, "0", tempFolder, ui::SW_SHOWMAXIMIZED);
+  if (win::ShellExecute(owner, "open", path, "0", tempFolder, ui::SW_SHOWMAXIMIZED) <= 32)
+    vb::Raise(53, "basKZMKitra.ShowLatestVersionReport", "File not found: " + path);
 }
 
 }  // namespace basKZMKitra

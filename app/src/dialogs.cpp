@@ -129,8 +129,10 @@ bool frmNoMoreSearch::Form_QueryUnload(int mode) {
 namespace TreeSearch {
 
 void Run(ui::TreeControl& tree) {
+  std::string last;  // what the previous round looked for: searching on from the top keeps it
   for (;;) {
     auto search = std::make_unique<frmTreeSearch>();
+    (*search)["Text1"].SetText(last);
     search->Show(ui::vbModal);
     tree.LetProperty(ui::TreeControl::kDispIdHideSelection, false);
     bool endReached = false;
@@ -143,6 +145,10 @@ void Run(ui::TreeControl& tree) {
       for (long i = 1; i <= tree.NodeCount(); ++i) {
         ui::TreeNode& node = tree.Node(i);
         if (vb::InStr(vb::LCase(node.Text()), wanted) == 0) continue;
+        // the selection moves to the match, shown (New Document makes what is selected)
+        tree.ClearSelected();
+        for (ui::TreeNode* p = node.Parent(); p; p = p->Parent())
+          if (!p->Expanded()) p->SetExpanded(true);
         node.SetSelected(true);
         // The description pane follows the template found.
         try {
@@ -158,9 +164,12 @@ void Run(ui::TreeControl& tree) {
         }
       }
       endReached = !stopped;
+      last = text;
     }
     tree.LetProperty(ui::TreeControl::kDispIdHideSelection, true);
     if (search->IsLoaded()) search->Unload();
+    // the tree takes the keys back, so that the selection stays in sight
+    if (tree.SelectedItem()) tree.SetFocus();
     if (!endReached) return;
     auto noMore = std::make_unique<frmNoMoreSearch>();
     noMore->Show(ui::vbModal);

@@ -1,4 +1,4 @@
-// The tree search: matches selected one after another, the end of the tree, searching again.
+// The tree search: the selection moving from match to match, the end of the tree, searching again.
 #include <gtest/gtest.h>
 
 #include "app/forms.h"
@@ -34,7 +34,9 @@ class Search : public ::testing::Test {
   ui::TreeControl tree{"TreeView1"};
 };
 
-TEST_F(Search, MatchesAreSelectedOneAfterAnotherIgnoringCase) {
+// Each match is the one selected node, its folders opened to show it: what New Document makes is
+// the template found, never every match passed on the way.
+TEST_F(Search, TheSelectionMovesFromMatchToMatchIgnoringCase) {
   std::vector<std::string> seen;
   WhenShown("frmTreeSearch", [&](FormDriver& f) {
     EXPECT_EQ("Locate Template", f.Caption());
@@ -47,6 +49,9 @@ TEST_F(Search, MatchesAreSelectedOneAfterAnotherIgnoringCase) {
       EXPECT_EQ("AUDIT", f.Text("Text1")) << "shown again with the text";
       EXPECT_FALSE(tree.HideSelection()) << "matches stay visibly selected";
       seen.push_back(tree.SelectedItem()->Key());
+      EXPECT_EQ(std::vector<std::string>{seen.back()}, Selected()) << "only the match is selected";
+      for (ui::TreeNode* p = tree.SelectedItem()->Parent(); p; p = p->Parent())
+        EXPECT_TRUE(p->Expanded()) << p->Key() << " shows the match";
       f.Press("cmdFind");
     });
   WhenShown("frmNoMoreSearch", [&](FormDriver& f) {
@@ -58,7 +63,7 @@ TEST_F(Search, MatchesAreSelectedOneAfterAnotherIgnoringCase) {
   });
   TreeSearch::Run(tree);
   EXPECT_EQ((std::vector<std::string>{"P", "D1"}), seen);
-  EXPECT_EQ((std::vector<std::string>{"P", "D1"}), Selected()) << "the earlier selection was cleared";
+  EXPECT_EQ((std::vector<std::string>{"D1"}), Selected()) << "the last match; the earlier selection was cleared";
   EXPECT_TRUE(tree.HideSelection());
   EXPECT_EQ(0u, ui::automation::PendingScripts());
 }
@@ -76,14 +81,15 @@ TEST_F(Search, CloseAtAMatchStopsWithoutTheEndWindow) {
   EXPECT_TRUE(tree.HideSelection());
 }
 
-TEST_F(Search, NoMatchShowsTheEndAtOnceAndOKStartsAnEmptySearch) {
+// OK at the end searches again from the top: the window holds what was looked for.
+TEST_F(Search, NoMatchShowsTheEndAtOnceAndOKSearchesAgainFromTheTop) {
   WhenShown("frmTreeSearch", [](FormDriver& f) {
     f.SetText("Text1", "no such template");
     f.Press("cmdFind");
   });
   WhenShown("frmNoMoreSearch", [](FormDriver& f) { f.Press("Command1"); });
   WhenShown("frmTreeSearch", [](FormDriver& f) {
-    EXPECT_EQ("", f.Text("Text1")) << "a new, empty search window";
+    EXPECT_EQ("no such template", f.Text("Text1")) << "the text looked for";
     f.Press("cmdClose");
   });
   TreeSearch::Run(tree);

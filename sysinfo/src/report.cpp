@@ -162,7 +162,11 @@ void CSysInfo::BuildReport(bool full, bool show) {
     m_strReport += AppendFileBlock(include);
     if (WriteReportFile() && show) {
       std::string folder = lastReportPath_.substr(0, lastReportPath_.rfind('\\'));
-      win::ShellExecute(0, "open", ReportFileName(), "", folder, kShowMaximized);
+      // the file stays written; a machine with nothing to show it says so
+      if (win::ShellExecute(0, "open", ReportFileName(), "", folder, kShowMaximized) <= 32)
+        win::MsgBox(Fmt("The text file %s was written, but no program to show it was found:\n\n%s",
+                        ReportFileName().c_str(), lastReportPath_.c_str()),
+                    win::vbOKOnly | win::vbExclamation, "KZMSys32");
     }
   } else if (window) {
     window->ShowReportText(m_strReport);

@@ -758,4 +758,187 @@ TEST_P(Closing, YesAtTheSavePromptOfANewDocumentAsksWhereInSaveAs) {
 INSTANTIATE_TEST_SUITE_P(Hosts, Closing, ::testing::ValuesIn(kNewDocuments),
                          [](const ::testing::TestParamInfo<NewDocument>& i) { return std::string(i.param.name); });
 
+// The keys a person formats, finds, copies and pastes with, in a host's window: Ctrl+B, Ctrl+I, Ctrl+U
+// and Ctrl+F in Word; Ctrl+C, Ctrl+X and Ctrl+V in Excel, the paste bringing the copied cell's format.
+TEST(Documents, TheFormattingAndClipboardKeysActAsInWordAndExcel) {
+  Desk desk;
+  com::Object word = com::CreateObject("Word.Application");
+  word.Let("Visible", true);
+  com::Object doc = word.Get("Documents").ToObject().Call("Add").ToObject();
+  const std::string caption = doc.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  std::optional<XWindow> window =
+      desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
+  ASSERT_TRUE(window);
+  const Box page = desktop::WhiteArea(desk.WaitForStill(window->client));
+  ASSERT_FALSE(page.Empty()) << "a page";
+  desk.screen().Click({window->client.x + page.x + page.w / 2, window->client.y + page.y + 120});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == window->id; }));
+  desk.screen().Type("Fees");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return doc.Get("Content").ToObject().Get("Text").ToString().rfind("Fees", 0) == 0; }));
+  desk.screen().Keys("shift+Home");
+  for (const char* k : {"ctrl+b", "ctrl+i", "ctrl+u"}) desk.screen().Keys(k);
+  com::Object font = doc.Call("Range", 0L, 4L).ToObject().Get("Font").ToObject();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return font.Get("Underline").ToLong() == 1; })) << "Ctrl+U";
+  EXPECT_EQ(-1, font.Get("Bold").ToLong()) << "Ctrl+B";
+  EXPECT_EQ(-1, font.Get("Italic").ToLong()) << "Ctrl+I";
+  desk.Save(desk.WaitForStill(window->client), "keys-word-formatted");
+  // Ctrl+F: Word's Find dialog takes the keys; Enter finds, Escape closes it
+  desk.screen().Keys("End");
+  desk.screen().Keys("ctrl+f");
+  std::optional<FormDriver> find = desk.WaitForForm("Find and Replace");
+  ASSERT_TRUE(find) << "Ctrl+F opens the Find dialog";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return find->FocusedControl() == "txtFind"; })) << "its Find what box has the keys";
+  desk.screen().Type("ees");
+  desk.screen().Keys("Return");
+  com::Object sel = word.Get("Selection").ToObject();
+  EXPECT_TRUE(e2e::WaitUntil([&] { return sel.Get("Start").ToLong() == 1 && sel.Get("End").ToLong() == 4; }))
+      << "the match selected";
+  desk.Save(desk.WaitForStill(desk.screen().Area()), "keys-word-find");
+  desk.screen().Keys("Escape");
+  EXPECT_TRUE(desk.WaitForFormGone("Find and Replace"));
+  sel = com::Object();
+  doc.Call("Close", 0L);
+  word.Call("Quit", 0L);
+  font = doc = word = com::Object();
+
+  com::Object excel = com::CreateObject("Excel.Application");
+  excel.Let("Visible", true);
+  com::Object book = excel.Get("Workbooks").ToObject().Call("Add").ToObject();
+  RangeOf(excel, "A1").Let("Value", "Cash");
+  RangeOf(excel, "A1").Get("Font").ToObject().Let("Bold", true);
+  const std::string title = book.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  window = desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, title); });
+  ASSERT_TRUE(window);
+  desk.WaitForStill(window->client);
+  ClickCell(desk, excel, "A1");
+  desk.screen().Keys("ctrl+c");
+  ClickCell(desk, excel, "C3");
+  desk.screen().Keys("ctrl+v");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C3") == "Cash"; })) << "Ctrl+C, Ctrl+V";
+  EXPECT_TRUE(RangeOf(excel, "C3").Get("Font").ToObject().Get("Bold").ToBool()) << "with the cell's format";
+  desk.screen().Keys("ctrl+x");
+  ClickCell(desk, excel, "D5");
+  desk.screen().Keys("ctrl+v");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Value(excel, "D5") == "Cash"; })) << "Ctrl+X, Ctrl+V";
+  EXPECT_EQ("", Value(excel, "C3")) << "the cut cell cleared";
+  desk.Save(desk.WaitForStill(window->client), "keys-excel-pasted");
+  for (const win::MsgBoxRecord& b : desk.Boxes()) ADD_FAILURE() << "message box of " << b.process << ": " << b.text;
+  book.Call("Close", false);
+  excel.Call("Quit");
+  book = excel = com::Object();
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+// A message box of the host on the screen, given the keys and answered with Enter; gone after.
+void AnswerWithEnter(Desk& desk, const std::string& title) {
+  std::optional<XWindow> box = desk.screen().WaitForTitle(title);
+  ASSERT_TRUE(box) << "a box of " << title;
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.screen().Focused() == box->id; })) << "the box has the keys";
+  // framed as Windows frames a message box: the close box, no minimise or maximise button
+  std::optional<unsigned long> asked = desk.screen().MotifFunctions(box->id);
+  EXPECT_TRUE(asked && (*asked & desktop::Screen::kMwmClose)) << "the close box";
+  EXPECT_TRUE(asked && !(*asked & (desktop::Screen::kMwmMinimize | desktop::Screen::kMwmMaximize)))
+      << "no minimise, no maximise";
+  desk.Save(desk.WaitForStill(box->frame), desktop::ShotName("read-only-box"));
+  desk.screen().Keys("Return");
+  EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& x) { return x.id == box->id; }));
+}
+
+// An audit program typed into, then File > Exit and Yes at Word's prompt: the practice aid cancels
+// Word's save and saves the document itself through Word's Save As dialog; Word ends after it.
+TEST(Documents, YesAtExitsPromptSavesAnAuditProgramThroughThePracticeAidAndWordEnds) {
+  Desk desk;
+  com::Object word = com::CreateObject("Word.Application");
+  word.Let("Visible", true);
+  com::Object doc =
+      word.Get("Documents").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP200.dot").ToObject();
+  const std::string caption = doc.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  std::optional<XWindow> window =
+      desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
+  ASSERT_TRUE(window) << caption;
+  desk.WaitForStill(window->client);
+  ClickIntoCell(desk, word, doc, 2, 2);
+  const std::string before = CellText(doc, 2, 2);
+  desk.screen().Type(" Engagement notes");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return CellText(doc, 2, 2) != before; })) << CellText(doc, 2, 2);
+  doc = com::Object();
+  ClickMenu(desk, word, {"Menu Bar", "File", "Exit"});
+  AnswerWithEnter(desk, "Microsoft Word");  // Do you want to save the changes to Document1?
+  AnswerWithEnter(desk, "Save As");         // the practice aid's Save As of the document
+  std::string documents;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(desk.Host(documents + "\\AP200.DOC")); }))
+      << "saved under the template's name";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kWord).empty(); })) << "Word ends after the save";
+  word = com::Object();
+  std::vector<std::string> texts;
+  for (const win::MsgBoxRecord& b : desk.Boxes()) texts.push_back(b.title + ": " + b.text);
+  ASSERT_EQ(2u, texts.size()) << ::testing::PrintToString(texts);
+  EXPECT_EQ("Microsoft Word: Do you want to save the changes to Document1?", texts[0]);
+  EXPECT_EQ(0u, texts[1].rfind("Save As: Save Document1 as ", 0)) << texts[1];
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
+// A workbook another Excel holds opens read-only in a second Excel; what a person types there is
+// never dropped: Ctrl+S says the workbook is read-only and offers Save As (Cancel saves nothing),
+// File > Exit asks, and Yes saves the copy under the name typed in Save As before Excel ends.
+TEST(Documents, AReadOnlyWorkbookTypedIntoIsSavedUnderANewNameNeverDroppedSilently) {
+  Desk desk;
+  const std::string path = "C:\\users\\Public\\Documents\\AP210.xls";
+  const std::string copy = "C:\\users\\Public\\Documents\\AP210 JD.xls";
+  com::Object holder = com::CreateObject("Excel.Application");
+  com::Object held = holder.Get("Workbooks").ToObject().Call("Add", "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP210.xlt").ToObject();
+  held.Call("SaveAs", path);
+  com::Object excel = com::CreateObject("Excel.Application");
+  excel.Let("Visible", true);
+  com::Object book = excel.Get("Workbooks").ToObject().Call("Open", path).ToObject();
+  ASSERT_TRUE(book.Get("ReadOnly").ToBool()) << "the other Excel holds the file";
+  EXPECT_TRUE(book.Get("Saved").ToBool()) << "opening it is no change of the user's";
+  const std::string caption = book.Get("Windows", 1L).ToObject().Get("Caption").ToString();
+  std::optional<XWindow> window =
+      desk.screen().WaitForWindow([&](const XWindow& x) { return desktop::IsDocumentTitle(x.title, caption); });
+  ASSERT_TRUE(window) << caption;
+  desk.WaitForStill(window->client);
+  const std::string before = Value(excel, "C8");
+  ClickCell(desk, excel, "C8");
+  desk.screen().Type("JD");
+  desk.screen().Keys("Return");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return Value(excel, "C8") == "JD"; })) << Value(excel, "C8");
+
+  // Ctrl+S: the read-only box, OK, then Save As; Cancel there saves nothing
+  desk.screen().Keys("ctrl+s");
+  AnswerWithEnter(desk, "Microsoft Excel");
+  std::optional<FormDriver> saveAs = desk.WaitForForm("Save As");
+  ASSERT_TRUE(saveAs) << "Save As after the read-only box";
+  desk.Click(*saveAs, "cmdCancel");
+  EXPECT_TRUE(desk.WaitForFormGone("Save As"));
+  EXPECT_FALSE(book.Get("Saved").ToBool());
+
+  // File > Exit: Yes at the prompt, OK at the read-only box, the copy's name in Save As
+  const std::vector<int> hosts = desk.Pids(desktop::kExcel);
+  ClickMenu(desk, excel, {"Worksheet Menu Bar", "File", "Exit"});
+  AnswerWithEnter(desk, "Microsoft Excel");
+  AnswerWithEnter(desk, "Microsoft Excel");
+  saveAs = desk.WaitForForm("Save As");
+  ASSERT_TRUE(saveAs) << "Save As at Exit";
+  ASSERT_TRUE(TypeFileName(desk, *saveAs, copy));
+  desk.screen().Keys("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return desk.Pids(desktop::kExcel).size() + 1 == hosts.size(); })) << "Excel ends";
+  book = excel = com::Object();
+  std::vector<std::string> texts;
+  for (const win::MsgBoxRecord& b : desk.Boxes()) texts.push_back(b.text);
+  const std::string readOnly = "'AP210.xls' is read-only. To save a copy, click OK, then give the workbook a new name "
+                               "in the Save As dialog box.";
+  EXPECT_EQ((std::vector<std::string>{readOnly, "Do you want to save the changes you made to 'AP210.xls'?", readOnly}),
+            texts);
+  EXPECT_EQ(before, Value(holder, "C8")) << "the held workbook is as it was";
+  com::Object saved = holder.Get("Workbooks").ToObject().Call("Open", copy).ToObject();
+  EXPECT_EQ("JD", Value(holder, "C8")) << "the entry is in the copy";
+  saved.Call("Close", false);
+  held.Call("Close", false);
+  holder.Call("Quit");
+  saved = held = holder = com::Object();
+  EXPECT_EQ(std::vector<std::string>{}, desk.Failures()) << "no process crashed or failed";
+}
+
 }  // namespace

@@ -108,8 +108,8 @@ TEST_P(FirstSignOff, AsksForTheInitialsSignsAndWordLivesOnToItsExit) {
   desk.Save(desk.WaitForStill(prompt->frame), desktop::ShotName("first-sign-off-" + std::string(road.name) + "-prompt"));
   desk.screen().Keys(road.saveAtExit ? "alt+y" : "alt+n");
   // Yes: Word's Save As of a practice-aid document proposes the template's name; OK saves there.
-  // The add-in saves it in place of Word's own save, which it cancels: Word keeps the document, now
-  // saved, and a second Exit ends it without a question.
+  // The add-in saves it in place of Word's own save, which it cancels; the document saved so, the
+  // Exit goes on and Word ends.
   if (road.saveAtExit) {
     std::optional<XWindow> saveAs = desk.screen().WaitForTitle("Save As");
     ASSERT_TRUE(saveAs) << "Save As after Yes";
@@ -119,10 +119,8 @@ TEST_P(FirstSignOff, AsksForTheInitialsSignsAndWordLivesOnToItsExit) {
     std::string documents;
     win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
     const std::string file = desk.Host(documents + "\\AP200.DOC");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(file) && doc.Get("Saved").ToBool(); }))
-        << "saved under the template's name";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(file); })) << "saved under the template's name";
     EXPECT_TRUE(desk.screen().WaitForNoWindow([&](const XWindow& w) { return w.id == saveAs->id; }));
-    desk.HostMenu("Word.Application", {"Menu Bar", "File", "Exit"});
   }
   doc = com::Object();
   word = com::Object();

@@ -191,6 +191,23 @@ void ExcelConnect::AddMembers() {
       1001);
 }
 
+namespace {
+
+// The add-in's own refresh of a read-only copy is no change of the user's that could be saved: a
+// copy saved before it stays so, and the host asks on close only for what the user changed.
+void KeepingReadOnlySaved(const com::Object& app, const std::function<void()>& refresh) {
+  bool keep = false;
+  com::Object wb;
+  basVLMR::Try([&] {
+    wb = app.Get("ActiveWorkbook").ToObject();
+    keep = !wb.IsNothing() && wb.Get("ReadOnly").ToBool() && wb.Get("Saved").ToBool();
+  });
+  refresh();
+  if (keep) basVLMR::Try([&] { wb.Let("Saved", true); });
+}
+
+}  // namespace
+
 void ExcelConnect::AddEventHandlers() {
   auto excel = [](auto fn) {
     return [fn](com::Args& a) {
@@ -203,8 +220,10 @@ void ExcelConnect::AddEventHandlers() {
       .On("SheetBeforeRightClick", excel([](com::Args&) {}))
       .On("WindowActivate", excel([this](com::Args&) {
             if (!basFieldData::IsHvtActive(ExcelApp())) return;
-            basFieldData::RefreshWorkbookClientData(ExcelApp());
-            basFieldData::RecalculateWorksheets(ExcelApp());
+            KeepingReadOnlySaved(ExcelApp(), [&] {
+              basFieldData::RefreshWorkbookClientData(ExcelApp());
+              basFieldData::RecalculateWorksheets(ExcelApp());
+            });
           }))
       .On("WorkbookBeforeClose", excel([this](com::Args& a) {
             bool cancel = a[1].ToBool();
@@ -219,9 +238,11 @@ void ExcelConnect::AddEventHandlers() {
           }))
       .On("WorkbookDeactivate", excel([this](com::Args& a) { basSave::WorkbookDeactivate(bClosing_, a.Obj(0)); }))
       .On("WorkbookOpen", excel([this](com::Args&) {
-            basFieldData::RefreshWorkbookClientData(ExcelApp());
-            basPCs::SetExcelPCsShown(true, ExcelApp());
-            basFieldData::RecalculateWorksheets(ExcelApp());
+            KeepingReadOnlySaved(ExcelApp(), [&] {
+              basFieldData::RefreshWorkbookClientData(ExcelApp());
+              basPCs::SetExcelPCsShown(true, ExcelApp());
+              basFieldData::RecalculateWorksheets(ExcelApp());
+            });
           }));
 }
 

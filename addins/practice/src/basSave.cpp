@@ -231,7 +231,6 @@ void WorkbookBeforeClose(bool& bClosing, const com::Object& wb, bool& cancel) {
       basVLMR::bSuppressSaveAs.ConsumeFor(wb);
     }
   }
-  if (wb.Get("ReadOnly").ToBool()) wb.Let("Saved", true);
 }
 
 void WorkbookDeactivate(bool& bClosing, const com::Object& wb) {

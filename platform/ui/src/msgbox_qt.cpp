@@ -67,6 +67,8 @@ int Present(const win::MsgBoxRequest& req) {
     if (req.buttons & win::vbMsgBoxHelpButton) help = box.addButton(QMessageBox::Help);
     if (std::find(results.begin(), results.end(), win::vbCancel) != results.end())
       box.setEscapeButton(box.button(QMessageBox::Cancel));
+    // a title bar with the close box only, as Windows frames a message box
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (req.buttons & win::vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(Qt::ApplicationModal);
     bool done = false;

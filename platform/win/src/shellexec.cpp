@@ -6,7 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,13 +149,25 @@ void Record(const std::string& logPath, const ShellOpenRequest& r) {
   ::close(fd);
 }
 
+// How long the opener has to say that nothing opens the target (it ends with an error: no handler,
+// no browser). One still running then has started its handler, which may keep it until it closes.
+constexpr auto kOpenerVerdict = std::chrono::seconds(5);
+
 bool StartOpener(const std::string& target) {
   std::string program = "xdg-open";
   std::string arg = target;
   char* argv[] = {program.data(), arg.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  // reaped whenever it ends; the caller does not wait
+  const auto until = std::chrono::steady_clock::now() + kOpenerVerdict;
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ended < 0 && errno != EINTR) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // reaped whenever it ends; the caller does not wait longer
   process_detail::ReapInBackground(pid, program);
   return true;
 }
@@ -265,7 +282,7 @@ std::intptr_t ShellExecute(std::uint32_t owner, std::string_view verb, std::stri
   const char* mode = std::getenv("KITRA_MSGBOX");
   if (mode && std::string_view(mode) == "script") return 42;
   if (!StartOpener(target)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(ERROR_NO_ASSOCIATION);
     return SE_ERR_NOASSOC;
   }
   return 42;

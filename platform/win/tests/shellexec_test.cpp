@@ -232,4 +232,39 @@ TEST(ShellExecOpener, TargetReachesTheOpenerAsOneArgument) {
   EXPECT_FALSE(fs::exists(prefix.dir() + "/pwned"));
 }
 
+// An opener that ends with an error (xdg-open's 3: no tool, 4: the action failed) opened nothing:
+// the caller is told, as Windows tells it of a type without an association. One that has started
+// a handler that keeps it running (a browser in the foreground) has opened the target.
+TEST(ShellExecOpener, AnOpenerThatFailsIsReportedAndOneStillRunningHasOpened) {
+  testing_support::TempPrefix prefix;
+  const std::string bin = prefix.dir() + "/bin";
+  fs::create_directories(bin);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::string oldMode = std::getenv("KITRA_MSGBOX") ? std::getenv("KITRA_MSGBOX") : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  unsetenv("KITRA_MSGBOX");
+  unsetenv("KITRA_SHELL_OPEN_LOG");
+  const struct {
+    const char* script;
+    bool opened;
+  } cases[] = {{"exit 3", false}, {"exit 4", false}, {"exit 0", true}, {"exec sleep 7", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    {
+      std::ofstream s(bin + "/xdg-open.tmp");
+      s << "#!/bin/sh\n" << c.script << "\n";
+    }
+    fs::permissions(bin + "/xdg-open.tmp", fs::perms::owner_all);
+    fs::rename(bin + "/xdg-open.tmp", bin + "/xdg-open");
+    win::SetLastError(0);
+    std::intptr_t rc = win::ShellExecute(0, "open", "https://h.test/tour", "", "", 1);
+    EXPECT_EQ(c.opened, rc > 32) << rc;
+    if (!c.opened) {
+      EXPECT_EQ(win::SE_ERR_NOASSOC, rc);
+    }
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  setenv("KITRA_MSGBOX", oldMode.c_str(), 1);
+}
+
 }  // namespace

@@ -43,7 +43,7 @@ void CollectViews(const Model& m, const detail::Bar& bar, std::vector<std::strin
     v.caption = c->caption;
     v.tooltip = c->tooltip;
     v.shortcut = c->shortcut;
-    v.enabled = m.effectiveEnabled(*c);
+    v.enabled = m.effectiveEnabled(*c) && m.doesSomething(*c);
     v.beginGroup = c->beginGroup;
     v.state = c->state;
     v.style = c->style;

@@ -1,10 +1,14 @@
 #include "office/command_bars_widget.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,15 +32,28 @@ QStringList PathList(const std::vector<std::string>& path) {
   return out;
 }
 
-// Widths of the built-in boxes (Style, Font, Font Size, Zoom) as the hosts draw them.
-int ComboWidth(int id) {
+constexpr const char* kWindowItem = "kitraWindowItem";  // an item of the Window menu's list
+
+// Widths of the built-in boxes (Style, Font, Font Size, Zoom) as the hosts draw them, at least
+// wide enough for the text each must show whole in the box's font (a practice aid's long style
+// name, a size, "100%"), its drop-down button and frame beside it.
+int ComboWidth(int id, const QComboBox& box) {
+  const char* widest = "";
+  int least = 100;
   switch (id) {
-    case kIdStyleBox: return 110;
-    case 1728: return 140;
-    case 1731: return 44;
-    case 1733: return 56;
-    default: return 100;
+    case kIdStyleBox: least = 110, widest = "AP_StepSignoffShaded"; break;
+    case 1728: least = 140, widest = "Times New Roman"; break;
+    case 1731: least = 44, widest = "10.5"; break;
+    case kIdZoom: least = 56, widest = "100%"; break;
+    default: break;
   }
+  QStyleOptionComboBox opt;
+  opt.initFrom(&box);
+  opt.editable = true;
+  constexpr int kEditMargins = 8;  // the line edit's own margins and the caret
+  const QSize text(box.fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + kEditMargins,
+                   box.fontMetrics().height());
+  return std::max(least, box.style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, &box).width());
 }
 }  // namespace
 
@@ -144,6 +161,31 @@ QAction* CommandBarsWidget::makeAction(const ControlView& v, QWidget* owner, Qt:
       menu->addAction(makeAction(child, menu));
     }
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, path] { run([&] { bars_.OpenPopup(path); }); });
+    if (v.id == kIdWindowMenu) {
+      // the open windows after the menu's own items, listed afresh each time it opens
+      QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* a : menu->actions())
+          if (a->property(kWindowItem).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+          }
+        if (!windows_.captions) return;
+        const std::vector<std::string> captions = windows_.captions();
+        const int current = windows_.current ? windows_.current() : -1;
+        if (!captions.empty()) menu->addSeparator()->setProperty(kWindowItem, true);
+        for (std::size_t i = 0; i < captions.size() && i < 9; ++i) {
+          QAction* w = menu->addAction(QStringLiteral("&%1 ").arg(i + 1) + Text(captions[i]));
+          w->setProperty(kWindowItem, true);
+          w->setCheckable(true);
+          w->setChecked(static_cast<int>(i) == current);
+          QObject::connect(w, &QAction::triggered, this, [this, i] {
+            // once the menu is done with it, as every command
+            QMetaObject::invokeMethod(this, [this, i] { if (windows_.choose) windows_.choose(static_cast<int>(i)); },
+                                      Qt::QueuedConnection);
+          });
+        }
+      });
+    }
     if (v.id == kIdToolbarsMenu) {
       // the toolbars, shown ones checked; a click shows or hides one as the user does
       QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -210,7 +252,7 @@ QToolBar* CommandBarsWidget::makeToolBar(const BarView& bar) {
       box->setEditable(true);
       box->setEnabled(v.enabled);
       box->setToolTip(Text(v.tooltip.empty() ? v.caption : v.tooltip));
-      box->setFixedWidth(ComboWidth(v.id));
+      box->setFixedWidth(ComboWidth(v.id, *box));
       std::vector<std::string> path = v.path;
       box->setProperty("kitraControlId", v.id);
       if (combos_.count(v.id)) {
@@ -268,6 +310,8 @@ void CommandBarsWidget::fillCombo(QComboBox* box, int id, bool items) {
     if (had != list) {
       box->clear();
       box->addItems(list);
+      // the list shows whole names, wider than the box where they need it
+      box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
   }
   const QString text = source.text ? Text(source.text()) : QString();

@@ -1,4 +1,5 @@
 #include "model.h"
+#include "objects.h"
 
 #include <algorithm>
 #include <cctype>
@@ -82,6 +83,14 @@ std::shared_ptr<Control> Model::findAll(const FindCriteria& c) const {
 bool Model::effectiveEnabled(const Control& c) const {
   if (editMode && host == Host::Excel && (c.id == kIdSortAscending || c.id == kIdZoom)) return false;
   return c.enabled;
+}
+
+bool Model::doesSomething(const Control& c) const {
+  if (c.type != msoControlButton || !c.builtIn || !c.onAction.empty() || !c.tag.empty() || !hooks.hasBuiltIn)
+    return true;
+  if (hooks.hasBuiltIn(c.action, c.id)) return true;
+  auto o = c.object.lock();
+  return o && o->HasSinks();
 }
 
 void Model::deleteControl(const std::shared_ptr<Control>& c, bool temporary) {

@@ -76,6 +76,8 @@ struct Model : std::enable_shared_from_this<Model> {
   std::shared_ptr<Control> findAll(const FindCriteria& c) const;
   // Enabled as the user and the objects see it (cell edit mode disables 210 and 1733).
   bool effectiveEnabled(const Control& c) const;
+  // Whether a click on the control does anything (see CommandBarsHooks::hasBuiltIn).
+  bool doesSomething(const Control& c) const;
   // Deletes a control (its popup bar with it); temporary: for this session only.
   void deleteControl(const std::shared_ptr<Control>& c, bool temporary);
   void deleteBar(const std::shared_ptr<Bar>& b);

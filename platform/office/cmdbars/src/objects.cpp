@@ -472,7 +472,9 @@ Variant ControlObject::Invoke(com::DispId id, unsigned kind, Args& args) {
     if (m->hooks.currentAddIn) s.owner = m->hooks.currentAddIn();
     s.source = std::make_shared<com::EventSource>(std::vector<std::string>{"Click"});
     s.source->Advise(sink);
+    const bool had = m->doesSomething(*c_);
     sinks_.push_back(s);
+    if (!had) m->changed(false);  // a greyed built-in button has work now
     return Variant(static_cast<int>(s.cookie));
   }
   if (c_->type == msoControlButton && id == com::DISPID_UNADVISE) {
@@ -480,7 +482,10 @@ Variant ControlObject::Invoke(com::DispId id, unsigned kind, Args& args) {
     auto it = std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& s) { return s.cookie == cookie; });
     if (it == sinks_.end()) return Variant(false);
     Sink keep = *it;  // released after the list is consistent
+    auto m = model_.lock();
+    const bool had = m && m->doesSomething(*c_);
     sinks_.erase(it);
+    if (m && had && !m->doesSomething(*c_)) m->changed(false);
     return Variant(true);
   }
   return Guarded::Invoke(id, kind, args);

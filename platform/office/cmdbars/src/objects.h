@@ -55,6 +55,7 @@ class ControlObject : public Guarded {
   // when it is given). Errors of sinks go to the sinkError hook.
   void RaiseClick(const com::Object& ctrl, com::Variant& cancel, const std::string& onlyAddIn);
   const std::shared_ptr<Control>& control() const { return c_; }
+  bool HasSinks() const { return !sinks_.empty(); }
 
  protected:
   bool alive() const override;

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -226,6 +229,39 @@ TEST(CommandBarsWidgetTest, TheFormattingBoxesAreComboBoxes) {
     auto* box = formatting->findChild<QComboBox*>(name);
     ASSERT_NE(nullptr, box);
     EXPECT_TRUE(box->isEditable());
+  }
+}
+
+// Each box shows its widest usual text whole: the zoom, a size, a practice aid's long style name.
+TEST(CommandBarsWidgetTest, TheBoxesShowTheirTextUnclipped) {
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  CommandBars bars(Host::Word);
+  office::CommandBarsWidget w(bars);
+  const struct {
+    const char* bar;
+    const char* box;
+    const char* text;
+  } cases[] = {{"Standard", "&Zoom:", "100%"},
+               {"Formatting", "Font Si&ze:", "10.5"},
+               {"Formatting", "&Style:", "AP_StepSignoffShaded"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    QComboBox* box = nullptr;
+    for (QToolBar* t : w.toolBars())
+      if (t->objectName() == c.bar) box = t->findChild<QComboBox*>(c.box);
+    ASSERT_NE(nullptr, box);
+    box->ensurePolished();
+    box->resize(box->width(), box->sizeHint().height());
+    box->setEditText(QString::fromLatin1(c.text));
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_NE(nullptr, edit);
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = true;
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    // the line edit keeps 2 pixels each side of its text
+    EXPECT_GE(field.width() - 4, edit->fontMetrics().horizontalAdvance(edit->text())) << field.width();
   }
 }
 

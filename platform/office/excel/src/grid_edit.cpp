@@ -17,6 +17,7 @@
 #include "office/excel/objects.h"
 #include "vb/clipboard.h"
 #include "vb/error.h"
+#include "win/clipboard.h"
 #include "win/msgbox.h"
 
 namespace office::excel {
@@ -30,6 +31,19 @@ constexpr const char* kProtectedMessage =
 constexpr const char* kFormulaMessage = "The formula you typed contains an error.";
 
 void Tell(const char* text) { win::MsgBox(text, win::vbExclamation, "Microsoft Excel"); }
+
+// The cells this process put on the clipboard last, for a paste that keeps their formats: valid
+// while the clipboard is as the copy left it.
+struct CopiedCells {
+  win::DWORD sequence = 0;
+  std::weak_ptr<BookObjects> book;  // the workbook copied from, while it is open
+  int rows = 0, cols = 0;
+  std::vector<std::optional<Cell>> cells;  // row by row
+};
+CopiedCells& Copied() {
+  static CopiedCells copied;
+  return copied;
+}
 
 }  // namespace
 
@@ -185,6 +199,10 @@ void GridView::keyPress(QKeyEvent* e) {
   }
   if (ctrl && e->key() == Qt::Key_Z) {
     undo();
+    return;
+  }
+  if (ctrl && (e->key() == Qt::Key_C || e->key() == Qt::Key_X || e->key() == Qt::Key_V)) {
+    RunCommand(e->key() == Qt::Key_C ? "Copy" : e->key() == Qt::Key_X ? "Cut" : "Paste");
     return;
   }
   if (ctrl && e->key() == Qt::Key_A) {
@@ -346,7 +364,7 @@ bool GridView::RunCommand(const std::string& action) {
     copy();
     clearContents();
   } else if (action == "Paste") paste();
-  else if (action == "ClearContents") clearContents();
+  else if (action == "ClearContents" || action == "Clear") clearContents();
   else return false;
   return true;
 }
@@ -368,6 +386,13 @@ void GridView::copy() {
     text += "\r\n";
   }
   vb::Clipboard().SetText(text);
+  CopiedCells& copied = Copied();
+  copied = {win::GetClipboardSequenceNumber(), book_, r.rows(), r.cols(), {}};
+  for (int row = r.r1; row <= r.r2; ++row)
+    for (int col = r.c1; col <= r.c2; ++col) {
+      const Cell* c = s->cell(row, col);
+      copied.cells.push_back(c ? std::optional<Cell>(*c) : std::nullopt);
+    }
 }
 
 // The clipboard's text into the cells from the active cell on, each entered as typed.
@@ -395,6 +420,10 @@ void GridView::paste() {
   Rect area{r1, c1, std::min(GridRows(), r1 + static_cast<int>(rows.size()) - 1), std::min(GridColumns(), c1 + static_cast<int>(width) - 1)};
   if (!writable({area})) return;
   keepForUndo({area});
+  // cells this window's host copied come with their style and format, as Excel pastes them
+  const CopiedCells& copied = Copied();
+  const bool formats = copied.sequence == win::GetClipboardSequenceNumber() && copied.rows == area.rows() &&
+                       copied.cols == area.cols();
   writing_ = true;
   try {
     for (int i = 0; i < area.rows(); ++i)
@@ -402,7 +431,16 @@ void GridView::paste() {
         const auto& line = rows[static_cast<std::size_t>(i)];
         std::string v = static_cast<std::size_t>(j) < line.size() ? line[static_cast<std::size_t>(j)] : std::string();
         book_->Range(CellAddress(r1 + i, c1 + j), s).Let("Formula", v);
+        if (!formats) continue;
+        const std::optional<Cell>& from = copied.cells[static_cast<std::size_t>(i * area.cols() + j)];
+        Cell& to = s->at(r1 + i, c1 + j);
+        const bool sameBook = copied.book.lock() == book_;
+        to.format = from ? from->format : Format{};
+        if (!from || sameBook || book_->book().style(from->style)) to.style = from ? from->style : std::string();
+        to.fileStyle = from && sameBook ? from->fileStyle : 0;
+        if (to.empty()) s->erase(r1 + i, c1 + j);
       }
+    if (formats) detail::Changed(book_->book());
   } catch (const vb::Error&) {
     Tell(kFormulaMessage);
   }

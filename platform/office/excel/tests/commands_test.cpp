@@ -10,6 +10,7 @@
 #include "event_sink.h"
 #include "office/command_bars_widget.h"
 #include "ui/automation.h"
+#include "vb/clipboard.h"
 #include "win/files.h"
 #include "win/registry.h"
 #include "win/msgbox.h"
@@ -70,6 +71,121 @@ TEST_F(ExcelCommands, EditCopyPasteCutAndUndoActOnTheSelection) {
   ClickCell(8, 1);
   Choose("&Edit", "&Paste");
   EXPECT_EQ(120, Cell("A8").Get("Value").ToLong());
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V as the Edit menu's commands; a paste of cells this Excel copied brings
+// their format (bold, number format, alignment) and cell style, one of another program's only text.
+TEST_F(ExcelCommands, TheKeysCopyCutAndPasteAndAPasteKeepsTheCellsFormat) {
+  Cell("A1").Let("Value", "Cash");
+  Cell("A1").Get("Font").ToObject().Let("Bold", true);
+  Cell("A1").Let("HorizontalAlignment", -4108);
+  Cell("B1").Let("Value", 0.025);
+  Cell("B1").Let("NumberFormat", "0.0%");
+  Cell("C3").Get("Font").ToObject().Let("Bold", true);  // a format the paste replaces
+  auto key = [this](Qt::Key k) {
+    QTest::keyClick(view->grid(), k, Qt::ControlModifier);
+    Settle();
+  };
+  ClickCell(1, 1);
+  ClickCell(1, 2, Qt::ShiftModifier);
+  key(Qt::Key_C);
+  EXPECT_EQ("Cash\t2.5%\r\n", vb::Clipboard().GetText());
+  ClickCell(3, 3);
+  key(Qt::Key_V);
+  EXPECT_EQ("Cash", Cell("C3").Get("Value").ToString());
+  EXPECT_TRUE(Cell("C3").Get("Font").ToObject().Get("Bold").ToBool());
+  EXPECT_EQ(-4108, Cell("C3").Get("HorizontalAlignment").ToLong());
+  EXPECT_DOUBLE_EQ(0.025, Cell("D3").Get("Value").ToDouble());
+  EXPECT_EQ("2.5%", Cell("D3").Get("Text").ToString());
+  EXPECT_FALSE(Cell("D3").Get("Font").ToObject().Get("Bold").ToBool());
+  // Ctrl+X: copied, then cleared; its paste elsewhere
+  ClickCell(1, 1);
+  key(Qt::Key_X);
+  EXPECT_EQ("", Cell("A1").Get("Value").ToString());
+  ClickCell(6, 1);
+  key(Qt::Key_V);
+  EXPECT_EQ("Cash", Cell("A6").Get("Value").ToString());
+  EXPECT_TRUE(Cell("A6").Get("Font").ToObject().Get("Bold").ToBool());
+  // text another program put on the clipboard: its cells as typed, their format as it was
+  vb::Clipboard().SetText("Fee\r\n");
+  ClickCell(8, 1);
+  key(Qt::Key_V);
+  EXPECT_EQ("Fee", Cell("A8").Get("Value").ToString());
+  EXPECT_FALSE(Cell("A8").Get("Font").ToObject().Get("Bold").ToBool());
+  // Ctrl+Z takes the paste back, its format too
+  key(Qt::Key_Z);
+  EXPECT_EQ("", Cell("A8").Get("Value").ToString());
+  ClickCell(3, 3);
+  EXPECT_TRUE(win::ReadMsgBoxTranscript().empty());
+}
+
+// A built-in command Excel does not carry out is greyed in its menu, never a click that does
+// nothing; a macro or a Click sink of an add-in on it gives it work.
+TEST_F(ExcelCommands, AMenuItemExcelDoesNotCarryOutIsGreyedUntilGivenWork) {
+  auto item = [this](const QString& menu, const QString& caption) -> QAction* {
+    for (QAction* m : doc->view()->bars()->menuBar()->actions())
+      if (m->text() == menu && m->menu())
+        for (QAction* a : m->menu()->actions())
+          if (a->text() == caption) return a;
+    return nullptr;
+  };
+  const struct {
+    const char* menu;
+    const char* item;
+    bool enabled;
+  } cases[] = {{"&Edit", "&Copy", true},          {"&Edit", "Cle&ar", true},        {"&File", "Save &As...", true},
+               {"&Edit", "&Find...", false},       {"&Edit", "&Redo", false},        {"F&ormat", "C&ells...", false},
+               {"&File", "Page Set&up...", false}, {"&Window", "&New Window", false}};
+  for (const auto& c : cases) {
+    QAction* a = item(c.menu, c.item);
+    ASSERT_NE(nullptr, a) << c.item;
+    EXPECT_EQ(c.enabled, a->isEnabled()) << c.item;
+  }
+  com::Object edit = App().Get("CommandBars").ToObject().Get("Item", "Edit").ToObject().Get("Controls").ToObject();
+  edit.Get("Item", "Find...").ToObject().Let("OnAction", "FindMacro");
+  Settle();
+  EXPECT_TRUE(item("&Edit", "&Find...")->isEnabled()) << "a macro";
+  com::WithEvents events;
+  events.On("Click", [](com::Args&) {});
+  events = edit.Get("Item", "Redo").ToObject();
+  Settle();
+  EXPECT_TRUE(item("&Edit", "&Redo")->isEnabled()) << "a Click sink";
+  events = com::Object();
+  Settle();
+  EXPECT_FALSE(item("&Edit", "&Redo")->isEnabled()) << "the sink gone";
+}
+
+// The Window menu lists the open workbooks, the window's own checked; choosing one brings it forward.
+TEST_F(ExcelCommands, TheWindowMenuListsTheOpenWorkbooksAndChoosesOne) {
+  std::shared_ptr<office::Document> other = app->documents().Add("");
+  Settle();
+  doc->Activate();
+  auto listed = [](office::Document& d) {
+    QMenu* menu = nullptr;
+    for (QAction* m : d.view()->bars()->menuBar()->actions())
+      if (m->text() == "&Window") menu = m->menu();
+    EXPECT_NE(nullptr, menu);
+    std::vector<std::pair<QAction*, bool>> items;
+    if (!menu) return items;
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      if (a->text().startsWith('&') && a->text().at(1).isDigit()) items.emplace_back(a, a->isChecked());
+    return items;
+  };
+  auto items = listed(*doc);
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ("&1 Book1", items[0].first->text());
+  EXPECT_EQ("&2 Book2", items[1].first->text());
+  EXPECT_TRUE(items[0].second);
+  EXPECT_FALSE(items[1].second);
+  EXPECT_EQ(2u, listed(*doc).size()) << "listed afresh, not twice";
+  items = listed(*doc);
+  items[1].first->trigger();
+  Settle();
+  EXPECT_EQ("Book2", App().Get("ActiveWorkbook").ToObject().Get("Name").ToString());
+  other->Close(0);
+  Settle();
+  EXPECT_EQ(1u, listed(*doc).size()) << "a closed workbook leaves the list";
 }
 
 TEST_F(ExcelCommands, FileSaveAsSaveAndPrintRunWithTheirEventsAndTheDialog) {
@@ -192,6 +308,51 @@ TEST_F(ExcelCommands, SavingANeverSavedWorkbookAsksWhereInTheSaveAsDialog) {
   EXPECT_TRUE(app->quitting());
   EXPECT_EQ(1u, ui::automation::PendingScripts()) << "no dialog";
   ui::automation::ClearScripts();
+}
+
+// A read-only copy (here opened so): the user's save says that it is read-only and goes on to Save
+// As on OK; Cancel there, or in the dialog, saves nothing. Yes at File > Exit's prompt does the same,
+// and Excel ends once the copy is saved under its new name.
+TEST_F(ExcelCommands, AReadOnlyWorkbookIsSavedUnderANewNameThroughSaveAs) {
+  win::CreateDirectory("C:\\Work");
+  Cell("A1").Let("Value", 1);
+  ASSERT_TRUE(doc->SaveAs("C:\\Work\\Lead.xls"));
+  doc->Close(0);
+  doc = app->documents().Open("C:\\Work\\Lead.xls", true);
+  Settle();
+  ASSERT_TRUE(doc->readOnly());
+  view = dynamic_cast<GridView*>(doc->view()->content());
+  ASSERT_NE(nullptr, view);
+  Cell("A1").Let("Value", 2);
+  const std::string box = "'Lead.xls' is read-only. To save a copy, click OK, then give the workbook a new name in the "
+                          "Save As dialog box.";
+  auto ctrlS = [this] {
+    QTest::keyClick(view->grid(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+  };
+  win::ScriptMsgBoxAnswer(win::vbCancel, "is read-only");
+  ctrlS();
+  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ(box, win::ReadMsgBoxTranscript()[0].text);
+  win::ScriptMsgBoxAnswer(win::vbOK, "is read-only");
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) { f.Press("cmdCancel"); });
+  ctrlS();
+  EXPECT_EQ(0u, ui::automation::PendingScripts()) << "Save As after OK";
+  EXPECT_FALSE(doc->saved());
+  win::ScriptMsgBoxAnswer(win::vbYes, "save the changes");
+  win::ScriptMsgBoxAnswer(win::vbOK, "is read-only");
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) {
+    f.SetText("txtFileName", "C:\\Work\\Lead copy.xls");
+    f.Press("cmdOK");
+  });
+  Choose("&File", "E&xit");
+  EXPECT_EQ(0u, ui::automation::PendingScripts());
+  EXPECT_TRUE(doc->closed());
+  EXPECT_TRUE(app->quitting());
+  EXPECT_NE(win::INVALID_FILE_ATTRIBUTES, win::GetFileAttributes("C:\\Work\\Lead copy.xls"));
+  std::vector<std::string> texts;
+  for (const win::MsgBoxRecord& r : win::ReadMsgBoxTranscript()) texts.push_back(r.text);
+  EXPECT_EQ((std::vector<std::string>{box, box, "Do you want to save the changes you made to 'Lead.xls'?", box}), texts);
 }
 
 TEST_F(ExcelCommands, AClickSinksCancelDefaultKeepsTheBuiltInActionFromRunning) {

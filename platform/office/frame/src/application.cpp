@@ -60,6 +60,7 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
   hooks.currentAddIn = [this] { return comAddIns_->CurrentAddIn(); };
   hooks.addInAction = [this](const std::string& progId) { comAddIns_->LoadOnDemand(progId); };
   hooks.runBuiltIn = [this](const std::string& action, int id, const com::Object&) { RunBuiltInCommand(*this, action, id); };
+  hooks.hasBuiltIn = [this](const std::string& action, int) { return HasBuiltInCommand(*this, action); };
   commandBars_ = std::make_unique<CommandBars>(kind, hooks);
   userActions_ = std::make_shared<UserActions>(this);
   addCommonMembers();

@@ -1,5 +1,7 @@
 #include "builtin_commands.h"
 
+#include <set>
+
 #include "office/application.h"
 #include "office/documents.h"
 #include "ui/commondialog.h"
@@ -46,8 +48,18 @@ std::string AskSaveAsPath(Application& app, const Document& doc) {
   return AskPath(app, true, doc.path().empty() ? doc.name() + ext : doc.path());
 }
 
+bool HasBuiltInCommand(const Application& app, const std::string& action) {
+  // the frame's own, then those of the hosts' document windows (their models' RunCommand)
+  static const std::set<std::string> kBoth = {"New", "NewBlankDocument", "Open", "Close", "Save", "SaveAs",
+                                              "Print", "Exit", "Undo", "Cut", "Copy", "Paste", "Clear"};
+  static const std::set<std::string> kWord = {"Redo",   "Bold",       "Italic",  "Underline", "AlignLeft",
+                                              "Center", "AlignRight", "Justify", "Find",      "Replace"};
+  static const std::set<std::string> kExcel = {"ClearContents"};
+  return kBoth.count(action) || (app.kind() == Host::Word ? kWord : kExcel).count(action);
+}
+
 void RunBuiltInCommand(Application& app, const std::string& action, int id) {
-  if (action == "New") {
+  if (action == "New" || action == "NewBlankDocument") {
     app.documents().Add("");
     return;
   }

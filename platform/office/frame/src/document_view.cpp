@@ -92,6 +92,29 @@ DocumentView::DocumentView(Document& doc) : doc_(doc) {
   layout->setSpacing(0);
   bars_ = new CommandBarsWidget(doc.app().commandBars(), this);
   bars_->SetErrorHandler([this](const vb::Error& e) { doc_.app().RecordAddInError("command bars", e); });
+  // the Window menu: the host's documents, this window's checked; a choice brings that one forward
+  bars_->SetWindowList(
+      {[this] {
+         std::vector<std::string> captions;
+         for (const auto& d : doc_.app().documents().items()) captions.push_back(d->window()->caption());
+         return captions;
+       },
+       [this] {
+         const auto& docs = doc_.app().documents().items();
+         for (std::size_t i = 0; i < docs.size(); ++i)
+           if (docs[i].get() == &doc_) return static_cast<int>(i);
+         return -1;
+       },
+       [this](int i) {
+         const auto docs = doc_.app().documents().items();
+         if (i < 0 || static_cast<std::size_t>(i) >= docs.size()) return;
+         const std::shared_ptr<Document> d = docs[static_cast<std::size_t>(i)];
+         d->Activate();
+         if (DocumentView* v = d->view()) {
+           v->raise();
+           v->activateWindow();
+         }
+       }});
   layout->addWidget(bars_);
   if (QWidget* own = doc.model() ? doc.model()->CreateView(this) : nullptr) {
     content_ = own;

@@ -288,7 +288,16 @@ bool Document::SaveAsChosen(const std::function<std::string()>& choose) {
 }
 
 bool Document::SaveByUser() {
-  if (!path_.empty()) return Save();
+  if (readOnly_) {
+    // a read-only copy is saved under another name: Excel says so first, Word shows Save As at once
+    if (app_->kind() == Host::Excel &&
+        win::MsgBoxMustAnswer("'" + name_ + "' is read-only. To save a copy, click OK, then give the workbook a new "
+                              "name in the Save As dialog box.",
+                              win::vbOKCancel | win::vbExclamation, app_->host().name) != win::vbOK)
+      return false;
+  } else if (!path_.empty()) {
+    return Save();
+  }
   return SaveAsChosen([this] { return AskSaveAsPath(*app_, *this); });
 }
 
@@ -321,7 +330,8 @@ bool Document::close(int saveChanges, bool byUser) {
         choice = answer == win::vbYes ? -1 : 0;
       }
     }
-    if (choice == -1 && !(byUser ? SaveByUser() : Save())) return false;
+    // an add-in may cancel the host's save and save the document itself: it is saved all the same
+    if (choice == -1 && !(byUser ? SaveByUser() : Save()) && !saved_) return false;
   }
   if (closed_) return true;
   if (app_->documents().active().get() == this) raiseActivation(false);

@@ -7,10 +7,12 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "find_dialog.h"
 #include "internal.h"
 #include "office/word/document_widget.h"
 #include "page_layout.h"
 #include "vb/clipboard.h"
+#include "win/clipboard.h"
 
 namespace office::word {
 
@@ -22,6 +24,81 @@ namespace {
 QTextLine LineAt(const Paragraph& p, long pos) {
   const int at = std::min(p.IndexOf(pos), static_cast<int>(p.text.size()) - 1);
   return p.shaped->lineForTextPosition(std::max(at, 0));
+}
+
+// The text this process put on the clipboard last, position by position with its formats, for a
+// paste that keeps them as Word does: valid while the clipboard is as the copy left it.
+struct CopiedText {
+  struct Position {
+    char32_t c = 0;
+    CharFormat format;
+    std::string paraStyle;  // of a paragraph mark
+    std::uint8_t align = 0;
+  };
+  win::DWORD sequence = 0;
+  std::vector<Position> positions;
+  std::vector<Style> styles;  // those the positions use, for a document without them
+};
+CopiedText& Copied() {
+  static CopiedText copied;
+  return copied;
+}
+
+// Keeps [s, e) of the main text with its formats; text with a table, a field, a picture or a
+// deletion stays text only.
+void KeepCopied(const Content& c, long s, long e) {
+  CopiedText copied;
+  copied.sequence = win::GetClipboardSequenceNumber();
+  const Story* story = c.findStory(kMainStory);
+  std::vector<std::string> used;
+  auto use = [&](const std::string& name) {
+    for (const Style* st = c.FindStyle(name); st && std::find(used.begin(), used.end(), st->name) == used.end();
+         st = c.FindStyle(st->base)) {
+      used.push_back(st->name);
+      copied.styles.push_back(*st);
+    }
+  };
+  for (long i = s; story && i < e; ++i) {
+    const Element& el = story->text[static_cast<std::size_t>(i)];
+    if (el.table || el.obj || el.c == kCellMark || el.c == kRowMark || (el.rev & kDeleted)) return;
+    CopiedText::Position p{el.c, c.Format(el), {}, 0};
+    p.format.fileStyle.clear();
+    use(p.format.charStyle);
+    if (el.IsParagraphEnd()) {
+      p.paraStyle = c.ParaStyle(el);
+      p.align = el.align;
+      use(p.paraStyle);
+    }
+    copied.positions.push_back(std::move(p));
+  }
+  Copied() = std::move(copied);
+}
+
+// After a paste of the kept text ending at `end`: its positions take the kept formats, each pasted
+// paragraph its style (the text before the caret joins the first pasted paragraph, as in Word).
+void PasteCopiedFormats(Content& c, long end) {
+  const CopiedText& copied = Copied();
+  const long n = static_cast<long>(copied.positions.size());
+  const long start = end - n;
+  if (n == 0 || copied.sequence != win::GetClipboardSequenceNumber() || start < 0) return;
+  const Story* story = c.findStory(kMainStory);
+  for (long i = 0; i < n; ++i)
+    if (story->text[static_cast<std::size_t>(start + i)].c != copied.positions[static_cast<std::size_t>(i)].c) return;
+  for (const Style& st : copied.styles)
+    if (!c.FindStyle(st.name)) c.state().styles.push_back(st);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> formats;  // format, paragraph style
+  for (const auto& p : copied.positions)
+    formats.emplace_back(c.Intern(p.format), p.paraStyle.empty() ? 0 : c.InternName(p.paraStyle));
+  c.Touch();
+  Story& text = c.story(kMainStory);
+  for (long i = 0; i < n; ++i) {
+    Element& el = text.text[static_cast<std::size_t>(start + i)];
+    const auto& p = copied.positions[static_cast<std::size_t>(i)];
+    el.fmt = formats[static_cast<std::size_t>(i)].first;
+    if (!el.IsParagraphEnd()) continue;
+    el.para = formats[static_cast<std::size_t>(i)].second;
+    el.align = p.align;
+  }
 }
 
 }  // namespace
@@ -180,6 +257,11 @@ bool DocumentWidget::onKey(QKeyEvent* event) {
       case Qt::Key_C: RunCommand("Copy"); return true;
       case Qt::Key_X: RunCommand("Cut"); return true;
       case Qt::Key_V: RunCommand("Paste"); return true;
+      case Qt::Key_B: RunCommand("Bold"); return true;
+      case Qt::Key_I: RunCommand("Italic"); return true;
+      case Qt::Key_U: RunCommand("Underline"); return true;
+      case Qt::Key_F: RunCommand("Find"); return true;
+      case Qt::Key_H: RunCommand("Replace"); return true;
       case Qt::Key_S:
         if (hooks_.save) hooks_.save();
         return true;
@@ -210,6 +292,7 @@ bool DocumentWidget::RunCommand(const std::string& action) {
         for (long i = s; i < e; ++i) ctx_->content->CheckWritable(kMainStory, i);
       vb::Clipboard().Clear();
       vb::Clipboard().SetText(ctx_->content->Text(kMainStory, s, e));
+      KeepCopied(*ctx_->content, s, e);
     } catch (const vb::Error& err) {
       if (hooks_.refused) hooks_.refused(err);
       return true;
@@ -218,7 +301,10 @@ bool DocumentWidget::RunCommand(const std::string& action) {
   } else if (action == "Paste") {
     edit([&] {
       const std::string text = vb::Clipboard().GetText();
-      if (!text.empty()) sel.Call("TypeText", text);
+      if (text.empty()) return;
+      Content::Edit one(*ctx_->content);  // the text and its formats are one undo step
+      sel.Call("TypeText", text);
+      if (RangeObject* r = AsRange(sel)) PasteCopiedFormats(*ctx_->content, r->end());
     });
   } else if (action == "Clear") {
     if (selectedShape_) {
@@ -235,6 +321,13 @@ bool DocumentWidget::RunCommand(const std::string& action) {
     } else {
       edit([&] { sel.Call("Delete"); });
     }
+  } else if (action == "Find" || action == "Replace") {
+    ShowFindReplace(sel, action == "Replace", [this] {
+      syncSelection();
+      RefreshNow();
+      ScrollTo(active_);
+      viewport()->update();
+    });
   } else if (action == "Bold" || action == "Italic" || action == "Underline") {
     // on where any of the selection is off, else off
     edit([&] {

@@ -18,6 +18,7 @@
 #include "office/word/host.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
+#include "ui/automation.h"
 #include "vb/clipboard.h"
 #include "win/msgbox.h"
 #include "word_window.h"
@@ -125,6 +126,43 @@ TEST_F(DocumentCommands, EditAndFormattingCommandsActOnTheSelectionInOneUndoStep
          t.Choose("&Edit", "&Paste");
        },
        [](T& t) { EXPECT_EQ("alpha beta gamma\rsecond line\ralpha \r", t.Text()); }},
+      {"a paste keeps the pasted paragraph's style and its character formats",
+       [](T& t) {
+         t.Range(17, 29).Let("Style", "Heading 1");
+         t.Range(17, 23).Get("Font").ToObject().Let("Italic", true);
+         t.Doc().Call("UndoClear");
+         t.Select(17, 29);
+         t.Choose("&Edit", "&Copy");
+         t.Select(3, 3);
+         t.Choose("&Edit", "&Paste");
+       },
+       [](T& t) {
+         EXPECT_EQ("alpsecond line\rha beta gamma\rsecond line\r\r", t.Text());
+         com::Object paras = t.Doc().Get("Paragraphs").ToObject();
+         // the text before the caret joins the pasted paragraph; the rest keeps its own
+         EXPECT_EQ("Heading 1", paras.Call("Item", 1).ToObject().Get("Style").ToString());
+         EXPECT_EQ("Normal", paras.Call("Item", 2).ToObject().Get("Style").ToString());
+         EXPECT_EQ(0, t.Range(0, 3).Get("Font").ToObject().Get("Italic").ToLong());
+         EXPECT_EQ(-1, t.Range(3, 9).Get("Font").ToObject().Get("Italic").ToLong());
+         EXPECT_EQ(0, t.Range(9, 14).Get("Font").ToObject().Get("Italic").ToLong());
+         t.Choose("&Edit", "&Undo");
+         EXPECT_EQ("alpha beta gamma\rsecond line\r\r", t.Text()) << "one undo step";
+         EXPECT_EQ("Normal", paras.Call("Item", 1).ToObject().Get("Style").ToString());
+       }},
+      {"a paste of text another program put there takes the paragraph's format",
+       [](T& t) {
+         t.Range(17, 29).Let("Style", "Heading 1");
+         t.Doc().Call("UndoClear");
+         t.Select(17, 29);
+         t.Choose("&Edit", "&Copy");
+         vb::Clipboard().SetText("other\r");
+         t.Select(3, 3);
+         t.Choose("&Edit", "&Paste");
+       },
+       [](T& t) {
+         EXPECT_EQ("alpother\rha beta gamma\rsecond line\r\r", t.Text());
+         EXPECT_EQ("Normal", t.Doc().Get("Paragraphs").ToObject().Call("Item", 1).ToObject().Get("Style").ToString());
+       }},
       {"Edit > Cut",
        [](T& t) {
          t.Select(0, 6);
@@ -189,6 +227,19 @@ TEST_F(DocumentCommands, EditAndFormattingCommandsActOnTheSelectionInOneUndoStep
          t.Press("Formatting", "&Bold");
        },
        [](T& t) { EXPECT_EQ(0, t.Range(0, 5).Get("Font").ToObject().Get("Bold").ToLong()); }},
+      {"Ctrl+B, Ctrl+I and Ctrl+U as the Formatting bar's buttons",
+       [](T& t) {
+         t.Select(6, 10);
+         for (Qt::Key k : {Qt::Key_B, Qt::Key_I, Qt::Key_U}) QTest::keyClick(t.w, k, Qt::ControlModifier);
+         QApplication::processEvents();
+       },
+       [](T& t) {
+         com::Object font = t.Range(6, 10).Get("Font").ToObject();
+         EXPECT_EQ(-1, font.Get("Bold").ToLong());
+         EXPECT_EQ(-1, font.Get("Italic").ToLong());
+         EXPECT_EQ(1, font.Get("Underline").ToLong());
+         EXPECT_EQ(0, t.Range(0, 6).Get("Font").ToObject().Get("Bold").ToLong());
+       }},
       {"Italic",
        [](T& t) {
          t.Select(6, 10);
@@ -250,6 +301,74 @@ TEST_F(DocumentCommands, EditAndFormattingCommandsActOnTheSelectionInOneUndoStep
     c.check(*this);
     EXPECT_TRUE(win::ReadMsgBoxTranscript().empty());
   }
+}
+
+// Edit > Find... and Ctrl+F find the next match from the selection and select it, saying when there is
+// none; Ctrl+H's Replace replaces the match selected, Replace All every one, in one undo step.
+TEST_F(DocumentCommands, FindAndReplaceFindTheTextAndReplaceIt) {
+  using ui::automation::FormDriver;
+  auto dialog = [](std::function<void(FormDriver&)> steps) {
+    ui::automation::WhenShown("frmFindReplace", [steps](FormDriver& f) {
+      EXPECT_EQ("Find and Replace", f.Caption());
+      steps(f);
+      f.Press("cmdCancel");
+    });
+  };
+  auto key = [this](Qt::Key k) {
+    QTest::keyClick(w, k, Qt::ControlModifier);
+    QApplication::processEvents();
+  };
+  Select(0, 0);
+  long start = -1, end = -1;
+  dialog([&](FormDriver& f) {
+    f.SetText("txtFind", "LINE");
+    f.Press("cmdFindNext");
+    start = Selection().Get("Start").ToLong();
+    end = Selection().Get("End").ToLong();
+  });
+  Choose("&Edit", "&Find...");
+  EXPECT_EQ(0u, ui::automation::PendingScripts()) << "the dialog was shown";
+  EXPECT_EQ(24, start) << "the match, whatever its case";
+  EXPECT_EQ(28, end);
+  EXPECT_EQ(24, Selection().Get("Start").ToLong()) << "left selected";
+  EXPECT_TRUE(win::ReadMsgBoxTranscript().empty());
+  // the selected text is proposed; a text not there is said to be missing
+  std::string proposed;
+  dialog([&](FormDriver& f) {
+    proposed = f.Text("txtFind");
+    f.SetText("txtFind", "omega");
+    f.Press("cmdFindNext");
+  });
+  key(Qt::Key_F);
+  EXPECT_EQ("line", proposed);
+  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ("Word has finished searching the document. The search item was not found.",
+            win::ReadMsgBoxTranscript()[0].text);
+  win::ClearMsgBoxTranscript();
+  // Replace: the selected match, then the next found; Replace All: the rest, one undo step
+  Select(0, 0);
+  dialog([&](FormDriver& f) {
+    f.SetText("txtFind", "a");
+    f.SetText("txtReplace", "A");
+    f.Press("cmdFindNext");
+    f.Press("cmdReplace");
+  });
+  key(Qt::Key_H);
+  EXPECT_EQ("Alpha beta gamma\rsecond line\r\r", Text());
+  EXPECT_EQ(4, Selection().Get("Start").ToLong()) << "the next match selected";
+  Doc().Call("UndoClear");
+  dialog([&](FormDriver& f) {
+    f.SetText("txtFind", "a");
+    f.SetText("txtReplace", "@");
+    f.Press("cmdReplaceAll");
+  });
+  key(Qt::Key_H);
+  EXPECT_EQ("@lph@ bet@ g@mm@\rsecond line\r\r", Text());
+  ASSERT_EQ(1u, win::ReadMsgBoxTranscript().size());
+  EXPECT_EQ("Word has completed its search of the document and has made 5 replacements.",
+            win::ReadMsgBoxTranscript()[0].text);
+  Choose("&Edit", "&Undo");
+  EXPECT_EQ("Alpha beta gamma\rsecond line\r\r", Text()) << "one undo step";
 }
 
 // Each command the Undo list takes back in one step, from a document made before it.

@@ -4,7 +4,10 @@
 // path it names; any other scheme has no opener (SE_ERR_NOASSOC). A path (absolute ones as they are,
 // relative ones taken from the directory given, else the current folder) must exist under the path
 // rules and is handed over as its host path. A file or directory with control characters is refused. The host's opener (xdg-open) is started
-// with an argument vector {"xdg-open", target}, never through a shell; the call does not wait for it.
+// with an argument vector {"xdg-open", target}, never through a shell; the call waits for it a few
+// seconds only: an opener that ends with an error in that time (nothing on the machine opens the
+// target) gives SE_ERR_NOASSOC, as Windows gives it for a type without an association; one still
+// running then counts as started.
 //
 // Test hook: with KITRA_SHELL_OPEN_LOG=<host file> set, nothing is started and each request is
 // appended to that file instead, one escaped line each, the older half dropped when it would pass

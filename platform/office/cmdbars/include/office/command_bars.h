@@ -44,6 +44,8 @@ constexpr int kIdSortAscending = 210;
 constexpr int kIdZoom = 1733;
 // View > Toolbars: the widget lists the toolbars in it, each shown or hidden by a click.
 constexpr int kIdToolbarsMenu = 30045;
+// Window: the widget lists the host's open windows in it (CommandBarsWidget::SetWindowList).
+constexpr int kIdWindowMenu = 30009;
 
 // The error of every use of a deleted bar or control.
 constexpr long kErrDeleted = -2147467259;
@@ -55,6 +57,9 @@ struct CommandBarsHooks {
   std::function<void(const std::string& macro, const com::Object& control)> runMacro;
   // OnAction "": the built-in action of a built-in control (its action name, e.g. "FileSendMail").
   std::function<void(const std::string& action, int id, const com::Object& control)> runBuiltIn;
+  // Whether the host carries out a built-in button's action; one it does not is drawn greyed unless
+  // a macro or a Click sink gives the button work (unset: every one is carried out).
+  std::function<bool(const std::string& action, int id)> hasBuiltIn;
   // OnAction "!<ProgID>": called before the click goes to the add-in's sinks (load it on demand).
   std::function<void(const std::string& progId)> addInAction;
   // The ProgID of the add-in whose code runs now ("" when not known): a sink advised on a button

@@ -64,6 +64,15 @@ class CommandBarsWidget : public QWidget {
   // box the user is typing into is left alone.
   void RefreshCombos();
 
+  // The host's open windows, listed below the Window menu's own items as Word and Excel list them
+  // ("&1 " and the caption, the window in use checked); choosing one calls choose with its index.
+  struct WindowList {
+    std::function<std::vector<std::string>()> captions;
+    std::function<int()> current;  // -1 for none
+    std::function<void(int)> choose;
+  };
+  void SetWindowList(WindowList list) { windows_ = std::move(list); }
+
   QMenuBar* menuBar() const {
     flush();
     return menuBar_;
@@ -103,6 +112,7 @@ class CommandBarsWidget : public QWidget {
   std::vector<BarView> toolViews_;  // what each toolbar shows
   std::function<void(const vb::Error&)> onError_;
   std::map<int, ComboSource> combos_;
+  WindowList windows_;
   bool pending_ = false;  // a queued rebuild
   bool stale_ = false;    // changed while hidden
   int listener_ = 0;

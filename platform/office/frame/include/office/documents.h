@@ -145,12 +145,14 @@ class Document : public com::DispatchBase {
   // As dialog; "" when cancelled), then the save.
   bool SaveAsChosen(const std::function<std::string()>& choose);
   // The user's File > Save or Ctrl+S: a document never saved goes through the host's Save As
-  // dialog as SaveAsChosen does (Cancel saves nothing), any other is saved as Save does.
+  // dialog as SaveAsChosen does (Cancel saves nothing), and so does a read-only copy (in Excel after
+  // its "is read-only" box, OK or Cancel); any other is saved as Save does.
   bool SaveByUser();
   // saveChanges: 0 do not save, -1 save, -2 prompt (Word's values; Excel's Boolean maps to them).
   bool Close(int saveChanges);
   // The user's File > Close or close box: as Close(-2), but Yes at the prompt saves as SaveByUser
-  // does (Cancel in the Save As dialog keeps the document open). The host's last document closed
+  // does (Cancel in the Save As dialog keeps the document open; a save an add-in cancelled and made
+  // itself counts as saved, as on every close). The host's last document closed
   // so leaves it hidden, ending when no client holds it (Application::UserClosedDocument).
   bool CloseByUser();
   // The print: the before-print events (a handler may cancel: false), then the pages that `pages`

@@ -106,6 +106,24 @@ TEST_F(WordSamplesInHost, EachTemplateMakesANewDocumentWithItsProductPropertiesA
   }
 }
 
+// The work paper's cross-reference is styled as its reference, the letters of "AP110" and no others.
+TEST_F(WordSamplesInHost, TheWorkPapersReferenceIsStyledAsAReferenceExactly) {
+  const char* path = "Program Files/KZM/YarbelAudit/2007/AP100.dot";
+  Install(m, path);
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = app.Get("Documents").ToObject().Call("Add", WindowsPath(path)).ToObject();
+  const std::string text = doc.Get("Content").ToObject().Get("Text").ToString();
+  const long at = static_cast<long>(text.find("Worksheet AP110.")) + 10;
+  ASSERT_GT(at, 10);
+  auto style = [&](long s, long e) {
+    return doc.Call("Range", s, e).ToObject().Get("Style").ToObject().Get("NameLocal").ToString();
+  };
+  EXPECT_EQ("AP_WPRef", style(at, at + 5));
+  EXPECT_EQ("Normal", style(at - 1, at)) << "the blank before it";
+  EXPECT_EQ("Normal", style(at + 5, at + 6)) << "the full stop after it";
+  doc.Call("Close", 0);
+}
+
 TEST_F(WordSamplesInHost, TheAuditProgramHoldsWhatThePracticeAidActsOn) {
   const char* path = "Program Files/KZM/YarbelAudit/2007/AP200.dot";
   Install(m, path);
