@@ -74,6 +74,11 @@ Font ReadTextProperties(xmlNodePtr style);
 std::optional<int> ReadParagraphAlignment(xmlNodePtr style);
 // style:tab-stops of a style's paragraph properties, or none where it has none.
 std::optional<std::vector<TabStop>> ReadTabStops(xmlNodePtr style);
+// fo:line-height (a percentage or a length) or style:line-height-at-least of a style's paragraph
+// properties, as a WdLineSpacing and its points.
+std::optional<std::pair<int, double>> ReadLineSpacing(xmlNodePtr style);
+// fo:break-before and fo:break-after of a style's paragraph properties: whether each is "page".
+std::pair<bool, bool> ReadPageBreaks(xmlNodePtr style);
 ListLevel ReadListLevel(xmlNodePtr level);
 // An automatic text style that our own saves write (again from the model at each save): marked as
 // ours, or named as earlier saves named them ("KT" and a number).

@@ -102,17 +102,65 @@ long Writer::WriteTable(std::uint32_t id, const Story& st, long i, xmlNodePtr pa
   xmlNodePtr table = Add(parent, kTableNs, "table");
   Set(table, kTableNs, "name", "Table" + std::to_string(++tables_));
   auto props = s_.tables.find(t);
+  int heading = 0;
   if (props != s_.tables.end()) {
     Set(table, kKz, "allow-autofit", props->second.allowAutoFit ? "true" : "false");
-    for (auto& [w, type] : props->second.columns) {
+    // widths in points are given to other programs too: the columns' and the table's
+    const auto& columns = props->second.columns;
+    const bool fixed = !columns.empty() && std::all_of(columns.begin(), columns.end(), [](const auto& w) {
+      return w.second == wdPreferredWidthPoints && w.first > 0;
+    });
+    xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+    const std::string name = "Kz_Table" + std::to_string(tables_);
+    // this table's styles of the last save go
+    for (xmlNodePtr n = autos->children; n;) {
+      xmlNodePtr next = n->next;
+      const std::string had = Is(n, kStyle, "style") ? AttrOr(n, kStyle, "name") : std::string();
+      if (had == name || had.rfind(name + ".", 0) == 0) {
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+      }
+      n = next;
+    }
+    if (fixed) {
+      double total = 0;
+      for (const auto& w : columns) total += w.first;
+      xmlNodePtr ts = Add(autos, kStyle, "style");
+      Set(ts, kStyle, "name", name);
+      Set(ts, kStyle, "family", "table");
+      Set(ts, kKz, "own-format", "true");
+      xmlNodePtr tp = Add(ts, kStyle, "table-properties");
+      Set(tp, kStyle, "width", Num(total) + "pt");
+      Set(tp, kTableNs, "align", "left");
+      Set(table, kTableNs, "style-name", name);
+    }
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const auto& [w, type] = columns[k];
       xmlNodePtr col = Add(table, kTableNs, "table-column");
       Set(col, kKz, "preferred-width", Num(w));
       Set(col, kKz, "preferred-width-type", std::to_string(type));
+      if (!fixed) continue;
+      const std::string cs = name + "." + std::to_string(k + 1);
+      xmlNodePtr e = Add(autos, kStyle, "style");
+      Set(e, kStyle, "name", cs);
+      Set(e, kStyle, "family", "table-column");
+      Set(e, kKz, "own-format", "true");
+      Set(Add(e, kStyle, "table-column-properties"), kStyle, "column-width", Num(w) + "pt");
+      Set(col, kTableNs, "style-name", cs);
     }
+    heading = props->second.headingRows;
   }
   long n = static_cast<long>(st.text.size());
   long end = i;
   while (end < n && st.text[end].table == t) ++end;
+  // the heading rows that repeat on each page, as other programs keep them
+  if (heading > 0) {
+    long k = i;
+    for (int rows = 0; k < end && rows < heading; ++k)
+      if (st.text[k].c == kRowMark) ++rows;
+    WriteRows(id, st, i, k, Add(table, kTableNs, "table-header-rows"));
+    i = k;
+  }
   return WriteRows(id, st, i, end, table);
 }
 
@@ -165,18 +213,78 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
     }
   }
   auto own = pm.align ? paraAuto_.find({s_.names[pm.para], pm.align - 1}) : paraAuto_.end();
-  if (!x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle))
-    Set(p, kText, "style-name", x.fileStyle);
-  else
-    Set(p, kText, "style-name", own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]));
-  if (pm.fmt) Set(p, kKz, "mark-format", FormatRef(pm.fmt));
-  if (pm.rev != kNoRev) {
-    Set(p, kKz, "mark-rev", std::to_string(pm.rev));
-    MarkRevision(p, pm);
+  std::string style;
+  const bool fileStyle =
+      !x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle);
+  if (fileStyle) style = x.fileStyle;
+  else style = own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]);
+  // the paragraph's own page breaks, where the file's style no longer holds them
+  if (!fileStyle && (x.breakBefore || x.breakAfter)) style = BreakStyle(style, x.breakBefore, x.breakAfter);
+  // A page break inside the paragraph, as other programs keep one: the text after it a paragraph
+  // of its own that starts a page; the part before it says that the paragraph goes on.
+  std::vector<long> breaks;
+  if (!pm.table && !in)
+    for (long i = a; i < mark; ++i)
+      if (st.text[i].c == kPageBreak && st.text[i].rev == kNoRev) breaks.push_back(i);
+  xmlNodePtr part = p;
+  long from = a;
+  for (long at : breaks) {
+    Set(part, kText, "style-name", part == p ? style : BreakStyle(style, true, false));
+    Set(part, kKz, "break", "page");
+    if (st.text[at].fmt) Set(part, kKz, "mark-format", FormatRef(st.text[at].fmt));
+    Inline(id, st, from, at, part, true);
+    Anchors(id, at, part);
+    xmlNodePtr next = El(kText, "p");
+    xmlAddNextSibling(part, next);
+    part = next;
+    from = at + 1;
   }
-  Inline(id, st, a, mark, p, true);
+  Set(part, kText, "style-name", part == p ? style : BreakStyle(style, true, false));
+  if (pm.fmt) Set(part, kKz, "mark-format", FormatRef(pm.fmt));
+  if (pm.rev != kNoRev) {
+    Set(part, kKz, "mark-rev", std::to_string(pm.rev));
+    MarkRevision(part, pm);
+  }
+  Inline(id, st, from, mark, part, true);
   // A bookmark or shape at the paragraph's end.
-  Anchors(id, mark, p);
+  Anchors(id, mark, part);
+}
+
+std::string Writer::BreakStyle(const std::string& style, bool before, bool after) {
+  auto it = breakStyles_.find({style, before, after});
+  if (it != breakStyles_.end()) return it->second;
+  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+  // an automatic style is copied (ODF styles have common parents only), a common one is the parent
+  xmlNodePtr e = nullptr;
+  for (xmlNodePtr n = autos->children; n && !e; n = n->next)
+    if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "family") == "paragraph" && AttrOr(n, kStyle, "name") == style)
+      e = xmlDocCopyNode(n, doc_, 1);
+  if (!e) {
+    e = El(kStyle, "style");
+    Set(e, kStyle, "family", "paragraph");
+    Set(e, kStyle, "parent-style-name", style);
+  }
+  xmlAddChild(autos, e);
+  std::string name;
+  int n = static_cast<int>(breakStyles_.size());
+  do name = "KB" + std::to_string(++n);
+  while (fileParas_.count(name) || [&] {
+    for (xmlNodePtr k = autos->children; k; k = k->next)
+      if (k != e && Is(k, kStyle, "style") && AttrOr(k, kStyle, "name") == name) return true;
+    return false;
+  }());
+  Set(e, kStyle, "name", name);
+  Set(e, kKz, "own-format", "true");
+  xmlNodePtr props = ChildElement(e, kStyle, "paragraph-properties");
+  if (!props) {
+    props = El(kStyle, "paragraph-properties");
+    if (e->children) xmlAddPrevSibling(e->children, props);
+    else xmlAddChild(e, props);
+  }
+  if (before) Set(props, kFo, "break-before", "page");
+  if (after) Set(props, kFo, "break-after", "page");
+  breakStyles_[{style, before, after}] = name;
+  return name;
 }
 
 std::string Writer::FormatRef(std::uint32_t fmt) {

@@ -1,10 +1,15 @@
 // Shaping and placing the blocks of the print layout: lines on pages of their section's setup, rows
 // of tables whole, each section starting on the page its break says.
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "internal.h"
+#include "layout_keys.h"
 #include "page_layout.h"
 
 namespace office::word::layout {
@@ -21,9 +26,55 @@ Geometry Geometry::Of(const State& s, std::size_t section) {
   g.right = sec.rightMargin * kPxPerPt;
   g.header = sec.headerDistance * kPxPerPt;
   g.footer = sec.footerDistance * kPxPerPt;
+  g.headerSpacing = sec.headerSpacing * kPxPerPt;
+  g.footerSpacing = sec.footerSpacing * kPxPerPt;
   g.start = sec.start;
   g.newPage = StartsPage(s, section);
+  g.differentFirstPage = sec.differentFirstPage;
+  g.oddAndEvenPages = sec.oddAndEvenPages;
   return g;
+}
+
+double Geometry::BodyTop(bool first, int number) const {
+  const double h = headerHeight[Kind(first, number)];
+  const double top = h > 0 ? std::max(this->top, header + h + headerSpacing) : this->top;
+  return std::min(top, height / 2);
+}
+
+double Geometry::BodyBottom(bool first, int number) const {
+  const double h = footerHeight[Kind(first, number)];
+  const double bottom = h > 0 ? std::max(this->bottom, footer + h + footerSpacing) : this->bottom;
+  return std::max(height - bottom, BodyTop(first, number) + 24);
+}
+
+LineMetrics LineMetricsOf(const QFont& font) {
+  static std::mutex lock;
+  static std::map<std::tuple<QString, bool, bool>, LineMetrics> known;
+  const std::tuple<QString, bool, bool> key{font.family(), font.bold(), font.italic()};
+  std::lock_guard<std::mutex> hold(lock);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  LineMetrics m;
+  QFont probe = font;
+  probe.setPixelSize(1000);
+  const QRawFont raw = QRawFont::fromFont(probe);
+  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray(), hhea = raw.isValid() ? raw.fontTable("hhea") : QByteArray();
+  auto u16 = [](const QByteArray& t, int at) {
+    return static_cast<int>(static_cast<unsigned char>(t[at]) << 8 | static_cast<unsigned char>(t[at + 1]));
+  };
+  const double em = raw.isValid() ? raw.unitsPerEm() : 0;
+  if (em > 0 && os2.size() >= 78 && hhea.size() >= 10) {
+    const int winAscent = u16(os2, 74), winDescent = u16(os2, 76);
+    const int ascender = static_cast<std::int16_t>(u16(hhea, 4)), descender = static_cast<std::int16_t>(u16(hhea, 6));
+    const int gap = static_cast<std::int16_t>(u16(hhea, 8));
+    // the line gap beyond what the Windows ascent and descent already take over hhea's
+    const int extra = std::max(0, gap - ((winAscent + winDescent) - (ascender - descender)));
+    if (winAscent + winDescent > 0) m = {(winAscent + winDescent + extra) / em, winAscent / em};
+  } else {
+    const QFontMetricsF f(probe);
+    if (f.height() > 0) m = {(f.height() + f.leading()) / 1000, f.ascent() / 1000};
+  }
+  known.emplace(key, m);
+  return m;
 }
 
 namespace {
@@ -32,10 +83,12 @@ constexpr double kCellPaddingY = 2;
 
 class Placer {
  public:
-  Placer(std::vector<Page>* pages, const std::vector<Geometry>& geometry, double y, int page, int section)
-      : pages_(pages), geometry_(geometry), y_(y), page_(page), section_(section) {}
+  Placer(std::vector<Page>* pages, const std::vector<Geometry>& geometry, double y, int page, int section,
+         FootnoteRoom* foot = nullptr)
+      : pages_(pages), geometry_(geometry), y_(y), page_(page), section_(section), foot_(foot) {}
   double y() const { return y_; }
   int page() const { return page_; }
+  void Skip(double h) { y_ += h; }
 
   // Places a block; the first of a section starts its page as the section's start says.
   void Block(layout::Block& b) {
@@ -57,8 +110,22 @@ class Placer {
       b.firstPage = PageOf(b.top);
     } else {
       b.top = -1;
-      for (Row& r : b.rows) {
-        Cells(r);
+      b.repeats.clear();
+      const int heading = b.headingRows < static_cast<int>(b.rows.size()) ? b.headingRows : 0;
+      double headingHeight = 0;
+      for (std::size_t i = 0; i < b.rows.size(); ++i) {
+        Row& r = b.rows[i];
+        const double h = RowHeight(r);
+        const int was = page_;
+        Fit(h);
+        // on a page the table goes on to, its heading rows again first
+        if (page_ != was && static_cast<int>(i) >= heading && heading > 0) {
+          b.repeats.push_back(y_);
+          y_ += headingHeight;
+          Fit(h);
+        }
+        PlaceRow(r, h);
+        if (static_cast<int>(i) < heading) headingHeight += h;
         if (b.top < 0) {
           b.top = r.top;
           b.firstPage = page_;
@@ -75,10 +142,10 @@ class Placer {
     return section >= 0 && section < static_cast<int>(geometry_.size()) ? geometry_[static_cast<std::size_t>(section)] : plain;
   }
   const Page& Current() const { return (*pages_)[static_cast<std::size_t>(page_)]; }
-  double ContentTop() const { return Current().top + Of(Current().section).top; }
+  bool FirstOfSection() const { return page_ == 0 || (*pages_)[static_cast<std::size_t>(page_) - 1].section != Current().section; }
+  double ContentTop() const { return Current().top + Of(Current().section).BodyTop(FirstOfSection(), page_ + 1); }
   double ContentBottom() const {
-    const Geometry& g = Of(Current().section);
-    return Current().top + g.height - g.bottom;
+    return Current().top + Of(Current().section).BodyBottom(FirstOfSection(), page_ + 1) - footRoom_;
   }
   // The next page, of a section's setup: written over the one of the last placing there, if any.
   void NewPage(int section) {
@@ -89,6 +156,16 @@ class Placer {
     if (static_cast<std::size_t>(page_) < pages_->size()) (*pages_)[static_cast<std::size_t>(page_)] = next;
     else pages_->push_back(next);
     y_ = ContentTop();
+    footRoom_ = 0;
+  }
+  // The room the footnotes referenced on a line take (with the separator, on a page without notes yet).
+  double NotesRoom(const layout::Paragraph& p, const QTextLine& line) const {
+    if (!foot_ || !pages_ || p.noteRefs.empty()) return 0;
+    double h = 0;
+    for (const auto& [at, id] : p.noteRefs)
+      if (at >= line.textStart() && at < line.textStart() + std::max(1, line.textLength()))
+        if (auto it = foot_->heights.find(id); it != foot_->heights.end()) h += it->second;
+    return h > 0 ? h + (footRoom_ > 0 ? 0 : kNoteSeparator) : 0;
   }
   // Room for h more: a new page unless it fits or the page is empty.
   void Fit(double h) {
@@ -104,6 +181,7 @@ class Placer {
     }
     if (!p.shaped) {
       double rest = p.height;
+      if (p.breakBefore && pages_ && y_ > ContentTop() + 0.5) NewPage(section_);
       Fit(std::min(rest, 20.0));
       p.top = y_;
       while (pages_ && y_ + rest > ContentBottom()) {
@@ -113,6 +191,7 @@ class Placer {
       y_ += rest;
       return;
     }
+    if (p.breakBefore && pages_ && y_ > ContentTop() + 0.5) NewPage(section_);
     std::size_t nextBreak = 0;
     for (int i = 0; i < p.shaped->lineCount(); ++i) {
       QTextLine line = p.shaped->lineAt(i);
@@ -122,20 +201,29 @@ class Placer {
         broken = true;
       }
       if (broken && pages_) NewPage(section_);
-      Fit(line.height());
-      line.setPosition(QPointF(line.position().x(), y_));
+      const double h = i < static_cast<int>(p.lineHeights.size()) ? p.lineHeights[static_cast<std::size_t>(i)] : line.height();
+      const double down = i < static_cast<int>(p.lineShifts.size()) ? p.lineShifts[static_cast<std::size_t>(i)] : 0;
+      Fit(h + NotesRoom(p, line));
+      line.setPosition(QPointF(line.position().x(), y_ + down));
       if (i == 0) p.top = y_;
-      y_ += line.height();
+      y_ += h;
+      if (const double room = NotesRoom(p, line); room > 0) {
+        footRoom_ += room;
+        for (const auto& [at, id] : p.noteRefs)
+          if (at >= line.textStart() && at < line.textStart() + std::max(1, line.textLength())) foot_->placed.emplace_back(id, page_);
+      }
     }
   }
-  void Cells(Row& row) {
+  static double RowHeight(const Row& row) {
     double h = 0;
-    for (Cell& c : row.cells) {
+    for (const Cell& c : row.cells) {
       double ch = 2 * kCellPaddingY;
       for (auto& p : c.paragraphs) ch += p->hidden ? 0 : p->height;
       h = std::max(h, ch);
     }
-    Fit(h);
+    return h;
+  }
+  void PlaceRow(Row& row, double h) {
     row.top = y_;
     row.height = h;
     for (Cell& c : row.cells) {
@@ -160,6 +248,8 @@ class Placer {
   double y_;
   int page_;
   int section_;
+  FootnoteRoom* foot_;
+  double footRoom_ = 0;  // what the current page's footnotes take at its foot
 };
 
 }  // namespace
@@ -202,11 +292,16 @@ void Paragraph::Shape() {
   shaped->beginLayout();
   double y = 0;
   bool firstLine = true;
+  lineHeights.clear();
+  lineShifts.clear();
   for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
     const double in = firstLine ? std::min(shift, width - 8) : 0;
     line.setLineWidth(width - in);
-    line.setPosition(QPointF(in, y));
-    y += line.height();
+    const auto [h, down] = Spaced(line);
+    line.setPosition(QPointF(in, y + down));
+    lineHeights.push_back(h);
+    lineShifts.push_back(down);
+    y += h;
     firstLine = false;
   }
   shaped->endLayout();
@@ -214,9 +309,45 @@ void Paragraph::Shape() {
   height = y;
 }
 
+// A line's height as its paragraph's spacing says, from the pitch of the tallest font on it (a
+// picture's box as tall as it is), and how far down its text goes so that its baseline is where
+// Word puts it (extra room above the text).
+std::pair<double, double> Paragraph::Spaced(const QTextLine& line) const {
+  const int from = line.textStart(), to = line.textStart() + std::max(1, line.textLength());
+  double pitch = 0, ascent = 0;
+  for (const QTextLayout::FormatRange& r : formats) {
+    if (r.start >= to || r.start + std::max(1, r.length) <= from) continue;
+    const QVariant p = r.format.property(kPitchProperty);
+    if (p.isValid()) {
+      pitch = std::max(pitch, p.toDouble());
+      ascent = std::max(ascent, r.format.property(kAscentProperty).toDouble());
+    } else {
+      pitch = std::max(pitch, line.height());  // a picture's box
+      ascent = std::max(ascent, line.ascent());
+    }
+  }
+  if (pitch <= 0) {
+    pitch = line.height();
+    ascent = line.ascent();
+  }
+  const double descent = std::max(0.0, pitch - ascent);
+  double h = pitch;
+  switch (lineRule) {
+    case wdLineSpace1pt5: h = pitch * 1.5; break;
+    case wdLineSpaceDouble: h = pitch * 2; break;
+    case wdLineSpaceMultiple: h = pitch * std::clamp(lineSpacing / 12, 0.06, 132.0); break;
+    case wdLineSpaceExactly: h = std::max(1.0, lineSpacing * kPxPerPt); break;
+    case wdLineSpaceAtLeast: h = std::max(pitch, lineSpacing * kPxPerPt); break;
+    default: break;
+  }
+  // the baseline a descent above the line's bottom; Qt draws the text its own ascent below the top
+  return {h, h - descent - line.ascent()};
+}
+
 double Paragraph::Estimate() const {
   const double lines = std::max(1.0, std::ceil(text.size() * 7.0 / std::max(width, 8.0)));
-  const double line = formats.isEmpty() ? 18 : QFontMetricsF(formats.back().format.font()).lineSpacing();
+  const QVariant pitch = formats.isEmpty() ? QVariant() : formats.back().format.property(kPitchProperty);
+  const double line = pitch.isValid() ? pitch.toDouble() : 18;
   return lines * line;
 }
 
@@ -245,7 +376,7 @@ void Block::Shape() {
 }
 
 void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages, const std::vector<Geometry>& geometry,
-              std::size_t settle, double settledY, int settledPage) {
+              std::size_t settle, double settledY, int settledPage, FootnoteRoom* foot, std::vector<Block>* after) {
   double y = 0;
   int page = 0, section = 0;
   if (from > 0 && from <= blocks.size()) {
@@ -259,13 +390,17 @@ void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* p
       // pages after a settled block stay: the first is written over, not the list
       if (pages->empty()) pages->push_back(Page{kPageGap, section});
       else pages->front() = Page{kPageGap, section};
-      y = kPageGap + (section < static_cast<int>(geometry.size()) ? geometry[static_cast<std::size_t>(section)].top : 96);
+      y = kPageGap + (section < static_cast<int>(geometry.size()) ? geometry[static_cast<std::size_t>(section)].BodyTop(true, 1) : 96);
     }
   }
-  Placer placer(pages, geometry, y, page, section);
+  Placer placer(pages, geometry, y, page, section, foot);
   for (std::size_t i = from; i < blocks.size(); ++i) {
     if (i == settle && placer.y() == settledY && placer.page() == settledPage) return;
     placer.Block(blocks[i]);
+  }
+  if (after && !after->empty()) {
+    placer.Skip(kNoteSeparator);
+    for (Block& b : *after) placer.Block(b);
   }
   if (pages) pages->resize(static_cast<std::size_t>(placer.page()) + 1);
 }

@@ -275,7 +275,8 @@ TEST(DocumentWidget, HeaderFooterAndPagesOfALongDocument) {
   win.d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", 1)
       .ToObject().Get("Range").ToObject().Let("Text", "Letterhead of the firm");
   std::string text;
-  for (int i = 0; i < 120; ++i) text += "Paragraph " + std::to_string(i) + " of a long document\r";
+  // (the last paragraph, empty, on the same page as the one before it)
+  for (int i = 0; i < 118; ++i) text += "Paragraph " + std::to_string(i) + " of a long document\r";
   win.d.Type(text);
   QImage img = win.Grab();
   EXPECT_GT(Count(img, QRect(kTextLeft, 16 + 48, 300, 40), Dark), 40);  // the header above the text
