@@ -364,9 +364,12 @@ QRect DocumentWidget::CaretRect(long pos) const {
   QTextLine line = p->shaped->lineForTextPosition(std::min(at, static_cast<int>(p->text.size()) - 1));
   if (!line.isValid()) return {};
   const double x = origin() + p->x + line.cursorToX(at);
-  const double y = line.y() - verticalScrollBar()->value();
-  return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1,
-               static_cast<int>(std::ceil(line.height())));
+  // the line's room as spaced, not the box of its font's glyphs
+  const std::size_t n = static_cast<std::size_t>(line.lineNumber());
+  const double shift = n < p->lineShifts.size() ? p->lineShifts[n] : 0;
+  const double height = n < p->lineHeights.size() ? p->lineHeights[n] : line.height();
+  const double y = line.y() - shift - verticalScrollBar()->value();
+  return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1, static_cast<int>(std::ceil(height)));
 }
 
 QRect DocumentWidget::RangeRect(long start, long end) const {

@@ -40,9 +40,9 @@ inline QColor WordColor(std::int32_t c) {
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-// A font's single line spacing as Word spaces lines, by its own metrics (the Windows ascent and
-// descent of its OS/2 table, and the line gap its hhea table adds beyond them), and its ascent; in
-// ems.
+// A font's single line spacing by its own metrics (the ascender, descender and line gap of its hhea
+// table, or its OS/2 typographic ones where it asks for those: 1.15 em for Times New Roman, as Word
+// spaces it), and its ascent with the gap above it; in ems.
 struct LineMetrics {
   double pitch = 1.15, ascent = 0.9;
 };

@@ -22,6 +22,7 @@ constexpr const char* kSvg = office::ns::kSvg;
 constexpr const char* kXlink = office::ns::kXlink;
 constexpr const char* kDc = office::ns::kDc;
 constexpr const char* kKz = office::ns::kKitra;
+constexpr const char* kNumberNs = office::ns::kNumber;
 
 inline const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 inline const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }

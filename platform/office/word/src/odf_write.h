@@ -74,6 +74,9 @@ class Writer : StyleWriter {
   void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent);
   // An automatic paragraph style as `style` with a page break before and (or) after its paragraphs.
   std::string BreakStyle(const std::string& style, bool before, bool after);
+  std::string DateStyle(const std::string& picture, bool time);
+  std::string ShapeStyle(int wrap);
+  std::string CellStyle();
   std::string FormatRef(std::uint32_t fmt);
   void Anchors(std::uint32_t id, long pos, xmlNodePtr p);
   void FloatingShape(const Shape& sh, xmlNodePtr p);
@@ -102,6 +105,9 @@ class Writer : StyleWriter {
   std::map<std::string, xmlNodePtr> named_;  // the file's named styles by name, while writing the styles
   std::set<std::string> fileParas_;          // the file's automatic paragraph styles
   std::map<std::tuple<std::string, bool, bool>, std::string> breakStyles_;  // a style with page breaks
+  std::map<std::pair<std::string, bool>, std::string> dateStyles_;  // data styles of date pictures
+  std::map<int, std::string> shapeStyles_;                          // graphic styles by wrap type
+  bool cellStyle_ = false;                                          // the cells' style written
   OpenList open_;
   std::map<std::uint32_t, int> parts_;       // text:list elements written per list
   std::set<std::string> usedLists_;          // list styles of the lists written

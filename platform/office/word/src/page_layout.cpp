@@ -146,13 +146,8 @@ class Builder {
     // a note's text starts with its number
     if (!noteLabel_.isEmpty() && start == 0 && story != kMainStory && !s_.stories.at(story).text.empty()) {
       const Fonts::Info& fi = fonts_.Of(story, 0, st.text[0], para);
-      p->text = noteLabel_ + QChar(' ');
+      p->text = noteLabel_;
       p->formats.push_back({0, static_cast<int>(noteLabel_.size()), Raised(fi)});
-      QTextCharFormat gap;
-      gap.setFont(fi.font);
-      gap.setProperty(kPitchProperty, fi.pitch);
-      gap.setProperty(kAscentProperty, fi.ascent);
-      p->formats.push_back({static_cast<int>(noteLabel_.size()), 1, gap});
       runStart = static_cast<int>(p->text.size());
       h.Add(noteLabel_.toStdString());
     }
@@ -383,6 +378,7 @@ class Builder {
     f.setFont(fi.font);
     f.setForeground(fi.color);
     f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    f.setSuperScriptBaseline(33);  // a third of the font's height up, as Word raises note marks
     f.setProperty(kPitchProperty, fi.pitch);
     f.setProperty(kAscentProperty, fi.ascent);
     return f;

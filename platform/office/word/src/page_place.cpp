@@ -1,7 +1,9 @@
 // Shaping and placing the blocks of the print layout: lines on pages of their section's setup, rows
 // of tables whole, each section starting on the page its break says.
+#include <QFile>
+#include <QFontInfo>
 #include <QFontMetricsF>
-#include <QRawFont>
+#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -47,6 +49,62 @@ double Geometry::BodyBottom(bool first, int number) const {
   return std::max(height - bottom, BodyTop(first, number) + 24);
 }
 
+namespace {
+
+// The tables a font file holds (a TrueType collection: its face `index`), by tag.
+std::map<std::string, QByteArray> FontTables(const QString& path, int index) {
+  std::map<std::string, QByteArray> out;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return out;
+  const QByteArray data = file.readAll();
+  auto u32 = [&](qsizetype at) {
+    if (at < 0 || at + 4 > data.size()) return 0u;
+    return static_cast<unsigned>(static_cast<unsigned char>(data[at])) << 24 | static_cast<unsigned char>(data[at + 1]) << 16 |
+           static_cast<unsigned char>(data[at + 2]) << 8 | static_cast<unsigned char>(data[at + 3]);
+  };
+  qsizetype dir = 0;
+  if (data.startsWith("ttcf")) {
+    if (index < 0 || static_cast<unsigned>(index) >= u32(8)) return out;
+    dir = u32(12 + 4 * index);
+  }
+  if (dir + 12 > data.size()) return out;
+  const unsigned tables = u32(dir + 4) >> 16;
+  for (unsigned i = 0; i < tables && i < 256; ++i) {
+    const qsizetype rec = dir + 12 + 16 * static_cast<qsizetype>(i);
+    if (rec + 16 > data.size()) break;
+    const unsigned offset = u32(rec + 8), length = u32(rec + 12);
+    if (offset > static_cast<std::size_t>(data.size()) || length > static_cast<std::size_t>(data.size()) - offset) continue;
+    out[data.mid(rec, 4).toStdString()] = data.mid(offset, length);
+  }
+  return out;
+}
+
+// The file of the face Qt draws a font with, as fontconfig finds it.
+bool FontFile(const QFont& font, QString* path, int* index) {
+  // the family Qt found ("Nimbus Roman [urw]": without its foundry)
+  QString resolved = QFontInfo(font).family();
+  if (const qsizetype at = resolved.indexOf(QStringLiteral(" [")); at > 0 && resolved.endsWith(QChar(']'))) resolved.truncate(at);
+  FcPattern* want = FcPatternCreate();
+  const QByteArray family = resolved.toUtf8();
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+  FcPatternAddInteger(want, FC_WEIGHT, font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(want, FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(nullptr, want, &result);
+  FcPatternDestroy(want);
+  if (!found) return false;
+  FcChar8* file = nullptr;
+  const bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
+  if (ok) *path = QString::fromUtf8(reinterpret_cast<const char*>(file));
+  if (FcPatternGetInteger(found, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  FcPatternDestroy(found);
+  return ok;
+}
+
+}  // namespace
+
 LineMetrics LineMetricsOf(const QFont& font) {
   static std::mutex lock;
   static std::map<std::tuple<QString, bool, bool>, LineMetrics> known;
@@ -54,22 +112,30 @@ LineMetrics LineMetricsOf(const QFont& font) {
   std::lock_guard<std::mutex> hold(lock);
   if (auto it = known.find(key); it != known.end()) return it->second;
   LineMetrics m;
-  QFont probe = font;
-  probe.setPixelSize(1000);
-  const QRawFont raw = QRawFont::fromFont(probe);
-  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray(), hhea = raw.isValid() ? raw.fontTable("hhea") : QByteArray();
+  QString path;
+  int index = 0;
+  std::map<std::string, QByteArray> tables;
+  if (FontFile(font, &path, &index)) tables = FontTables(path, index);
+  const QByteArray &head = tables["head"], &hhea = tables["hhea"], &os2 = tables["OS/2"];
   auto u16 = [](const QByteArray& t, int at) {
     return static_cast<int>(static_cast<unsigned char>(t[at]) << 8 | static_cast<unsigned char>(t[at + 1]));
   };
-  const double em = raw.isValid() ? raw.unitsPerEm() : 0;
-  if (em > 0 && os2.size() >= 78 && hhea.size() >= 10) {
-    const int winAscent = u16(os2, 74), winDescent = u16(os2, 76);
-    const int ascender = static_cast<std::int16_t>(u16(hhea, 4)), descender = static_cast<std::int16_t>(u16(hhea, 6));
-    const int gap = static_cast<std::int16_t>(u16(hhea, 8));
-    // the line gap beyond what the Windows ascent and descent already take over hhea's
-    const int extra = std::max(0, gap - ((winAscent + winDescent) - (ascender - descender)));
-    if (winAscent + winDescent > 0) m = {(winAscent + winDescent + extra) / em, winAscent / em};
+  auto s16 = [&](const QByteArray& t, int at) { return static_cast<int>(static_cast<std::int16_t>(u16(t, at))); };
+  const double em = head.size() >= 20 ? u16(head, 18) : 0;
+  if (em > 0 && hhea.size() >= 10) {
+    int ascender = s16(hhea, 4), descender = s16(hhea, 6), gap = s16(hhea, 8);
+    // a font that asks for its typographic metrics (USE_TYPO_METRICS) is spaced by those
+    if (os2.size() >= 74 && (u16(os2, 62) & 0x80)) {
+      ascender = s16(os2, 68);
+      descender = s16(os2, 70);
+      gap = s16(os2, 72);
+    }
+    gap = std::max(0, gap);
+    // the line gap goes above the text
+    if (ascender - descender > 0) m = {(ascender - descender + gap) / em, (ascender + gap) / em};
   } else {
+    QFont probe = font;
+    probe.setPixelSize(1000);
     const QFontMetricsF f(probe);
     if (f.height() > 0) m = {(f.height() + f.leading()) / 1000, f.ascent() / 1000};
   }
@@ -79,7 +145,8 @@ LineMetrics LineMetricsOf(const QFont& font) {
 
 namespace {
 
-constexpr double kCellPaddingY = 2;
+// Above and below a cell's text: half its single border each (Word's cells have no margins there)
+constexpr double kCellPaddingY = 0.25 * kPxPerPt;
 
 class Placer {
  public:
@@ -260,6 +327,8 @@ void Paragraph::Shape() {
   if (!formats.isEmpty()) base = formats.back().format.font();
   shaped = std::make_unique<QTextLayout>(text, base);
   QTextOption opt;
+  // the glyphs' own advances, not those hinted to whole pixels: lines break where they do on paper
+  opt.setUseDesignMetrics(true);
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   opt.setTabStopDistance(48);
   if (!tabs.isEmpty()) opt.setTabs(tabs);

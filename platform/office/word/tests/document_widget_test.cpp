@@ -23,6 +23,7 @@
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "word_fixture.h"
+#include "layout_keys.h"
 #include "word_window.h"
 
 namespace office::word::testing {
@@ -76,10 +77,14 @@ TEST(DocumentWidget, TheTextIsDrawnAsTheSameTextRenderedOffScreen) {
     QFont f(QString::fromStdString(font.Get("Name").ToString()));
     f.setPixelSize(static_cast<int>(std::lround(font.Get("Size").ToDouble() * 4 / 3)));
     QTextLayout l(QStringLiteral("Hello world "), f);
+    QTextOption opt;
+    opt.setUseDesignMetrics(true);
+    l.setTextOption(opt);
     l.beginLayout();
     QTextLine line = l.createLine();
     line.setLineWidth(624);
-    line.setPosition(QPointF(0, 0));
+    // its baseline the font's ascent (with its line gap) below the line's top
+    line.setPosition(QPointF(0, layout::LineMetricsOf(f).ascent * f.pixelSize() - line.ascent()));
     l.endLayout();
     l.draw(&p, QPointF(kTextLeft, kTextTop));
   }

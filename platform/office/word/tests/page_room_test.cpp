@@ -1,23 +1,39 @@
 // What lands on each page of the print layout: the body below the header and above the footer,
 // lines spaced by their fonts' metrics and their paragraphs' spacing, page breaks as Word and other
-// programs keep them, and the object model's page numbers from the same layout.
+// programs keep them, tables' widths and repeated heading rows, footnotes and endnotes, fields as
+// printing updates them, floating pictures where other programs put them, and the object model's
+// page numbers from the same layout.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFont>
+#include <QImage>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
+#include "internal.h"
 #include "layout_keys.h"
+#include "odf_names.h"
 #include "office/word/objects.h"
 #include "page_layout.h"
+#include "testing/libreoffice.h"
+#include "testing/pdf.h"
 #include "ui/app.h"
+#include "vb/datetime.h"
 #include "word_fixture.h"
 
 namespace office::word::testing {
 namespace {
 
 using layout::PageLayout;
+using odfnames::FieldKeyword;
 
 PageLayout LaidOut(const Content& c) {
   PageLayout l;
@@ -309,10 +325,10 @@ TEST(PageRoom, FootnotesGoToTheFootOfTheirPageAndEndnotesToTheEnd) {
   EXPECT_EQ(0, l.footnotes()[0].page);
   EXPECT_EQ(1, l.footnotes()[1].page);
   // each note's text starts with its number, raised as its reference is
-  EXPECT_EQ("1 Footnote on the first page", l.footnotes()[0].blocks.front().paragraph->text.trimmed().toStdString());
+  EXPECT_EQ("1Footnote on the first page", l.footnotes()[0].blocks.front().paragraph->text.trimmed().toStdString());
   ASSERT_EQ(1u, l.endnotes().size());
   const layout::Paragraph& note = *l.endnotes().front().paragraph;
-  EXPECT_EQ("i The endnote", note.text.trimmed().toStdString());
+  EXPECT_EQ("iThe endnote", note.text.trimmed().toStdString());
   EXPECT_GT(l.endnotes().front().top, l.blocks().back().bottom);
   EXPECT_EQ(QTextCharFormat::AlignSuperScript, note.formats.front().format.verticalAlignment());
   const layout::Paragraph* ref = l.ParagraphOf(9);
@@ -321,6 +337,95 @@ TEST(PageRoom, FootnotesGoToTheFootOfTheirPageAndEndnotesToTheEnd) {
   for (const auto& r : ref->formats)
     raised = raised || (r.start == ref->IndexOf(9) && r.format.verticalAlignment() == QTextCharFormat::AlignSuperScript);
   EXPECT_TRUE(raised);
+}
+
+// Printing updates DATE, TIME and FILENAME as Word does; saved, the page number, date and file
+// name fields are the elements other programs print them from.
+TEST(PageRoom, FieldsOnPaperAreUpdatedAndSavedAsOtherProgramsPrintThem) {
+  ui::Application();
+  WordDoc d;
+  com::Object fields = d.doc.Get("Fields").ToObject();
+  auto add = [&](const std::string& code) {
+    d.sel.Call("EndKey", 6);
+    fields.Call("Add", d.sel.Get("Range"), wdFieldEmpty, code, false);
+    d.Type(" ");
+  };
+  d.Type("Dated ");
+  add("DATE \\@ \"d MMMM yyyy\"");
+  add("FILENAME");
+  add("PAGE");
+  add("NUMPAGES");
+  for (auto& [id, f] : d.content().state().fields) f.result = "stale";
+  UpdatePrintedFields(d.content(), "Renamed Letter.doc", "C:\\Work\\Renamed Letter.doc");
+  std::map<std::string, std::string> results;
+  for (const auto& [id, f] : d.content().state().fields) results[FieldKeyword(f.code)] = f.result;
+  EXPECT_EQ(vb::FormatDate(vb::Date(), "d mmmm yyyy"), results["DATE"]);
+  EXPECT_EQ("Renamed Letter.doc", results["FILENAME"]);
+  EXPECT_EQ("stale", results["PAGE"]);  // the layout shows the page's number
+  const std::string saved = SaveFlatOdf(d.content());
+  for (const char* element : {"<text:page-number text:select-page=\"current\"", "<text:page-count", "<text:file-name",
+                              "<number:day/>", "<number:month number:style=\"long\" number:textual=\"true\"/>",
+                              "<number:year number:style=\"long\"/>"})
+    EXPECT_NE(saved.find(element), std::string::npos) << element << "\n" << saved;
+  // read again, the same fields
+  WordDoc r;
+  r.content().state() = LoadFlatOdf(saved)->state();
+  std::set<std::string> codes, again;
+  for (const auto& [id, f] : d.content().state().fields) codes.insert(f.code);
+  for (const auto& [id, f] : r.content().state().fields) again.insert(f.code);
+  EXPECT_EQ(codes, again);
+}
+
+// A picture floating from its paragraph (a tickmark) is where LibreOffice puts it too.
+TEST(PageRoom, AFloatingPictureIsWhereOtherProgramsPutIt) {
+  ui::Application();
+  KITRA_REQUIRE_LIBREOFFICE();
+  WordDoc d;
+  d.Type("Cash agreed to the bank statement\rSecond paragraph");
+  {
+    Content& c = d.content();
+    Content::Edit edit(c);
+    c.Touch();
+    Shape sh;
+    sh.id = c.NewId();
+    sh.name = "Tickmark 1";
+    sh.width = sh.height = 12;
+    sh.left = 300;
+    sh.top = 2;
+    sh.wrapType = wdWrapNone;
+    sh.anchorStory = kMainStory;
+    sh.anchor = 0;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    sh.picture.data = png.toStdString();
+    c.state().shapes.push_back(sh);
+  }
+  const PageLayout l = LaidOut(d.content());
+  ASSERT_EQ(1u, l.shapes().size());
+  // in points from the page's top-left corner
+  const QRectF ours = l.shapes().front().rect.translated(l.pageGeometry(0).width / 2, -l.page(0).top);
+  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_shape_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "tick.fodt") << SaveFlatOdf(d.content());
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((dir / "tick.fodt").string(), "pdf", dir.string())) << lo.LastOutput();
+  ASSERT_TRUE(testing_support::PdfPagePng((dir / "tick.pdf").string(), 1, 96, (dir / "tick.png").string()));
+  const QImage page((dir / "tick.png").string().c_str());
+  ASSERT_FALSE(page.isNull());
+  QRect theirs;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor px = page.pixelColor(x, y);
+      if (px.red() > 200 && px.green() < 80 && px.blue() < 80) theirs |= QRect(x, y, 1, 1);
+    }
+  ASSERT_FALSE(theirs.isEmpty());
+  EXPECT_NEAR(ours.left(), theirs.left(), 3);
+  EXPECT_NEAR(ours.top(), theirs.top(), 3);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 TEST(PageRoom, PageNumbersOfTheModelAreThePrintedPages) {
