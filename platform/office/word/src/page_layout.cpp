@@ -413,6 +413,8 @@ class Builder {
     for (std::size_t i = 0; i < from.size(); ++i) {
       to[i]->shaped = std::move(from[i]->shaped);
       to[i]->labelShaped = std::move(from[i]->labelShaped);
+      to[i]->lineHeights = std::move(from[i]->lineHeights);
+      to[i]->lineShifts = std::move(from[i]->lineShifts);
       to[i]->height = from[i]->height;
     }
   }

@@ -286,8 +286,33 @@ TEST(PageRoom, TablesTakeTheirColumnWidthsAndRepeatTheirHeadingRows) {
   const auto back = LoadFlatOdf(saved);
   check(*back);
 
+  // laid out again after a change, the cells keep their lines' spacing: the same rows as a fresh layout
+  PageLayout kept;
+  kept.Update(d.content(), {});
+  while (kept.ShapeSome(64)) {
+  }
+  auto rowsOf = [](const PageLayout& x) {
+    std::vector<double> out;  // each row's top and height, and where its cells' lines are
+    for (const layout::Row& r : x.blocks().front().rows) {
+      out.insert(out.end(), {r.top, r.height});
+      for (const layout::Cell& c : r.cells)
+        for (const auto& p : c.paragraphs)
+          for (int i = 0; p->shaped && i < p->shaped->lineCount(); ++i) out.push_back(p->shaped->lineAt(i).y());
+    }
+    return out;
+  };
+  const long end = d.content().Length(kMainStory) - 1;
+  d.doc.Get("Endnotes").ToObject().Call("Add", d.Range(end, end), com::Variant::Missing(), "A note");
+  kept.Update(d.content(), {});
+  while (kept.ShapeSome(64)) {
+  }
+  EXPECT_EQ(rowsOf(LaidOut(d.content())), rowsOf(kept));
   // through automation: the second row made a heading too, then none
   tableRows.Call("Item", 2).ToObject().Let("HeadingFormat", true);
+  kept.Update(d.content(), {});
+  while (kept.ShapeSome(64)) {
+  }
+  EXPECT_EQ(rowsOf(LaidOut(d.content())), rowsOf(kept));
   EXPECT_EQ(2, d.content().state().tables.begin()->second.headingRows);
   tableRows.Call("Item", 3).ToObject().Let("HeadingFormat", true);
   tableRows.Call("Item", 5).ToObject().Let("HeadingFormat", true);  // below rows that do not repeat
