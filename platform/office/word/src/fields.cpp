@@ -54,6 +54,18 @@ std::uint32_t FieldAt(const Content& c, std::uint32_t id, std::uint32_t* story, 
   Raise(err::NotAvailable, "The object has been deleted.");
 }
 
+// Today (or now) in a DATE or TIME field's picture (\\@), Word's letters as the VB form has them:
+// months M as m, minutes m as n.
+std::string NowIn(const std::vector<std::string>& w, std::string format, bool time) {
+  for (std::size_t i = 1; i + 1 < w.size(); ++i)
+    if (w[i] == "\\@") format = w[i + 1];
+  for (char& ch : format) {
+    if (ch == 'm') ch = 'n';
+    else if (ch == 'M') ch = 'm';
+  }
+  return vb::FormatDate(time ? vb::Now() : vb::Date(), format);
+}
+
 }  // namespace
 
 std::string Content::FieldResult(const Field& f) const {
@@ -65,22 +77,8 @@ std::string Content::FieldResult(const Field& f) const {
     const std::string* v = Variable(w[1]);
     return v ? *v : "Error! No document variable supplied.";
   }
-  if (k == "DATE") {
-    std::string format = "M/d/yyyy";
-    for (std::size_t i = 1; i + 1 < w.size(); ++i)
-      if (w[i] == "\\@") format = w[i + 1];
-    for (char& ch : format)
-      if (ch == 'M') ch = 'm';  // the VB form writes months as m
-    return vb::FormatDate(vb::Date(), format);
-  }
-  if (k == "TIME") {
-    std::string format = "h:mm AM/PM";
-    for (std::size_t i = 1; i + 1 < w.size(); ++i)
-      if (w[i] == "\\@") format = w[i + 1];
-    for (char& ch : format)
-      if (ch == 'm') ch = 'n';  // minutes are n in the VB form
-    return vb::FormatDate(vb::Now(), format);
-  }
+  if (k == "DATE") return NowIn(w, "M/d/yyyy", false);
+  if (k == "TIME") return NowIn(w, "h:mm AM/PM", true);
   if (k == "MACROBUTTON") {
     // MACROBUTTON MacroName Display text
     std::size_t p = f.code.find_first_not_of(" \t");
