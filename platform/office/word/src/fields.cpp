@@ -54,7 +54,7 @@ std::uint32_t FieldAt(const Content& c, std::uint32_t id, std::uint32_t* story, 
   Raise(err::NotAvailable, "The object has been deleted.");
 }
 
-// Today (or now) in a DATE or TIME field's picture (\\@), Word's letters as the VB form has them:
+// Today (or now) in a DATE or TIME field's picture (\@), Word's letters as the VB form has them:
 // months M as m, minutes m as n.
 std::string NowIn(const std::vector<std::string>& w, std::string format, bool time) {
   for (std::size_t i = 1; i + 1 < w.size(); ++i)
