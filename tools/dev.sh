@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libsqlite3-dev libxml2-dev libstorm-dev dbus libdbus-1-dev xvfb xauth fonts-wine
+          qt6-base-dev libfontconfig-dev libsqlite3-dev libxml2-dev libstorm-dev dbus libdbus-1-dev xvfb xauth fonts-wine
           openbox libxtst-dev libchm-dev fp-utils-3.2.2 adwaita-icon-theme xdg-utils)
 # Only for "test": LibreOffice, the peer that must open the hosts' files (headless), and pdftotext.
 TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils)

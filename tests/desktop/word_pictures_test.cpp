@@ -190,7 +190,8 @@ TEST(WordPictures, ATickmarkAtTheCaretIsDrawnRightOfTheLinesText) {
     com::Object sel = word.Get("Selection").ToObject();
     return sel.Get("Start").ToLong() == lineEnd && sel.Get("End").ToLong() == lineEnd;
   })) << "the caret at the end of the Client line";
-  const Box band{window->client.x, line.y - 4, window->client.w - 24, line.h + 8};
+  // the line's own room: the lines above and below it start at its edges
+  const Box band{window->client.x, line.y, window->client.w - 24, line.h};
   const QImage before = desk.WaitForStill(band);
   const Box ink = Matching(before, band, Dark);
   ASSERT_FALSE(ink.Empty()) << "the line's text";

@@ -221,6 +221,14 @@ constexpr int wdAlignParagraphJustifyHi = 7;
 constexpr int wdAlignParagraphJustifyLow = 8;
 constexpr int wdAlignParagraphThaiJustify = 9;
 
+// WdLineSpacing
+constexpr int wdLineSpaceSingle = 0;
+constexpr int wdLineSpace1pt5 = 1;
+constexpr int wdLineSpaceDouble = 2;
+constexpr int wdLineSpaceAtLeast = 3;
+constexpr int wdLineSpaceExactly = 4;
+constexpr int wdLineSpaceMultiple = 5;
+
 // WdUnderline
 constexpr int wdUnderlineNone = 0;
 constexpr int wdUnderlineSingle = 1;

@@ -86,19 +86,59 @@ void DrawBlock(QPainter& painter, const PageLayout& layout, const Block& b, cons
     DrawParagraph(painter, layout, *b.paragraph, m);
     return;
   }
-  painter.save();
-  for (const Row& r : b.rows)
-    for (const Cell& c : r.cells) {
-      QRectF box(c.left, r.top, c.right - c.left, r.height);
-      if (c.shading >= 0) painter.fillRect(box, QColor(c.shading & 0xFF, (c.shading >> 8) & 0xFF, (c.shading >> 16) & 0xFF));
-      painter.setPen(QPen(Qt::black, 1));
-      painter.drawRect(box);
-      for (const auto& p : c.paragraphs) DrawParagraph(painter, layout, *p, m);
+  auto rows = [&](std::size_t count, const Marked& marked) {
+    for (std::size_t i = 0; i < count && i < b.rows.size(); ++i) {
+      const Row& r = b.rows[i];
+      for (const Cell& c : r.cells) {
+        QRectF box(c.left, r.top, c.right - c.left, r.height);
+        if (c.shading >= 0) painter.fillRect(box, QColor(c.shading & 0xFF, (c.shading >> 8) & 0xFF, (c.shading >> 16) & 0xFF));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(box);
+        for (const auto& p : c.paragraphs) DrawParagraph(painter, layout, *p, marked);
+      }
     }
+  };
+  painter.save();
+  rows(b.rows.size(), m);
+  // the heading rows again at the top of each page the table goes on to
+  for (double top : b.repeats) {
+    painter.save();
+    painter.translate(0, top - b.rows.front().top);
+    rows(static_cast<std::size_t>(b.headingRows), Marked{});
+    painter.restore();
+  }
   painter.restore();
 }
 
 }  // namespace
+
+void layout::PaintNotes(QPainter& painter, const PageLayout& layout, int page) {
+  const Page& sheet = layout.page(page);
+  const Geometry& g = layout.pageGeometry(page);
+  const double bottom = sheet.top + g.height;
+  auto separator = [&](double y) {
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0.75));
+    painter.drawLine(QPointF(g.columnLeft(), y - kNoteSeparator / 2), QPointF(g.columnLeft() + 144, y - kNoteSeparator / 2));
+    painter.restore();
+  };
+  bool first = true;
+  for (const Footnote& f : layout.footnotes()) {
+    if (f.page != page) continue;
+    if (first) separator(f.top);
+    first = false;
+    painter.save();
+    painter.translate(0, f.top);
+    for (const Block& b : f.blocks) DrawBlock(painter, layout, b);
+    painter.restore();
+  }
+  const auto& notes = layout.endnotes();
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i].bottom <= sheet.top || notes[i].top >= bottom) continue;
+    if (i == 0) separator(notes[i].top);
+    DrawBlock(painter, layout, notes[i]);
+  }
+}
 
 void layout::PaintPage(QPainter& painter, const PageLayout& layout, int page) {
   const Page& sheet = layout.page(page);
@@ -121,6 +161,7 @@ void layout::PaintPage(QPainter& painter, const PageLayout& layout, int page) {
   const auto& blocks = layout.blocks();
   for (std::size_t i = layout.BlockAt(sheet.top); i < blocks.size() && blocks[i].top < bottom; ++i)
     DrawBlock(painter, layout, blocks[i]);
+  PaintNotes(painter, layout, page);
   for (const PlacedShape& s : layout.shapes()) {
     if (s.rect.bottom() < sheet.top || s.rect.top() > bottom) continue;
     const QImage& img = layout.ShapeImage(s.id);
@@ -297,6 +338,12 @@ void DocumentWidget::paintEvent(QPaintEvent* event) {
   const auto& blocks = layout_->blocks();
   for (std::size_t i = layout_->BlockAt(clipTop); i < blocks.size() && blocks[i].top < clipBottom; ++i)
     DrawBlock(painter, *layout_, blocks[i], marked);
+  for (int page = 0; page < layout_->pageCount(); ++page) {
+    const double top = layout_->page(page).top;
+    if (top + layout_->pageGeometry(page).height < clipTop) continue;
+    if (top > clipBottom) break;
+    PaintNotes(painter, *layout_, page);
+  }
   for (const PlacedShape& s : layout_->shapes()) {
     if (s.rect.bottom() < scroll || s.rect.top() > bottom) continue;
     const QImage& img = layout_->ShapeImage(s.id);
@@ -317,9 +364,12 @@ QRect DocumentWidget::CaretRect(long pos) const {
   QTextLine line = p->shaped->lineForTextPosition(std::min(at, static_cast<int>(p->text.size()) - 1));
   if (!line.isValid()) return {};
   const double x = origin() + p->x + line.cursorToX(at);
-  const double y = line.y() - verticalScrollBar()->value();
-  return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1,
-               static_cast<int>(std::ceil(line.height())));
+  // the line's room as spaced, not the box of its font's glyphs
+  const std::size_t n = static_cast<std::size_t>(line.lineNumber());
+  const double shift = n < p->lineShifts.size() ? p->lineShifts[n] : 0;
+  const double height = n < p->lineHeights.size() ? p->lineHeights[n] : line.height();
+  const double y = line.y() - shift - verticalScrollBar()->value();
+  return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1, static_cast<int>(std::ceil(height)));
 }
 
 QRect DocumentWidget::RangeRect(long start, long end) const {

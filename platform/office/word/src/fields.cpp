@@ -54,6 +54,18 @@ std::uint32_t FieldAt(const Content& c, std::uint32_t id, std::uint32_t* story, 
   Raise(err::NotAvailable, "The object has been deleted.");
 }
 
+// Today (or now) in a DATE or TIME field's picture (\@), Word's letters as the VB form has them:
+// months M as m, minutes m as n.
+std::string NowIn(const std::vector<std::string>& w, std::string format, bool time) {
+  for (std::size_t i = 1; i + 1 < w.size(); ++i)
+    if (w[i] == "\\@") format = w[i + 1];
+  for (char& ch : format) {
+    if (ch == 'm') ch = 'n';
+    else if (ch == 'M') ch = 'm';
+  }
+  return vb::FormatDate(time ? vb::Now() : vb::Date(), format);
+}
+
 }  // namespace
 
 std::string Content::FieldResult(const Field& f) const {
@@ -65,14 +77,8 @@ std::string Content::FieldResult(const Field& f) const {
     const std::string* v = Variable(w[1]);
     return v ? *v : "Error! No document variable supplied.";
   }
-  if (k == "DATE") {
-    std::string format = "M/d/yyyy";
-    for (std::size_t i = 1; i + 1 < w.size(); ++i)
-      if (w[i] == "\\@") format = w[i + 1];
-    for (char& ch : format)
-      if (ch == 'M') ch = 'm';  // the VB form writes months as m
-    return vb::FormatDate(vb::Date(), format);
-  }
+  if (k == "DATE") return NowIn(w, "M/d/yyyy", false);
+  if (k == "TIME") return NowIn(w, "h:mm AM/PM", true);
   if (k == "MACROBUTTON") {
     // MACROBUTTON MacroName Display text
     std::size_t p = f.code.find_first_not_of(" \t");
@@ -88,6 +94,22 @@ std::string Content::FieldResult(const Field& f) const {
     return display;
   }
   return f.result;
+}
+
+void UpdatePrintedFields(Content& c, const std::string& name, const std::string& fullName) {
+  std::vector<std::pair<std::uint32_t, std::string>> changed;
+  for (const auto& [id, f] : c.state().fields) {
+    auto w = CodeWords(f.code);
+    if (w.empty()) continue;
+    const std::string k = vb::UCase(w[0]);
+    std::string r = f.result;
+    if (k == "DATE" || k == "TIME") r = c.FieldResult(f);
+    if (k == "FILENAME") r = std::find_if(w.begin() + 1, w.end(), [](const std::string& a) { return vb::UCase(a) == "\\P"; }) != w.end() ? fullName : name;
+    if (r != f.result) changed.emplace_back(id, r);
+  }
+  if (changed.empty()) return;
+  State& s = c.state();
+  for (auto& [id, r] : changed) s.fields[id].result = std::move(r);
 }
 
 void Content::UpdateField(std::uint32_t id) {

@@ -147,6 +147,13 @@ int StyleAlignment(const Content& c, const std::string& style);
 int ParagraphAlignment(const Content& c, const Element& mark);
 // A paragraph's tab stops: its own, else its style's (or its base's), in order.
 std::vector<TabStop> ParagraphTabs(const Content& c, const Element& mark);
+// A paragraph's line spacing (WdLineSpacing and points: its own, else its style's, else single), and
+// whether a page break comes before and after it.
+std::pair<int, double> ParagraphLineSpacing(const Content& c, const Element& mark);
+// The results of the fields Word updates when it prints: DATE, TIME and FILENAME (the document's
+// name, with \p its full name). Not an edit to undo.
+void UpdatePrintedFields(Content& c, const std::string& name, const std::string& fullName);
+std::pair<bool, bool> ParagraphPageBreaks(const Content& c, const Element& mark);
 int RangeAlignment(const Content& c, std::uint32_t story, long start, long end);
 // Gives the paragraphs touching [start, end) an alignment of their own (raises where protected).
 void SetRangeAlignment(Content& c, std::uint32_t story, long start, long end, int alignment);

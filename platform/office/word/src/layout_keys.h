@@ -40,6 +40,18 @@ inline QColor WordColor(std::int32_t c) {
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
+// A font's single line spacing by its own metrics (the ascender, descender and line gap of its hhea
+// table, or its OS/2 typographic ones where it asks for those: 1.15 em for Times New Roman, as Word
+// spaces it), and its ascent with the gap above it; in ems.
+struct LineMetrics {
+  double pitch = 1.15, ascent = 0.9;
+};
+LineMetrics LineMetricsOf(const QFont& font);
+
+// Property of a text format: the pitch and ascent of its font's lines (pixels).
+constexpr int kPitchProperty = QTextFormat::UserProperty + 1;
+constexpr int kAscentProperty = QTextFormat::UserProperty + 2;
+
 // The resolved font of each (paragraph style, format) pair met, for one Update.
 class Fonts {
  public:
@@ -49,6 +61,7 @@ class Fonts {
     bool hidden = false;
     int underline = 0;  // WdUnderline
     std::size_t hash = 0;
+    double pitch = 0, ascent = 0;  // a single-spaced line of it and its ascent (pixels)
   };
   explicit Fonts(const Content& c) : c_(c) {}
   const Info& Of(std::uint32_t /*story*/, long /*pos*/, const Element& e, std::uint32_t para) {
@@ -66,6 +79,9 @@ class Fonts {
     info.color = WordColor(f.color.value_or(kColorAutomatic));
     info.hidden = f.hidden.value_or(false);
     info.underline = f.underline.value_or(0);
+    const LineMetrics m = LineMetricsOf(info.font);
+    info.pitch = m.pitch * info.font.pixelSize();
+    info.ascent = m.ascent * info.font.pixelSize();
     Hash h;
     h.Add(name);
     h.Add(size);

@@ -174,6 +174,7 @@ std::uint64_t TablesDigest(const Content& c, std::uint32_t story, long start, lo
     auto it = s.tables.find(e.table);
     if (it == s.tables.end()) continue;
     d.Num(static_cast<std::uint64_t>(it->second.allowAutoFit));
+    d.Num(static_cast<std::uint64_t>(it->second.headingRows));
     for (auto& [w, type] : it->second.columns) {
       d.Real(w);
       d.Num(static_cast<std::uint64_t>(type));

@@ -52,9 +52,14 @@ const char* FamilyOf(int type) {
 }
 
 std::string Num(double v) {
-  char buf[40];
-  for (int p = 1; p <= 17; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*g", p, v);
+  // without an exponent: ODF's lengths and numbers have none ("3e+02pt" is no length)
+  char buf[400];
+  if (!std::isfinite(v) || std::fabs(v) >= 1e15) {
+    std::snprintf(buf, sizeof buf, "%.17g", std::isfinite(v) ? v : 0.0);
+    return buf;
+  }
+  for (int p = 0; p <= 20; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*f", p, v);
     if (std::strtod(buf, nullptr) == v) break;
   }
   return buf;

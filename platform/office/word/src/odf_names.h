@@ -22,6 +22,7 @@ constexpr const char* kSvg = office::ns::kSvg;
 constexpr const char* kXlink = office::ns::kXlink;
 constexpr const char* kDc = office::ns::kDc;
 constexpr const char* kKz = office::ns::kKitra;
+constexpr const char* kNumberNs = office::ns::kNumber;
 
 inline const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 inline const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
@@ -74,6 +75,11 @@ Font ReadTextProperties(xmlNodePtr style);
 std::optional<int> ReadParagraphAlignment(xmlNodePtr style);
 // style:tab-stops of a style's paragraph properties, or none where it has none.
 std::optional<std::vector<TabStop>> ReadTabStops(xmlNodePtr style);
+// fo:line-height (a percentage or a length) or style:line-height-at-least of a style's paragraph
+// properties, as a WdLineSpacing and its points.
+std::optional<std::pair<int, double>> ReadLineSpacing(xmlNodePtr style);
+// fo:break-before and fo:break-after of a style's paragraph properties: whether each is "page".
+std::pair<bool, bool> ReadPageBreaks(xmlNodePtr style);
 ListLevel ReadListLevel(xmlNodePtr level);
 // An automatic text style that our own saves write (again from the model at each save): marked as
 // ours, or named as earlier saves named them ("KT" and a number).

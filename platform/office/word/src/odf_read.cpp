@@ -82,6 +82,8 @@ void Reader::ReadStyles() {
     st.font = ReadTextProperties(n);
     st.alignment = ReadParagraphAlignment(n);
     st.tabs = ReadTabStops(n);
+    st.lineSpacing = ReadLineSpacing(n);
+    std::tie(st.breakBefore, st.breakAfter) = ReadPageBreaks(n);
     display_[enc] = st.name;
     read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
   }
@@ -128,6 +130,8 @@ void Reader::ReadStyles() {
       if (!ours) fileParas_.insert(name);
       if (auto a = ReadParagraphAlignment(n)) autoAlign_[name] = *a;
       if (auto t = ReadTabStops(n); t && !t->empty()) autoTabs_[name] = *t;
+      if (auto l = ReadLineSpacing(n)) autoLines_[name] = *l;
+      if (auto b = ReadPageBreaks(n); b.first || b.second) autoBreaks_[name] = b;
       // text formatting of a whole paragraph, as LibreOffice writes it
       CharFormat f;
       f.font = ReadTextProperties(n);

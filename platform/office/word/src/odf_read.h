@@ -109,6 +109,11 @@ class Reader {
   std::map<std::string, std::string> autoPara_;
   std::map<std::string, int> autoAlign_;  // automatic paragraph styles with an alignment of their own
   std::map<std::string, std::vector<TabStop>> autoTabs_;  // and with tab stops
+  std::map<std::string, std::pair<int, double>> autoLines_;  // line spacing
+  std::map<std::string, std::pair<bool, bool>> autoBreaks_;  // page breaks before and after
+  // The column-width of an automatic table-column style, in points.
+  bool ColumnWidth(const std::string& style, double* points);
+  bool continued_ = false;  // the last paragraph read ended in a page break, not a mark
   std::map<std::string, CharFormat> autoParaText_;  // and with text formatting
   std::map<std::string, xmlNodePtr> regions_;
   std::set<std::string> fileParas_;  // the file's own automatic paragraph styles
@@ -125,8 +130,10 @@ class Reader {
   std::uint32_t outlineList_ = 0;
   struct ExtraLess {
     bool operator()(const ParaExtra& a, const ParaExtra& b) const {
-      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign, a.tabs) <
-             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign, b.tabs);
+      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign, a.tabs, a.lineRule,
+                      a.lineSpacing, a.breakBefore, a.breakAfter) <
+             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign, b.tabs, b.lineRule,
+                      b.lineSpacing, b.breakBefore, b.breakAfter);
     }
   };
   std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;

@@ -91,6 +91,20 @@ void Reader::Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* l
   auto whole = autoParaText_.find(AttrOr(p, kText, "style-name"));
   const std::uint32_t base = whole != autoParaText_.end() ? c_.Intern(whole->second) : 0;
   Inline(p, b, table, base, para, prevSpace);
+  // the part of a paragraph before a page break: the paragraph goes on in the next one
+  const bool continued = continued_;
+  continued_ = false;
+  if (AttrOr(p, kKz, "break") == "page") {
+    Element br;
+    br.c = kPageBreak;
+    br.table = table;
+    std::string fmt;
+    br.fmt = Attr(p, kKz, "mark-format", &fmt) ? FormatOf(fmt, 0) : base;
+    b.text.push_back(br);
+    continued_ = true;
+    Leaf(p, first, static_cast<long>(b.text.size()) - 1, true);
+    return;
+  }
   Element m;
   m.para = para;
   m.fmt = base;
@@ -108,6 +122,9 @@ void Reader::Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* l
     x.fileAlign = m.align;
   }
   if (auto t = autoTabs_.find(enc); t != autoTabs_.end()) x.tabs = t->second;
+  if (auto l = autoLines_.find(enc); l != autoLines_.end()) std::tie(x.lineRule, x.lineSpacing) = l->second;
+  if (auto k = autoBreaks_.find(enc); k != autoBreaks_.end()) std::tie(x.breakBefore, x.breakAfter) = k->second;
+  if (continued) x.breakBefore = false;  // the break is the page break of the part before
   if (list) {
     x.list = list->list;
     x.level = list->depth;
@@ -152,21 +169,31 @@ void Reader::Table(xmlNodePtr t, Builder& b) {
   if (t == blockRoot_) topTable_ = id;
   TableProps props;
   props.allowAutoFit = AttrOr(t, kKz, "allow-autofit", "true") == "true";
-  bool anyRow = false;
+  bool anyRow = false, heading = false, body = false;
   Spans spans;
   std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
     for (xmlNodePtr k = n->children; k; k = k->next) {
       if (Is(k, kTableNs, "table-column")) {
         long rep = std::clamp(ToLong(AttrOr(k, kTableNs, "number-columns-repeated"), 1), 1L, 64L);
         double w = 0;
-        ParseLength(AttrOr(k, kKz, "preferred-width", "0"), &w);
-        long type = ToLong(AttrOr(k, kKz, "preferred-width-type"), 1);
+        long type = 1;
+        if (ParseLength(AttrOr(k, kKz, "preferred-width"), &w)) {
+          type = ToLong(AttrOr(k, kKz, "preferred-width-type"), 1);
+        } else if (ColumnWidth(AttrOr(k, kTableNs, "style-name"), &w)) {
+          type = wdPreferredWidthPoints;  // the width other programs give the column
+        }
         for (long r = 0; r < rep && props.columns.size() < 64; ++r)
           props.columns.emplace_back(w, type >= 1 && type <= 3 ? static_cast<int>(type) : 1);
       } else if (Is(k, kTableNs, "table-row")) {
         Row(k, b, id, spans);
         anyRow = true;
-      } else if (Is(k, kTableNs, "table-header-rows") || Is(k, kTableNs, "table-rows") ||
+        if (heading && !body) ++props.headingRows;
+        else body = true;
+      } else if (Is(k, kTableNs, "table-header-rows")) {
+        heading = true;
+        walk(k);
+        heading = false;
+      } else if (Is(k, kTableNs, "table-rows") ||
                  Is(k, kTableNs, "table-row-group") || Is(k, kTableNs, "table-columns") ||
                  Is(k, kTableNs, "table-column-group") || Is(k, kTableNs, "table-header-columns")) {
         walk(k);
@@ -175,6 +202,18 @@ void Reader::Table(xmlNodePtr t, Builder& b) {
   };
   walk(t);
   if (anyRow) s_.tables[id] = props;
+}
+
+bool Reader::ColumnWidth(const std::string& style, double* points) {
+  if (style.empty()) return false;
+  for (xmlNodePtr n = f_.GetPart(office::Part::AutomaticStyles)->children; n; n = n->next) {
+    if (!Is(n, kStyle, "style") || AttrOr(n, kStyle, "name") != style || AttrOr(n, kStyle, "family") != "table-column") continue;
+    for (xmlNodePtr p = n->children; p; p = p->next)
+      if (Is(p, kStyle, "table-column-properties") && ParseLength(AttrOr(p, kStyle, "column-width"), points) && *points > 0 &&
+          *points <= 1584)
+        return true;
+  }
+  return false;
 }
 
 void Reader::Row(xmlNodePtr r, Builder& b, std::uint32_t table, Spans& spans) {

@@ -146,6 +146,38 @@ ListLevel ReadListLevel(xmlNodePtr n) {
   return l;
 }
 
+std::optional<std::pair<int, double>> ReadLineSpacing(xmlNodePtr style) {
+  for (xmlNodePtr p = style->children; p; p = p->next) {
+    if (!Is(p, kStyle, "paragraph-properties")) continue;
+    double pt = 0;
+    if (ParseLength(AttrOr(p, kStyle, "line-height-at-least"), &pt) && pt >= 0 && pt <= 1584)
+      return std::make_pair(static_cast<int>(wdLineSpaceAtLeast), pt);
+    const std::string height = AttrOr(p, kFo, "line-height");
+    if (height.empty()) continue;
+    if (height == "normal") return std::make_pair(static_cast<int>(wdLineSpaceSingle), 12.0);
+    if (height.back() == '%') {
+      char* end = nullptr;
+      const double percent = std::strtod(height.c_str(), &end);
+      if (end != height.c_str() + height.size() - 1 || !(percent > 0) || percent > 13200) continue;
+      const int rule = percent == 100 ? wdLineSpaceSingle : percent == 150 ? wdLineSpace1pt5 : percent == 200 ? wdLineSpaceDouble
+                                                                                                             : wdLineSpaceMultiple;
+      return std::make_pair(rule, percent * 12 / 100);
+    }
+    if (ParseLength(height, &pt) && pt > 0 && pt <= 1584) return std::make_pair(static_cast<int>(wdLineSpaceExactly), pt);
+  }
+  return std::nullopt;
+}
+
+std::pair<bool, bool> ReadPageBreaks(xmlNodePtr style) {
+  std::pair<bool, bool> out{false, false};
+  for (xmlNodePtr p = style->children; p; p = p->next) {
+    if (!Is(p, kStyle, "paragraph-properties")) continue;
+    out.first = out.first || AttrOr(p, kFo, "break-before") == "page";
+    out.second = out.second || AttrOr(p, kFo, "break-after") == "page";
+  }
+  return out;
+}
+
 xmlNodePtr FindPageLayout(office::DocumentFile& f, const std::string& name) {
   if (name.empty()) return nullptr;
   for (office::Part part : {office::Part::AutomaticStyles, office::Part::Styles})
@@ -172,12 +204,36 @@ void ReadPageLayout(xmlNodePtr layout, Section& sec) {
     const std::string orientation = AttrOr(props, kStyle, "print-orientation");
     if (!orientation.empty()) sec.orientation = orientation == "landscape" ? wdOrientLandscape : wdOrientPortrait;
   }
+  // A page with a header or footer: the page's margin is the header's (or footer's) distance from
+  // the edge, the body starting below its height and the spacing after it.
+  for (xmlNodePtr side = layout->children; side; side = side->next) {
+    const bool header = Is(side, kStyle, "header-style");
+    if (!header && !Is(side, kStyle, "footer-style")) continue;
+    for (xmlNodePtr props = side->children; props; props = props->next) {
+      if (!Is(props, kStyle, "header-footer-properties")) continue;
+      double height = 0, spacing = 0;
+      if (!ParseLength(AttrOr(props, kFo, "min-height"), &height)) ParseLength(AttrOr(props, kFo, "height"), &height);
+      ParseLength(AttrOr(props, kFo, header ? "margin-bottom" : "margin-top"), &spacing);
+      height = std::clamp(height, 0.0, 1584.0);
+      spacing = std::clamp(spacing, 0.0, 1584.0);
+      if (header) {
+        sec.headerDistance = sec.topMargin;
+        sec.headerSpacing = spacing;
+        sec.topMargin += height + spacing;
+      } else {
+        sec.footerDistance = sec.bottomMargin;
+        sec.footerSpacing = spacing;
+        sec.bottomMargin += height + spacing;
+      }
+    }
+  }
 }
 
 bool SamePage(const Section& a, const Section& b) {
   return a.pageWidth == b.pageWidth && a.pageHeight == b.pageHeight && a.orientation == b.orientation && a.topMargin == b.topMargin &&
          a.bottomMargin == b.bottomMargin && a.leftMargin == b.leftMargin && a.rightMargin == b.rightMargin &&
-         a.headerDistance == b.headerDistance && a.footerDistance == b.footerDistance;
+         a.headerDistance == b.headerDistance && a.footerDistance == b.footerDistance && a.headerSpacing == b.headerSpacing &&
+         a.footerSpacing == b.footerSpacing;
 }
 
 bool IsOwnTextStyle(const std::string& name, xmlNodePtr style) {

@@ -98,7 +98,8 @@ void Writer::RemoveOurStyles(xmlNodePtr part, bool automatic) {
     const std::string name = nm ? reinterpret_cast<const char*>(nm) : "";
     if (nm) xmlFree(nm);
     bool ours = automatic ? (family == "text" && IsOwnTextStyle(name, n)) ||
-                                (family == "paragraph" && xmlHasNsProp(n, X("own-format"), X(kKz)))
+                                ((family == "paragraph" || family == "table" || family == "table-column") &&
+                                 xmlHasNsProp(n, X("own-format"), X(kKz)))
                           : (family == "paragraph" || family == "text" || family == "table");
     if (!automatic && ours) {
       // a style the model still has is changed in place: what the model does not read of it stays

@@ -45,7 +45,7 @@ class Writer : StyleWriter {
   void MasterPages();
   static xmlNodePtr ChildElement(xmlNodePtr parent, const char* uri, const char* local);
   bool IsEmptyStory(std::uint32_t id, int type) const;
-  void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec, xmlNodePtr base);
+  void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec, xmlNodePtr base, bool header, bool footer);
   // a story's paragraphs and tables, from the model (odf_write_text.cpp)
   void WriteStory(std::uint32_t id, xmlNodePtr parent);
   void WriteRange(std::uint32_t id, const Story& st, long from, long to, xmlNodePtr parent);
@@ -72,6 +72,11 @@ class Writer : StyleWriter {
   long WriteTable(std::uint32_t id, const Story& st, long i, xmlNodePtr parent);
   long WriteRows(std::uint32_t id, const Story& st, long i, long end, xmlNodePtr table);
   void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent);
+  // An automatic paragraph style as `style` with a page break before and (or) after its paragraphs.
+  std::string BreakStyle(const std::string& style, bool before, bool after);
+  std::string DateStyle(const std::string& picture, bool time);
+  std::string ShapeStyle(int wrap);
+  std::string CellStyle();
   std::string FormatRef(std::uint32_t fmt);
   void Anchors(std::uint32_t id, long pos, xmlNodePtr p);
   void FloatingShape(const Shape& sh, xmlNodePtr p);
@@ -100,6 +105,10 @@ class Writer : StyleWriter {
   std::map<std::pair<std::string, int>, std::string> paraAuto_;  // paragraph style and alignment
   std::map<std::string, xmlNodePtr> named_;  // the file's named styles by name, while writing the styles
   std::set<std::string> fileParas_;          // the file's automatic paragraph styles
+  std::map<std::tuple<std::string, bool, bool>, std::string> breakStyles_;  // a style with page breaks
+  std::map<std::pair<std::string, bool>, std::string> dateStyles_;  // data styles of date pictures
+  std::map<int, std::string> shapeStyles_;                          // graphic styles by wrap type
+  bool cellStyle_ = false;                                          // the cells' style written
   OpenList open_;
   std::map<std::uint32_t, int> parts_;       // text:list elements written per list
   std::set<std::string> usedLists_;          // list styles of the lists written

@@ -58,14 +58,6 @@ void Writer::MasterPages() {
       Set(page, kStyle, "name", k == 0 ? std::string("Standard") : "Kz_Section_" + std::to_string(k + 1));
     }
     Set(page, kKz, "section", std::to_string(k));
-    xmlNodePtr layout = FindPageLayout(f_, AttrOr(page, kStyle, "page-layout-name"));
-    Section given = sec;
-    if (layout) ReadPageLayout(layout, given);
-    if (!layout || !SamePage(given, sec)) {
-      const std::string name = k == 0 ? std::string("Kz_Page") : "Kz_Page_" + std::to_string(k + 1);
-      PageLayout(autos, name, sec, layout);
-      Set(page, kStyle, "page-layout-name", name);
-    }
     // headers before footers, each in the order ODF gives them
     // a first-page or even-pages story the PageSetup does not use is kept, not shown; a linked one
     // holds what the section shows
@@ -115,6 +107,25 @@ void Writer::MasterPages() {
       if (story) WriteStory(it->second, e);
       else Set(Add(e, kText, "p"), kText, "style-name", header ? "Header" : "Footer");
     }
+    // the page layout: the header's and footer's room in it as the page shows them
+    auto shows = [&](bool header) {
+      for (xmlNodePtr c = page->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && c->ns && xmlStrEqual(c->ns->href, X(kStyle)) &&
+            std::string_view(reinterpret_cast<const char*>(c->name)).rfind(header ? "header" : "footer", 0) == 0 &&
+            AttrOr(c, kStyle, "display", "true") != "false")
+          return true;
+      return false;
+    };
+    const bool header = shows(true), footer = shows(false);
+    xmlNodePtr layout = FindPageLayout(f_, AttrOr(page, kStyle, "page-layout-name"));
+    Section given = sec;
+    if (layout) ReadPageLayout(layout, given);
+    if (!layout || !SamePage(given, sec) || (ChildElement(layout, kStyle, "header-style") != nullptr) != header ||
+        (ChildElement(layout, kStyle, "footer-style") != nullptr) != footer) {
+      const std::string name = k == 0 ? std::string("Kz_Page") : "Kz_Page_" + std::to_string(k + 1);
+      PageLayout(autos, name, sec, layout, header, footer);
+      Set(page, kStyle, "page-layout-name", name);
+    }
   }
   // our page layouts that no master page names any more
   std::set<std::string> named;
@@ -148,7 +159,8 @@ bool Writer::IsEmptyStory(std::uint32_t id, int type) const {
 // A section's page size, orientation and margins (in inches where they are whole halves); the
 // header and footer distances in our namespace where they are not the usual half inch. A copy of
 // the file's layout keeps what else it gives.
-void Writer::PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec, xmlNodePtr base) {
+void Writer::PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec, xmlNodePtr base, bool header,
+                        bool footer) {
   auto length = [](double pt) {
     return std::fmod(pt, 36) == 0 ? Num(pt / 72) + "in" : Num(pt) + "pt";
   };
@@ -171,8 +183,22 @@ void Writer::PageLayout(xmlNodePtr autos, const std::string& name, const Section
   Set(props, kFo, "page-height", length(sec.pageHeight));
   if (sec.orientation == wdOrientLandscape) Set(props, kStyle, "print-orientation", "landscape");
   else if (xmlHasNsProp(props, X("print-orientation"), X(kStyle))) Set(props, kStyle, "print-orientation", "portrait");
-  Set(props, kFo, "margin-top", length(sec.topMargin));
-  Set(props, kFo, "margin-bottom", length(sec.bottomMargin));
+  // with a header, the page's margin is the header's distance and the header's least height
+  // reaches down to the body's top (so the body moves down only where the header is taller)
+  Set(props, kFo, "margin-top", length(header ? sec.headerDistance : sec.topMargin));
+  Set(props, kFo, "margin-bottom", length(footer ? sec.footerDistance : sec.bottomMargin));
+  for (const char* side : {"header-style", "footer-style"})
+    while (xmlNodePtr old = ChildElement(layout, kStyle, side)) {
+      xmlUnlinkNode(old);
+      xmlFreeNode(old);
+    }
+  auto room = [&](const char* side, double distance, double margin, double spacing, const char* spacingAttr) {
+    xmlNodePtr p = Add(Add(layout, kStyle, side), kStyle, "header-footer-properties");
+    Set(p, kFo, "min-height", length(std::max(0.0, margin - distance - spacing)));
+    Set(p, kFo, spacingAttr, length(spacing));
+  };
+  if (header) room("header-style", sec.headerDistance, sec.topMargin, sec.headerSpacing, "margin-bottom");
+  if (footer) room("footer-style", sec.footerDistance, sec.bottomMargin, sec.footerSpacing, "margin-top");
   Set(props, kFo, "margin-left", length(sec.leftMargin));
   Set(props, kFo, "margin-right", length(sec.rightMargin));
   if (sec.headerDistance != 36) Set(props, kKz, "header-distance", length(sec.headerDistance));

@@ -1,6 +1,8 @@
 // Writing a flat ODF text document: the model's own paragraphs, tables, lists and inline content.
 #include "odf_write.h"
 
+#include "vb/strings.h"
+
 namespace office::word {
 
 // Paragraphs and tables of a story into parent: what the file held of it put back where the
@@ -102,17 +104,65 @@ long Writer::WriteTable(std::uint32_t id, const Story& st, long i, xmlNodePtr pa
   xmlNodePtr table = Add(parent, kTableNs, "table");
   Set(table, kTableNs, "name", "Table" + std::to_string(++tables_));
   auto props = s_.tables.find(t);
+  int heading = 0;
   if (props != s_.tables.end()) {
     Set(table, kKz, "allow-autofit", props->second.allowAutoFit ? "true" : "false");
-    for (auto& [w, type] : props->second.columns) {
+    // widths in points are given to other programs too: the columns' and the table's
+    const auto& columns = props->second.columns;
+    const bool fixed = !columns.empty() && std::all_of(columns.begin(), columns.end(), [](const auto& w) {
+      return w.second == wdPreferredWidthPoints && w.first > 0;
+    });
+    xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+    const std::string name = "Kz_Table" + std::to_string(tables_);
+    // this table's styles of the last save go
+    for (xmlNodePtr n = autos->children; n;) {
+      xmlNodePtr next = n->next;
+      const std::string had = Is(n, kStyle, "style") ? AttrOr(n, kStyle, "name") : std::string();
+      if (had == name || had.rfind(name + ".", 0) == 0) {
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+      }
+      n = next;
+    }
+    if (fixed) {
+      double total = 0;
+      for (const auto& w : columns) total += w.first;
+      xmlNodePtr ts = Add(autos, kStyle, "style");
+      Set(ts, kStyle, "name", name);
+      Set(ts, kStyle, "family", "table");
+      Set(ts, kKz, "own-format", "true");
+      xmlNodePtr tp = Add(ts, kStyle, "table-properties");
+      Set(tp, kStyle, "width", Num(total) + "pt");
+      Set(tp, kTableNs, "align", "left");
+      Set(table, kTableNs, "style-name", name);
+    }
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const auto& [w, type] = columns[k];
       xmlNodePtr col = Add(table, kTableNs, "table-column");
       Set(col, kKz, "preferred-width", Num(w));
       Set(col, kKz, "preferred-width-type", std::to_string(type));
+      if (!fixed) continue;
+      const std::string cs = name + "." + std::to_string(k + 1);
+      xmlNodePtr e = Add(autos, kStyle, "style");
+      Set(e, kStyle, "name", cs);
+      Set(e, kStyle, "family", "table-column");
+      Set(e, kKz, "own-format", "true");
+      Set(Add(e, kStyle, "table-column-properties"), kStyle, "column-width", Num(w) + "pt");
+      Set(col, kTableNs, "style-name", cs);
     }
+    heading = props->second.headingRows;
   }
   long n = static_cast<long>(st.text.size());
   long end = i;
   while (end < n && st.text[end].table == t) ++end;
+  // the heading rows that repeat on each page, as other programs keep them
+  if (heading > 0) {
+    long k = i;
+    for (int rows = 0; k < end && rows < heading; ++k)
+      if (st.text[k].c == kRowMark) ++rows;
+    WriteRows(id, st, i, k, Add(table, kTableNs, "table-header-rows"));
+    i = k;
+  }
   return WriteRows(id, st, i, end, table);
 }
 
@@ -132,6 +182,7 @@ long Writer::WriteRows(std::uint32_t id, const Story& st, long i, long end, xmlN
       continue;
     }
     xmlNodePtr cell = Add(row, kTableNs, "table-cell");
+    Set(cell, kTableNs, "style-name", CellStyle());
     Set(cell, kOffice, "value-type", "string");
     long m = i;
     while (st.text[m].c != kCellMark && st.text[m].c != kRowMark) ++m;
@@ -165,18 +216,78 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
     }
   }
   auto own = pm.align ? paraAuto_.find({s_.names[pm.para], pm.align - 1}) : paraAuto_.end();
-  if (!x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle))
-    Set(p, kText, "style-name", x.fileStyle);
-  else
-    Set(p, kText, "style-name", own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]));
-  if (pm.fmt) Set(p, kKz, "mark-format", FormatRef(pm.fmt));
-  if (pm.rev != kNoRev) {
-    Set(p, kKz, "mark-rev", std::to_string(pm.rev));
-    MarkRevision(p, pm);
+  std::string style;
+  const bool fileStyle =
+      !x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle);
+  if (fileStyle) style = x.fileStyle;
+  else style = own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]);
+  // the paragraph's own page breaks, where the file's style no longer holds them
+  if (!fileStyle && (x.breakBefore || x.breakAfter)) style = BreakStyle(style, x.breakBefore, x.breakAfter);
+  // A page break inside the paragraph, as other programs keep one: the text after it a paragraph
+  // of its own that starts a page; the part before it says that the paragraph goes on.
+  std::vector<long> breaks;
+  if (!pm.table && !in)
+    for (long i = a; i < mark; ++i)
+      if (st.text[i].c == kPageBreak && st.text[i].rev == kNoRev) breaks.push_back(i);
+  xmlNodePtr part = p;
+  long from = a;
+  for (long at : breaks) {
+    Set(part, kText, "style-name", part == p ? style : BreakStyle(style, true, false));
+    Set(part, kKz, "break", "page");
+    if (st.text[at].fmt) Set(part, kKz, "mark-format", FormatRef(st.text[at].fmt));
+    Inline(id, st, from, at, part, true);
+    Anchors(id, at, part);
+    xmlNodePtr next = El(kText, "p");
+    xmlAddNextSibling(part, next);
+    part = next;
+    from = at + 1;
   }
-  Inline(id, st, a, mark, p, true);
+  Set(part, kText, "style-name", part == p ? style : BreakStyle(style, true, false));
+  if (pm.fmt) Set(part, kKz, "mark-format", FormatRef(pm.fmt));
+  if (pm.rev != kNoRev) {
+    Set(part, kKz, "mark-rev", std::to_string(pm.rev));
+    MarkRevision(part, pm);
+  }
+  Inline(id, st, from, mark, part, true);
   // A bookmark or shape at the paragraph's end.
-  Anchors(id, mark, p);
+  Anchors(id, mark, part);
+}
+
+std::string Writer::BreakStyle(const std::string& style, bool before, bool after) {
+  auto it = breakStyles_.find({style, before, after});
+  if (it != breakStyles_.end()) return it->second;
+  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+  // an automatic style is copied (ODF styles have common parents only), a common one is the parent
+  xmlNodePtr e = nullptr;
+  for (xmlNodePtr n = autos->children; n && !e; n = n->next)
+    if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "family") == "paragraph" && AttrOr(n, kStyle, "name") == style)
+      e = xmlDocCopyNode(n, doc_, 1);
+  if (!e) {
+    e = El(kStyle, "style");
+    Set(e, kStyle, "family", "paragraph");
+    Set(e, kStyle, "parent-style-name", style);
+  }
+  xmlAddChild(autos, e);
+  std::string name;
+  int n = static_cast<int>(breakStyles_.size());
+  do name = "KB" + std::to_string(++n);
+  while (fileParas_.count(name) || [&] {
+    for (xmlNodePtr k = autos->children; k; k = k->next)
+      if (k != e && Is(k, kStyle, "style") && AttrOr(k, kStyle, "name") == name) return true;
+    return false;
+  }());
+  Set(e, kStyle, "name", name);
+  Set(e, kKz, "own-format", "true");
+  xmlNodePtr props = ChildElement(e, kStyle, "paragraph-properties");
+  if (!props) {
+    props = El(kStyle, "paragraph-properties");
+    if (e->children) xmlAddPrevSibling(e->children, props);
+    else xmlAddChild(e, props);
+  }
+  if (before) Set(props, kFo, "break-before", "page");
+  if (after) Set(props, kFo, "break-after", "page");
+  breakStyles_[{style, before, after}] = name;
+  return name;
 }
 
 std::string Writer::FormatRef(std::uint32_t fmt) {
@@ -203,6 +314,7 @@ void Writer::Anchors(std::uint32_t id, long pos, xmlNodePtr p) {
 void Writer::FloatingShape(const Shape& sh, xmlNodePtr p) {
   xmlNodePtr frame = Add(p, kDraw, "frame");
   Set(frame, kDraw, "name", sh.name);
+  Set(frame, kDraw, "style-name", ShapeStyle(sh.wrapType));
   Set(frame, kText, "anchor-type", "paragraph");
   Set(frame, kSvg, "x", Num(sh.left) + "pt");
   Set(frame, kSvg, "y", Num(sh.top) + "pt");
@@ -216,6 +328,71 @@ void Writer::FloatingShape(const Shape& sh, xmlNodePtr p) {
   } else {
     Image(sh.picture, frame);
   }
+}
+
+// The style of the cells the model writes: Word's cell margins (left and right) and its single
+// borders, as the window draws them.
+std::string Writer::CellStyle() {
+  const std::string name = "Kz_Cell";
+  if (cellStyle_) return name;
+  cellStyle_ = true;
+  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+  for (xmlNodePtr n = autos->children; n;) {
+    xmlNodePtr next = n->next;
+    if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "name") == name) {
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    }
+    n = next;
+  }
+  xmlNodePtr st = Add(autos, kStyle, "style");
+  Set(st, kStyle, "name", name);
+  Set(st, kStyle, "family", "table-cell");
+  xmlNodePtr p = Add(st, kStyle, "table-cell-properties");
+  Set(p, kFo, "padding-left", "0.075in");  // as the print layout's cells
+  Set(p, kFo, "padding-right", "0.075in");
+  Set(p, kFo, "padding-top", "0pt");
+  Set(p, kFo, "padding-bottom", "0pt");
+  Set(p, kFo, "border", "0.5pt solid #000000");
+  return name;
+}
+
+// The graphic style of a floating shape: placed from its anchor paragraph's left edge and top (as
+// the model places it; other programs centre a frame without one), wrapped as WdWrapType says.
+std::string Writer::ShapeStyle(int wrap) {
+  auto it = shapeStyles_.find(wrap);
+  if (it != shapeStyles_.end()) return it->second;
+  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+  if (shapeStyles_.empty())  // the ones of the last save
+    for (xmlNodePtr n = autos->children; n;) {
+      xmlNodePtr next = n->next;
+      if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "family") == "graphic" && AttrOr(n, kStyle, "name").rfind("Kz_Shape", 0) == 0) {
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+      }
+      n = next;
+    }
+  const std::string name = "Kz_Shape" + std::to_string(wrap);
+  xmlNodePtr st = Add(autos, kStyle, "style");
+  Set(st, kStyle, "name", name);
+  Set(st, kStyle, "family", "graphic");
+  xmlNodePtr g = Add(st, kStyle, "graphic-properties");
+  switch (wrap) {
+    case 0:
+    case 1:
+    case 2: Set(g, kStyle, "wrap", "parallel"); break;
+    case 4: Set(g, kStyle, "wrap", "none"); break;
+    default:
+      Set(g, kStyle, "wrap", "run-through");
+      Set(g, kStyle, "run-through", wrap == 5 ? "background" : "foreground");
+      break;
+  }
+  Set(g, kStyle, "vertical-pos", "from-top");
+  Set(g, kStyle, "vertical-rel", "paragraph");
+  Set(g, kStyle, "horizontal-pos", "from-left");
+  Set(g, kStyle, "horizontal-rel", "paragraph");
+  shapeStyles_[wrap] = name;
+  return name;
 }
 
 void Writer::Image(const Picture& pic, xmlNodePtr frame) {
@@ -399,18 +576,109 @@ void Writer::FieldElement(const Element& x, xmlNodePtr target) {
     if (kept) xmlFreeNodeList(kept);
   }
   std::string kind = FieldKeyword(f.code);
+  // the picture of a DATE or TIME field (\@ "format")
+  std::string picture;
+  if (std::size_t at = f.code.find("\\@"); at != std::string::npos) {
+    std::size_t from = f.code.find_first_not_of(" \t", at + 2);
+    if (from != std::string::npos) {
+      if (f.code[from] == '"') {
+        const std::size_t to = f.code.find('"', from + 1);
+        picture = f.code.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+      } else {
+        picture = f.code.substr(from, f.code.find_first_of(" \t", from) - from);
+      }
+    }
+  }
   xmlNodePtr e;
   if (kind == "DOCVARIABLE") {
     e = Add(target, kText, "user-field-get");
     Set(e, kText, "name", FieldArgument(f.code));
-  } else if (kind == "DATE") {
-    e = Add(target, kText, "date");
+  } else if (kind == "DATE" || kind == "TIME") {
+    // as other programs keep them: today's date or time in the field's picture
+    e = Add(target, kText, kind == "DATE" ? "date" : "time");
+    if (picture.empty()) picture = kind == "DATE" ? "M/d/yyyy" : "h:mm AM/PM";  // Word's own
+    Set(e, kStyle, "data-style-name", DateStyle(picture, kind == "TIME"));
+  } else if (kind == "PAGE" || kind == "NUMPAGES") {
+    e = Add(target, kText, kind == "PAGE" ? "page-number" : "page-count");
+    if (kind == "PAGE") Set(e, kText, "select-page", "current");
+  } else if (kind == "FILENAME") {
+    e = Add(target, kText, "file-name");
+    const bool full = vb::UCase(f.code).find("\\P") != std::string::npos;
+    Set(e, kText, "display", full ? "full" : "name-and-extension");
   } else {
     e = Add(target, kText, "text-input");
     Set(e, kText, "description", kind);
   }
   Set(e, kKz, "code", f.code);
   xmlNodeAddContent(e, X(office::XmlSafeText(f.result)));
+}
+
+// A data style showing dates (or times) as a Word date picture does: d dd ddd dddd, M MM MMM MMMM,
+// yy yyyy, h hh H HH, m mm (minutes), s ss, AM/PM, and the rest (quoted or not) as text.
+std::string Writer::DateStyle(const std::string& picture, bool time) {
+  auto it = dateStyles_.find({picture, time});
+  if (it != dateStyles_.end()) return it->second;
+  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+  if (dateStyles_.empty())  // the ones of the last save
+    for (xmlNodePtr n = autos->children; n;) {
+      xmlNodePtr next = n->next;
+      if ((Is(n, kNumberNs, "date-style") || Is(n, kNumberNs, "time-style")) && AttrOr(n, kStyle, "name").rfind("KzN", 0) == 0) {
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+      }
+      n = next;
+    }
+  const std::string name = "KzN" + std::to_string(dateStyles_.size() + 1);
+  xmlNodePtr st = Add(autos, kNumberNs, time ? "time-style" : "date-style");
+  Set(st, kStyle, "name", name);
+  std::string text;
+  auto flush = [&] {
+    if (!text.empty()) xmlNodeAddContent(Add(st, kNumberNs, "text"), X(office::XmlSafeText(text)));
+    text.clear();
+  };
+  auto part = [&](const char* local, bool longForm, bool textual = false) {
+    flush();
+    xmlNodePtr e = Add(st, kNumberNs, local);
+    if (longForm) Set(e, kNumberNs, "style", "long");
+    if (textual) Set(e, kNumberNs, "textual", "true");
+  };
+  bool afterHour = false;
+  for (std::size_t i = 0; i < picture.size();) {
+    const char ch = picture[i];
+    std::size_t n = 1;
+    while (i + n < picture.size() && picture[i + n] == ch) ++n;
+    if (ch == '\'') {
+      const std::size_t end = picture.find('\'', i + 1);
+      text += picture.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+      i = end == std::string::npos ? picture.size() : end + 1;
+      continue;
+    }
+    if (ch == 'd') {
+      if (n >= 3) part("day-of-week", n >= 4);
+      else part("day", n == 2);
+    } else if (ch == 'M') {
+      part("month", n == 2 || n >= 4, n >= 3);
+    } else if (ch == 'y') {
+      part("year", n >= 3);
+    } else if (ch == 'h' || ch == 'H') {
+      part("hours", n >= 2);
+      afterHour = true;
+    } else if (ch == 'm') {
+      part(afterHour || time ? "minutes" : "month", n >= 2);
+    } else if (ch == 's') {
+      part("seconds", n >= 2);
+    } else if ((ch == 'A' || ch == 'a') && (picture.compare(i, 5, "AM/PM") == 0 || picture.compare(i, 5, "am/pm") == 0)) {
+      part("am-pm", false);
+      i += 5;
+      continue;
+    } else {
+      text.append(n, ch);
+    }
+    i += n;
+  }
+  flush();
+  dateStyles_[{picture, time}] = name;
+  return name;
 }
 
 void Writer::InlinePicture(const Element& x, xmlNodePtr target) {

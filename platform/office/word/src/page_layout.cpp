@@ -107,7 +107,10 @@ class Builder {
     p->index.resize(static_cast<std::size_t>(end - start + 2));
     const std::uint32_t para = st.text[static_cast<std::size_t>(markAt)].para;
     p->alignment = ParagraphAlignment(c_, st.text[static_cast<std::size_t>(markAt)]);
+    std::tie(p->lineRule, p->lineSpacing) = ParagraphLineSpacing(c_, st.text[static_cast<std::size_t>(markAt)]);
     Hash h;
+    h.Add(static_cast<std::uint64_t>(p->lineRule));
+    h.Add(p->lineSpacing);
     h.Add(x);
     h.Add(width);
     h.Add(static_cast<std::uint64_t>(para));
@@ -134,10 +137,20 @@ class Builder {
           if (deleted) f.setFontStrikeOut(true);
           if (runFont->hidden) f.setUnderlineStyle(QTextCharFormat::DotLine);
         }
+        f.setProperty(kPitchProperty, runFont->pitch);
+        f.setProperty(kAscentProperty, runFont->ascent);
         p->formats.push_back({runStart, static_cast<int>(p->text.size()) - runStart, f});
       }
       runStart = static_cast<int>(p->text.size());
     };
+    // a note's text starts with its number
+    if (!noteLabel_.isEmpty() && start == 0 && story != kMainStory && !s_.stories.at(story).text.empty()) {
+      const Fonts::Info& fi = fonts_.Of(story, 0, st.text[0], para);
+      p->text = noteLabel_;
+      p->formats.push_back({0, static_cast<int>(noteLabel_.size()), Raised(fi)});
+      runStart = static_cast<int>(p->text.size());
+      h.Add(noteLabel_.toStdString());
+    }
     bool allHidden = true;
     for (long pos = start; pos <= end; ++pos) {
       const Element& e = st.text[static_cast<std::size_t>(pos)];
@@ -215,11 +228,15 @@ class Builder {
         case kNoteRef: {
           auto it = s_.notes.find(e.obj);
           const int type = it != s_.notes.end() ? it->second.type : kFootnotes;
-          QString number = QString::number(++notes_[type]);
-          if (type == kEndnotes) number = Roman(notes_[type]);
-          if (type == kComments) number = QStringLiteral("[%1]").arg(notes_[type]);
+          const QString number = NoteLabel(type, ++notes_[type]);
           h.Add(number.toStdString());
+          flush();
+          const int at = static_cast<int>(p->text.size());
           p->text += number;
+          // the reference mark is raised, as Word draws it
+          if (type != kComments) p->formats.push_back({at, static_cast<int>(number.size()), Raised(fi)});
+          if (type == kFootnotes && story == kMainStory && it != s_.notes.end()) p->noteRefs.emplace_back(at, e.obj);
+          runStart = static_cast<int>(p->text.size());
           break;
         }
         default:
@@ -265,7 +282,7 @@ class Builder {
     std::vector<TableView> tables = c_.Tables(story, from, last);
     std::size_t ti = 0;
     long segStart = -1, segEnd = -1, segMark = -1;
-    bool segSection = false;
+    bool segSection = false, breakAfter = false;
     for (long pos = from; pos < last;) {
       while (ti < tables.size() && tables[ti].start < pos) ++ti;
       Block b;
@@ -329,6 +346,11 @@ class Builder {
           b.paragraph = MakeParagraph(story, pos, end, Of(section).columnLeft(), Of(section).columnWidth(), mark, piece, first);
           b.key = b.paragraph->key;
         }
+        // a page break before it, or after the paragraph before it (of the main text)
+        const auto [before, after] = story == kMainStory ? ParagraphPageBreaks(c_, st->text[static_cast<std::size_t>(mark)])
+                                                         : std::pair<bool, bool>{false, false};
+        b.paragraph->breakBefore = first && (before || breakAfter);
+        breakAfter = after && !piece;
         pos = end + 1;
       }
       // the same content shaped before: keep its shaping
@@ -351,6 +373,27 @@ class Builder {
   }
 
  private:
+  static QTextCharFormat Raised(const Fonts::Info& fi) {
+    QTextCharFormat f;
+    f.setFont(fi.font);
+    f.setForeground(fi.color);
+    f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    f.setSuperScriptBaseline(33);  // a third of the font's height up, as Word raises note marks
+    f.setProperty(kPitchProperty, fi.pitch);
+    f.setProperty(kAscentProperty, fi.ascent);
+    return f;
+  }
+
+ public:
+  // The number a note's reference shows: footnotes 1, 2, 3, endnotes i, ii, iii, comments [1].
+  static QString NoteLabel(int type, int n) {
+    if (type == kEndnotes) return Roman(n);
+    if (type == kComments) return QStringLiteral("[%1]").arg(n);
+    return QString::number(n);
+  }
+  QString noteLabel_;  // the number the note story being built starts with
+
+ private:
   static QString Roman(int n) {
     static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
                                                          {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
@@ -370,6 +413,8 @@ class Builder {
     for (std::size_t i = 0; i < from.size(); ++i) {
       to[i]->shaped = std::move(from[i]->shaped);
       to[i]->labelShaped = std::move(from[i]->labelShaped);
+      to[i]->lineHeights = std::move(from[i]->lineHeights);
+      to[i]->lineShifts = std::move(from[i]->lineShifts);
       to[i]->height = from[i]->height;
     }
   }
@@ -405,6 +450,8 @@ class Builder {
       if (w <= 0) w = share;
       h.Add(w);
     }
+    if (props != s_.tables.end()) b.headingRows = props->second.headingRows;
+    h.Add(static_cast<std::uint64_t>(b.headingRows));
     for (const TableView::Row& r : t.rows) {
       Row row;
       row.start = r.start;
@@ -612,6 +659,55 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
         perPage_[{sec, type}];
     }
   }
+  // the notes, numbered in the order of their references, in the last section's column
+  footnotes_.clear();
+  endnotes_.clear();
+  if (!s.notes.empty())
+    if (const office::word::Story* main = content.findStory(kMainStory)) {
+      const int last = blocks_.empty() ? 0 : blocks_.back().section;
+      std::map<int, int> count;
+      for (std::size_t i = 0; i < main->text.size(); ++i) {
+        const Element& e = main->text[i];
+        if (e.c != kNoteRef) continue;
+        auto it = s.notes.find(e.obj);
+        if (it == s.notes.end()) continue;
+        const int type = it->second.type;
+        const QString label = Builder::NoteLabel(type, ++count[type]);
+        if ((type != kFootnotes && type != kEndnotes) || !s.stories.count(it->second.story)) continue;
+        Builder nb(content, view, fonts, geometry_);
+        nb.noteLabel_ = label;
+        std::vector<Block> none;
+        std::vector<Block> made = nb.Blocks(it->second.story, none, 0, -1, last);
+        for (Block& b : made) {
+          b.Shape();
+          b.section = last;
+        }
+        if (type == kEndnotes) {
+          endnotes_.insert(endnotes_.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+        } else {
+          PlaceAll(made, 0, nullptr, geometry_);
+          Footnote f;
+          f.id = e.obj;
+          f.blocks = std::move(made);
+          footnotes_.push_back(std::move(f));
+        }
+      }
+    }
+  // the room each page's header and footer take
+  bool roomChanged = false;
+  for (std::size_t k = 0; k < geometry_.size(); ++k) {
+    Geometry& g = geometry_[k];
+    static const int kHeaders[] = {kPrimaryHeader, kFirstPageHeader, kEvenPagesHeader};
+    static const int kFooters[] = {kPrimaryFooter, kFirstPageFooter, kEvenPagesFooter};
+    for (int kind = 0; kind < 3; ++kind)
+      for (bool head : {true, false}) {
+        auto it = sides_.find({static_cast<int>(k), head ? kHeaders[kind] : kFooters[kind]});
+        const double h = it == sides_.end() || it->second.empty() ? 0 : it->second.back().bottom;
+        double& to = head ? g.headerHeight[kind] : g.footerHeight[kind];
+        roomChanged = roomChanged || to != h;
+        to = h;
+      }
+  }
   for (const auto& [id, pic] : content.state().pictures)
     if (!pictures_.count(id)) pictures_[id] = QImage::fromData(reinterpret_cast<const uchar*>(pic.data.data()),
                                                                static_cast<int>(pic.data.size()));
@@ -625,7 +721,7 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
                              static_cast<int>(sh.picture.data.size()));
     floating_.back().picture.data.clear();
   }
-  if (kept) placeShapes();
+  if (kept && !roomChanged) placeShapes();
   else place(0);
   // what the band leaves out: headers and footers, floating shapes, pages
   bool shapesSame = shapes_.size() == shapesBefore.size();
@@ -639,7 +735,30 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
 
 void PageLayout::place(std::size_t from, std::size_t settle, double settledY, int settledPage) {
   const std::size_t pages = pages_.size();
-  PlaceAll(blocks_, from, &pages_, geometry_, settle, settledY, settledPage);
+  if (footnotes_.empty() && endnotes_.empty()) {
+    PlaceAll(blocks_, from, &pages_, geometry_, settle, settledY, settledPage);
+  } else {
+    // notes take room on the pages after them: all is placed again
+    FootnoteRoom room;
+    for (const Footnote& f : footnotes_) room.heights[f.id] = f.height();
+    PlaceAll(blocks_, 0, &pages_, geometry_, SIZE_MAX, 0, 0, &room, &endnotes_);
+    // each page's footnotes stacked up to the foot of its body
+    std::map<std::uint32_t, int> pageOf(room.placed.begin(), room.placed.end());
+    std::vector<double> stack(pages_.size(), 0);
+    for (Footnote& f : footnotes_) {
+      auto it = pageOf.find(f.id);
+      f.page = it == pageOf.end() || it->second >= pageCount() ? -1 : it->second;
+      if (f.page >= 0) stack[static_cast<std::size_t>(f.page)] += f.height();
+    }
+    for (Footnote& f : footnotes_) {
+      if (f.page < 0) continue;
+      const Page& p = pages_[static_cast<std::size_t>(f.page)];
+      const bool first = f.page == 0 || pages_[static_cast<std::size_t>(f.page) - 1].section != p.section;
+      double& left = stack[static_cast<std::size_t>(f.page)];
+      f.top = p.top + geometry(p.section).BodyBottom(first, f.page + 1) - left;
+      left -= f.height();
+    }
+  }
   if (pages_.size() != pages)
     for (auto& [which, made] : perPage_) made.clear();  // their page counts
   placeShapes();

@@ -34,10 +34,20 @@ struct Geometry {
   double width = 8.5 * 96, height = 11 * 96;
   double top = 96, bottom = 96, left = 96, right = 96;  // margins
   double header = 48, footer = 48;  // the header's distance from the top edge, the footer's from the bottom
+  double headerSpacing = 0, footerSpacing = 0;  // kept between the header, the body and the footer
   int start = wdSectionNewPage;     // WdSectionStart
   bool newPage = true;              // its first page is a page of its own (see StartsPage)
+  bool differentFirstPage = false, oddAndEvenPages = false;
+  // The heights of the headers and footers its pages take: primary, first page, even pages.
+  double headerHeight[3] = {0, 0, 0}, footerHeight[3] = {0, 0, 0};
   double columnWidth() const { return std::max(24.0, width - left - right); }
   double columnLeft() const { return -width / 2 + left; }
+  // Which of the three a page takes: its section's first, and its number.
+  int Kind(bool first, int number) const { return first && differentFirstPage ? 1 : number % 2 == 0 && oddAndEvenPages ? 2 : 0; }
+  // Where a page's body starts and ends, from its top edge: below the header and above the footer
+  // where they reach past the margins.
+  double BodyTop(bool first, int number) const;
+  double BodyBottom(bool first, int number) const;
   static Geometry Of(const State& s, std::size_t section);
 };
 
@@ -72,6 +82,7 @@ struct Paragraph {
   };
   std::vector<InlinePicture> pictures;
   std::vector<int> pageBreaks;                          // text indices of page and section breaks
+  std::vector<std::pair<int, std::uint32_t>> noteRefs;  // its footnotes' references: text index, note id
   double width = 624, x = 0;
   bool piece = false;   // a part of a long paragraph that goes on in the next block: end is a character
   QString label;        // its list number, drawn left of its first line
@@ -80,11 +91,17 @@ struct Paragraph {
   int alignment = 0;    // WdParagraphAlignment
   QList<QTextOption::Tab> tabs;  // its own tab stops (default ones after them)
   bool hidden = false;  // all of it hidden text, its mark too: it takes no room
+  int lineRule = wdLineSpaceSingle;  // its line spacing (WdLineSpacing) and the spacing's points
+  double lineSpacing = 12;
+  bool breakBefore = false;  // it starts a page
   std::unique_ptr<QTextLayout> shaped;  // null until shaped
+  // Once shaped: each line's height as spaced, and how far below the line's top its text is put.
+  std::vector<double> lineHeights, lineShifts;
   double height = 0;                    // shaped or estimated
   double top = 0;                       // y of its first line once placed
   void Shape();
   double Estimate() const;
+  std::pair<double, double> Spaced(const QTextLine& line) const;
   // The model position at a text index (the first one mapping to it or after).
   long PositionAt(int textIndex) const;
   int IndexOf(long pos) const;
@@ -109,6 +126,8 @@ struct Block {
   std::size_t raw = 0;  // hash of a paragraph's positions and what their formats meant
   std::unique_ptr<Paragraph> paragraph;  // a paragraph block, or
   std::vector<Row> rows;                 // a table's rows
+  int headingRows = 0;                   // its first rows, repeated at the top of each page it goes on to
+  std::vector<double> repeats;           // after placing: the y of each repetition of those
   double top = 0, bottom = 0;            // after placing
   int firstPage = 0, lastPage = 0;
   int section = 0;  // of the main text: the section it is in (a section break ends a block)
@@ -121,6 +140,24 @@ struct Block {
       for (Cell& c : r.cells)
         for (auto& p : c.paragraphs) f(*p);
   }
+};
+
+// A footnote as laid out: its story's blocks in the main text's column, placed from y 0, and where
+// it goes: at the foot of the page its reference is on.
+struct Footnote {
+  std::uint32_t id = 0;
+  std::vector<Block> blocks;
+  int page = -1;
+  double top = 0;  // layout y of its top
+  double height() const { return blocks.empty() ? 0 : blocks.back().bottom; }
+};
+constexpr double kNoteSeparator = 12;  // the room above a page's notes, with their separator line in it
+
+// What placing the main text does with its footnotes: the room each takes (by note id), and the
+// page each lands on, in order.
+struct FootnoteRoom {
+  std::map<std::uint32_t, double> heights;
+  std::vector<std::pair<std::uint32_t, int>> placed;
 };
 
 struct PlacedShape {
@@ -151,6 +188,9 @@ class PageLayout {
   const std::vector<Block>& footer(int page) const;
   double footerHeight(int page) const;
   const std::vector<PlacedShape>& shapes() const { return shapes_; }
+  // The footnotes, each at the foot of its page, and the endnotes' blocks after the main text's.
+  const std::vector<Footnote>& footnotes() const { return footnotes_; }
+  const std::vector<Block>& endnotes() const { return endnotes_; }
   int pageCount() const { return static_cast<int>(pages_.size()); }
   const Page& page(int i) const { return pages_.at(static_cast<std::size_t>(i)); }
   const Geometry& geometry(int section) const;
@@ -184,6 +224,8 @@ class PageLayout {
   const Content* content_ = nullptr;  // as of the last Update
   std::vector<Shape> floating_;  // the main text's visible shapes, as the content had them
   std::vector<PlacedShape> shapes_;
+  std::vector<Footnote> footnotes_;
+  std::vector<Block> endnotes_;
   ViewOptions view_;
   // What the main text's blocks were made from: its text (sharing its chunks), what the styles and
   // formats meant, and the objects its paragraphs show.
@@ -210,7 +252,10 @@ bool InlinePlace(PageLayout& l, long pos, double* left, double* top);
 // Places blocks from `from` on, on pages (blocks of the main text) or in one run from y 0 (pages
 // null); once the blocks before `settle` end at settledY on settledPage, those after it stay where
 // they are, and so do the pages after it.
+// Footnotes' references reserve their notes' room at the foot of their page; `after` (the endnotes)
+// goes on after the blocks.
 void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages, const std::vector<Geometry>& geometry,
-              std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0);
+              std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0, FootnoteRoom* foot = nullptr,
+              std::vector<Block>* after = nullptr);
 
 }  // namespace office::word::layout

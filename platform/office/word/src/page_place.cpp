@@ -1,10 +1,17 @@
 // Shaping and placing the blocks of the print layout: lines on pages of their section's setup, rows
 // of tables whole, each section starting on the page its break says.
+#include <QFile>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "internal.h"
+#include "layout_keys.h"
 #include "page_layout.h"
 
 namespace office::word::layout {
@@ -21,21 +28,134 @@ Geometry Geometry::Of(const State& s, std::size_t section) {
   g.right = sec.rightMargin * kPxPerPt;
   g.header = sec.headerDistance * kPxPerPt;
   g.footer = sec.footerDistance * kPxPerPt;
+  g.headerSpacing = sec.headerSpacing * kPxPerPt;
+  g.footerSpacing = sec.footerSpacing * kPxPerPt;
   g.start = sec.start;
   g.newPage = StartsPage(s, section);
+  g.differentFirstPage = sec.differentFirstPage;
+  g.oddAndEvenPages = sec.oddAndEvenPages;
   return g;
+}
+
+double Geometry::BodyTop(bool first, int number) const {
+  const double h = headerHeight[Kind(first, number)];
+  const double top = h > 0 ? std::max(this->top, header + h + headerSpacing) : this->top;
+  return std::min(top, height / 2);
+}
+
+double Geometry::BodyBottom(bool first, int number) const {
+  const double h = footerHeight[Kind(first, number)];
+  const double bottom = h > 0 ? std::max(this->bottom, footer + h + footerSpacing) : this->bottom;
+  return std::max(height - bottom, BodyTop(first, number) + 24);
 }
 
 namespace {
 
-constexpr double kCellPaddingY = 2;
+// The tables a font file holds (a TrueType collection: its face `index`), by tag.
+std::map<std::string, QByteArray> FontTables(const QString& path, int index) {
+  std::map<std::string, QByteArray> out;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return out;
+  const QByteArray data = file.readAll();
+  auto u32 = [&](qsizetype at) {
+    if (at < 0 || at + 4 > data.size()) return 0u;
+    return static_cast<unsigned>(static_cast<unsigned char>(data[at])) << 24 | static_cast<unsigned char>(data[at + 1]) << 16 |
+           static_cast<unsigned char>(data[at + 2]) << 8 | static_cast<unsigned char>(data[at + 3]);
+  };
+  qsizetype dir = 0;
+  if (data.startsWith("ttcf")) {
+    if (index < 0 || static_cast<unsigned>(index) >= u32(8)) return out;
+    dir = u32(12 + 4 * index);
+  }
+  if (dir + 12 > data.size()) return out;
+  const unsigned tables = u32(dir + 4) >> 16;
+  for (unsigned i = 0; i < tables && i < 256; ++i) {
+    const qsizetype rec = dir + 12 + 16 * static_cast<qsizetype>(i);
+    if (rec + 16 > data.size()) break;
+    const unsigned offset = u32(rec + 8), length = u32(rec + 12);
+    if (offset > static_cast<std::size_t>(data.size()) || length > static_cast<std::size_t>(data.size()) - offset) continue;
+    out[data.mid(rec, 4).toStdString()] = data.mid(offset, length);
+  }
+  return out;
+}
+
+// The file of the face Qt draws a font with, as fontconfig finds it.
+bool FontFile(const QFont& font, QString* path, int* index) {
+  // the family Qt found ("Nimbus Roman [urw]": without its foundry)
+  QString resolved = QFontInfo(font).family();
+  if (const qsizetype at = resolved.indexOf(QStringLiteral(" [")); at > 0 && resolved.endsWith(QChar(']'))) resolved.truncate(at);
+  FcPattern* want = FcPatternCreate();
+  const QByteArray family = resolved.toUtf8();
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+  FcPatternAddInteger(want, FC_WEIGHT, font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(want, FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(nullptr, want, &result);
+  FcPatternDestroy(want);
+  if (!found) return false;
+  FcChar8* file = nullptr;
+  const bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
+  if (ok) *path = QString::fromUtf8(reinterpret_cast<const char*>(file));
+  if (FcPatternGetInteger(found, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  FcPatternDestroy(found);
+  return ok;
+}
+
+}  // namespace
+
+LineMetrics LineMetricsOf(const QFont& font) {
+  static std::mutex lock;
+  static std::map<std::tuple<QString, bool, bool>, LineMetrics> known;
+  const std::tuple<QString, bool, bool> key{font.family(), font.bold(), font.italic()};
+  std::lock_guard<std::mutex> hold(lock);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  LineMetrics m;
+  QString path;
+  int index = 0;
+  std::map<std::string, QByteArray> tables;
+  if (FontFile(font, &path, &index)) tables = FontTables(path, index);
+  const QByteArray &head = tables["head"], &hhea = tables["hhea"], &os2 = tables["OS/2"];
+  auto u16 = [](const QByteArray& t, int at) {
+    return static_cast<int>(static_cast<unsigned char>(t[at]) << 8 | static_cast<unsigned char>(t[at + 1]));
+  };
+  auto s16 = [&](const QByteArray& t, int at) { return static_cast<int>(static_cast<std::int16_t>(u16(t, at))); };
+  const double em = head.size() >= 20 ? u16(head, 18) : 0;
+  if (em > 0 && hhea.size() >= 10) {
+    int ascender = s16(hhea, 4), descender = s16(hhea, 6), gap = s16(hhea, 8);
+    // a font that asks for its typographic metrics (USE_TYPO_METRICS) is spaced by those
+    if (os2.size() >= 74 && (u16(os2, 62) & 0x80)) {
+      ascender = s16(os2, 68);
+      descender = s16(os2, 70);
+      gap = s16(os2, 72);
+    }
+    gap = std::max(0, gap);
+    // the line gap goes above the text
+    if (ascender - descender > 0) m = {(ascender - descender + gap) / em, (ascender + gap) / em};
+  } else {
+    QFont probe = font;
+    probe.setPixelSize(1000);
+    const QFontMetricsF f(probe);
+    if (f.height() > 0) m = {(f.height() + f.leading()) / 1000, f.ascent() / 1000};
+  }
+  known.emplace(key, m);
+  return m;
+}
+
+namespace {
+
+// Above and below a cell's text: half its single border each (Word's cells have no margins there)
+constexpr double kCellPaddingY = 0.25 * kPxPerPt;
 
 class Placer {
  public:
-  Placer(std::vector<Page>* pages, const std::vector<Geometry>& geometry, double y, int page, int section)
-      : pages_(pages), geometry_(geometry), y_(y), page_(page), section_(section) {}
+  Placer(std::vector<Page>* pages, const std::vector<Geometry>& geometry, double y, int page, int section,
+         FootnoteRoom* foot = nullptr)
+      : pages_(pages), geometry_(geometry), y_(y), page_(page), section_(section), foot_(foot) {}
   double y() const { return y_; }
   int page() const { return page_; }
+  void Skip(double h) { y_ += h; }
 
   // Places a block; the first of a section starts its page as the section's start says.
   void Block(layout::Block& b) {
@@ -57,8 +177,22 @@ class Placer {
       b.firstPage = PageOf(b.top);
     } else {
       b.top = -1;
-      for (Row& r : b.rows) {
-        Cells(r);
+      b.repeats.clear();
+      const int heading = b.headingRows < static_cast<int>(b.rows.size()) ? b.headingRows : 0;
+      double headingHeight = 0;
+      for (std::size_t i = 0; i < b.rows.size(); ++i) {
+        Row& r = b.rows[i];
+        const double h = RowHeight(r);
+        const int was = page_;
+        Fit(h);
+        // on a page the table goes on to, its heading rows again first
+        if (page_ != was && static_cast<int>(i) >= heading && heading > 0) {
+          b.repeats.push_back(y_);
+          y_ += headingHeight;
+          Fit(h);
+        }
+        PlaceRow(r, h);
+        if (static_cast<int>(i) < heading) headingHeight += h;
         if (b.top < 0) {
           b.top = r.top;
           b.firstPage = page_;
@@ -75,10 +209,10 @@ class Placer {
     return section >= 0 && section < static_cast<int>(geometry_.size()) ? geometry_[static_cast<std::size_t>(section)] : plain;
   }
   const Page& Current() const { return (*pages_)[static_cast<std::size_t>(page_)]; }
-  double ContentTop() const { return Current().top + Of(Current().section).top; }
+  bool FirstOfSection() const { return page_ == 0 || (*pages_)[static_cast<std::size_t>(page_) - 1].section != Current().section; }
+  double ContentTop() const { return Current().top + Of(Current().section).BodyTop(FirstOfSection(), page_ + 1); }
   double ContentBottom() const {
-    const Geometry& g = Of(Current().section);
-    return Current().top + g.height - g.bottom;
+    return Current().top + Of(Current().section).BodyBottom(FirstOfSection(), page_ + 1) - footRoom_;
   }
   // The next page, of a section's setup: written over the one of the last placing there, if any.
   void NewPage(int section) {
@@ -89,6 +223,16 @@ class Placer {
     if (static_cast<std::size_t>(page_) < pages_->size()) (*pages_)[static_cast<std::size_t>(page_)] = next;
     else pages_->push_back(next);
     y_ = ContentTop();
+    footRoom_ = 0;
+  }
+  // The room the footnotes referenced on a line take (with the separator, on a page without notes yet).
+  double NotesRoom(const layout::Paragraph& p, const QTextLine& line) const {
+    if (!foot_ || !pages_ || p.noteRefs.empty()) return 0;
+    double h = 0;
+    for (const auto& [at, id] : p.noteRefs)
+      if (at >= line.textStart() && at < line.textStart() + std::max(1, line.textLength()))
+        if (auto it = foot_->heights.find(id); it != foot_->heights.end()) h += it->second;
+    return h > 0 ? h + (footRoom_ > 0 ? 0 : kNoteSeparator) : 0;
   }
   // Room for h more: a new page unless it fits or the page is empty.
   void Fit(double h) {
@@ -104,6 +248,7 @@ class Placer {
     }
     if (!p.shaped) {
       double rest = p.height;
+      if (p.breakBefore && pages_ && y_ > ContentTop() + 0.5) NewPage(section_);
       Fit(std::min(rest, 20.0));
       p.top = y_;
       while (pages_ && y_ + rest > ContentBottom()) {
@@ -113,6 +258,7 @@ class Placer {
       y_ += rest;
       return;
     }
+    if (p.breakBefore && pages_ && y_ > ContentTop() + 0.5) NewPage(section_);
     std::size_t nextBreak = 0;
     for (int i = 0; i < p.shaped->lineCount(); ++i) {
       QTextLine line = p.shaped->lineAt(i);
@@ -122,20 +268,29 @@ class Placer {
         broken = true;
       }
       if (broken && pages_) NewPage(section_);
-      Fit(line.height());
-      line.setPosition(QPointF(line.position().x(), y_));
+      const double h = i < static_cast<int>(p.lineHeights.size()) ? p.lineHeights[static_cast<std::size_t>(i)] : line.height();
+      const double down = i < static_cast<int>(p.lineShifts.size()) ? p.lineShifts[static_cast<std::size_t>(i)] : 0;
+      Fit(h + NotesRoom(p, line));
+      line.setPosition(QPointF(line.position().x(), y_ + down));
       if (i == 0) p.top = y_;
-      y_ += line.height();
+      y_ += h;
+      if (const double room = NotesRoom(p, line); room > 0) {
+        footRoom_ += room;
+        for (const auto& [at, id] : p.noteRefs)
+          if (at >= line.textStart() && at < line.textStart() + std::max(1, line.textLength())) foot_->placed.emplace_back(id, page_);
+      }
     }
   }
-  void Cells(Row& row) {
+  static double RowHeight(const Row& row) {
     double h = 0;
-    for (Cell& c : row.cells) {
+    for (const Cell& c : row.cells) {
       double ch = 2 * kCellPaddingY;
       for (auto& p : c.paragraphs) ch += p->hidden ? 0 : p->height;
       h = std::max(h, ch);
     }
-    Fit(h);
+    return h;
+  }
+  void PlaceRow(Row& row, double h) {
     row.top = y_;
     row.height = h;
     for (Cell& c : row.cells) {
@@ -160,6 +315,8 @@ class Placer {
   double y_;
   int page_;
   int section_;
+  FootnoteRoom* foot_;
+  double footRoom_ = 0;  // what the current page's footnotes take at its foot
 };
 
 }  // namespace
@@ -170,6 +327,8 @@ void Paragraph::Shape() {
   if (!formats.isEmpty()) base = formats.back().format.font();
   shaped = std::make_unique<QTextLayout>(text, base);
   QTextOption opt;
+  // the glyphs' own advances, not those hinted to whole pixels: lines break where they do on paper
+  opt.setUseDesignMetrics(true);
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   opt.setTabStopDistance(48);
   if (!tabs.isEmpty()) opt.setTabs(tabs);
@@ -202,11 +361,16 @@ void Paragraph::Shape() {
   shaped->beginLayout();
   double y = 0;
   bool firstLine = true;
+  lineHeights.clear();
+  lineShifts.clear();
   for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
     const double in = firstLine ? std::min(shift, width - 8) : 0;
     line.setLineWidth(width - in);
-    line.setPosition(QPointF(in, y));
-    y += line.height();
+    const auto [h, down] = Spaced(line);
+    line.setPosition(QPointF(in, y + down));
+    lineHeights.push_back(h);
+    lineShifts.push_back(down);
+    y += h;
     firstLine = false;
   }
   shaped->endLayout();
@@ -214,9 +378,45 @@ void Paragraph::Shape() {
   height = y;
 }
 
+// A line's height as its paragraph's spacing says, from the pitch of the tallest font on it (a
+// picture's box as tall as it is), and how far down its text goes so that its baseline is where
+// Word puts it (extra room above the text).
+std::pair<double, double> Paragraph::Spaced(const QTextLine& line) const {
+  const int from = line.textStart(), to = line.textStart() + std::max(1, line.textLength());
+  double pitch = 0, ascent = 0;
+  for (const QTextLayout::FormatRange& r : formats) {
+    if (r.start >= to || r.start + std::max(1, r.length) <= from) continue;
+    const QVariant p = r.format.property(kPitchProperty);
+    if (p.isValid()) {
+      pitch = std::max(pitch, p.toDouble());
+      ascent = std::max(ascent, r.format.property(kAscentProperty).toDouble());
+    } else {
+      pitch = std::max(pitch, line.height());  // a picture's box
+      ascent = std::max(ascent, line.ascent());
+    }
+  }
+  if (pitch <= 0) {
+    pitch = line.height();
+    ascent = line.ascent();
+  }
+  const double descent = std::max(0.0, pitch - ascent);
+  double h = pitch;
+  switch (lineRule) {
+    case wdLineSpace1pt5: h = pitch * 1.5; break;
+    case wdLineSpaceDouble: h = pitch * 2; break;
+    case wdLineSpaceMultiple: h = pitch * std::clamp(lineSpacing / 12, 0.06, 132.0); break;
+    case wdLineSpaceExactly: h = std::max(1.0, lineSpacing * kPxPerPt); break;
+    case wdLineSpaceAtLeast: h = std::max(pitch, lineSpacing * kPxPerPt); break;
+    default: break;
+  }
+  // the baseline a descent above the line's bottom; Qt draws the text its own ascent below the top
+  return {h, h - descent - line.ascent()};
+}
+
 double Paragraph::Estimate() const {
   const double lines = std::max(1.0, std::ceil(text.size() * 7.0 / std::max(width, 8.0)));
-  const double line = formats.isEmpty() ? 18 : QFontMetricsF(formats.back().format.font()).lineSpacing();
+  const QVariant pitch = formats.isEmpty() ? QVariant() : formats.back().format.property(kPitchProperty);
+  const double line = pitch.isValid() ? pitch.toDouble() : 18;
   return lines * line;
 }
 
@@ -245,7 +445,7 @@ void Block::Shape() {
 }
 
 void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages, const std::vector<Geometry>& geometry,
-              std::size_t settle, double settledY, int settledPage) {
+              std::size_t settle, double settledY, int settledPage, FootnoteRoom* foot, std::vector<Block>* after) {
   double y = 0;
   int page = 0, section = 0;
   if (from > 0 && from <= blocks.size()) {
@@ -259,13 +459,17 @@ void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* p
       // pages after a settled block stay: the first is written over, not the list
       if (pages->empty()) pages->push_back(Page{kPageGap, section});
       else pages->front() = Page{kPageGap, section};
-      y = kPageGap + (section < static_cast<int>(geometry.size()) ? geometry[static_cast<std::size_t>(section)].top : 96);
+      y = kPageGap + (section < static_cast<int>(geometry.size()) ? geometry[static_cast<std::size_t>(section)].BodyTop(true, 1) : 96);
     }
   }
-  Placer placer(pages, geometry, y, page, section);
+  Placer placer(pages, geometry, y, page, section, foot);
   for (std::size_t i = from; i < blocks.size(); ++i) {
     if (i == settle && placer.y() == settledY && placer.page() == settledPage) return;
     placer.Block(blocks[i]);
+  }
+  if (after && !after->empty()) {
+    placer.Skip(kNoteSeparator);
+    for (Block& b : *after) placer.Block(b);
   }
   if (pages) pages->resize(static_cast<std::size_t>(placer.page()) + 1);
 }

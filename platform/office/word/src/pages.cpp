@@ -1,7 +1,10 @@
-// Pagination: the page of each main-text position and what printing puts on each page.
+// Pagination: the page of each main-text position and what printing puts on each page, as the print
+// layout places them.
 #include <algorithm>
 
+#include "com/apartment.h"
 #include "internal.h"
+#include "page_layout.h"
 
 namespace office::word {
 
@@ -17,53 +20,73 @@ bool StartsPage(const State& s, std::size_t section) {
 
 namespace {
 
-// After a section break into `next`: the number of the section's first page, from the page the break
-// is on (an even-page or odd-page section skips a page to start on its side).
-int SectionStartPage(const State& s, std::size_t next, int page) {
-  if (!StartsPage(s, next)) return page;
-  ++page;
-  const int start = next < s.sections.size() ? s.sections[next].start : wdSectionNewPage;
-  if ((start == wdSectionEvenPage && page % 2) || (start == wdSectionOddPage && page % 2 == 0)) ++page;
-  return page;
-}
-
-// The page of each main-text position up to end: page breaks, section breaks as their sections
-// start, and 46 lines of 90 characters a page (a paragraph or a table row takes at least one line).
-std::vector<int> Paginate(const State& s, const Story& st, long end) {
-  constexpr long kLinesPerPage = 46, kCharsPerLine = 90;
-  long n = std::min(end, static_cast<long>(st.text.size()));
-  std::vector<int> pages(static_cast<std::size_t>(std::max(0L, n)) + 1, 1);
-  int page = 1;
-  std::size_t section = 0;
-  long lines = 0, chars = 0;
-  for (long i = 0; i < n; ++i) {
-    pages[static_cast<std::size_t>(i)] = page;
-    const Element& e = st.text[i];
-    if (e.c == kPageBreak || e.c == kSectionBreak) {
-      const int before = page;
-      page = e.c == kPageBreak ? page + 1 : SectionStartPage(s, ++section, page);
-      if (page != before) {
-        lines = 0;
-        chars = 0;
-      }
-    } else if (e.c == kCellMark) {
-    } else if (e.IsParagraphEnd()) {
-      lines += std::max(1L, (chars + kCharsPerLine - 1) / kCharsPerLine);
-      chars = 0;
-      if (lines >= kLinesPerPage) {
-        ++page;
-        lines -= kLinesPerPage;
-      }
-    } else if (++chars > kCharsPerLine * kLinesPerPage) {
-      ++page;
-      chars = 0;
+// The page of each main-text position up to n, as the print layout places its lines and rows.
+std::vector<int> Paginate(const layout::PageLayout& l, long n) {
+  std::vector<std::pair<long, int>> starts;  // where a line or row starts, and its page (from 1)
+  auto pageAt = [&](double y) {
+    int lo = 0, hi = l.pageCount() - 1;
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      if (l.page(mid).top <= y) lo = mid;
+      else hi = mid - 1;
     }
+    return lo + 1;
+  };
+  auto lines = [&](const layout::Paragraph& p) {
+    if (!p.shaped || p.shaped->lineCount() == 0) {
+      starts.emplace_back(p.start, pageAt(p.top));
+      return;
+    }
+    for (int i = 0; i < p.shaped->lineCount(); ++i) {
+      const QTextLine line = p.shaped->lineAt(i);
+      starts.emplace_back(i == 0 ? p.start : p.PositionAt(line.textStart()), pageAt(line.y() + 0.5));
+    }
+  };
+  for (const layout::Block& b : l.blocks()) {
+    if (b.paragraph) lines(*b.paragraph);
+    for (const layout::Row& r : b.rows) starts.emplace_back(r.start, pageAt(r.top + 0.5));
   }
-  pages[static_cast<std::size_t>(std::max(0L, n))] = page;
+  std::vector<int> pages(static_cast<std::size_t>(std::max(0L, n)) + 1, 1);
+  std::size_t k = 0;
+  int page = 1;
+  for (long i = 0; i <= n; ++i) {
+    while (k < starts.size() && starts[k].first <= i) page = std::max(page, starts[k++].second);
+    pages[static_cast<std::size_t>(i)] = page;
+  }
+  // what comes after the last line (a section break's page) is on the last page
+  if (n >= 0) pages[static_cast<std::size_t>(n)] = std::max(pages[static_cast<std::size_t>(n)], l.pageCount());
   return pages;
 }
 
+std::shared_ptr<layout::PageLayout> PrintLayout(const Content& c, bool printHidden) {
+  com::Application();
+  auto l = std::make_shared<layout::PageLayout>();
+  layout::ViewOptions view;
+  view.showHiddenText = printHidden;
+  view.showRevisions = c.state().printRevisions;
+  l->Update(c, view);
+  while (l->ShapeSome(256)) {
+  }
+  return l;
+}
+
 }  // namespace
+
+struct Content::Pagination {
+  std::vector<int> pages;  // of each main-text position
+  int count = 1;
+};
+
+const Content::Pagination& Content::Paginated() const {
+  if (!pagination_) {
+    auto made = std::make_shared<Pagination>();
+    const auto l = PrintLayout(*this, false);
+    made->count = std::max(1, l->pageCount());
+    made->pages = Paginate(*l, Length(kMainStory) - 1);
+    pagination_ = made;
+  }
+  return *pagination_;
+}
 
 int Content::PageOf(std::uint32_t id, long pos) const {
   const Story* st = findStory(id);
@@ -80,20 +103,28 @@ int Content::PageOf(std::uint32_t id, long pos) const {
     }
     return 1;
   }
-  // The page where the position's character starts: the page of the position before it ends.
-  long n = std::min(pos, static_cast<long>(st->text.size()) - 1);
-  auto pages = Paginate(s_, *st, n);
-  return pages.back();
+  const std::vector<int>& pages = Paginated().pages;
+  if (pages.empty()) return 1;
+  return pages[static_cast<std::size_t>(std::clamp(pos, 0L, static_cast<long>(pages.size()) - 1))];
 }
 
-int Content::PageCount() const {
-  return PageOf(kMainStory, Length(kMainStory));
-}
+int Content::PageCount() const { return Paginated().count; }
 
 std::vector<std::string> Content::PrintedPages(bool printHidden) const {
   const Story& main = s_.stories.at(kMainStory);
   long n = static_cast<long>(main.text.size());
-  std::vector<std::string> body(static_cast<std::size_t>(PageCount()));
+  std::vector<int> pageOf;
+  int count = 0;
+  if (printHidden) {
+    const auto l = PrintLayout(*this, true);
+    count = std::max(1, l->pageCount());
+    pageOf = Paginate(*l, n);
+  } else {
+    count = Paginated().count;
+    pageOf = Paginated().pages;
+    pageOf.push_back(count);
+  }
+  std::vector<std::string> body(static_cast<std::size_t>(count));
   // the section each page starts in (-1 until known: a page left blank takes the one before it)
   std::vector<int> sectionOfPage(body.size(), -1);
   auto visible = [&](std::uint32_t story, long i) {
@@ -102,7 +133,6 @@ std::vector<std::string> Content::PrintedPages(bool printHidden) const {
     if (printHidden) return true;
     return !EffectiveFont(story, i).hidden.value_or(false);
   };
-  auto pageOf = Paginate(s_, main, n);
   int page = 1, section = 0;
   for (long i = 0; i < n; ++i) {
     page = pageOf[static_cast<std::size_t>(i)];

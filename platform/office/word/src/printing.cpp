@@ -56,6 +56,7 @@ int PageNumber(const com::Variant& v) {
 }  // namespace
 
 office::PrintPages DocumentModel::Pages() {
+  UpdatePrintedFields(*ctx_->content, doc_.name(), doc_.fullName());
   std::shared_ptr<layout::PageLayout> l = PrintLayout(*ctx_);
   office::PrintPages pages;
   pages.count = l->pageCount();

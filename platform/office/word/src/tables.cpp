@@ -135,6 +135,35 @@ com::Object NewCellObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t 
   return com::Object(o);
 }
 
+namespace {
+
+// HeadingFormat of rows [first, last] of a table: True when all of them repeat on each page, False
+// when none does, wdUndefined between. Set, the rows from the first through them repeat (a row
+// below rows that do not repeat cannot).
+com::Variant HeadingFormat(Content* c, std::uint32_t table, int first, int last) {
+  auto it = c->state().tables.find(table);
+  const int heading = it == c->state().tables.end() ? 0 : it->second.headingRows;
+  if (last < heading) return com::Variant::Long(-1);
+  if (first >= heading) return com::Variant::Long(0);
+  return com::Variant::Long(kUndefined);
+}
+
+void SetHeadingFormat(Content* c, std::uint32_t story, std::uint32_t table, int first, int last, const com::Variant& v) {
+  const bool on = v.ToBool();
+  TableView t = ViewOf(*c, story, table);
+  c->CheckWritable(story, t.start);
+  const int had = c->state().tables.count(table) ? c->state().tables.at(table).headingRows : 0;
+  int heading = had;
+  if (on && first <= had) heading = std::max(had, last + 1);
+  if (!on && first < had) heading = first;
+  heading = std::min(heading, static_cast<int>(t.rows.size()));
+  if (heading == had) return;
+  c->Touch();
+  c->state().tables[table].headingRows = heading;
+}
+
+}  // namespace
+
 com::Object NewRowObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, std::uint32_t table, int row) {
   auto o = std::make_shared<WordObject>("Row", ctx);
   Content* c = ctx->content.get();
@@ -148,6 +177,8 @@ com::Object NewRowObject(const std::shared_ptr<DocContext>& ctx, std::uint32_t s
     return com::Variant(NewRange(ctx, story, t.rows[row].start, t.rows[row].end));
   });
   o->Prop("Index", [row](com::Args&) { return com::Variant::Long(row + 1); });
+  o->Prop("HeadingFormat", [c, table, row](com::Args&) { return HeadingFormat(c, table, row, row); },
+          [c, story, table, row](com::Args&, const com::Variant& v) { SetHeadingFormat(c, story, table, row, row, v); });
   o->Prop("Cells", [ctx, view, story, table, row](com::Args&) {
     auto cells = NewCollection(ctx, "Cells", [ctx, view, story, table, row] {
       std::vector<com::Object> out;
@@ -195,6 +226,14 @@ com::Object RowsOf(const std::shared_ptr<DocContext>& ctx, std::uint32_t story, 
     InsertRows(*c, story, table, before, std::min(before, n - 1), 1);
     return {};
   }, {"Optional BeforeRow"});
+  auto span = [c, story, table, first, last, whole] {
+    const int l = whole ? static_cast<int>(ViewOf(*c, story, table).rows.size()) - 1 : last;
+    return std::make_pair(first, l);
+  };
+  rows->Prop("HeadingFormat", [c, table, span](com::Args&) { return HeadingFormat(c, table, span().first, span().second); },
+             [c, story, table, span](com::Args&, const com::Variant& v) {
+               SetHeadingFormat(c, story, table, span().first, span().second, v);
+             });
   rows->Method("Delete", [c, story, table, first, last, whole](com::Args&) -> com::Variant {
     TableView t = ViewOf(*c, story, table);
     int l = whole ? static_cast<int>(t.rows.size()) - 1 : last;

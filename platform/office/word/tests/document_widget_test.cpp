@@ -23,6 +23,7 @@
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "word_fixture.h"
+#include "layout_keys.h"
 #include "word_window.h"
 
 namespace office::word::testing {
@@ -76,10 +77,14 @@ TEST(DocumentWidget, TheTextIsDrawnAsTheSameTextRenderedOffScreen) {
     QFont f(QString::fromStdString(font.Get("Name").ToString()));
     f.setPixelSize(static_cast<int>(std::lround(font.Get("Size").ToDouble() * 4 / 3)));
     QTextLayout l(QStringLiteral("Hello world "), f);
+    QTextOption opt;
+    opt.setUseDesignMetrics(true);
+    l.setTextOption(opt);
     l.beginLayout();
     QTextLine line = l.createLine();
     line.setLineWidth(624);
-    line.setPosition(QPointF(0, 0));
+    // its baseline the font's ascent (with its line gap) below the line's top
+    line.setPosition(QPointF(0, layout::LineMetricsOf(f).ascent * f.pixelSize() - line.ascent()));
     l.endLayout();
     l.draw(&p, QPointF(kTextLeft, kTextTop));
   }
@@ -275,7 +280,8 @@ TEST(DocumentWidget, HeaderFooterAndPagesOfALongDocument) {
   win.d.doc.Get("Sections").ToObject().Call("Item", 1).ToObject().Get("Headers").ToObject().Call("Item", 1)
       .ToObject().Get("Range").ToObject().Let("Text", "Letterhead of the firm");
   std::string text;
-  for (int i = 0; i < 120; ++i) text += "Paragraph " + std::to_string(i) + " of a long document\r";
+  // (the last paragraph, empty, on the same page as the one before it)
+  for (int i = 0; i < 118; ++i) text += "Paragraph " + std::to_string(i) + " of a long document\r";
   win.d.Type(text);
   QImage img = win.Grab();
   EXPECT_GT(Count(img, QRect(kTextLeft, 16 + 48, 300, 40), Dark), 40);  // the header above the text

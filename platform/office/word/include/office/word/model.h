@@ -128,6 +128,11 @@ struct ParaExtra {
   std::string fileStyle, fileParent;
   std::uint8_t fileAlign = 0;
   std::vector<TabStop> tabs;  // its own tab stops (none: its style's)
+  // Its own line spacing (WdLineSpacing; -1 its style's) and the spacing's points (of a multiple,
+  // 12 a line); a page break before or after it, as other programs keep page breaks.
+  int lineRule = -1;
+  double lineSpacing = 0;
+  bool breakBefore = false, breakAfter = false;
   bool operator==(const ParaExtra&) const = default;
 };
 
@@ -192,6 +197,9 @@ struct Style {
   Font font;
   std::optional<int> alignment;  // WdParagraphAlignment; unset: the base style's
   std::optional<std::vector<TabStop>> tabs;  // unset: the base style's
+  // Line spacing (WdLineSpacing and points, as ParaExtra's); unset: the base style's.
+  std::optional<std::pair<int, double>> lineSpacing;
+  bool breakBefore = false, breakAfter = false;  // its paragraphs start (end) a page
   bool operator==(const Style&) const = default;
 };
 
@@ -249,6 +257,7 @@ struct TableProps {
   // Preferred width per column (points or percent) and its WdPreferredWidthType (1 auto, 2 percent,
   // 3 points).
   std::vector<std::pair<double, int>> columns;
+  int headingRows = 0;  // its first rows repeated at the top of each page it runs onto
   bool operator==(const TableProps&) const = default;
 };
 
@@ -269,6 +278,9 @@ struct Section {
   int orientation = wdOrientPortrait;
   double topMargin = 72, bottomMargin = 72, leftMargin = 72, rightMargin = 72;
   double headerDistance = 36, footerDistance = 36;
+  // The room other programs keep between the header and the body, and between the body and the
+  // footer (points; 0 in Word's own documents).
+  double headerSpacing = 0, footerSpacing = 0;
   int start = wdSectionNewPage;  // WdSectionStart: where the section begins after the break before it
   // Header and footer story types that show the previous section's (LinkToPrevious).
   std::set<int> linked;
@@ -463,8 +475,7 @@ class Content {
   std::optional<TableView> TableAt(std::uint32_t story, long pos) const;
   // Row and cell index (0-based) of pos in a table view.
   static bool Locate(const TableView& t, long pos, int* row, int* cell);
-  // Page of a main-text position: page breaks, section breaks and 46 lines of 90 characters a page
-  // (a paragraph or a table row takes at least one line).
+  // Page of a position as the print layout places it (a note's: of its reference; a header's: 1).
   int PageOf(std::uint32_t story, long pos) const;
   int PageCount() const;
   // What printing puts on each page: the header the page takes (its section's first-page, even-pages
@@ -554,12 +565,17 @@ class Content {
   void DropIndex() const {
     if (!index_.empty()) index_.clear();
     bookmarkOrder_.reset();
+    pagination_.reset();
   }
   struct StoryIndex;
   StoryIndex& IndexOf(const Story& st, std::uint32_t id) const;
   State s_;
   mutable std::map<std::uint32_t, std::shared_ptr<StoryIndex>> index_;
   mutable std::shared_ptr<const std::vector<std::string>> bookmarkOrder_;
+  // The print layout's pages of the main text, made at the first question about pages.
+  struct Pagination;
+  mutable std::shared_ptr<const Pagination> pagination_;
+  const Pagination& Paginated() const;
   // Spans kept where the story still has them after Undo or Redo.
   void ClampSpans();
   struct Record {
