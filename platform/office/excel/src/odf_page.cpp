@@ -27,6 +27,16 @@ void Elements(xmlNodePtr parent, const char* href, const char* name, Fn fn) {
     if (Is(c, href, name)) fn(c);
 }
 
+// The document's title (its dc:title), else the field's text.
+std::string Title(xmlNodePtr field) {
+  xmlNodePtr root = xmlDocGetRootElement(field->doc);
+  xmlNodePtr title = First(First(root, kNsOffice, "meta"), "http://purl.org/dc/elements/1.1/", "title");
+  xmlChar* v = xmlNodeGetContent(title ? title : field);
+  std::string text = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return text;
+}
+
 // The text of a paragraph's content in codes: fields as their codes, "&" doubled.
 void Codes(xmlNodePtr n, std::string& out) {
   for (xmlNodePtr c = n->children; c; c = c->next) {
@@ -48,6 +58,9 @@ void Codes(xmlNodePtr n, std::string& out) {
     } else if (Is(c, kNsText, "file-name")) {
       const std::string display = GetOr(c, kNsText, "display", "full");
       out += display == "path" ? "&Z" : display == "full" ? "&Z&F" : "&F";
+    } else if (Is(c, kNsText, "title")) {
+      // Excel has no code for it: the document's title as it is now
+      for (char ch : Title(c)) out += ch == '&' ? std::string("&&") : std::string(1, ch);
     } else if (Is(c, kNsText, "s")) {
       out.append(static_cast<std::size_t>(std::clamp(std::atoi(GetOr(c, kNsText, "c", "1").c_str()), 1, 255)), ' ');
     } else if (Is(c, kNsText, "tab")) {
@@ -142,6 +155,7 @@ PageSetup ReadLayout(xmlNodePtr layout, const HeaderPart& header, const HeaderPa
   std::istringstream words(GetOr(p, kNsStyle, "print"));
   for (std::string w; words >> w;)
     if (w == "grid") s.printGridlines = true;
+    else if (w == "headers") s.printHeadings = true;
   s.order = GetOr(p, kNsStyle, "print-page-order") == "ltr" ? xlOverThenDown : xlDownThenOver;
   const std::string first = GetOr(p, kNsStyle, "first-page-number", "continue");
   if (first != "continue" && !first.empty()) s.firstPageNumber = std::clamp(std::atoi(first.c_str()), 1, 32767);
@@ -268,7 +282,8 @@ void WriteLayout(xmlNodePtr layout, const PageSetup& s) {
     if (s.fitTall > 0) Attr(p, kNsStyle, "style", "scale-to-Y", std::to_string(s.fitTall));
     if (s.fitWide <= 0 && s.fitTall <= 0) Attr(p, kNsStyle, "style", "scale-to", "100%");
   }
-  Attr(p, kNsStyle, "style", "print", s.printGridlines ? "grid objects charts drawings zero-values" : "objects charts drawings zero-values");
+  Attr(p, kNsStyle, "style", "print",
+       std::string(s.printGridlines ? "grid " : "") + (s.printHeadings ? "headers " : "") + "objects charts drawings zero-values");
   Attr(p, kNsStyle, "style", "print-page-order", s.order == xlOverThenDown ? "ltr" : "ttb");
   Attr(p, kNsStyle, "style", "first-page-number", s.firstPageNumber == xlAutomatic ? "continue" : std::to_string(s.firstPageNumber));
   Attr(p, kNsStyle, "style", "table-centering",

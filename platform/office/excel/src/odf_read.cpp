@@ -541,7 +541,10 @@ class Reader {
   }
 
   int Layout(xmlNodePtr style, double size, bool fitted) {
-    book_.fileLayoutStyles.push_back(FileLayoutStyle{odf::Dump(style), size, fitted});
+    bool pageBreak = false;
+    for (const char* props : {"table-row-properties", "table-column-properties"})
+      if (xmlNodePtr p = First(style, kNsStyle, props)) pageBreak = pageBreak || GetOr(p, kNsFo, "break-before") == "page";
+    book_.fileLayoutStyles.push_back(FileLayoutStyle{odf::Dump(style), size, fitted, pageBreak});
     return static_cast<int>(book_.fileLayoutStyles.size());
   }
 

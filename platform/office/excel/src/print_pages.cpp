@@ -242,14 +242,37 @@ double Heights(const Sheet& s, int r1, int r2) {
   return h;
 }
 
-// Breaks [first, last] into runs that fit `room` (points at scale 1) each, every run at least one.
-std::vector<std::pair<int, int>> Runs(int first, int last, double room, const std::function<double(int)>& size) {
+// The row numbers' column and the column letters' row that PrintHeadings adds, in points.
+struct Headings {
+  double width = 0, height = 0;
+};
+Headings HeadingsOf(const Sheet& s, const PageSetup& setup) {
+  if (!setup.printHeadings) return {};
+  const int digits = static_cast<int>(std::to_string(std::max(1, s.usedRange().r2)).size());
+  return {(std::max(digits, 2) * 7 + 8) * 0.75, kDefaultRowHeight};
+}
+
+// A page break of the file before row (column) at: its style's, while the row keeps the height
+// (the column the width) it was read with, as the file is written.
+bool BreakBefore(const Book& book, const Sheet& s, int at, bool row) {
+  const std::map<int, int>& styles = row ? s.rowLayoutStyles : s.columnLayoutStyles;
+  auto it = styles.find(at);
+  if (it == styles.end() || it->second < 1 || it->second > static_cast<int>(book.fileLayoutStyles.size())) return false;
+  const FileLayoutStyle& f = book.fileLayoutStyles[static_cast<std::size_t>(it->second - 1)];
+  if (!f.pageBreak) return false;
+  return row ? f.size == s.rawRowHeight(at) && f.fitted == !s.customRowHeight(at) : f.size == s.columnChars(at);
+}
+
+// Breaks [first, last] into runs that fit `room` (points at scale 1) each, every run at least one,
+// a run starting at each manual break.
+std::vector<std::pair<int, int>> Runs(int first, int last, double room, const std::function<double(int)>& size,
+                                      const std::function<bool(int)>& breakBefore) {
   std::vector<std::pair<int, int>> out;
   int start = first;
   double used = 0;
   for (int i = first; i <= last; ++i) {
     const double n = size(i);
-    if (i > start && used + n > room + 0.01) {
+    if (i > start && (used + n > room + 0.01 || breakBefore(i))) {
       out.emplace_back(start, i - 1);
       start = i;
       used = 0;
@@ -290,13 +313,17 @@ std::vector<SheetPage> Paginate(Book& book, Sheet& s, bool ignoreAreas, const st
     double scale = setup.zoom > 0 ? setup.zoom / 100.0 : 1.0;
     if (setup.zoom <= 0) {
       const double w = Widths(s, area.c1, area.c2), h = Heights(s, area.r1, area.r2);
-      if (setup.fitWide > 0 && w > 0) scale = std::min(scale, setup.fitWide * roomW / (w + setup.fitWide * titlesW));
-      if (setup.fitTall > 0 && h > 0) scale = std::min(scale, setup.fitTall * roomH / (h + setup.fitTall * titlesH));
+      const Headings head = HeadingsOf(s, setup);
+      if (setup.fitWide > 0 && w > 0) scale = std::min(scale, setup.fitWide * roomW / (w + setup.fitWide * (titlesW + head.width)));
+      if (setup.fitTall > 0 && h > 0) scale = std::min(scale, setup.fitTall * roomH / (h + setup.fitTall * (titlesH + head.height)));
     }
     scale = std::clamp(scale, 0.1, 4.0);
     page.scale = scale;
-    const auto cols = Runs(area.c1, area.c2, roomW / scale - titlesW, [&s](int c) { return s.columnWidth(c); });
-    const auto rows = Runs(area.r1, area.r2, roomH / scale - titlesH, [&s](int r) { return s.rowHeight(r); });
+    const Headings head = HeadingsOf(s, setup);
+    const auto cols = Runs(area.c1, area.c2, roomW / scale - titlesW - head.width, [&s](int c) { return s.columnWidth(c); },
+                           [&](int c) { return BreakBefore(book, s, c, false); });
+    const auto rows = Runs(area.r1, area.r2, roomH / scale - titlesH - head.height, [&s](int r) { return s.rowHeight(r); },
+                           [&](int r) { return BreakBefore(book, s, r, true); });
     // down, then over (or over, then down)
     std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> order;
     if (setup.order == xlOverThenDown) {
@@ -392,12 +419,31 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
   const BodyBox room = BodyOf(setup);
   double x0 = room.left * kPx, y0 = room.top * kPx;
   const double roomW = room.width * kPx, roomH = room.height * kPx;
-  if (setup.centerHorizontally) x0 += std::max(0.0, (roomW - width * page.scale) / 2);
-  if (setup.centerVertically) y0 += std::max(0.0, (roomH - height * page.scale) / 2);
+  const Headings head = HeadingsOf(s, setup);
+  if (setup.centerHorizontally) x0 += std::max(0.0, (roomW - (width + head.width * kPx) * page.scale) / 2);
+  if (setup.centerVertically) y0 += std::max(0.0, (roomH - (height + head.height * kPx) * page.scale) / 2);
   p.save();
   p.translate(x0, y0);
   p.scale(page.scale, page.scale);
-  p.setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
+  if (head.width > 0) {
+    // the column letters above the cells, the row numbers left of them, in boxes
+    const double hw = head.width * kPx, hh = head.height * kPx;
+    QFont font = HeaderFont();
+    p.setFont(font);
+    p.setPen(QPen(Qt::black, 0));
+    p.drawRect(QRectF(0, 0, hw, hh));
+    for (const Band& c : cols) {
+      const QRectF box(hw + c.pos, 0, c.size, hh);
+      p.drawRect(box);
+      p.drawText(box, Qt::AlignCenter, Qt8(ColumnLetters(c.index)));
+    }
+    for (const Band& r : rows) {
+      const QRectF box(0, hh + r.pos, hw, r.size);
+      p.drawRect(box);
+      p.drawText(box, Qt::AlignCenter, QString::number(r.index));
+    }
+    p.translate(hw, hh);
+  }
   auto colBand = [&cols](int c) -> const Band* {
     for (const Band& b : cols)
       if (b.index == c) return &b;
@@ -450,21 +496,41 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
           clip |= QRectF(cols[k].pos, r.pos, cols[k].size, r.size);
         }
       }
-      // a text that stays inside its box is drawn without a clip of its own: each clip costs the
-      // page's drawing (and a PDF's size) more than the text itself
-      const bool inside = !wrapped && need <= clip.width() && fm.height() <= box.height();
-      if (!inside) {
-        p.save();
-        p.setClipRect(clip, Qt::IntersectClip);
-      }
       if (p.font() != font) p.setFont(font);
+      const QRectF textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
+      // a line whose letters stay inside its box is drawn at its place without a clip: a PDF
+      // repeats every clip at each change of the painter's state, which made a long sheet's PDF
+      // several times the size of its text
+      if (!wrapped) {
+        const double advance = fm.horizontalAdvance(text);
+        const double x = h == Qt::AlignRight ? textBox.right() - advance
+                         : h == Qt::AlignHCenter ? textBox.left() + (textBox.width() - advance) / 2
+                                                 : textBox.left();
+        const Qt::Alignment v = Vertical(f);
+        const double top = v == Qt::AlignTop       ? textBox.top()
+                           : v == Qt::AlignVCenter ? textBox.top() + (textBox.height() - fm.height()) / 2
+                                                   : textBox.bottom() - fm.height();
+        const QPointF at(x, top + fm.ascent());
+        // (the letters' box is rounded out to whole pixels)
+        if ((textBox & clip).contains(fm.tightBoundingRect(text).translated(at).adjusted(1, 1, -1, -1))) {
+          p.drawText(at, text);
+          continue;
+        }
+      }
+      p.save();
+      p.setClipRect(clip, Qt::IntersectClip);
       if (wrapped) {
         DrawWrapped(p, box, text, f, h);
       } else {
-        QRectF textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
-        p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), text);
+        // a left-aligned line cut at its box's edge: the letters past the edge are not drawn at
+        // all (the PDF's text is what shows)
+        QString shown = text;
+        if (h == Qt::AlignLeft)
+          while (shown.size() > 1 && textBox.left() + fm.horizontalAdvance(shown.left(shown.size() - 1)) >= clip.right())
+            shown.chop(1);
+        p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), shown);
       }
-      if (!inside) p.restore();
+      p.restore();
     }
   // the pictures over the body where they lie
   const Band* firstCol = colBand(page.body.c1);
@@ -472,7 +538,7 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
   if (firstCol && firstRow) {
     const double left0 = s.left(page.body.c1), top0 = s.top(page.body.r1);
     const QRectF body(firstCol->pos, firstRow->pos, width - firstCol->pos, height - firstRow->pos);
-    p.setClipRect(body, Qt::IntersectClip);
+    if (!s.pictures.empty()) p.setClipRect(body, Qt::IntersectClip);
     for (const Picture& pic : s.pictures) {
       QRectF where(firstCol->pos + (pic.left - left0) * kPx, firstRow->pos + (pic.top - top0) * kPx,
                    std::max(1.0, pic.width * kPx), std::max(1.0, pic.height * kPx));
@@ -616,7 +682,7 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
   const struct {
     const char* name;
     bool PageSetup::*field;
-  } flags[] = {{"PrintGridlines", &PageSetup::printGridlines},
+  } flags[] = {{"PrintGridlines", &PageSetup::printGridlines}, {"PrintHeadings", &PageSetup::printHeadings},
                {"CenterHorizontally", &PageSetup::centerHorizontally},
                {"CenterVertically", &PageSetup::centerVertically}};
   for (const auto& m : flags) {

@@ -13,7 +13,7 @@ namespace xl = office::excel;
 
 namespace {
 
-const char* const kProperties[] = {"Orientation",  "Zoom",         "FitToPagesWide", "FitToPagesTall", "PrintGridlines",
+const char* const kProperties[] = {"Orientation",  "Zoom",         "FitToPagesWide", "FitToPagesTall", "PrintGridlines", "PrintHeadings",
                                    "LeftMargin",   "RightMargin",  "TopMargin",      "BottomMargin",   "HeaderMargin",
                                    "FooterMargin", "CenterHorizontally", "CenterVertically", "Order", "FirstPageNumber",
                                    "PrintArea",    "PrintTitleRows", "LeftHeader",   "CenterHeader",   "RightHeader",
@@ -47,6 +47,7 @@ void SetUpWorkPaper(Workbook& w) {
   setup.Let("FitToPagesWide", 1);
   setup.Let("FitToPagesTall", false);
   setup.Let("PrintGridlines", true);
+  setup.Let("PrintHeadings", true);
   setup.Let("LeftMargin", 40.5);
   setup.Let("RightMargin", 30);
   setup.Let("TopMargin", 90);
@@ -78,7 +79,7 @@ TEST(PageSetupFile, ThePageSetUpIsSavedAsThePageStyleAndReadBackTheSame) {
   for (const char* form : {"style:print-orientation=\"landscape\"", "style:scale-to-X=\"1\"", "table:print-ranges=\"Sheet1.A1:Sheet1.F40\"",
                            "<table:table-header-rows>", "<text:sheet-name>", "<text:page-number>", "<text:page-count>",
                            "<text:date", "<text:time", "text:display=\"full\"", "text:display=\"name-and-extension\"",
-                           "style:print=\"grid ", "style:print-page-order=\"ltr\"", "style:first-page-number=\"3\"",
+                           "style:print=\"grid headers ", "style:print-page-order=\"ltr\"", "style:first-page-number=\"3\"",
                            "style:table-centering=\"horizontal\"", "style:master-page-name=\"kzPage1\""})
     EXPECT_NE(std::string::npos, xml.find(form)) << form;
   // the body starts at the top margin: the header's margin, its height and spacing make it up
@@ -134,7 +135,7 @@ TEST(PageSetupFile, APageStyleOfAnotherProgramIsReadAsThePageSetUp) {
       {"landscape, fit to one page wide, gridlines, header and footer in the margins",
        "<style:page-layout-properties fo:page-width=\"11in\" fo:page-height=\"8.5in\" style:print-orientation=\"landscape\" "
        "fo:margin-top=\"0.5in\" fo:margin-bottom=\"0.4in\" fo:margin-left=\"0.6in\" fo:margin-right=\"0.6in\" "
-       "style:scale-to-X=\"1\" style:print=\"charts grid objects\" style:print-page-order=\"ltr\" "
+       "style:scale-to-X=\"1\" style:print=\"charts grid headers objects\" style:print-page-order=\"ltr\" "
        "style:first-page-number=\"1\" style:table-centering=\"both\"/>"
        "<style:header-style><style:header-footer-properties fo:min-height=\"0.3in\" fo:margin-bottom=\"0.1in\"/></style:header-style>"
        "<style:footer-style><style:header-footer-properties fo:min-height=\"0.2in\" fo:margin-top=\"0.1in\"/></style:footer-style>",
@@ -144,7 +145,7 @@ TEST(PageSetupFile, APageStyleOfAnotherProgramIsReadAsThePageSetUp) {
        "<style:footer><style:region-center><text:p><text:span>Printed <text:date>1/1/20</text:date> <text:time>10:00</text:time>"
        "</text:span></text:p></style:region-center><style:region-right><text:p><text:file-name text:display=\"path\"/>"
        "<text:file-name text:display=\"name-and-extension\"/></text:p></style:region-right></style:footer>",
-       "Orientation=2\nZoom=False\nFitToPagesTall=False\nPrintGridlines=True\nLeftMargin=43.2\n"
+       "Orientation=2\nZoom=False\nFitToPagesTall=False\nPrintGridlines=True\nPrintHeadings=True\nLeftMargin=43.2\n"
        "RightMargin=43.2\nTopMargin=64.8\nBottomMargin=50.4\nFooterMargin=28.8\nCenterHorizontally=True\n"
        "CenterVertically=True\nOrder=2\nFirstPageNumber=1\nPrintArea=$A$1:$I$24,$K$1:$L$2\nPrintTitleRows=$1:$1\nLeftHeader=&A\nRightHeader=Page &P of &N\nA && B  x\n"
        "CenterFooter=Printed &D &T\nRightFooter=&Z&F\n"},

@@ -271,4 +271,38 @@ TEST_F(ExcelPrint, ARangeTheSelectionTheSheetOrTheEntireWorkbookPrint) {
   EXPECT_FALSE(bars.Get("Item", "Standard").ToObject().Get("Controls").ToObject().Get("Item", "Print Preview").ToObject().Get("Enabled").ToBool());
 }
 
+// A row's page break of the file starts a page there while the row keeps its height; the row
+// numbers and column letters print beside and above the cells with PrintHeadings.
+TEST_F(ExcelPrint, AFilesRowPageBreakStartsAPageAndTheHeadingsPrint) {
+  std::string rows;
+  for (int r = 1; r <= 6; ++r)
+    rows += std::string("<table:table-row table:style-name=\"") + (r == 4 ? "roBreak" : "ro") +
+            "\"><table:table-cell office:value-type=\"string\"><text:p>v" + std::to_string(r) + "</text:p></table:table-cell></table:table-row>";
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
+      "<style:style style:name=\"ro\" style:family=\"table-row\"><style:table-row-properties style:row-height=\"12.75pt\"/></style:style>"
+      "<style:style style:name=\"roBreak\" style:family=\"table-row\"><style:table-row-properties style:row-height=\"12.75pt\" fo:break-before=\"page\"/></style:style>"
+      "<style:style style:name=\"ta\" style:family=\"table\" style:master-page-name=\"P\"/>"
+      "<style:page-layout style:name=\"pm\"><style:page-layout-properties fo:page-width=\"8.5in\" fo:page-height=\"11in\" style:print=\"headers\"/></style:page-layout>"
+      "</office:automatic-styles><office:master-styles><style:master-page style:name=\"P\" style:page-layout-name=\"pm\"/></office:master-styles>"
+      "<office:body><office:spreadsheet><table:table table:name=\"Breaks\" table:style-name=\"ta\"><table:table-column/>" + rows +
+      "</table:table></office:spreadsheet></office:body></office:document>";
+  m.prefix().writeHostFile(m.prefix().host("C:\\users\\Public\\Breaks.xls"), xml);
+  com::Object wb = App().Get("Workbooks").ToObject().Call("Open", "C:\\users\\Public\\Breaks.xls").ToObject();
+  com::Object sheet = wb.Get("ActiveSheet").ToObject();
+  auto pages = [&] {
+    std::vector<std::string> out;
+    for (const std::string& t : testing_support::PdfPageTexts(Printed([&] { PrintToPdf(sheet); }))) out.push_back(testing_support::Squeezed(t));
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::string>{"A 1 v1 2 v2 3 v3", "A 4 v4 5 v5 6 v6"}), pages());
+  sheet.Get("PageSetup").ToObject().Let("PrintHeadings", false);
+  sheet.Get("Range", "A4").ToObject().Let("RowHeight", 20);
+  EXPECT_EQ((std::vector<std::string>{"v1 v2 v3 v4 v5 v6"}), pages()) << "a row given a new height loses the file's break";
+  wb.Call("Close", false);
+}
+
 }  // namespace

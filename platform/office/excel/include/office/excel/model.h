@@ -151,6 +151,7 @@ struct PageSetup {
   double headerMargin = 36, footerMargin = 36;  // from the paper's edge to the header, the footer
   double paperWidth = 612, paperHeight = 792;  // letter, portrait
   bool printGridlines = false, centerHorizontally = false, centerVertically = false;
+  bool printHeadings = false;  // the row numbers and column letters
   int order = xlDownThenOver;
   int firstPageNumber = xlAutomatic;  // the first page's number; xlAutomatic: 1
   // The header's and footer's sections in Excel's codes (&P page, &N pages, &D date, &T time,
@@ -312,6 +313,7 @@ struct FileLayoutStyle {
   std::string xml;
   double size = 0;  // a row's height in points, a column's width in characters
   bool fitted = false;  // a row of the fitted height
+  bool pageBreak = false;  // a page starts at the row (column)
 };
 
 // A data style of the file (a number format), written back as the file had it: the cells and
