@@ -53,9 +53,30 @@ int RowAt(const Sheet& s, double points) {
   return GridRows();
 }
 
-// What prints of a sheet without a print area: its used range and its pictures.
+// The last column a cell's text runs on into (over the empty cells right of it), as the page
+// draws it; c itself for any other cell.
+int RunsOnTo(const Sheet& s, int row, int c, const Cell& cell) {
+  if (cell.value.kind != Value::Text || s.mergeAt(row, c)) return c;
+  const Format f = s.effective(row, c);
+  if (f.wrapText.value_or(false) || Horizontal(cell.value, f) != Qt::AlignLeft) return c;
+  const double need = (QFontMetricsF(CellFont(f)).horizontalAdvance(ShownText(Qt8(cell.value.text), f)) + 4) / kPx;
+  double room = s.columnWidth(c);
+  int last = c;
+  while (room < need && last < GridColumns()) {
+    const Cell* next = s.cell(row, last + 1);
+    if ((next && next->value.kind != Value::Empty) || s.mergeAt(row, last + 1)) break;
+    room += s.columnWidth(++last);
+  }
+  return last;
+}
+
+// What prints of a sheet without a print area: its used range (with the columns its texts run on
+// into) and its pictures.
 Rect PrintedRange(const Sheet& s) {
   Rect r = s.usedRange();
+  for (const auto& [key, cell] : s.cells())
+    if (cell.value.kind == Value::Text)
+      r.c2 = std::max(r.c2, RunsOnTo(s, Sheet::RowOf(key), Sheet::ColOf(key), cell));
   for (const Picture& p : s.pictures) {
     r.c1 = std::min(r.c1, ColumnAt(s, p.left));
     r.r1 = std::min(r.r1, RowAt(s, p.top));
