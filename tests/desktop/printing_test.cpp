@@ -17,14 +17,20 @@ namespace {
 using desktop::Desk;
 using desktop::XWindow;
 
-TEST(Printing, FilePrintShowsThePrintDialogWhosePrintWritesThePagesToThePdfPrinter) {
-  Desk desk;
+// The machine's PDF printer made the default one; the host folder it writes into ("" when none).
+std::string PdfPrinterFolder(Desk& desk) {
   win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", "Device",
                       "Kitra PDF,winspool,Ne00:");
   std::string documents;
-  ASSERT_TRUE(win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents));
+  if (!win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents)) return {};
   win::CreateDirectory(documents);
-  const std::string folder = desk.Host(documents);
+  return desk.Host(documents);
+}
+
+TEST(Printing, FilePrintShowsThePrintDialogWhosePrintWritesThePagesToThePdfPrinter) {
+  Desk desk;
+  const std::string folder = PdfPrinterFolder(desk);
+  ASSERT_FALSE(folder.empty());
   com::Object word = com::CreateObject("Word.Application");
   word.Let("Visible", true);
   com::Object doc = word.Get("Documents").ToObject().Call("Add").ToObject();
@@ -69,12 +75,8 @@ TEST(Printing, FilePrintShowsThePrintDialogWhosePrintWritesThePagesToThePdfPrint
 // active sheet as it starts; Return prints that sheet alone, its header with the page's number.
 TEST(Printing, ExcelsFilePrintPrintsTheActiveSheetWithItsHeader) {
   Desk desk;
-  win::RegWriteString(win::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", "Device",
-                      "Kitra PDF,winspool,Ne00:");
-  std::string documents;
-  ASSERT_TRUE(win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents));
-  win::CreateDirectory(documents);
-  const std::string folder = desk.Host(documents);
+  const std::string folder = PdfPrinterFolder(desk);
+  ASSERT_FALSE(folder.empty());
   com::Object excel = com::CreateObject("Excel.Application");
   excel.Let("Visible", true);
   com::Object wb = excel.Get("Workbooks").ToObject().Call("Add").ToObject();
