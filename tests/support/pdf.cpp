@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -119,6 +120,67 @@ std::string Squeezed(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+namespace {
+
+std::string Attribute(const std::string& tag, const char* name) {
+  const std::string key = std::string(" ") + name + "=\"";
+  const std::size_t at = tag.find(key);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + key.size(), end = tag.find('"', start);
+  return end == std::string::npos ? std::string() : tag.substr(start, end - start);
+}
+
+// The text of pdftotext's HTML: its entities as characters.
+std::string Unescaped(const std::string& s) {
+  static const std::pair<const char*, char> kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    bool done = false;
+    for (const auto& [e, c] : kEntities)
+      if (s.compare(i, std::strlen(e), e) == 0) {
+        out += c;
+        i += std::strlen(e);
+        done = true;
+        break;
+      }
+    if (!done) out += s[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<PdfPage> PdfPages(const std::string& hostPath) {
+  std::vector<PdfPage> pages;
+  const std::string out = TempFile();
+  if (Run({"pdftotext", "-bbox", "-enc", "UTF-8", hostPath, "-"}, out)) {
+    const std::string html = Slurp(out);
+    for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos;) {
+      const std::size_t close = html.find('>', at);
+      if (close == std::string::npos) break;
+      const std::string tag = html.substr(at, close - at + 1);
+      if (tag.rfind("<page ", 0) == 0) {
+        PdfPage p;
+        p.width = std::atof(Attribute(tag, "width").c_str());
+        p.height = std::atof(Attribute(tag, "height").c_str());
+        pages.push_back(std::move(p));
+      } else if (tag.rfind("<word ", 0) == 0 && !pages.empty()) {
+        const std::size_t end = html.find("</word>", close);
+        PdfWord w;
+        w.text = Unescaped(html.substr(close + 1, end == std::string::npos ? 0 : end - close - 1));
+        w.xMin = std::atof(Attribute(tag, "xMin").c_str());
+        w.yMin = std::atof(Attribute(tag, "yMin").c_str());
+        w.xMax = std::atof(Attribute(tag, "xMax").c_str());
+        w.yMax = std::atof(Attribute(tag, "yMax").c_str());
+        pages.back().words.push_back(std::move(w));
+      }
+      at = close + 1;
+    }
+  }
+  ::unlink(out.c_str());
+  return pages;
 }
 
 }  // namespace testing_support

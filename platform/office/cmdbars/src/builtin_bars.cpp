@@ -15,6 +15,7 @@ struct Row {
   const char* caption;
   const char* listAs = nullptr;
   bool beginGroup = false;
+  bool enabled = true;  // false: a command the host does not offer, shown greyed
 };
 struct BarDef {
   const char* name;
@@ -139,8 +140,8 @@ std::vector<BarDef> ExcelBars() {
       {2, B, 106, "&Close"},
       {2, B, 3, "&Save", nullptr, true},
       {2, B, 748, "Save &As..."},
-      {2, B, 247, "Page Set&up...", nullptr, true},
-      {2, B, 109, "Print Pre&view"},
+      {2, B, 247, "Page Set&up...", nullptr, true, false},
+      {2, B, 109, "Print Pre&view", nullptr, false, false},
       {2, B, 4, "&Print..."},
       {2, P, 30095, "Sen&d To", "Send To", true},
       {3, B, 3738, "Mail Re&cipient"},
@@ -156,7 +157,7 @@ std::vector<BarDef> ExcelBars() {
       {2, B, 723, "&Normal"},
       {2, B, 5, "Page &Break Preview"},
       {2, P, 30045, "&Toolbars", nullptr, true},
-      {2, B, 1741, "&Header and Footer...", nullptr, true},
+      {2, B, 1741, "&Header and Footer...", nullptr, true, false},
       {2, B, 925, "&Zoom...", nullptr, true},
       {1, P, 30005, "&Insert", "Insert"},
       {2, B, 295, "C&ells..."},
@@ -191,7 +192,7 @@ std::vector<BarDef> ExcelBars() {
       {"Worksheet Menu Bar", msoBarTypeMenuBar, msoBarTop, true, menu},
       {"Standard", msoBarTypeNormal, msoBarTop, true,
        {{1, B, 2520, "&New"}, {1, B, 23, "&Open"}, {1, B, 3, "&Save"}, {1, B, 2521, "&Print", nullptr, true},
-        {1, B, 109, "Print Pre&view"}, {1, B, 2, "&Spelling..."}, {1, B, 21, "Cu&t", nullptr, true},
+        {1, B, 109, "Print Pre&view", nullptr, false, false}, {1, B, 2, "&Spelling..."}, {1, B, 21, "Cu&t", nullptr, true},
         {1, B, 19, "&Copy"}, {1, B, 22, "&Paste"}, {1, B, 108, "&Format Painter"}, {1, B, 128, "&Undo", nullptr, true},
         {1, B, 129, "&Redo"}, {1, B, 226, "&AutoSum", nullptr, true}, {1, B, 385, "Paste &Function"},
         {1, B, 210, "Sort &Ascending"}, {1, B, 211, "Sort De&scending"}, {1, B, 436, "&Chart Wizard", nullptr, true},
@@ -246,6 +247,7 @@ std::shared_ptr<Control> MakeControl(const Row& r) {
   c->caption = r.caption;
   c->builtIn = true;
   c->beginGroup = r.beginGroup;
+  c->enabled = r.enabled;
   c->action = ActionName(r.caption);
   c->tooltip = Plain(r.caption);
   c->faceId = r.type == msoControlButton ? r.id : 0;

@@ -113,8 +113,17 @@ class WorkbookModel : public DocumentModel {
   }
   void RefreshView(QWidget*) override { ShowChange(); }
   bool RunCommand(const std::string& action) override { return view_ && view_->RunCommand(action); }
-  // File > Print: the active sheet with its page set-up.
+  // File > Print: the active sheet with its page set-up, or what the Print dialog chose.
   office::PrintPages Pages() override { return SheetPages(objects_, {objects_->book().activeSheet}); }
+  bool ChoosesWhatPrints() const override { return true; }
+  office::PrintPages Pages(office::PrintWhat what) override {
+    Book& book = objects_->book();
+    if (what == office::PrintWhat::EntireWorkbook) return SheetPages(objects_, VisibleWorksheets(book));
+    if (what == office::PrintWhat::Selection)
+      if (Sheet* s = book.active(); s && s->kind() == Sheet::Worksheet)
+        return SheetPages(objects_, {s->id()}, false, &s->selection);
+    return Pages();
+  }
 
   const std::shared_ptr<BookObjects>& objects() const { return objects_; }
   // Edited in place inside another application's window (a test switch: KitraUserActions.EditInPlace).

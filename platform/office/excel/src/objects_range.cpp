@@ -4,6 +4,7 @@
 #include <set>
 
 #include "objects_internal.h"
+#include "print_pages.h"
 #include "office/excel/number_format.h"
 #include "vb/error.h"
 #include "win/casefold.h"
@@ -184,6 +185,7 @@ class RangeObject : public com::DispatchBase {
       }
       sheet().book()->touch();
     });
+    AddRangePrintMembers(*this, b_, sheetId_, [this] { return rects(); });
     AddMethod("Select", [this](Args&) {
       Sheet& s = sheet();
       if (b_->book().activeSheet != s.id()) Raise1004("Select method of Range class failed");

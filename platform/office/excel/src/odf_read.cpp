@@ -14,6 +14,7 @@
 
 #include "com/variant.h"
 #include "odf_common.h"
+#include "odf_page.h"
 #include "office/excel/formula.h"
 #include "office/excel/objects.h"
 #include "office/document_file.h"
@@ -240,6 +241,7 @@ class Reader {
         xmlNodePtr p = First(s, kNsStyle, "table-properties");
         if (p && GetOr(p, kNsTable, "display") == "false") hiddenTables_[name] = true;
         tableStyles_[name] = odf::Dump(s);
+        tableMasters_[name] = GetOr(s, kNsStyle, "master-page-name");
       }
     });
   }
@@ -258,6 +260,7 @@ class Reader {
       s->visible = 0;
     }
     if (auto st = tableStyles_.find(GetOr(t, kNsTable, "style-name")); st != tableStyles_.end()) s->fileTableStyle = st->second;
+    PageStyle(t, s);
     if (GetOr(t, kNsKitra, "active") == "true") book_.activeSheet = s->id();
     if (GetOr(t, kNsTable, "protected") == "true") {
       SheetProtection& p = s->protection;
@@ -278,7 +281,7 @@ class Reader {
         s->selection = {Rect{s->activeRow, s->activeCol, s->activeRow, s->activeCol}};
       }
     }
-    s->foreignAttrs = odf::OtherAttrs(t, {{kNsTable, "name"}, {kNsTable, "style-name"}, {kNsTable, "protected"},
+    s->foreignAttrs = odf::OtherAttrs(t, {{kNsTable, "name"}, {kNsTable, "style-name"}, {kNsTable, "protected"}, {kNsTable, "print-ranges"},
                                           {kNsTable, "protection-key"}, {kNsTable, "protection-key-digest-algorithm"},
                                           {kNsKitra, nullptr}});
     columnCellStyles_.clear();
@@ -295,6 +298,38 @@ class Reader {
     kinds_.back() = Kind::Other;
     linkTable_ = true;
   }
+
+  // The table's page style (the file's default one when its style names none) and print ranges.
+  void PageStyle(xmlNodePtr t, Sheet* s) {
+    auto named = tableMasters_.find(GetOr(t, kNsTable, "style-name"));
+    std::string master = named == tableMasters_.end() || named->second.empty() ? "Default" : named->second;
+    if (auto page = pageStyles_.find(master); page != pageStyles_.end()) {
+      s->pageSetup = s->filePageSetup = page->second;
+      s->fileMasterPage = master;
+    }
+    if (auto ranges = Get(t, kNsTable, "print-ranges")) {
+      std::vector<Rect> areas = odf::ReadPrintRanges(*ranges);
+      if (!areas.empty()) printAreas_[s->id()] = areas;
+    }
+  }
+
+  // The print areas and the repeated rows as the sheets' names Print_Area and Print_Titles.
+  void PrintNames() {
+    for (const auto& [id, areas] : printAreas_) {
+      Sheet* s = book_.sheetById(id);
+      if (!s) continue;
+      std::string refers;
+      for (const Rect& r : areas) refers += (refers.empty() ? "" : ",") + QuoteSheetName(s->name()) + "!" + FormatRect(r, true, true, false);
+      if (auto f = ParseFormula(refers, Notation::A1, book_, s, 1, 1)) book_.addName("Print_Area", id, std::move(f));
+    }
+    for (const auto& s : book_.sheets) {
+      if (s->headerRow1 < 1 || s->headerRow2 < s->headerRow1 || book_.name("Print_Titles", s->id())) continue;
+      std::string refers = QuoteSheetName(s->name()) + "!$" + std::to_string(s->headerRow1) + ":$" + std::to_string(s->headerRow2);
+      if (auto f = ParseFormula(refers, Notation::A1, book_, s.get(), 1, 1)) book_.addName("Print_Titles", s->id(), std::move(f));
+    }
+  }
+
+  void PageStyles(std::map<std::string, PageSetup> styles) { pageStyles_ = std::move(styles); }
 
   void Column(xmlNodePtr c) {
     long n = Count(c, "number-columns-repeated", GridColumns());
@@ -457,6 +492,7 @@ class Reader {
   void Finish(xmlNodePtr spreadsheet) {
     if (book_.sheets.empty()) throw vb::Error(1004, "Microsoft Excel", "The file holds no worksheet.");
     DefineNames();
+    PrintNames();
     ParseFormulas();
     if (GetOr(spreadsheet, kNsTable, "structure-protected") == "true" || GetOr(spreadsheet, kNsKitra, "protect-windows") == "true") {
       book_.protectStructure = GetOr(spreadsheet, kNsTable, "structure-protected") == "true";
@@ -487,6 +523,9 @@ class Reader {
   std::set<std::string> fittedRows_;  // row styles of fitted heights
   std::map<std::string, bool> hiddenTables_;
   std::map<std::string, std::string> tableStyles_;  // as XML
+  std::map<std::string, std::string> tableMasters_;  // their master pages
+  std::map<std::string, PageSetup> pageStyles_;      // by master page
+  std::map<int, std::vector<Rect>> printAreas_;      // by sheet id
   std::map<std::string, int> layoutStyles_;  // row and column styles of more than a size (Book::fileLayoutStyles)
   std::map<int, std::string> columnCellStyles_;  // the sheet's columns' default cell styles
   std::map<std::string, int> namedFileStyles_;
@@ -524,7 +563,10 @@ class Reader {
   }
 
   int Layout(xmlNodePtr style, double size, bool fitted) {
-    book_.fileLayoutStyles.push_back(FileLayoutStyle{odf::Dump(style), size, fitted});
+    bool pageBreak = false;
+    for (const char* props : {"table-row-properties", "table-column-properties"})
+      if (xmlNodePtr p = First(style, kNsStyle, props)) pageBreak = pageBreak || GetOr(p, kNsFo, "break-before") == "page";
+    book_.fileLayoutStyles.push_back(FileLayoutStyle{odf::Dump(style), size, fitted, pageBreak});
     return static_cast<int>(book_.fileLayoutStyles.size());
   }
 
@@ -741,6 +783,7 @@ class BookReader : public office::ContentReader {
     book_->fileDataStyles = odf::ReadDataStyles(styles_, automatic_);
     for (const FileDataStyle& d : book_->fileDataStyles) reader_.dataStyles_[d.name] = d.code;
     reader_.Styles(styles_);
+    reader_.PageStyles(odf::ReadPageStyles(root));
     reader_.Automatic(automatic_);
   }
   void Start(xmlNodePtr element) override { reader_.Start(element); }

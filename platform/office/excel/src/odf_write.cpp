@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <libxml/tree.h>
 #include <map>
 
 #include "com/variant.h"
 #include "odf_common.h"
+#include "odf_page.h"
 #include "office/excel/formula.h"
 #include "office/excel/number_format.h"
 #include "office/excel/odf_spreadsheet.h"
@@ -220,10 +222,12 @@ void PlainText(xmlNodePtr cell, const std::string& raw) {
   }
 }
 
+bool WrittenWithTheTable(const Book& book, const DefinedName& d);
+
 void WriteNames(const Book& book, xmlNodePtr parent, int scope) {
   xmlNodePtr list = nullptr;
   for (const auto& d : book.names) {
-    if (d.scope != scope || !d.refersTo) continue;
+    if (d.scope != scope || !d.refersTo || WrittenWithTheTable(book, d)) continue;
     if (!list) list = Child(parent, kNsTable, "table", "named-expressions");
     if (!d.refersTo->root) {
       // a name the model could not read, as the file had it
@@ -394,8 +398,45 @@ void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int
   }
 }
 
+// The areas of a sheet's name on that sheet (Print_Area, Print_Titles).
+const DefinedName* SheetName(const Book& book, const Sheet& s, const char* name) {
+  for (const DefinedName& d : book.names)
+    if (d.scope == s.id() && strcasecmp(d.name.c_str(), name) == 0) return &d;
+  return nullptr;
+}
+std::vector<Rect> SheetAreas(const Book& book, const Sheet& s, const char* name) {
+  std::vector<Rect> out;
+  const DefinedName* d = SheetName(book, s, name);
+  std::vector<std::pair<Sheet*, Rect>> areas;
+  if (!d || !d->refersTo || !d->refersTo->root || !FormulaAreas(*d->refersTo, book, &s, &areas)) return out;
+  for (const auto& [sheet, r] : areas)
+    if (!sheet || sheet == &s) out.push_back(r);
+  return out;
+}
+
+// A sheet's print area (its table's print ranges) and print titles of rows alone (its header rows)
+// are written with the table, not as names.
+bool WrittenWithTheTable(const Book& book, const DefinedName& d) {
+  const Sheet* s = d.scope ? book.sheetById(d.scope) : nullptr;
+  if (!s) return false;
+  const bool area = strcasecmp(d.name.c_str(), "Print_Area") == 0, titles = strcasecmp(d.name.c_str(), "Print_Titles") == 0;
+  if (!area && !titles) return false;
+  const std::vector<Rect> rects = SheetAreas(book, *s, d.name.c_str());
+  if (rects.empty()) return false;
+  if (area) return true;
+  return rects.size() == 1 && rects[0].c1 == 1 && rects[0].c2 == GridColumns();
+}
+
+// The rows repeated on every printed page: the print titles' rows, else the file's header rows.
+std::pair<int, int> HeaderRows(const Book& book, const Sheet& s) {
+  for (const Rect& r : SheetAreas(book, s, "Print_Titles"))
+    if (r.c1 == 1 && r.c2 == GridColumns()) return {r.r1, r.r2};
+  if (SheetName(book, s, "Print_Titles")) return {0, 0};
+  return {s.headerRow1, s.headerRow2};
+}
+
 void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book, const Sheet& s, CellStyles& cs,
-                int& nextAuto) {
+                int& nextAuto, const std::string& masterPage) {
   xmlNodePtr t = Child(sheetsParent, kNsTable, "table", "table");
   Attr(t, kNsTable, "table", "name", s.name());
   std::string ta = "ta" + std::to_string(nextAuto++);
@@ -405,7 +446,10 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   Attr(tst, kNsStyle, "style", "name", ta);
   Attr(tst, kNsStyle, "style", "family", "table");
   Attr(Properties(tst, "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
+  if (!masterPage.empty()) Attr(tst, kNsStyle, "style", "master-page-name", masterPage);
   Attr(t, kNsTable, "table", "style-name", ta);
+  if (std::string ranges = PrintRangesOf(s.name(), SheetAreas(book, s, "Print_Area")); !ranges.empty())
+    Attr(t, kNsTable, "table", "print-ranges", ranges);
   if (s.visible != -1) Attr(t, kNsKitra, "kz", "visible", std::to_string(s.visible));
   if (s.kind() == Sheet::Chart) Attr(t, kNsKitra, "kz", "chart-sheet", "true");
   if (book.activeSheet == s.id()) Attr(t, kNsKitra, "kz", "active", "true");
@@ -491,9 +535,12 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     return true;
   };
   // rows repeated on every printed page go inside table:table-header-rows
-  const bool headers = s.headerRow1 > 0 && s.headerRow2 >= s.headerRow1;
-  if (headers) lastRow = std::max(lastRow, s.headerRow2);
-  auto inHeader = [&](int r) { return headers && r >= s.headerRow1 && r <= s.headerRow2; };
+  const auto [headerRow1, headerRow2] = HeaderRows(book, s);
+  const bool headers = headerRow1 > 0 && headerRow2 >= headerRow1;
+  if (headers) lastRow = std::max(lastRow, headerRow2);
+  auto inHeader = [&, headerRow1 = headerRow1, headerRow2 = headerRow2](int r) {
+    return headers && r >= headerRow1 && r <= headerRow2;
+  };
   xmlNodePtr headerRows = nullptr;
   auto rowLayout = [&](int r) { return layoutOf(s.rowLayoutStyles, r, s.rawRowHeight(r), !s.customRowHeight(r)); };
   LayoutStyles rowLayouts{automatic, book, "ro", {}};
@@ -646,7 +693,11 @@ void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode*
   CellStyles cs{automatic, data, book, {}, {}, 1};
   int nextAuto = 1;
   for (const std::string& x : book.foreignBefore) AddXml(sheet, x);
-  for (const auto& s : book.sheets) WriteTable(sheet, automatic, book, *s, cs, nextAuto);
+  const std::map<int, std::string> pages = WritePageStyles(book, automatic);
+  for (const auto& s : book.sheets) {
+    auto page = pages.find(s->id());
+    WriteTable(sheet, automatic, book, *s, cs, nextAuto, page == pages.end() ? std::string() : page->second);
+  }
   WriteLinkTables(sheet, automatic, book, nextAuto);
   WriteNames(book, sheet, 0);
   for (const std::string& x : book.foreignAfter) AddXml(sheet, x);

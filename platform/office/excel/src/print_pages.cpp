@@ -1,5 +1,6 @@
 #include "print_pages.h"
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -52,9 +53,30 @@ int RowAt(const Sheet& s, double points) {
   return GridRows();
 }
 
-// What prints of a sheet without a print area: its used range and its pictures.
+// The last column a cell's text runs on into (over the empty cells right of it), as the page
+// draws it; c itself for any other cell.
+int RunsOnTo(const Sheet& s, int row, int c, const Cell& cell) {
+  if (cell.value.kind != Value::Text || s.mergeAt(row, c)) return c;
+  const Format f = s.effective(row, c);
+  if (f.wrapText.value_or(false) || Horizontal(cell.value, f) != Qt::AlignLeft) return c;
+  const double need = (QFontMetricsF(CellFont(f)).horizontalAdvance(ShownText(Qt8(cell.value.text), f)) + 4) / kPx;
+  double room = s.columnWidth(c);
+  int last = c;
+  while (room < need && last < GridColumns()) {
+    const Cell* next = s.cell(row, last + 1);
+    if ((next && next->value.kind != Value::Empty) || s.mergeAt(row, last + 1)) break;
+    room += s.columnWidth(++last);
+  }
+  return last;
+}
+
+// What prints of a sheet without a print area: its used range (with the columns its texts run on
+// into) and its pictures.
 Rect PrintedRange(const Sheet& s) {
   Rect r = s.usedRange();
+  for (const auto& [key, cell] : s.cells())
+    if (cell.value.kind == Value::Text)
+      r.c2 = std::max(r.c2, RunsOnTo(s, Sheet::RowOf(key), Sheet::ColOf(key), cell));
   for (const Picture& p : s.pictures) {
     r.c1 = std::min(r.c1, ColumnAt(s, p.left));
     r.r1 = std::min(r.r1, RowAt(s, p.top));
@@ -64,13 +86,147 @@ Rect PrintedRange(const Sheet& s) {
   return r;
 }
 
-// One printed page: the body's cells, the titles above and left of them, the scale.
+// One printed page: the body's cells, the titles above and left of them, the scale, its number.
 struct SheetPage {
   int sheet = 0;
   Rect body;
   int titleRow1 = 0, titleRow2 = -1, titleCol1 = 0, titleCol2 = -1;  // none when 2 < 1
   double scale = 1;
+  int number = 1;
 };
+
+// What the codes of a page's header and footer stand for.
+struct PageFacts {
+  int number = 1, count = 1;
+  std::string file, folder, sheet;
+  QDateTime now;
+};
+
+// A line of a header's section: its runs of text, each in its font.
+struct HeaderRun {
+  QString text;
+  QFont font;
+};
+using HeaderLine = std::vector<HeaderRun>;
+
+QFont HeaderFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(Px(10));
+  return f;
+}
+
+// A section's codes as lines of runs: the fields filled in, the formatting codes applied.
+std::vector<HeaderLine> HeaderLines(const std::string& codes, const PageFacts& facts) {
+  std::vector<HeaderLine> lines(1);
+  QFont font = HeaderFont();
+  QString run;
+  auto flush = [&] {
+    if (!run.isEmpty()) lines.back().push_back({run, font});
+    run.clear();
+  };
+  auto digits = [&](std::size_t& i) {
+    std::size_t j = i;
+    while (j < codes.size() && std::isdigit(static_cast<unsigned char>(codes[j]))) ++j;
+    const int n = j > i && j - i < 4 ? std::stoi(codes.substr(i, j - i)) : 0;
+    i = j;
+    return n;
+  };
+  for (std::size_t i = 0; i < codes.size();) {
+    const char c = codes[i];
+    if (c == '\n') {
+      flush();
+      lines.emplace_back();
+      ++i;
+      continue;
+    }
+    if (c != '&' || i + 1 == codes.size()) {
+      std::size_t j = i;
+      while (j < codes.size() && codes[j] != '&' && codes[j] != '\n') ++j;
+      if (j == i) j = i + 1;
+      run += Qt8(codes.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(codes[i + 1])));
+    i += 2;
+    switch (k) {
+      case '&': run += '&'; break;
+      case 'P': {
+        int n = facts.number;
+        // &P+3, &P-1
+        if (i < codes.size() && (codes[i] == '+' || codes[i] == '-') && i + 1 < codes.size() &&
+            std::isdigit(static_cast<unsigned char>(codes[i + 1]))) {
+          const bool minus = codes[i] == '-';
+          ++i;
+          const int d = digits(i);
+          n += minus ? -d : d;
+        }
+        run += QString::number(n);
+        break;
+      }
+      case 'N': run += QString::number(facts.count); break;
+      case 'D': run += facts.now.date().toString(QStringLiteral("M/d/yyyy")); break;
+      case 'T': run += facts.now.time().toString(QStringLiteral("h:mm AP")); break;
+      case 'F': run += Qt8(facts.file); break;
+      case 'Z': run += Qt8(facts.folder); break;
+      case 'A': run += Qt8(facts.sheet); break;
+      case 'B': flush(); font.setBold(!font.bold()); break;
+      case 'I': flush(); font.setItalic(!font.italic()); break;
+      case 'U': case 'E': flush(); font.setUnderline(!font.underline()); break;
+      case 'S': flush(); font.setStrikeOut(!font.strikeOut()); break;
+      case '"': {
+        // &"Face,Style"
+        flush();
+        const std::size_t end = codes.find('"', i);
+        const std::string spec = codes.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        i = end == std::string::npos ? codes.size() : end + 1;
+        const std::size_t comma = spec.find(',');
+        const std::string face = spec.substr(0, comma), style = comma == std::string::npos ? "" : spec.substr(comma + 1);
+        if (!face.empty() && face != "-") font.setFamily(Qt8(face));
+        if (!style.empty()) {
+          font.setBold(style.find("Bold") != std::string::npos);
+          font.setItalic(style.find("Italic") != std::string::npos);
+        }
+        break;
+      }
+      default:
+        if (std::isdigit(static_cast<unsigned char>(k))) {
+          // &12: the size in points
+          --i;
+          flush();
+          const int size = digits(i);
+          if (size > 0) font.setPixelSize(std::max(1, Px(std::min(size, 409))));
+        }
+        break;  // &G (a picture), &X, &Y and the others are left out
+    }
+  }
+  flush();
+  return lines;
+}
+
+// The height of a section's lines, in pixels.
+double LinesHeight(const std::vector<HeaderLine>& lines) {
+  double h = 0;
+  for (const HeaderLine& line : lines) {
+    double tallest = QFontMetricsF(HeaderFont()).height();
+    for (const HeaderRun& r : line) tallest = std::max(tallest, QFontMetricsF(r.font).height());
+    h += tallest;
+  }
+  return h;
+}
+
+// The height of a header's (footer's) tallest section in points; 0 when it has none.
+double HeaderHeight(const std::string& l, const std::string& c, const std::string& r) {
+  if (l.empty() && c.empty() && r.empty()) return 0;
+  const PageFacts none;
+  double h = 0;
+  for (const std::string* codes : {&l, &c, &r})
+    if (!codes->empty()) h = std::max(h, LinesHeight(HeaderLines(*codes, none)));
+  return h / kPx;
+}
+
+// The space between a header (footer) and the body, in points.
+constexpr double kHeaderSpacing = 3;
 
 struct Paper {
   double width, height;  // points, as the orientation turns it
@@ -78,6 +234,22 @@ struct Paper {
 Paper PaperOf(const PageSetup& p) {
   const bool landscape = p.orientation == xlLandscape;
   return {landscape ? p.paperHeight : p.paperWidth, landscape ? p.paperWidth : p.paperHeight};
+}
+
+// Where the body stands on the page, in points: inside the margins, below the header and above the
+// footer where they are taller than the margins leave them.
+struct BodyBox {
+  double left, top, width, height;
+};
+BodyBox BodyOf(const PageSetup& p) {
+  const Paper paper = PaperOf(p);
+  double top = p.topMargin, bottom = p.bottomMargin;
+  if (const double h = HeaderHeight(p.leftHeader, p.centerHeader, p.rightHeader); h > 0)
+    top = std::max(top, p.headerMargin + h + kHeaderSpacing);
+  if (const double h = HeaderHeight(p.leftFooter, p.centerFooter, p.rightFooter); h > 0)
+    bottom = std::max(bottom, p.footerMargin + h + kHeaderSpacing);
+  return {p.leftMargin, top, std::max(36.0, paper.width - p.leftMargin - p.rightMargin),
+          std::max(36.0, paper.height - top - bottom)};
 }
 
 double Widths(const Sheet& s, int c1, int c2) {
@@ -91,14 +263,37 @@ double Heights(const Sheet& s, int r1, int r2) {
   return h;
 }
 
-// Breaks [first, last] into runs that fit `room` (points at scale 1) each, every run at least one.
-std::vector<std::pair<int, int>> Runs(int first, int last, double room, const std::function<double(int)>& size) {
+// The row numbers' column and the column letters' row that PrintHeadings adds, in points.
+struct Headings {
+  double width = 0, height = 0;
+};
+Headings HeadingsOf(const Sheet& s, const PageSetup& setup) {
+  if (!setup.printHeadings) return {};
+  const int digits = static_cast<int>(std::to_string(std::max(1, s.usedRange().r2)).size());
+  return {(std::max(digits, 2) * 7 + 8) * 0.75, kDefaultRowHeight};
+}
+
+// A page break of the file before row (column) at: its style's, while the row keeps the height
+// (the column the width) it was read with, as the file is written.
+bool BreakBefore(const Book& book, const Sheet& s, int at, bool row) {
+  const std::map<int, int>& styles = row ? s.rowLayoutStyles : s.columnLayoutStyles;
+  auto it = styles.find(at);
+  if (it == styles.end() || it->second < 1 || it->second > static_cast<int>(book.fileLayoutStyles.size())) return false;
+  const FileLayoutStyle& f = book.fileLayoutStyles[static_cast<std::size_t>(it->second - 1)];
+  if (!f.pageBreak) return false;
+  return row ? f.size == s.rawRowHeight(at) && f.fitted == !s.customRowHeight(at) : f.size == s.columnChars(at);
+}
+
+// Breaks [first, last] into runs that fit `room` (points at scale 1) each, every run at least one,
+// a run starting at each manual break.
+std::vector<std::pair<int, int>> Runs(int first, int last, double room, const std::function<double(int)>& size,
+                                      const std::function<bool(int)>& breakBefore) {
   std::vector<std::pair<int, int>> out;
   int start = first;
   double used = 0;
   for (int i = first; i <= last; ++i) {
     const double n = size(i);
-    if (i > start && used + n > room + 0.01) {
+    if (i > start && (used + n > room + 0.01 || breakBefore(i))) {
       out.emplace_back(start, i - 1);
       start = i;
       used = 0;
@@ -109,9 +304,9 @@ std::vector<std::pair<int, int>> Runs(int first, int last, double room, const st
   return out;
 }
 
-std::vector<SheetPage> Paginate(Book& book, Sheet& s, bool ignoreAreas) {
+std::vector<SheetPage> Paginate(Book& book, Sheet& s, bool ignoreAreas, const std::vector<Rect>* only = nullptr) {
   std::vector<SheetPage> out;
-  std::vector<Rect> areas = ignoreAreas ? std::vector<Rect>{} : NamedAreas(book, s, "Print_Area");
+  std::vector<Rect> areas = only ? *only : ignoreAreas ? std::vector<Rect>{} : NamedAreas(book, s, "Print_Area");
   if (areas.empty()) {
     // Excel finds nothing to print on an empty sheet
     if (s.cells().empty() && s.pictures.empty()) return out;
@@ -129,9 +324,8 @@ std::vector<SheetPage> Paginate(Book& book, Sheet& s, bool ignoreAreas) {
     }
   }
   const PageSetup& setup = s.pageSetup;
-  const Paper paper = PaperOf(setup);
-  const double roomW = std::max(36.0, paper.width - setup.leftMargin - setup.rightMargin);
-  const double roomH = std::max(36.0, paper.height - setup.topMargin - setup.bottomMargin);
+  const BodyBox room = BodyOf(setup);
+  const double roomW = room.width, roomH = room.height;
   for (const Rect& area : areas) {
     SheetPage page = base;
     // titles inside the area itself are not repeated over themselves
@@ -140,24 +334,37 @@ std::vector<SheetPage> Paginate(Book& book, Sheet& s, bool ignoreAreas) {
     double scale = setup.zoom > 0 ? setup.zoom / 100.0 : 1.0;
     if (setup.zoom <= 0) {
       const double w = Widths(s, area.c1, area.c2), h = Heights(s, area.r1, area.r2);
-      if (setup.fitWide > 0 && w > 0) scale = std::min(scale, setup.fitWide * roomW / (w + setup.fitWide * titlesW));
-      if (setup.fitTall > 0 && h > 0) scale = std::min(scale, setup.fitTall * roomH / (h + setup.fitTall * titlesH));
+      const Headings head = HeadingsOf(s, setup);
+      if (setup.fitWide > 0 && w > 0) scale = std::min(scale, setup.fitWide * roomW / (w + setup.fitWide * (titlesW + head.width)));
+      if (setup.fitTall > 0 && h > 0) scale = std::min(scale, setup.fitTall * roomH / (h + setup.fitTall * (titlesH + head.height)));
     }
     scale = std::clamp(scale, 0.1, 4.0);
     page.scale = scale;
-    const auto cols = Runs(area.c1, area.c2, roomW / scale - titlesW, [&s](int c) { return s.columnWidth(c); });
-    const auto rows = Runs(area.r1, area.r2, roomH / scale - titlesH, [&s](int r) { return s.rowHeight(r); });
-    // down, then over
-    for (const auto& [c1, c2] : cols)
-      for (const auto& [r1, r2] : rows) {
-        page.body = Rect{r1, c1, r2, c2};
-        const bool titleRowsHere = page.titleRow2 >= page.titleRow1 && r1 > page.titleRow2;
-        const bool titleColsHere = page.titleCol2 >= page.titleCol1 && c1 > page.titleCol2;
-        SheetPage p = page;
-        if (!titleRowsHere) p.titleRow2 = p.titleRow1 - 1;
-        if (!titleColsHere) p.titleCol2 = p.titleCol1 - 1;
-        out.push_back(p);
-      }
+    const Headings head = HeadingsOf(s, setup);
+    const auto cols = Runs(area.c1, area.c2, roomW / scale - titlesW - head.width, [&s](int c) { return s.columnWidth(c); },
+                           [&](int c) { return BreakBefore(book, s, c, false); });
+    const auto rows = Runs(area.r1, area.r2, roomH / scale - titlesH - head.height, [&s](int r) { return s.rowHeight(r); },
+                           [&](int r) { return BreakBefore(book, s, r, true); });
+    // down, then over (or over, then down)
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> order;
+    if (setup.order == xlOverThenDown) {
+      for (const auto& r : rows)
+        for (const auto& c : cols) order.emplace_back(c, r);
+    } else {
+      for (const auto& c : cols)
+        for (const auto& r : rows) order.emplace_back(c, r);
+    }
+    for (const auto& [colRun, rowRun] : order) {
+      const auto [c1, c2] = colRun;
+      const auto [r1, r2] = rowRun;
+      page.body = Rect{r1, c1, r2, c2};
+      const bool titleRowsHere = page.titleRow2 >= page.titleRow1 && r1 > page.titleRow2;
+      const bool titleColsHere = page.titleCol2 >= page.titleCol1 && c1 > page.titleCol2;
+      SheetPage p = page;
+      if (!titleRowsHere) p.titleRow2 = p.titleRow1 - 1;
+      if (!titleColsHere) p.titleCol2 = p.titleCol1 - 1;
+      out.push_back(p);
+    }
   }
   return out;
 }
@@ -185,25 +392,79 @@ std::vector<Band> Bands(int t1, int t2, int b1, int b2, const std::function<doub
 // The pictures of a job, decoded once: by sheet and picture id.
 using Images = std::map<std::pair<int, int>, QImage>;
 
-void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images) {
+// The header at the header margin from the top, the footer at the footer margin from the bottom:
+// each section's lines left, centred and right between the page's side margins.
+void PaintHeaders(QPainter& p, const PageSetup& setup, const PageFacts& facts) {
+  const Paper paper = PaperOf(setup);
+  const double left = setup.leftMargin * kPx, right = (paper.width - setup.rightMargin) * kPx;
+  for (bool header : {true, false}) {
+    const std::string* sections[] = {header ? &setup.leftHeader : &setup.leftFooter,
+                                     header ? &setup.centerHeader : &setup.centerFooter,
+                                     header ? &setup.rightHeader : &setup.rightFooter};
+    for (int k = 0; k < 3; ++k) {
+      if (sections[k]->empty()) continue;
+      const std::vector<HeaderLine> lines = HeaderLines(*sections[k], facts);
+      double y = header ? setup.headerMargin * kPx : (paper.height - setup.footerMargin) * kPx - LinesHeight(lines);
+      for (const HeaderLine& line : lines) {
+        double width = 0, tallest = QFontMetricsF(HeaderFont()).height(), ascent = QFontMetricsF(HeaderFont()).ascent();
+        for (const HeaderRun& r : line) {
+          QFontMetricsF fm(r.font);
+          width += fm.horizontalAdvance(r.text);
+          tallest = std::max(tallest, fm.height());
+          ascent = std::max(ascent, fm.ascent());
+        }
+        double x = k == 0 ? left : k == 1 ? (left + right - width) / 2 : right - width;
+        for (const HeaderRun& r : line) {
+          p.setFont(r.font);
+          p.setPen(Qt::black);
+          p.drawText(QPointF(x, y + ascent), r.text);
+          x += QFontMetricsF(r.font).horizontalAdvance(r.text);
+        }
+        y += tallest;
+      }
+    }
+  }
+}
+
+void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images, const PageFacts& facts) {
   const PageSetup& setup = s.pageSetup;
   const Paper paper = PaperOf(setup);
   p.fillRect(QRectF(0, 0, paper.width * kPx, paper.height * kPx), Qt::white);
+  PaintHeaders(p, setup, facts);
   const std::vector<Band> cols =
       Bands(page.titleCol1, page.titleCol2, page.body.c1, page.body.c2, [&s](int c) { return s.columnWidth(c); });
   const std::vector<Band> rows =
       Bands(page.titleRow1, page.titleRow2, page.body.r1, page.body.r2, [&s](int r) { return s.rowHeight(r); });
   if (cols.empty() || rows.empty()) return;
   const double width = cols.back().pos + cols.back().size, height = rows.back().pos + rows.back().size;
-  double x0 = setup.leftMargin * kPx, y0 = setup.topMargin * kPx;
-  const double roomW = (paper.width - setup.leftMargin - setup.rightMargin) * kPx;
-  const double roomH = (paper.height - setup.topMargin - setup.bottomMargin) * kPx;
-  if (setup.centerHorizontally) x0 += std::max(0.0, (roomW - width * page.scale) / 2);
-  if (setup.centerVertically) y0 += std::max(0.0, (roomH - height * page.scale) / 2);
+  const BodyBox room = BodyOf(setup);
+  double x0 = room.left * kPx, y0 = room.top * kPx;
+  const double roomW = room.width * kPx, roomH = room.height * kPx;
+  const Headings head = HeadingsOf(s, setup);
+  if (setup.centerHorizontally) x0 += std::max(0.0, (roomW - (width + head.width * kPx) * page.scale) / 2);
+  if (setup.centerVertically) y0 += std::max(0.0, (roomH - (height + head.height * kPx) * page.scale) / 2);
   p.save();
   p.translate(x0, y0);
   p.scale(page.scale, page.scale);
-  p.setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
+  if (head.width > 0) {
+    // the column letters above the cells, the row numbers left of them, in boxes
+    const double hw = head.width * kPx, hh = head.height * kPx;
+    QFont font = HeaderFont();
+    p.setFont(font);
+    p.setPen(QPen(Qt::black, 0));
+    p.drawRect(QRectF(0, 0, hw, hh));
+    for (const Band& c : cols) {
+      const QRectF box(hw + c.pos, 0, c.size, hh);
+      p.drawRect(box);
+      p.drawText(box, Qt::AlignCenter, Qt8(ColumnLetters(c.index)));
+    }
+    for (const Band& r : rows) {
+      const QRectF box(0, hh + r.pos, hw, r.size);
+      p.drawRect(box);
+      p.drawText(box, Qt::AlignCenter, QString::number(r.index));
+    }
+    p.translate(hw, hh);
+  }
   auto colBand = [&cols](int c) -> const Band* {
     for (const Band& b : cols)
       if (b.index == c) return &b;
@@ -220,6 +481,7 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
     for (const Band& r : rows) p.drawLine(QPointF(0, r.pos + r.size), QPointF(width, r.pos + r.size));
     p.drawRect(QRectF(0, 0, width, height));
   }
+  p.setPen(Qt::black);
   for (const Band& r : rows)
     for (std::size_t ci = 0; ci < cols.size(); ++ci) {
       const Band& c = cols[ci];
@@ -255,15 +517,39 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
           clip |= QRectF(cols[k].pos, r.pos, cols[k].size, r.size);
         }
       }
+      if (p.font() != font) p.setFont(font);
+      const QRectF textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
+      // a line whose letters stay inside its box is drawn at its place without a clip: a PDF
+      // repeats every clip at each change of the painter's state, which made a long sheet's PDF
+      // several times the size of its text
+      if (!wrapped) {
+        const double advance = fm.horizontalAdvance(text);
+        const double x = h == Qt::AlignRight ? textBox.right() - advance
+                         : h == Qt::AlignHCenter ? textBox.left() + (textBox.width() - advance) / 2
+                                                 : textBox.left();
+        const Qt::Alignment v = Vertical(f);
+        const double top = v == Qt::AlignTop       ? textBox.top()
+                           : v == Qt::AlignVCenter ? textBox.top() + (textBox.height() - fm.height()) / 2
+                                                   : textBox.bottom() - fm.height();
+        const QPointF at(x, top + fm.ascent());
+        // (the letters' box is rounded out to whole pixels)
+        if ((textBox & clip).contains(fm.tightBoundingRect(text).translated(at).adjusted(1, 1, -1, -1))) {
+          p.drawText(at, text);
+          continue;
+        }
+      }
       p.save();
       p.setClipRect(clip, Qt::IntersectClip);
-      p.setFont(font);
-      p.setPen(Qt::black);
       if (wrapped) {
         DrawWrapped(p, box, text, f, h);
       } else {
-        QRectF textBox = (h == Qt::AlignLeft ? clip : box).adjusted(number ? 1 : 2, 1, number ? -1 : -3, -1);
-        p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), text);
+        // a left-aligned line cut at its box's edge: the letters past the edge are not drawn at
+        // all (the PDF's text is what shows)
+        QString shown = text;
+        if (h == Qt::AlignLeft)
+          while (shown.size() > 1 && textBox.left() + fm.horizontalAdvance(shown.left(shown.size() - 1)) >= clip.right())
+            shown.chop(1);
+        p.drawText(textBox, static_cast<int>(h | Vertical(f) | Qt::TextSingleLine), shown);
       }
       p.restore();
     }
@@ -273,7 +559,7 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
   if (firstCol && firstRow) {
     const double left0 = s.left(page.body.c1), top0 = s.top(page.body.r1);
     const QRectF body(firstCol->pos, firstRow->pos, width - firstCol->pos, height - firstRow->pos);
-    p.setClipRect(body, Qt::IntersectClip);
+    if (!s.pictures.empty()) p.setClipRect(body, Qt::IntersectClip);
     for (const Picture& pic : s.pictures) {
       QRectF where(firstCol->pos + (pic.left - left0) * kPx, firstRow->pos + (pic.top - top0) * kPx,
                    std::max(1.0, pic.width * kPx), std::max(1.0, pic.height * kPx));
@@ -346,6 +632,15 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
     std::string all = keep;
     if (!text.empty()) all = all.empty() ? text : (rowsPart ? keep + "," + text : text + "," + keep);
     setNamed("Print_Titles", all);
+    // the file's repeated rows are the titles' rows
+    if (rowsPart) {
+      s.headerRow1 = s.headerRow2 = 0;
+      for (const Rect& r : NamedAreas(b->book(), s, "Print_Titles"))
+        if (r.c1 == 1 && r.c2 == GridColumns()) {
+          s.headerRow1 = r.r1;
+          s.headerRow2 = r.r2;
+        }
+    }
   };
   for (bool rowsPart : {true, false})
     o->AddProperty(
@@ -392,8 +687,9 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
   const struct {
     const char* name;
     double PageSetup::*field;
-  } sizes[] = {{"LeftMargin", &PageSetup::leftMargin}, {"RightMargin", &PageSetup::rightMargin},
-               {"TopMargin", &PageSetup::topMargin},   {"BottomMargin", &PageSetup::bottomMargin}};
+  } sizes[] = {{"LeftMargin", &PageSetup::leftMargin},     {"RightMargin", &PageSetup::rightMargin},
+               {"TopMargin", &PageSetup::topMargin},       {"BottomMargin", &PageSetup::bottomMargin},
+               {"HeaderMargin", &PageSetup::headerMargin}, {"FooterMargin", &PageSetup::footerMargin}};
   for (const auto& m : sizes) {
     double PageSetup::*field = m.field;
     o->AddProperty(m.name, [setup, field](Args&) { return Variant(setup().*field); },
@@ -407,7 +703,7 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
   const struct {
     const char* name;
     bool PageSetup::*field;
-  } flags[] = {{"PrintGridlines", &PageSetup::printGridlines},
+  } flags[] = {{"PrintGridlines", &PageSetup::printGridlines}, {"PrintHeadings", &PageSetup::printHeadings},
                {"CenterHorizontally", &PageSetup::centerHorizontally},
                {"CenterVertically", &PageSetup::centerVertically}};
   for (const auto& m : flags) {
@@ -418,6 +714,38 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
                      changed();
                    });
   }
+  // the header's and footer's sections, in Excel's codes
+  const struct {
+    const char* name;
+    std::string PageSetup::*field;
+  } texts[] = {{"LeftHeader", &PageSetup::leftHeader}, {"CenterHeader", &PageSetup::centerHeader},
+               {"RightHeader", &PageSetup::rightHeader}, {"LeftFooter", &PageSetup::leftFooter},
+               {"CenterFooter", &PageSetup::centerFooter}, {"RightFooter", &PageSetup::rightFooter}};
+  for (const auto& m : texts) {
+    std::string PageSetup::*field = m.field;
+    const std::string name = m.name;
+    o->AddProperty(m.name, [setup, field](Args&) { return Variant(setup().*field); },
+                   [setup, changed, field, name](Args&, const Variant& v) {
+                     std::string text = v.IsEmpty() || v.IsNull() ? std::string() : v.ToString();
+                     if (text.size() > 255) Raise1004("Unable to set the " + name + " property of the PageSetup class");
+                     setup().*field = std::move(text);
+                     changed();
+                   });
+  }
+  o->AddProperty("Order", [setup](Args&) { return Variant(setup().order); },
+                 [setup, changed](Args&, const Variant& v) {
+                   const long n = v.ToLong();
+                   if (n != xlDownThenOver && n != xlOverThenDown) Raise1004("Unable to set the Order property of the PageSetup class");
+                   setup().order = static_cast<int>(n);
+                   changed();
+                 });
+  o->AddProperty("FirstPageNumber", [setup](Args&) { return Variant(setup().firstPageNumber); },
+                 [setup, changed](Args&, const Variant& v) {
+                   const long n = v.ToLong();
+                   if (n != xlAutomatic && (n < 1 || n > 32767)) Raise1004("Unable to set the FirstPageNumber property of the PageSetup class");
+                   setup().firstPageNumber = static_cast<int>(n);
+                   changed();
+                 });
   o->AddProperty("Parent", [b, id](Args&) { return Variant(b->SheetObject(&detail::SheetOf(*b, id))); });
   return com::Object(o);
 }
@@ -430,7 +758,8 @@ office::Document* DocumentOf(const std::shared_ptr<BookObjects>& b) {
 
 // PrintOut(From, To, Copies, Preview, ActivePrinter, PrintToFile, Collate, PrToFileName,
 // IgnorePrintAreas) of a workbook or a sheet.
-void PrintOut(const std::shared_ptr<BookObjects>& b, Args& a, std::vector<int> sheets) {
+void PrintOut(const std::shared_ptr<BookObjects>& b, Args& a, std::vector<int> sheets,
+              std::shared_ptr<const std::vector<Rect>> only = nullptr) {
   office::Document* doc = DocumentOf(b);
   office::PrintJob job;
   if (!a.IsMissing(0) || !a.IsMissing(1)) {
@@ -449,7 +778,7 @@ void PrintOut(const std::shared_ptr<BookObjects>& b, Args& a, std::vector<int> s
   else if (!a.IsMissing(5) && a.Bool(5)) job.printer = office::kPdfPrinter;
   if (!a.IsMissing(6)) job.collate = a.Bool(6);
   const bool ignore = !a.IsMissing(8) && a.Bool(8);
-  doc->PrintOut(job, [b, sheets, ignore] { return SheetPages(b, sheets, ignore); });
+  doc->PrintOut(job, [b, sheets, ignore, only] { return SheetPages(b, sheets, ignore, only.get()); });
 }
 
 const std::vector<std::string> kPrintOutArgs = {"Optional From", "Optional To", "Optional Copies", "Optional Preview",
@@ -458,13 +787,30 @@ const std::vector<std::string> kPrintOutArgs = {"Optional From", "Optional To", 
 
 }  // namespace
 
-office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::vector<int>& sheets, bool ignoreAreas) {
+office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::vector<int>& sheets, bool ignoreAreas,
+                              const std::vector<Rect>* only) {
   auto pages = std::make_shared<std::vector<SheetPage>>();
+  int number = 1;
   for (int id : sheets) {
     Sheet* s = b->book().sheetById(id);
     if (!s || s->kind() != Sheet::Worksheet) continue;
-    std::vector<SheetPage> more = Paginate(b->book(), *s, ignoreAreas);
+    std::vector<SheetPage> more = Paginate(b->book(), *s, ignoreAreas, only);
+    // pages are numbered on through the job, from a sheet's own first number where it has one
+    if (s->pageSetup.firstPageNumber != xlAutomatic) number = s->pageSetup.firstPageNumber;
+    for (SheetPage& p : more) p.number = number++;
     pages->insert(pages->end(), more.begin(), more.end());
+  }
+  // what the header's codes stand for
+  auto facts = std::make_shared<PageFacts>();
+  facts->count = static_cast<int>(pages->size());
+  facts->now = QDateTime::currentDateTime();
+  if (auto doc = std::dynamic_pointer_cast<office::Document>(b->workbook.lock())) {
+    facts->file = doc->name();
+    const std::string full = doc->fullName();
+    const std::size_t slash = full.find_last_of('\\');
+    facts->folder = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+  } else {
+    facts->file = b->name();
   }
   office::PrintPages out;
   out.count = static_cast<int>(pages->size());
@@ -474,9 +820,14 @@ office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::
     return QSizeF(paper.width * kPx, paper.height * kPx);
   };
   auto images = std::make_shared<Images>();
-  out.paint = [b, pages, images](QPainter& painter, int page) {
+  out.paint = [b, pages, images, facts](QPainter& painter, int page) {
     const SheetPage& p = (*pages)[static_cast<std::size_t>(page)];
-    if (Sheet* s = b->book().sheetById(p.sheet)) PaintSheetPage(painter, *s, p, *images);
+    Sheet* s = b->book().sheetById(p.sheet);
+    if (!s) return;
+    PageFacts f = *facts;
+    f.number = p.number;
+    f.sheet = s->name();
+    PaintSheetPage(painter, *s, p, *images, f);
   };
   return out;
 }
@@ -497,15 +848,31 @@ void AddSheetPrintMembers(com::DispatchBase& sheet, const std::shared_ptr<BookOb
   }, kPrintOutArgs);
 }
 
+std::vector<int> VisibleWorksheets(const Book& book) {
+  std::vector<int> sheets;
+  for (const auto& s : book.sheets)
+    if (s->visible == -1 && s->kind() == Sheet::Worksheet) sheets.push_back(s->id());
+  return sheets;
+}
+
+void AddRangePrintMembers(com::DispatchBase& range, const std::shared_ptr<BookObjects>& b, int sheet,
+                          std::function<std::vector<Rect>()> areas) {
+  std::weak_ptr<BookObjects> weak = b;
+  range.AddMethod("PrintOut", [weak, sheet, areas](Args& a) {
+    auto book = weak.lock();
+    if (!book) com::RaiseError(424);
+    detail::SheetOf(*book, sheet);
+    PrintOut(book, a, {sheet}, std::make_shared<const std::vector<Rect>>(areas()));
+    return Variant();
+  }, kPrintOutArgs);
+}
+
 void AddWorkbookPrintMembers(office::Document& doc, const std::shared_ptr<BookObjects>& b) {
   std::weak_ptr<BookObjects> weak = b;
   doc.AddMethod("PrintOut", [weak](Args& a) {
     auto book = weak.lock();
     if (!book) com::RaiseError(424);
-    std::vector<int> sheets;
-    for (const auto& s : book->book().sheets)
-      if (s->visible == -1 && s->kind() == Sheet::Worksheet) sheets.push_back(s->id());
-    PrintOut(book, a, sheets);
+    PrintOut(book, a, VisibleWorksheets(book->book()));
     return Variant();
   }, kPrintOutArgs);
 }

@@ -3,6 +3,7 @@
 // titles on every page; the cells drawn as the window draws them, without grid lines unless
 // PrintGridlines, and the pictures where they lie.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,12 +17,20 @@ class Document;
 
 namespace office::excel {
 
-// The pages of the sheets (ids) one after the other; ignoreAreas prints the used ranges.
-office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::vector<int>& sheets, bool ignoreAreas = false);
+// The pages of the sheets (ids) one after the other, numbered on through them; ignoreAreas prints
+// the used ranges, only (when given) those areas of each sheet.
+office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::vector<int>& sheets, bool ignoreAreas = false,
+                              const std::vector<Rect>* only = nullptr);
+
+// The ids of the visible worksheets, in order (what the entire workbook prints).
+std::vector<int> VisibleWorksheets(const Book& book);
 
 // Worksheet.PageSetup and Worksheet.PrintOut.
 void AddSheetPrintMembers(com::DispatchBase& sheet, const std::shared_ptr<BookObjects>& b, int id);
 // Workbook.PrintOut: every visible worksheet.
 void AddWorkbookPrintMembers(office::Document& doc, const std::shared_ptr<BookObjects>& b);
+// Range.PrintOut: the range's areas of its sheet, with the sheet's page set-up.
+void AddRangePrintMembers(com::DispatchBase& range, const std::shared_ptr<BookObjects>& b, int sheet,
+                          std::function<std::vector<Rect>()> areas);
 
 }  // namespace office::excel

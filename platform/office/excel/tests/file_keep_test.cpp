@@ -203,7 +203,9 @@ TEST(FileKeep, PageBreaksAndWidthsFollowTheirRowsAndColumns) {
   const std::string saved = xl::SaveFlatSpreadsheet(w.book());
   EXPECT_NE(saved.find("style:column-width=\"2.6in\""), std::string::npos);
   EXPECT_NE(saved.find("tableooo:tab-color=\"#c00000\""), std::string::npos);
-  EXPECT_NE(saved.find("style:master-page-name=\"Lead\""), std::string::npos);
+  // the page style it names is not in the file: the sheet's set-up is written as a page style of its own
+  EXPECT_NE(saved.find("<style:master-page style:name=\"kzPage1\""), std::string::npos);
+  EXPECT_NE(saved.find("style:master-page-name=\"kzPage1\""), std::string::npos);
   EXPECT_EQ(breakRow(), "5");
   w.Range("2:3").Call("Delete");
   EXPECT_EQ(breakRow(), "5") << "the break moved up with its row (now the third)";

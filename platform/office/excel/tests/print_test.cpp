@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <set>
 
 #include "testing/pdf.h"
+#include "ui/automation.h"
 #include "window_fixture.h"
 
 namespace {
@@ -26,6 +29,17 @@ class ExcelPrint : public ExcelWindow {
     const int top = static_cast<int>(std::lround((setup.Get("TopMargin").ToDouble() + r.Get("Top").ToDouble()) * px));
     return QRect(left, top, static_cast<int>(std::lround(r.Get("Width").ToDouble() * px)),
                  static_cast<int>(std::lround(r.Get("Height").ToDouble() * px)));
+  }
+  // The PDF that a print made (the one file added to the documents folder); "" when none or more.
+  std::string Printed(const std::function<void()>& print) {
+    std::vector<std::string> seen = testing_support::PdfFiles(PdfFolder());
+    print();
+    std::vector<std::string> added = testing_support::NewPdfFiles(PdfFolder(), &seen);
+    return added.size() == 1 ? added[0] : std::string();
+  }
+  void PrintToPdf(const com::Object& what) {
+    const com::Variant none = com::Variant::Missing();
+    what.Call("PrintOut", none, none, none, none, none, true);
   }
   QImage PrintedPage() {
     std::vector<std::string> seen = testing_support::PdfFiles(PdfFolder());
@@ -108,6 +122,187 @@ TEST_F(ExcelPrint, WrappedCellsPrintInLinesInsideTheirCellAsTheWindowDrawsThem) 
   const QRect merged = OnPage("C6:D6");
   EXPECT_GT(Dark(page, merged.adjusted(merged.width() / 2, 0, 0, 0)), 0);
   EXPECT_EQ(0, Dark(page, OnPage("C5:E5")) + Dark(page, OnPage("C7:E7")));
+}
+
+// The words of a page whose text starts so ("r" the body's cells, "h" the header's, "f" the
+// footer's).
+std::vector<testing_support::PdfWord> Words(const testing_support::PdfPage& page, char first) {
+  std::vector<testing_support::PdfWord> out;
+  for (const auto& w : page.words)
+    if (!w.text.empty() && w.text[0] == first) out.push_back(w);
+  return out;
+}
+
+// The header at the header margin, the footer at the footer margin, their fields filled in on each
+// page (the page's number, the count, the sheet, the file); a header taller than the top margin
+// pushes the body down, so that no body line prints under it and no row is lost.
+TEST_F(ExcelPrint, HeadersAndFootersPrintTheirFieldsOutsideTheBodyOnEveryPage) {
+  for (int r = 1; r <= 120; ++r) Cell(("A" + std::to_string(r)).c_str()).Let("Value", "r" + std::to_string(r));
+  com::Object setup = Sheet().Get("PageSetup").ToObject();
+  setup.Let("LeftHeader", "h&A");
+  setup.Let("CenterHeader", "hOne\nhTwo\nhThree\n&14hFour");
+  setup.Let("RightHeader", "hPage &P of &N");
+  setup.Let("LeftFooter", "f&F");
+  setup.Let("RightFooter", "f&&&P");
+  const std::string pdf = Printed([&] { PrintToPdf(Sheet()); });
+  ASSERT_FALSE(pdf.empty());
+  const std::vector<testing_support::PdfPage> pages = testing_support::PdfPages(pdf);
+  ASSERT_GE(pages.size(), 3u);
+  std::set<int> rows;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto header = Words(pages[i], 'h'), footer = Words(pages[i], 'f'), body = Words(pages[i], 'r');
+    std::vector<std::string> headerWords;
+    std::string footerText;
+    double headerBottom = 0, footerTop = 1e9;
+    for (const auto& w : header) {
+      headerWords.push_back(w.text);
+      headerBottom = std::max(headerBottom, w.yMax);
+    }
+    std::sort(headerWords.begin(), headerWords.end());
+    for (const auto& w : footer) {
+      footerText += w.text + " ";
+      footerTop = std::min(footerTop, w.yMin);
+    }
+    EXPECT_EQ((std::vector<std::string>{"hFour", "hOne", "hPage", "hSheet1", "hThree", "hTwo"}), headerWords);
+    auto at = std::find_if(pages[i].words.begin(), pages[i].words.end(), [](const auto& w) { return w.text == "hPage"; });
+    ASSERT_GE(std::distance(at, pages[i].words.end()), 4);
+    EXPECT_EQ(std::to_string(i + 1) + " of " + std::to_string(pages.size()), at[1].text + " " + at[2].text + " " + at[3].text);
+    EXPECT_EQ("fBook1 f&" + std::to_string(i + 1) + " ", footerText);
+    ASSERT_FALSE(body.empty());
+    EXPECT_NEAR(36, header.front().yMin, 4) << "the header at the header margin";
+    EXPECT_NEAR(pages[i].height - 36 - 11, footerTop, 4) << "the footer's line ends at the footer margin";
+    for (const auto& w : body) {
+      EXPECT_GT(w.yMin, headerBottom) << w.text << " under the header";
+      EXPECT_LT(w.yMax, footerTop) << w.text << " under the footer";
+      rows.insert(std::atoi(w.text.c_str() + 1));
+    }
+  }
+  EXPECT_EQ(120u, rows.size()) << "every row printed once";
+}
+
+// A work paper's page set-up (landscape, one page wide, gridlines, a print range, a repeated row, a
+// header) prints the same pages after SaveAs and Open: the file keeps it.
+TEST_F(ExcelPrint, AWorkPaperPrintsTheSamePagesAfterSaveAsAndOpen) {
+  for (int c = 1; c <= 12; ++c) Sheet().Get("Cells", 1, c).ToObject().Let("ColumnWidth", 14);
+  for (int r = 1; r <= 150; ++r)
+    for (int c = 1; c <= 12; c += 3) Sheet().Get("Cells", r, c).ToObject().Let("Value", "c" + std::to_string(r * 100 + c));
+  Cell("A1").Let("Value", "Heading");
+  com::Object setup = Sheet().Get("PageSetup").ToObject();
+  setup.Let("Orientation", office::excel::xlLandscape);
+  setup.Let("Zoom", false);
+  setup.Let("FitToPagesWide", 1);
+  setup.Let("FitToPagesTall", false);
+  setup.Let("PrintGridlines", true);
+  setup.Let("PrintArea", "$A$1:$L$140");
+  setup.Let("PrintTitleRows", "$1:$1");
+  setup.Let("CenterHeader", "Lead &P");
+  auto print = [&](const com::Object& sheet) {
+    std::vector<std::string> texts;
+    const std::string pdf = Printed([&] { PrintToPdf(sheet); });
+    for (const auto& page : testing_support::PdfPages(pdf)) {
+      std::string t = std::to_string(std::lround(page.width)) + "x" + std::to_string(std::lround(page.height)) + ":";
+      for (const auto& w : page.words) t += " " + w.text;
+      texts.push_back(t);
+    }
+    return texts;
+  };
+  const std::vector<std::string> before = print(Sheet());
+  ASSERT_GE(before.size(), 2u);
+  EXPECT_EQ(0u, before[0].rfind("792x612: Lead 1 Heading", 0)) << before[0];
+  EXPECT_NE(std::string::npos, before[1].find("Lead 2 Heading")) << "the title row on the next page: " << before[1];
+  EXPECT_NE(std::string::npos, before.back().find("c14010")) << before.back();
+  EXPECT_EQ(std::string::npos, before.back().find("c14110")) << "past the print area";
+
+  std::string path;
+  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &path);
+  path += "\\Lead.xls";
+  doc->Me().Call("SaveAs", path);
+  doc->Close(0);
+  com::Object reopened = App().Get("Workbooks").ToObject().Call("Open", path).ToObject();
+  doc = app->documents().active();
+  // the same pages, but for the file's name
+  EXPECT_EQ(before, print(reopened.Get("ActiveSheet").ToObject()));
+}
+
+// Range.PrintOut prints that range; File > Print prints the selection, the active sheet or the
+// entire workbook as its dialog chooses. Page Setup and Print Preview are not offered.
+TEST_F(ExcelPrint, ARangeTheSelectionTheSheetOrTheEntireWorkbookPrint) {
+  Cell("A1").Let("Value", "first");
+  Cell("C5").Let("Value", "inside");
+  Cell("D6").Let("Value", "corner");
+  App().Get("ActiveWorkbook").ToObject().Get("Worksheets", 2).ToObject().Get("Range", "B2").ToObject().Let("Value", "second");
+  auto texts = [](const std::string& pdf) {
+    std::vector<std::string> out;
+    for (const std::string& t : testing_support::PdfPageTexts(pdf)) out.push_back(testing_support::Squeezed(t));
+    return out;
+  };
+  const std::vector<std::string> range = texts(Printed([&] { PrintToPdf(Cell("C5:D6")); }));
+  EXPECT_EQ(std::vector<std::string>{"inside corner"}, range);
+
+  ui::automation::ScriptDialogs(true);
+  using ui::automation::DialogScript;
+  Cell("C5").Call("Select");
+  const struct {
+    const char* choice;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {nullptr, {"first inside corner"}},  // the active sheet, as the dialog starts
+      {"optSelection", {"inside"}},
+      {"optEntireWorkbook", {"first inside corner", "second"}},
+      {"optActiveSheets", {"first inside corner"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice ? c.choice : "as it starts");
+    DialogScript script;
+    if (c.choice) script.Set(c.choice, "Value", true);
+    ui::automation::ScriptDialog("frmPrint", script.Press("cmdOK"));
+    const std::string pdf = Printed([&] { App().Get("KitraUserActions").ToObject().Call("Print", doc->name()); });
+    EXPECT_EQ(c.pages, texts(pdf));
+  }
+  ui::automation::ScriptDialogs(false);
+
+  com::Object bars = App().Get("CommandBars").ToObject();
+  com::Object file = bars.Get("Item", "Worksheet Menu Bar").ToObject().Get("Controls").ToObject().Get("Item", "File").ToObject();
+  for (const char* caption : {"Page Setup...", "Print Preview"})
+    EXPECT_FALSE(file.Get("Controls").ToObject().Get("Item", caption).ToObject().Get("Enabled").ToBool()) << caption;
+  com::Object view = bars.Get("Item", "Worksheet Menu Bar").ToObject().Get("Controls").ToObject().Get("Item", "View").ToObject();
+  EXPECT_FALSE(view.Get("Controls").ToObject().Get("Item", "Header and Footer...").ToObject().Get("Enabled").ToBool());
+  EXPECT_FALSE(bars.Get("Item", "Standard").ToObject().Get("Controls").ToObject().Get("Item", "Print Preview").ToObject().Get("Enabled").ToBool());
+}
+
+// A row's page break of the file starts a page there while the row keeps its height; the row
+// numbers and column letters print beside and above the cells with PrintHeadings.
+TEST_F(ExcelPrint, AFilesRowPageBreakStartsAPageAndTheHeadingsPrint) {
+  std::string rows;
+  for (int r = 1; r <= 6; ++r)
+    rows += std::string("<table:table-row table:style-name=\"") + (r == 4 ? "roBreak" : "ro") +
+            "\"><table:table-cell office:value-type=\"string\"><text:p>v" + std::to_string(r) + "</text:p></table:table-cell></table:table-row>";
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
+      "<style:style style:name=\"ro\" style:family=\"table-row\"><style:table-row-properties style:row-height=\"12.75pt\"/></style:style>"
+      "<style:style style:name=\"roBreak\" style:family=\"table-row\"><style:table-row-properties style:row-height=\"12.75pt\" fo:break-before=\"page\"/></style:style>"
+      "<style:style style:name=\"ta\" style:family=\"table\" style:master-page-name=\"P\"/>"
+      "<style:page-layout style:name=\"pm\"><style:page-layout-properties fo:page-width=\"8.5in\" fo:page-height=\"11in\" style:print=\"headers\"/></style:page-layout>"
+      "</office:automatic-styles><office:master-styles><style:master-page style:name=\"P\" style:page-layout-name=\"pm\"/></office:master-styles>"
+      "<office:body><office:spreadsheet><table:table table:name=\"Breaks\" table:style-name=\"ta\"><table:table-column/>" + rows +
+      "</table:table></office:spreadsheet></office:body></office:document>";
+  m.prefix().writeHostFile(m.prefix().host("C:\\users\\Public\\Breaks.xls"), xml);
+  com::Object wb = App().Get("Workbooks").ToObject().Call("Open", "C:\\users\\Public\\Breaks.xls").ToObject();
+  com::Object sheet = wb.Get("ActiveSheet").ToObject();
+  auto pages = [&] {
+    std::vector<std::string> out;
+    for (const std::string& t : testing_support::PdfPageTexts(Printed([&] { PrintToPdf(sheet); }))) out.push_back(testing_support::Squeezed(t));
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::string>{"A 1 v1 2 v2 3 v3", "A 4 v4 5 v5 6 v6"}), pages());
+  sheet.Get("PageSetup").ToObject().Let("PrintHeadings", false);
+  sheet.Get("Range", "A4").ToObject().Let("RowHeight", 20);
+  EXPECT_EQ((std::vector<std::string>{"v1 v2 v3 v4 v5 v6"}), pages()) << "a row given a new height loses the file's break";
+  wb.Call("Close", false);
 }
 
 }  // namespace

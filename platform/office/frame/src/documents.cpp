@@ -365,10 +365,13 @@ bool Document::PrintWithDialog(PrintJob job, const std::function<PrintPages()>& 
   if (job.printer.empty()) job.printer = app_->activePrinter();
   if (job.documentName.empty()) job.documentName = name_;
   const PrintPages count = pages ? pages() : model_ ? model_->Pages() : PrintPages{};
-  if (!AskPrint(job, count.count, model_ ? model_->CurrentPage() : 1)) return false;
+  PrintWhat what = PrintWhat::ActiveSheets;
+  const bool choice = !pages && model_ && model_->ChoosesWhatPrints();
+  if (!AskPrint(job, count.count, model_ ? model_->CurrentPage() : 1, choice ? &what : nullptr)) return false;
   if (chosen) *chosen = true;
   // the printer chosen there stays the active one, as in Office
   if (job.outputFile.empty()) app_->SetActivePrinter(job.printer);
+  if (choice) return PrintOut(std::move(job), [this, what] { return model_ ? model_->Pages(what) : PrintPages{}; });
   return PrintOut(std::move(job), pages);
 }
 

@@ -1,9 +1,13 @@
 // The hosts' Print dialog: the system's print dialog on a display, a form of named controls where
 // dialog scripts answer it.
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -44,7 +48,17 @@ std::string ProposedPdf(const std::string& documentName) {
   return documents + "\\" + (name.empty() ? std::string("Document") : name) + ".pdf";
 }
 
-bool AskSystem(PrintJob& job, int pageCount, int currentPage) {
+// Excel's "Print what" choices, as the dialogs show them.
+struct WhatChoice {
+  PrintWhat what;
+  const char* name;
+  const char* caption;
+};
+constexpr WhatChoice kWhat[] = {{PrintWhat::Selection, "optSelection", "Selectio&n"},
+                                {PrintWhat::ActiveSheets, "optActiveSheets", "Acti&ve sheet(s)"},
+                                {PrintWhat::EntireWorkbook, "optEntireWorkbook", "Entire &workbook"}};
+
+bool AskSystem(PrintJob& job, int pageCount, int currentPage, PrintWhat* what) {
   QPrinter printer(QPrinter::HighResolution);
   const std::string active = FindPrinter(job.printer.empty() ? DefaultPrinter() : job.printer);
   const std::string proposed = win::HostPath(job.outputFile.empty() ? ProposedPdf(job.documentName) : job.outputFile);
@@ -65,6 +79,22 @@ bool AskSystem(PrintJob& job, int pageCount, int currentPage) {
                     QAbstractPrintDialog::PrintShowPageSize);
   dialog.setMinMax(1, std::max(1, pageCount));
   dialog.setWindowModality(Qt::ApplicationModal);
+  // Excel's choice of what prints, a tab of the dialog's options
+  QButtonGroup whatButtons;
+  if (what) {
+    auto* tab = new QGroupBox(QStringLiteral("Print what"));
+    tab->setWindowTitle(QStringLiteral("Print what"));
+    auto* column = new QVBoxLayout(tab);
+    for (const WhatChoice& c : kWhat) {
+      auto* b = new QRadioButton(QString::fromUtf8(c.caption), tab);
+      b->setObjectName(QString::fromUtf8(c.name));
+      b->setChecked(c.what == *what);
+      whatButtons.addButton(b, static_cast<int>(c.what));
+      column->addWidget(b);
+    }
+    column->addStretch();
+    dialog.setOptionTabs({tab});
+  }
   bool done = false;
   int result = QDialog::Rejected;
   QObject::connect(&dialog, &QDialog::finished, &dialog, [&](int r) {
@@ -82,6 +112,7 @@ bool AskSystem(PrintJob& job, int pageCount, int currentPage) {
   dialog.activateWindow();
   ui::RunModalLoop([&done] { return done; });
   if (result != QDialog::Accepted) return false;
+  if (what && whatButtons.checkedId() >= 0) *what = static_cast<PrintWhat>(whatButtons.checkedId());
   if (printer.outputFormat() == QPrinter::PdfFormat) {
     job.printer = kPdfPrinter;
     const std::string chosen = S(printer.outputFileName());
@@ -105,10 +136,10 @@ bool AskSystem(PrintJob& job, int pageCount, int currentPage) {
   return true;
 }
 
-bool AskForm(PrintJob& job, int pageCount, int currentPage) {
+bool AskForm(PrintJob& job, int pageCount, int currentPage, PrintWhat* what) {
   ui::Form form("frmPrint", "Print");
   form.SetScaleMode(ui::vbPixels);
-  form.SetClientSize(430, 220);
+  form.SetClientSize(430, what ? 250 : 220);
   form.SetStartUpPosition(ui::vbStartUpOwner);
   form.AddControl(ui::ControlKind::Label, "lblPrinter", "&Name:").Move(12, 14, 60, 20);
   ui::Control& printer = form.AddControl(ui::ControlKind::ComboBox, "cboPrinter");
@@ -130,11 +161,21 @@ bool AskForm(PrintJob& job, int pageCount, int currentPage) {
   ui::Control& collate = form.AddControl(ui::ControlKind::CheckBox, "chkCollate", "Co&llate");
   collate.Move(230, 100, 120, 20);
   collate.Let("Value", job.collate ? 1 : 0);
+  if (what) {
+    // a group of its own beside the page options
+    ui::Control& frame = form.AddControl(ui::ControlKind::Frame, "fraWhat", "Print what");
+    frame.Move(12, 146, 404, 52);
+    for (std::size_t i = 0; i < std::size(kWhat); ++i) {
+      ui::Control& o = form.AddControl(ui::ControlKind::OptionButton, kWhat[i].name, kWhat[i].caption, &frame);
+      o.Move(8 + static_cast<int>(i) * 130, 22, 126, 20);
+    }
+    for (const WhatChoice& c : kWhat) form[c.name].Let("Value", c.what == *what);
+  }
   ui::Control& ok = form.AddControl(ui::ControlKind::CommandButton, "cmdOK", "OK");
-  ok.Move(250, 180, 80, 26);
+  ok.Move(250, what ? 210 : 180, 80, 26);
   ok.Let("Default", true);
   ui::Control& cancel = form.AddControl(ui::ControlKind::CommandButton, "cmdCancel", "Cancel");
-  cancel.Move(336, 180, 80, 26);
+  cancel.Move(336, what ? 210 : 180, 80, 26);
   cancel.Let("Cancel", true);
   if (job.pages.empty()) {
     all.Let("Value", true);
@@ -149,6 +190,7 @@ bool AskForm(PrintJob& job, int pageCount, int currentPage) {
 
   bool accepted = false;
   PrintJob chosen = job;
+  PrintWhat chosenWhat = what ? *what : PrintWhat::ActiveSheets;
   ok.OnClick([&] {
     const std::string name = FindPrinter(form["cboPrinter"].Text());
     if (name.empty()) {
@@ -175,6 +217,9 @@ bool AskForm(PrintJob& job, int pageCount, int currentPage) {
     chosen.pages = ranges;
     chosen.copies = n;
     chosen.collate = form["chkCollate"].Get("Value").ToLong() == 1;
+    if (what)
+      for (const WhatChoice& c : kWhat)
+        if (form[c.name].Get("Value").ToBool()) chosenWhat = c.what;
     accepted = true;
     form.Hide();
   });
@@ -182,21 +227,24 @@ bool AskForm(PrintJob& job, int pageCount, int currentPage) {
   (void)pageCount;
   form.Show(ui::vbModal);
   form.Unload();
-  if (accepted) job = chosen;
+  if (accepted) {
+    job = chosen;
+    if (what) *what = chosenWhat;
+  }
   return accepted;
 }
 
 }  // namespace
 
-bool AskPrint(PrintJob& job, int pageCount, int currentPage) {
+bool AskPrint(PrintJob& job, int pageCount, int currentPage, PrintWhat* what) {
   ui::Application();
   const QString platform = QGuiApplication::platformName();
   const bool display = platform != "offscreen" && platform != "minimal";
   const bool scripted = ui::automation::DialogsScripted() || ui::automation::PendingScripts() > 0;
-  if (display && !ui::automation::DialogsScripted()) return AskSystem(job, pageCount, currentPage);
+  if (display && !ui::automation::DialogsScripted()) return AskSystem(job, pageCount, currentPage, what);
   // headless, nobody can answer it: as cancelled
   if (!display && !scripted) return false;
-  return AskForm(job, pageCount, currentPage);
+  return AskForm(job, pageCount, currentPage, what);
 }
 
 }  // namespace office

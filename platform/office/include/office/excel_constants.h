@@ -37,6 +37,10 @@ constexpr int xlWorksheet = -4167;
 // XlPageOrientation
 constexpr int xlPortrait = 1;
 constexpr int xlLandscape = 2;
+// XlOrder, and PageSetup.FirstPageNumber's automatic number
+constexpr int xlDownThenOver = 1;
+constexpr int xlOverThenDown = 2;
+constexpr int xlAutomatic = -4105;
 constexpr int xlChart = -4109;
 
 // XlSheetVisibility

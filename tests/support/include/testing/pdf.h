@@ -25,4 +25,17 @@ bool PdfPagePng(const std::string& hostPath, int page, int dpi, const std::strin
 // A text with its whitespace runs made single blanks, for comparing what pdftotext lays out.
 std::string Squeezed(const std::string& text);
 
+// A word on a page and its box in points from the page's top-left corner (pdftotext -bbox).
+struct PdfWord {
+  std::string text;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+// A page's size in points and its words in reading order.
+struct PdfPage {
+  double width = 0, height = 0;
+  std::vector<PdfWord> words;
+};
+// Every page of a PDF with its words; empty when it cannot be read.
+std::vector<PdfPage> PdfPages(const std::string& hostPath);
+
 }  // namespace testing_support

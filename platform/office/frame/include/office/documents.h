@@ -97,6 +97,10 @@ class DocumentModel {
   // What a print of the whole document draws (Word: its pages as the window lays them out; Excel:
   // the active sheet with its page set-up), made after the before-print events. None by default.
   virtual PrintPages Pages() { return {}; }
+  // Excel's Print dialog chooses what prints (the selection, the active sheet, the entire
+  // workbook): a model that has the choice says so and draws each.
+  virtual bool ChoosesWhatPrints() const { return false; }
+  virtual PrintPages Pages(PrintWhat /*what*/) { return Pages(); }
   // The page the selection is on (the Print dialog's current page).
   virtual int CurrentPage() { return 1; }
 };

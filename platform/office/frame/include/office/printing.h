@@ -67,12 +67,17 @@ bool ParsePageRanges(const std::string& text, PageRanges* out);
 // The pages a job prints of a document of `count` pages, in order (1-based).
 std::vector<int> PagesToPrint(const PageRanges& ranges, int count);
 
+// What Excel's Print dialog prints ("Print what").
+enum class PrintWhat { Selection, ActiveSheets, EntireWorkbook };
+
 // The host's Print dialog (printer, page range, copies, collate) for a document of pageCount pages
 // whose selection is on currentPage; the choice is written into the job. False when cancelled.
+// With what, the dialog also asks what prints (Excel's "Print what": optSelection,
+// optActiveSheets, optEntireWorkbook), starting from *what and writing the choice there.
 // On a display it is the system's print dialog; with the prefix's dialog scripting on, or without a
 // display, it is the form "frmPrint" (caption "Print") that dialog scripts answer:
 //   cboPrinter (Text: the printer), optAll, optCurrentPage, optPages with txtPages ("1,3-5"),
 //   txtCopies, chkCollate, cmdOK, cmdCancel.
-bool AskPrint(PrintJob& job, int pageCount, int currentPage);
+bool AskPrint(PrintJob& job, int pageCount, int currentPage, PrintWhat* what = nullptr);
 
 }  // namespace office

@@ -148,8 +148,16 @@ struct PageSetup {
   int zoom = 100;                // percent; 0 (Zoom False) while the fit below decides
   int fitWide = 1, fitTall = 1;  // pages; 0 (False) leaves that direction free
   double leftMargin = 54, rightMargin = 54, topMargin = 72, bottomMargin = 72;
+  double headerMargin = 36, footerMargin = 36;  // from the paper's edge to the header, the footer
   double paperWidth = 612, paperHeight = 792;  // letter, portrait
   bool printGridlines = false, centerHorizontally = false, centerVertically = false;
+  bool printHeadings = false;  // the row numbers and column letters
+  int order = xlDownThenOver;
+  int firstPageNumber = xlAutomatic;  // the first page's number; xlAutomatic: 1
+  // The header's and footer's sections in Excel's codes (&P page, &N pages, &D date, &T time,
+  // &F file, &A sheet, && an ampersand; &B, &I, &U, &"font", &size format the text after them).
+  std::string leftHeader, centerHeader, rightHeader, leftFooter, centerFooter, rightFooter;
+  bool operator==(const PageSetup&) const = default;
 };
 
 // A tracked set of areas of one sheet (a Range or a name's area); row deletion moves it.
@@ -265,6 +273,10 @@ class Sheet {
   std::map<int, int> rowLayoutStyles, columnLayoutStyles;
   // The file's style of the table (its page style, tab colour, direction), as XML.
   std::string fileTableStyle;
+  // The file's page style of the table (its master page) and the set-up read from it: written back
+  // as it was while the set-up is the same.
+  std::string fileMasterPage;
+  PageSetup filePageSetup;
   // The drawings of the table's shapes other than the model's pictures (charts, shapes, linked
   // images), as XML.
   std::vector<std::string> foreignShapes;
@@ -304,6 +316,7 @@ struct FileLayoutStyle {
   std::string xml;
   double size = 0;  // a row's height in points, a column's width in characters
   bool fitted = false;  // a row of the fitted height
+  bool pageBreak = false;  // a page starts at the row (column)
 };
 
 // A data style of the file (a number format), written back as the file had it: the cells and

@@ -1,0 +1,475 @@
+// The page styles of the worksheets, read and written as spreadsheets keep them: the margins hold
+// the header and the footer (the body starts below the header's height and spacing), the scale is
+// a zoom or a fit to pages, the header's and footer's regions hold text and fields.
+#include "odf_page.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "odf_common.h"
+#include "office/document_file.h"
+#include "office/excel/formula.h"
+#include "office/excel/odf_spreadsheet.h"
+
+namespace office::excel::odf {
+
+namespace {
+
+xmlNodePtr Office(xmlNodePtr root, const char* name) { return First(root, kNsOffice, name); }
+
+template <typename Fn>
+void Elements(xmlNodePtr parent, const char* href, const char* name, Fn fn) {
+  for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next)
+    if (Is(c, href, name)) fn(c);
+}
+
+// The document's title (its dc:title), else the field's text.
+std::string Title(xmlNodePtr field) {
+  xmlNodePtr root = xmlDocGetRootElement(field->doc);
+  xmlNodePtr title = First(First(root, kNsOffice, "meta"), "http://purl.org/dc/elements/1.1/", "title");
+  xmlChar* v = xmlNodeGetContent(title ? title : field);
+  std::string text = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return text;
+}
+
+// The text of a paragraph's content in codes: fields as their codes, "&" doubled.
+void Codes(xmlNodePtr n, std::string& out) {
+  for (xmlNodePtr c = n->children; c; c = c->next) {
+    if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+      for (const char* p = c->content ? reinterpret_cast<const char*>(c->content) : ""; *p; ++p) {
+        if (*p == '&') out += '&';
+        out += *p == '\n' || *p == '\r' ? ' ' : *p;
+      }
+    } else if (Is(c, kNsText, "page-number")) {
+      out += "&P";
+    } else if (Is(c, kNsText, "page-count")) {
+      out += "&N";
+    } else if (Is(c, kNsText, "date")) {
+      out += "&D";
+    } else if (Is(c, kNsText, "time")) {
+      out += "&T";
+    } else if (Is(c, kNsText, "sheet-name")) {
+      out += "&A";
+    } else if (Is(c, kNsText, "file-name")) {
+      const std::string display = GetOr(c, kNsText, "display", "full");
+      out += display == "path" ? "&Z" : display == "full" ? "&Z&F" : "&F";
+    } else if (Is(c, kNsText, "title")) {
+      // Excel has no code for it: the document's title as it is now
+      for (char ch : Title(c)) out += ch == '&' ? std::string("&&") : std::string(1, ch);
+    } else if (Is(c, kNsText, "s")) {
+      out.append(static_cast<std::size_t>(std::clamp(std::atoi(GetOr(c, kNsText, "c", "1").c_str()), 1, 255)), ' ');
+    } else if (Is(c, kNsText, "tab")) {
+      out += ' ';
+    } else if (Is(c, kNsText, "line-break")) {
+      out += '\n';
+    } else if (c->type == XML_ELEMENT_NODE) {
+      Codes(c, out);
+    }
+  }
+}
+
+// A header's or footer's part: shown, and its regions' codes (left, center, right).
+struct HeaderPart {
+  bool shown = false;
+  std::string left, center, right;
+};
+
+HeaderPart ReadHeader(xmlNodePtr master, const char* name) {
+  HeaderPart h;
+  xmlNodePtr e = First(master, kNsStyle, name);
+  if (!e || GetOr(e, kNsStyle, "display", "true") == "false") return h;
+  h.shown = true;
+  xmlNodePtr l = First(e, kNsStyle, "region-left"), c = First(e, kNsStyle, "region-center"),
+             r = First(e, kNsStyle, "region-right");
+  if (!l && !c && !r) {
+    h.center = RegionCodes(e);
+    return h;
+  }
+  if (l) h.left = RegionCodes(l);
+  if (c) h.center = RegionCodes(c);
+  if (r) h.right = RegionCodes(r);
+  return h;
+}
+
+// A margin of a properties element: its own attribute, else fo:margin.
+double Margin(xmlNodePtr p, const char* side, double otherwise) {
+  if (auto v = Get(p, kNsFo, side)) return std::max(0.0, Length(*v));
+  if (auto v = Get(p, kNsFo, "margin")) return std::max(0.0, Length(*v));
+  return otherwise;
+}
+
+// The height a header (footer) style gives: its least height and its spacing from the body.
+double HeaderRoom(xmlNodePtr layout, const char* style, const char* spacing) {
+  xmlNodePtr p = First(First(layout, kNsStyle, style), kNsStyle, "header-footer-properties");
+  if (!p) return 0;
+  double h = 0;
+  if (auto v = Get(p, kNsFo, "min-height")) h = Length(*v);
+  else if (auto v = Get(p, kNsSvg, "height")) h = Length(*v);
+  return std::max(0.0, h) + Margin(p, spacing, 0);
+}
+
+PageSetup ReadLayout(xmlNodePtr layout, const HeaderPart& header, const HeaderPart& footer) {
+  PageSetup s;
+  xmlNodePtr p = First(layout, kNsStyle, "page-layout-properties");
+  if (!p) return s;
+  double w = std::clamp(Length(GetOr(p, kNsFo, "page-width", "8.5in")), 72.0, 3000.0);
+  double h = std::clamp(Length(GetOr(p, kNsFo, "page-height", "11in")), 72.0, 3000.0);
+  const std::string orientation = GetOr(p, kNsStyle, "print-orientation");
+  s.orientation = orientation == "landscape" || (orientation.empty() && w > h) ? xlLandscape : xlPortrait;
+  s.paperWidth = std::min(w, h);
+  s.paperHeight = std::max(w, h);
+  s.leftMargin = std::min(1000.0, Margin(p, "margin-left", 0));
+  s.rightMargin = std::min(1000.0, Margin(p, "margin-right", 0));
+  const double top = std::min(1000.0, Margin(p, "margin-top", 0)), bottom = std::min(1000.0, Margin(p, "margin-bottom", 0));
+  // the header stands in the top margin, the body below it
+  s.topMargin = top;
+  s.headerMargin = std::min(s.headerMargin, top);
+  if (header.shown) {
+    s.headerMargin = top;
+    s.topMargin = std::min(1000.0, top + HeaderRoom(layout, "header-style", "margin-bottom"));
+  }
+  s.bottomMargin = bottom;
+  s.footerMargin = std::min(s.footerMargin, bottom);
+  if (footer.shown) {
+    s.footerMargin = bottom;
+    s.bottomMargin = std::min(1000.0, bottom + HeaderRoom(layout, "footer-style", "margin-top"));
+  }
+  auto count = [](const std::string& v) { return static_cast<int>(std::clamp(std::strtol(v.c_str(), nullptr, 10), 0L, 32767L)); };
+  if (auto x = Get(p, kNsStyle, "scale-to-X"), y = Get(p, kNsStyle, "scale-to-Y"); x || y) {
+    s.zoom = 0;
+    s.fitWide = x ? count(*x) : 0;
+    s.fitTall = y ? count(*y) : 0;
+  } else if (auto n = Get(p, kNsStyle, "scale-to-pages")) {
+    // all on so many pages: one page wide
+    s.zoom = 0;
+    s.fitWide = 1;
+    s.fitTall = std::max(1, count(*n));
+  } else if (auto z = Get(p, kNsStyle, "scale-to")) {
+    s.zoom = std::clamp(static_cast<int>(std::lround(std::strtod(z->c_str(), nullptr))), 10, 400);
+  }
+  std::istringstream words(GetOr(p, kNsStyle, "print"));
+  for (std::string w; words >> w;)
+    if (w == "grid") s.printGridlines = true;
+    else if (w == "headers") s.printHeadings = true;
+  s.order = GetOr(p, kNsStyle, "print-page-order") == "ltr" ? xlOverThenDown : xlDownThenOver;
+  const std::string first = GetOr(p, kNsStyle, "first-page-number", "continue");
+  if (first != "continue" && !first.empty()) s.firstPageNumber = std::clamp(std::atoi(first.c_str()), 1, 32767);
+  const std::string centering = GetOr(p, kNsStyle, "table-centering", "none");
+  s.centerHorizontally = centering == "horizontal" || centering == "both";
+  s.centerVertically = centering == "vertical" || centering == "both";
+  s.leftHeader = header.left;
+  s.centerHeader = header.center;
+  s.rightHeader = header.right;
+  s.leftFooter = footer.left;
+  s.centerFooter = footer.center;
+  s.rightFooter = footer.right;
+  return s;
+}
+
+bool HasHeader(const PageSetup& s) { return !s.leftHeader.empty() || !s.centerHeader.empty() || !s.rightHeader.empty(); }
+bool HasFooter(const PageSetup& s) { return !s.leftFooter.empty() || !s.centerFooter.empty() || !s.rightFooter.empty(); }
+
+void Text(xmlNodePtr p, const std::string& text) {
+  if (text.empty()) return;
+  xmlNodeAddContent(p, BAD_CAST XmlSafeText(text).c_str());
+}
+
+// A region's codes as paragraphs: a line a paragraph, the fields as fields, the formatting codes
+// left out (kz:codes keeps them).
+void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes) {
+  xmlNodePtr region = Child(header, kNsStyle, "style", name);
+  if (codes.empty()) return;
+  Attr(region, kNsKitra, "kz", "codes", XmlSafeText(codes));
+  xmlNodePtr p = Child(region, kNsText, "text", "p");
+  std::string run;
+  auto field = [&](const char* element, const char* shown) {
+    Text(p, run);
+    run.clear();
+    xmlNodePtr f = Child(p, kNsText, "text", element);
+    xmlNodeAddContent(f, BAD_CAST shown);
+    return f;
+  };
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const char c = codes[i];
+    if (c == '\n') {
+      Text(p, run);
+      run.clear();
+      p = Child(region, kNsText, "text", "p");
+      continue;
+    }
+    if (c != '&' || i + 1 >= codes.size()) {
+      run += c;
+      continue;
+    }
+    const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(codes[++i])));
+    switch (k) {
+      case '&': run += '&'; break;
+      case 'P': field("page-number", "1"); break;
+      case 'N': field("page-count", "1"); break;
+      case 'D': field("date", ""); break;
+      case 'T': field("time", ""); break;
+      case 'A': field("sheet-name", "???"); break;
+      case 'F': Attr(field("file-name", "???"), kNsText, "text", "display", "name-and-extension"); break;
+      case 'Z':
+        if (i + 2 < codes.size() && codes[i + 1] == '&' && std::toupper(static_cast<unsigned char>(codes[i + 2])) == 'F') {
+          Attr(field("file-name", "???"), kNsText, "text", "display", "full");
+          i += 2;
+        } else {
+          Attr(field("file-name", "???"), kNsText, "text", "display", "path");
+        }
+        break;
+      case '"': {
+        const std::size_t end = codes.find('"', i + 1);
+        i = end == std::string::npos ? codes.size() : end;
+        break;
+      }
+      default:
+        // a size (&12) or a format (&B, &I, &U ...)
+        while (std::isdigit(static_cast<unsigned char>(codes[i])) && i + 1 < codes.size() &&
+               std::isdigit(static_cast<unsigned char>(codes[i + 1])))
+          ++i;
+        break;
+    }
+  }
+  Text(p, run);
+}
+
+void WriteHeader(xmlNodePtr master, const char* name, bool shown, const std::string& left, const std::string& center,
+                 const std::string& right) {
+  xmlNodePtr h = Child(master, kNsStyle, "style", name);
+  if (!shown) {
+    Attr(h, kNsStyle, "style", "display", "false");
+    return;
+  }
+  WriteRegion(h, "region-left", left);
+  WriteRegion(h, "region-center", center);
+  WriteRegion(h, "region-right", right);
+}
+
+// The header (footer) style: its height in the margin beyond the header margin, less its spacing.
+void WriteHeaderStyle(xmlNodePtr layout, const char* style, const char* spacingSide, bool shown, double room) {
+  xmlNodePtr st = Child(layout, kNsStyle, "style", style);
+  if (!shown) return;
+  const double spacing = std::clamp(room / 2, 0.0, 7.2);
+  xmlNodePtr p = Child(st, kNsStyle, "style", "header-footer-properties");
+  Attr(p, kNsFo, "fo", "min-height", Pt(std::max(0.0, room - spacing)));
+  Attr(p, kNsFo, "fo", "margin-left", "0pt");
+  Attr(p, kNsFo, "fo", "margin-right", "0pt");
+  Attr(p, kNsFo, "fo", spacingSide, Pt(spacing));
+}
+
+void WriteLayout(xmlNodePtr layout, const PageSetup& s) {
+  xmlNodePtr p = Child(layout, kNsStyle, "style", "page-layout-properties");
+  const bool landscape = s.orientation == xlLandscape;
+  Attr(p, kNsFo, "fo", "page-width", Pt(landscape ? s.paperHeight : s.paperWidth));
+  Attr(p, kNsFo, "fo", "page-height", Pt(landscape ? s.paperWidth : s.paperHeight));
+  Attr(p, kNsStyle, "style", "print-orientation", landscape ? "landscape" : "portrait");
+  const bool header = HasHeader(s), footer = HasFooter(s);
+  const double headerAt = std::min(s.headerMargin, s.topMargin), footerAt = std::min(s.footerMargin, s.bottomMargin);
+  Attr(p, kNsFo, "fo", "margin-top", Pt(header ? headerAt : s.topMargin));
+  Attr(p, kNsFo, "fo", "margin-bottom", Pt(footer ? footerAt : s.bottomMargin));
+  Attr(p, kNsFo, "fo", "margin-left", Pt(s.leftMargin));
+  Attr(p, kNsFo, "fo", "margin-right", Pt(s.rightMargin));
+  if (s.zoom > 0) {
+    Attr(p, kNsStyle, "style", "scale-to", std::to_string(s.zoom) + "%");
+  } else {
+    if (s.fitWide > 0) Attr(p, kNsStyle, "style", "scale-to-X", std::to_string(s.fitWide));
+    if (s.fitTall > 0) Attr(p, kNsStyle, "style", "scale-to-Y", std::to_string(s.fitTall));
+    if (s.fitWide <= 0 && s.fitTall <= 0) Attr(p, kNsStyle, "style", "scale-to", "100%");
+  }
+  Attr(p, kNsStyle, "style", "print",
+       std::string(s.printGridlines ? "grid " : "") + (s.printHeadings ? "headers " : "") + "objects charts drawings zero-values");
+  Attr(p, kNsStyle, "style", "print-page-order", s.order == xlOverThenDown ? "ltr" : "ttb");
+  Attr(p, kNsStyle, "style", "first-page-number", s.firstPageNumber == xlAutomatic ? "continue" : std::to_string(s.firstPageNumber));
+  Attr(p, kNsStyle, "style", "table-centering",
+       s.centerHorizontally && s.centerVertically ? "both" : s.centerHorizontally ? "horizontal" : s.centerVertically ? "vertical" : "none");
+  Attr(p, kNsStyle, "style", "writing-mode", "lr-tb");
+  WriteHeaderStyle(layout, "header-style", "margin-bottom", header, s.topMargin - headerAt);
+  WriteHeaderStyle(layout, "footer-style", "margin-top", footer, s.bottomMargin - footerAt);
+}
+
+bool Written(xmlNodePtr n) { return GetOr(n, kNsKitra, "page-style") == "true"; }
+
+void Drop(xmlNodePtr n) {
+  xmlUnlinkNode(n);
+  xmlFreeNode(n);
+}
+
+// A cell of a range address ("$A$1", "A1"), its sheet part taken off.
+bool CellOf(std::string t, int* row, int* col) {
+  const std::size_t dot = t.find_last_of('.');
+  if (dot != std::string::npos) t = t.substr(dot + 1);
+  t.erase(std::remove(t.begin(), t.end(), '$'), t.end());
+  std::size_t i = 0;
+  long c = 0, r = 0;
+  for (; i < t.size() && std::isalpha(static_cast<unsigned char>(t[i])) && c <= GridColumns(); ++i)
+    c = c * 26 + (std::toupper(static_cast<unsigned char>(t[i])) - 'A' + 1);
+  if (i == 0 || i == t.size()) return false;
+  for (; i < t.size() && r <= GridRows(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    r = r * 10 + (t[i] - '0');
+  }
+  if (c < 1 || c > GridColumns() || r < 1 || r > GridRows()) return false;
+  *row = static_cast<int>(r);
+  *col = static_cast<int>(c);
+  return true;
+}
+
+}  // namespace
+
+std::string RegionCodes(xmlNodePtr region) {
+  if (auto kept = Get(region, kNsKitra, "codes")) return *kept;
+  std::string out;
+  bool first = true;
+  Elements(region, kNsText, "p", [&](xmlNodePtr p) {
+    if (!first) out += '\n';
+    first = false;
+    Codes(p, out);
+  });
+  return out.size() > 255 ? out.substr(0, 255) : out;
+}
+
+std::map<std::string, PageSetup> ReadPageStyles(xmlNodePtr root) {
+  std::map<std::string, xmlNodePtr> layouts;
+  for (const char* part : {"styles", "automatic-styles"})
+    Elements(Office(root, part), kNsStyle, "page-layout", [&](xmlNodePtr l) { layouts[GetOr(l, kNsStyle, "name")] = l; });
+  std::map<std::string, PageSetup> out;
+  Elements(Office(root, "master-styles"), kNsStyle, "master-page", [&](xmlNodePtr m) {
+    auto layout = layouts.find(GetOr(m, kNsStyle, "page-layout-name"));
+    const HeaderPart header = ReadHeader(m, "header"), footer = ReadHeader(m, "footer");
+    out[GetOr(m, kNsStyle, "name")] = layout == layouts.end() ? PageSetup{} : ReadLayout(layout->second, header, footer);
+  });
+  return out;
+}
+
+std::map<int, std::string> WritePageStyles(const Book& book, xmlNodePtr automatic) {
+  xmlNodePtr root = xmlDocGetRootElement(automatic->doc);
+  xmlNodePtr masters = Office(root, "master-styles");
+  if (!masters) {
+    masters = xmlNewNode(Ns(root, kNsOffice, "office"), BAD_CAST "master-styles");
+    xmlAddNextSibling(automatic, masters);
+  }
+  std::map<int, std::string> out;
+  // the file's page style of a sheet whose set-up is as read, where the document still holds it
+  std::set<std::string> present, kept;
+  Elements(masters, kNsStyle, "master-page", [&](xmlNodePtr m) { present.insert(GetOr(m, kNsStyle, "name")); });
+  for (const auto& s : book.sheets)
+    if (present.count(s->fileMasterPage) && s->pageSetup == s->filePageSetup) kept.insert(s->fileMasterPage);
+  // an earlier write's page styles that no sheet keeps go
+  std::set<std::string> names, layoutsUsed;
+  for (xmlNodePtr m = masters->children; m;) {
+    xmlNodePtr next = m->next;
+    if (Is(m, kNsStyle, "master-page")) {
+      const std::string name = GetOr(m, kNsStyle, "name");
+      if (Written(m) && !kept.count(name)) {
+        Drop(m);
+      } else {
+        names.insert(name);
+        layoutsUsed.insert(GetOr(m, kNsStyle, "page-layout-name"));
+      }
+    }
+    m = next;
+  }
+  std::set<std::string> layoutNames;
+  for (xmlNodePtr l = automatic->children; l;) {
+    xmlNodePtr next = l->next;
+    if (Is(l, kNsStyle, "page-layout")) {
+      const std::string name = GetOr(l, kNsStyle, "name");
+      if (Written(l) && !layoutsUsed.count(name)) Drop(l);
+      else layoutNames.insert(name);
+    }
+    l = next;
+  }
+  auto fresh = [](const std::set<std::string>& taken, const char* stem) {
+    std::string name;
+    int n = 0;
+    do name = stem + std::to_string(++n);
+    while (taken.count(name));
+    return name;
+  };
+  for (const auto& s : book.sheets) {
+    if (kept.count(s->fileMasterPage) && s->pageSetup == s->filePageSetup) {
+      out[s->id()] = s->fileMasterPage;
+      continue;
+    }
+    const PageSetup& setup = s->pageSetup;
+    std::string layoutName = fresh(layoutNames, "kzpm");
+    layoutNames.insert(layoutName);
+    xmlNodePtr layout = Child(automatic, kNsStyle, "style", "page-layout");
+    Attr(layout, kNsStyle, "style", "name", layoutName);
+    Attr(layout, kNsKitra, "kz", "page-style", "true");
+    WriteLayout(layout, setup);
+    std::string name = fresh(names, "kzPage");
+    names.insert(name);
+    xmlNodePtr m = Child(masters, kNsStyle, "style", "master-page");
+    Attr(m, kNsStyle, "style", "name", name);
+    Attr(m, kNsStyle, "style", "display-name", XmlSafeText("Page " + s->name()));
+    Attr(m, kNsStyle, "style", "page-layout-name", layoutName);
+    Attr(m, kNsKitra, "kz", "page-style", "true");
+    WriteHeader(m, "header", HasHeader(setup), setup.leftHeader, setup.centerHeader, setup.rightHeader);
+    WriteHeader(m, "footer", HasFooter(setup), setup.leftFooter, setup.centerFooter, setup.rightFooter);
+    out[s->id()] = name;
+  }
+  return out;
+}
+
+std::string PrintRangesOf(const std::string& sheetName, const std::vector<Rect>& areas) {
+  std::string out;
+  std::string sheet = sheetName;
+  bool quote = sheet.find_first_of(" .'-") != std::string::npos;
+  if (quote) {
+    std::string q = "'";
+    for (char c : sheet) q += c == '\'' ? std::string("''") : std::string(1, c);
+    sheet = q + "'";
+  }
+  for (const Rect& r : areas) {
+    if (!out.empty()) out += ' ';
+    out += sheet + "." + ColumnLetters(r.c1) + std::to_string(r.r1) + ":" + sheet + "." + ColumnLetters(r.c2) +
+           std::to_string(r.r2);
+  }
+  return out;
+}
+
+std::vector<Rect> ReadPrintRanges(const std::string& ranges) {
+  std::vector<Rect> out;
+  // areas parted by blanks outside quotes
+  std::vector<std::string> parts(1);
+  bool quoted = false;
+  for (char c : ranges) {
+    if (c == '\'') quoted = !quoted;
+    if (c == ' ' && !quoted) {
+      if (!parts.back().empty()) parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  for (const std::string& p : parts) {
+    if (p.empty()) continue;
+    // the colon between the two cells, outside quotes
+    std::size_t colon = std::string::npos;
+    quoted = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      if (p[i] == '\'') quoted = !quoted;
+      if (p[i] == ':' && !quoted) colon = i;
+    }
+    Rect r;
+    if (!CellOf(colon == std::string::npos ? p : p.substr(0, colon), &r.r1, &r.c1)) return {};
+    if (colon == std::string::npos) {
+      r.r2 = r.r1;
+      r.c2 = r.c1;
+    } else if (!CellOf(p.substr(colon + 1), &r.r2, &r.c2)) {
+      return {};
+    }
+    if (r.r2 < r.r1) std::swap(r.r1, r.r2);
+    if (r.c2 < r.c1) std::swap(r.c1, r.c2);
+    out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace office::excel::odf

@@ -1,0 +1,221 @@
+// A worksheet's page set-up in the file: written as the page style of its table (page layout,
+// master page with header and footer fields), its print area and repeated rows as the table's own,
+// read back the same, and read from the page styles other programs write.
+#include "fixture.h"
+
+#include <QFile>
+#include <sstream>
+
+#include "office/excel/odf_spreadsheet.h"
+
+using namespace excel_test;
+namespace xl = office::excel;
+
+namespace {
+
+const char* const kProperties[] = {"Orientation",  "Zoom",         "FitToPagesWide", "FitToPagesTall", "PrintGridlines", "PrintHeadings",
+                                   "LeftMargin",   "RightMargin",  "TopMargin",      "BottomMargin",   "HeaderMargin",
+                                   "FooterMargin", "CenterHorizontally", "CenterVertically", "Order", "FirstPageNumber",
+                                   "PrintArea",    "PrintTitleRows", "LeftHeader",   "CenterHeader",   "RightHeader",
+                                   "LeftFooter",   "CenterFooter", "RightFooter"};
+
+// Every PageSetup property of a sheet, as text.
+std::string SetupOf(const Object& sheet) {
+  std::ostringstream o;
+  Object setup = sheet.Get("PageSetup").ToObject();
+  for (const char* p : kProperties) {
+    const Variant v = setup.Get(p);
+    o << p << "=";
+    if (v.Type() == com::vbDouble) o << std::lround(v.ToDouble() * 100) / 100.0;
+    else o << v.ToString();
+    o << "\n";
+  }
+  return o.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// A work paper's page set-up, set as a macro sets it; the other sheets keep Excel's defaults.
+void SetUpWorkPaper(Workbook& w) {
+  Object setup = w.Sheet(1).Get("PageSetup").ToObject();
+  setup.Let("Orientation", xl::xlLandscape);
+  setup.Let("Zoom", false);
+  setup.Let("FitToPagesWide", 1);
+  setup.Let("FitToPagesTall", false);
+  setup.Let("PrintGridlines", true);
+  setup.Let("PrintHeadings", true);
+  setup.Let("LeftMargin", 40.5);
+  setup.Let("RightMargin", 30);
+  setup.Let("TopMargin", 90);
+  setup.Let("BottomMargin", 80);
+  setup.Let("HeaderMargin", 20);
+  setup.Let("FooterMargin", 25);
+  setup.Let("CenterHorizontally", true);
+  setup.Let("Order", 2);
+  setup.Let("FirstPageNumber", 3);
+  setup.Let("PrintArea", "$A$1:$F$40");
+  setup.Let("PrintTitleRows", "$1:$2");
+  setup.Let("LeftHeader", "&A");
+  setup.Let("CenterHeader", "&BRidgeway && Co&B\nLead schedule");
+  setup.Let("RightHeader", "Page &P of &N");
+  setup.Let("LeftFooter", "Prepared &D &T");
+  setup.Let("CenterFooter", "&Z&F");
+  setup.Let("RightFooter", "&\"Arial,Bold\"&8&F");
+  w.Range("A1").Let("Value", "Lead");
+  w.Range("A2", 2).Let("Value", "Other");
+}
+
+// Saved and read again, every property of the page set-up is the same, in the forms a spreadsheet
+// program reads: the table names its page style and print ranges, the header's codes are fields.
+// Saved again, the page styles are not written twice.
+TEST(PageSetupFile, ThePageSetUpIsSavedAsThePageStyleAndReadBackTheSame) {
+  Workbook w;
+  SetUpWorkPaper(w);
+  const std::string xml = xl::SaveFlatSpreadsheet(w.book());
+  for (const char* form : {"style:print-orientation=\"landscape\"", "style:scale-to-X=\"1\"", "table:print-ranges=\"Sheet1.A1:Sheet1.F40\"",
+                           "<table:table-header-rows>", "<text:sheet-name>", "<text:page-number>", "<text:page-count>",
+                           "<text:date", "<text:time", "text:display=\"full\"", "text:display=\"name-and-extension\"",
+                           "style:print=\"grid headers ", "style:print-page-order=\"ltr\"", "style:first-page-number=\"3\"",
+                           "style:table-centering=\"horizontal\"", "style:master-page-name=\"kzPage1\""})
+    EXPECT_NE(std::string::npos, xml.find(form)) << form;
+  // the body starts at the top margin: the header's margin, its height and spacing make it up
+  EXPECT_NE(std::string::npos, xml.find("fo:margin-top=\"20pt\""));
+  EXPECT_NE(std::string::npos, xml.find("fo:min-height=\"62.8pt\" fo:margin-left=\"0pt\" fo:margin-right=\"0pt\" fo:margin-bottom=\"7.2pt\""));
+
+  Workbook back(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(back.book(), xml);
+  for (int sheet : {1, 2, 3}) {
+    SCOPED_TRACE(sheet);
+    EXPECT_EQ(SetupOf(w.Sheet(sheet)), SetupOf(back.Sheet(sheet)));
+  }
+  EXPECT_EQ("$1:$2", back.Sheet(1).Get("PageSetup").ToObject().Get("PrintTitleRows").ToString());
+
+  // saved again, changed or not: one page style a sheet
+  back.Sheet(2).Get("PageSetup").ToObject().Let("CenterFooter", "&P");
+  std::string again = xl::SaveFlatSpreadsheet(back.book());
+  EXPECT_EQ(3, Count(again, "<style:master-page ")) << again;
+  EXPECT_EQ(3, Count(again, "<style:page-layout "));
+  Workbook third(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(third.book(), again);
+  EXPECT_EQ(SetupOf(w.Sheet(1)), SetupOf(third.Sheet(1)));
+  EXPECT_EQ("&P", third.Sheet(2).Get("PageSetup").ToObject().Get("CenterFooter").ToString());
+
+  // the repeated rows taken away stay away
+  third.Sheet(1).Get("PageSetup").ToObject().Let("PrintTitleRows", "");
+  Workbook fourth(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(fourth.book(), xl::SaveFlatSpreadsheet(third.book()));
+  EXPECT_EQ("", fourth.Sheet(1).Get("PageSetup").ToObject().Get("PrintTitleRows").ToString());
+}
+
+// A page style as other programs write it: its layout and its header's regions read as Excel's
+// set-up and codes.
+TEST(PageSetupFile, APageStyleOfAnotherProgramIsReadAsThePageSetUp) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+      "<office:automatic-styles>"
+      "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"Report\"/>"
+      "<style:style style:name=\"ta2\" style:family=\"table\"/>";
+  const struct {
+    const char* what;
+    const char* layout;  // of "Report"
+    const char* master;  // its header and footer
+    const char* expected;  // properties that differ from Excel's defaults, as SetupOf gives them (with
+                           // the print area and the repeated rows of the table)
+  } cases[] = {
+      {"landscape, fit to one page wide, gridlines, header and footer in the margins",
+       "<style:page-layout-properties fo:page-width=\"11in\" fo:page-height=\"8.5in\" style:print-orientation=\"landscape\" "
+       "fo:margin-top=\"0.5in\" fo:margin-bottom=\"0.4in\" fo:margin-left=\"0.6in\" fo:margin-right=\"0.6in\" "
+       "style:scale-to-X=\"1\" style:print=\"charts grid headers objects\" style:print-page-order=\"ltr\" "
+       "style:first-page-number=\"1\" style:table-centering=\"both\"/>"
+       "<style:header-style><style:header-footer-properties fo:min-height=\"0.3in\" fo:margin-bottom=\"0.1in\"/></style:header-style>"
+       "<style:footer-style><style:header-footer-properties fo:min-height=\"0.2in\" fo:margin-top=\"0.1in\"/></style:footer-style>",
+       "<style:header><style:region-left><text:p><text:sheet-name>Lead</text:sheet-name></text:p></style:region-left>"
+       "<style:region-right><text:p>Page <text:page-number>1</text:page-number> of <text:page-count>9</text:page-count>"
+       "</text:p><text:p>A &amp; B<text:s text:c=\"2\"/>x</text:p></style:region-right></style:header>"
+       "<style:footer><style:region-center><text:p><text:span>Printed <text:date>1/1/20</text:date> <text:time>10:00</text:time>"
+       "</text:span></text:p></style:region-center><style:region-right><text:p><text:file-name text:display=\"path\"/>"
+       "<text:file-name text:display=\"name-and-extension\"/></text:p></style:region-right></style:footer>",
+       "Orientation=2\nZoom=False\nFitToPagesTall=False\nPrintGridlines=True\nPrintHeadings=True\nLeftMargin=43.2\n"
+       "RightMargin=43.2\nTopMargin=64.8\nBottomMargin=50.4\nFooterMargin=28.8\nCenterHorizontally=True\n"
+       "CenterVertically=True\nOrder=2\nFirstPageNumber=1\nPrintArea=$A$1:$I$24,$K$1:$L$2\nPrintTitleRows=$1:$1\nLeftHeader=&A\nRightHeader=Page &P of &N\nA && B  x\n"
+       "CenterFooter=Printed &D &T\nRightFooter=&Z&F\n"},
+      {"a zoom; a header without regions is its centre; a footer not shown is none",
+       "<style:page-layout-properties fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" fo:margin=\"2cm\" style:scale-to=\"75%\"/>"
+       "<style:header-style><style:header-footer-properties fo:min-height=\"0cm\"/></style:header-style>",
+       "<style:header><text:p>Memo</text:p></style:header><style:footer style:display=\"false\"><text:p>gone</text:p></style:footer>",
+       "Zoom=75\nLeftMargin=56.69\nRightMargin=56.69\nTopMargin=56.69\nBottomMargin=56.69\nHeaderMargin=56.69\n"
+       "PrintArea=$A$1:$I$24,$K$1:$L$2\nPrintTitleRows=$1:$1\nCenterHeader=Memo\n"},
+      {"all on so many pages: one page wide, so many long",
+       "<style:page-layout-properties fo:page-width=\"8.5in\" fo:page-height=\"11in\" fo:margin-top=\"1in\" "
+       "fo:margin-bottom=\"1in\" fo:margin-left=\"0.75in\" fo:margin-right=\"0.75in\" style:scale-to-pages=\"3\"/>",
+       "", "Zoom=False\nFitToPagesTall=3\nPrintArea=$A$1:$I$24,$K$1:$L$2\nPrintTitleRows=$1:$1\n"},
+  };
+  Workbook defaults({"Defaults"});
+  std::map<std::string, std::string> standard;
+  {
+    std::istringstream lines(SetupOf(defaults.Sheet(1)));
+    for (std::string line; std::getline(lines, line);) standard[line.substr(0, line.find('='))] = line;
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = head + "<style:page-layout style:name=\"pm1\">" + c.layout + "</style:page-layout>" +
+                            "</office:automatic-styles><office:master-styles>"
+                            "<style:master-page style:name=\"Report\" style:page-layout-name=\"pm1\">" +
+                            c.master + "</style:master-page></office:master-styles><office:body><office:spreadsheet>"
+                            "<table:table table:name=\"Lead\" table:style-name=\"ta1\" table:print-ranges=\"Lead.A1:Lead.I24 $Lead.$K$1:.$L$2\">"
+                            "<table:table-column/><table:table-header-rows><table:table-row><table:table-cell/></table:table-row>"
+                            "</table:table-header-rows><table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+                            "</table:table-row></table:table>"
+                            "<table:table table:name=\"Plain\" table:style-name=\"ta2\"><table:table-column/><table:table-row>"
+                            "<table:table-cell/></table:table-row></table:table></office:spreadsheet></office:body></office:document>";
+    Workbook w(std::vector<std::string>{});
+    xl::LoadFlatSpreadsheet(w.book(), xml);
+    // what differs from the defaults, with the print area and the repeated rows
+    const std::string expected = c.expected;
+    std::istringstream lines(SetupOf(w.Sheet(1)));
+    std::string differs;
+    for (std::string line; std::getline(lines, line);)
+      if (standard[line.substr(0, line.find('='))] != line) differs += line + "\n";
+    EXPECT_EQ(expected, differs);
+    // a table whose style names no page style has Excel's set-up (the file has no default one)
+    EXPECT_EQ(SetupOf(defaults.Sheet(1)), SetupOf(w.Sheet(2)));
+  }
+}
+
+// The work paper of the real-files corpus, as another program saved it: its lead sheet's page
+// style (landscape, one page wide, gridlines, centred, its header and footer) and print range.
+TEST(PageSetupFile, TheWorkPapersPageStyleIsReadAsOtherProgramsWroteIt) {
+  for (const char* file : {"workpaper.fods", "workpaper-direct.fods"}) {
+    SCOPED_TRACE(file);
+    QFile f(QString(KITRA_EXCEL_DATA) + "/real-files/" + file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    Workbook w(std::vector<std::string>{});
+    xl::LoadFlatSpreadsheet(w.book(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    Object setup = w.Sheet("Lead").Get("PageSetup").ToObject();
+    EXPECT_EQ(xl::xlLandscape, setup.Get("Orientation").ToLong());
+    EXPECT_EQ(1, setup.Get("FitToPagesWide").ToLong());
+    EXPECT_FALSE(setup.Get("FitToPagesTall").ToBool());
+    EXPECT_TRUE(setup.Get("PrintGridlines").ToBool());
+    EXPECT_TRUE(setup.Get("CenterHorizontally").ToBool());
+    EXPECT_EQ("$A$1:$I$24", setup.Get("PrintArea").ToString());
+    EXPECT_EQ("$3:$3", setup.Get("PrintTitleRows").ToString());
+    EXPECT_NEAR(43.2, setup.Get("LeftMargin").ToDouble(), 0.01);
+    EXPECT_NEAR(36, setup.Get("HeaderMargin").ToDouble(), 0.01);
+    EXPECT_EQ("&A", setup.Get("LeftHeader").ToString());
+    EXPECT_EQ("Page &P of &N", setup.Get("RightHeader").ToString());
+    EXPECT_EQ(xl::xlPortrait, w.Sheet("Jan").Get("PageSetup").ToObject().Get("Orientation").ToLong());
+  }
+}
+
+}  // namespace
