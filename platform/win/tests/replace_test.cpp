@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -274,5 +275,55 @@ TEST(Saves, AnotherAccountSavesWhatItCouldWriteInPlace) {
     ASSERT_EQ(chown(prefix.host(file).c_str(), c.peerOwns ? peer : 0, peerGroup), 0);
     EXPECT_EQ(other.Call({"save", file, "the peer's"}), c.answer);
     EXPECT_EQ(Read(file), c.after);
+  }
+}
+
+// On a full disk a save refuses with the disk-full error and leaves the old file whole, whether it
+// could rename a new file over it or, while a handle that does not share deleting holds it, would
+// write it in place.
+TEST(Saves, AFullDiskRefusesTheSaveAndLeavesTheFileWholeWhateverHoldsIt) {
+  TempPrefix prefix;
+  ASSERT_TRUE(CreateDirectory("C:\\data"));
+  const std::string folder = prefix.host("C:\\data");
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no small file system to fill here (mounting one needs root)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  const std::string old = "<root><ClientName>Old</ClientName>" + std::string(2000, ' ') + "</root>";
+  const struct {
+    const char* what;
+    DWORD access, share;  // of the other process's handle; 0: none
+  } cases[] = {
+      {"no other handle", 0, 0},
+      {"a reader that does not share deleting", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE},
+      {"a reader sharing deleting", GENERIC_READ, kShareAll},
+  };
+  childproc::Child holder("holder");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(kFile, old));
+    std::string h;
+    if (c.access) {
+      h = holder.Call({"open", kFile, std::to_string(c.access), std::to_string(c.share)});
+      ASSERT_NE(h[0], 'E') << h;
+    }
+    {
+      std::ofstream fill(folder + "/fill", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+      }
+    }
+    EXPECT_FALSE(WriteFileBytes(kFile, "<root>" + std::string(64 * 1024, 'n') + "</root>"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    const std::string now = Read(kFile);
+    EXPECT_TRUE(now == old) << "a file of " << now.size() << " bytes";
+    if (c.access) {
+      EXPECT_EQ(holder.Call({"read", h}), old.substr(0, 16));
+      EXPECT_EQ(holder.Call({"close", h}), "ok");
+    }
+    std::filesystem::remove(folder + "/fill");
+    EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
   }
 }

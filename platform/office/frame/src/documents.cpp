@@ -245,7 +245,8 @@ bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
   if (path.empty()) return false;
   // The file stays held from before the new one replaces it: another save's target is taken first.
   HeldFile target;
-  if (!(SameText(path, path_) && hold_ != win::INVALID_HANDLE_VALUE) && !TakeFile(path, &target.h)) {
+  const bool ownHold = SameText(path, path_) && hold_ != win::INVALID_HANDLE_VALUE;
+  if (!ownHold && !TakeFile(path, &target.h)) {
     RaiseHost(*app_, 5356,
               word ? "Word cannot save this file because it is already open elsewhere.\r(" + path + ")"
                    : "Cannot access '" + FileOf(path) + "'.");
@@ -253,7 +254,7 @@ bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
   if (model_) model_->Store(*file_);
   file_->meta().StampSave({});
   if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
-  win::HANDLE fresh = file_->SaveHeld(path);
+  win::HANDLE fresh = file_->SaveHeld(path, ownHold ? hold_ : target.h);
   release();
   hold_ = fresh;
   path_ = path;
