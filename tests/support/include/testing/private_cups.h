@@ -1,0 +1,45 @@
+// A CUPS scheduler of the test's own: cupsd on a socket in a temporary folder, its spool and state
+// there too, with one queue "PDF" on the cups-pdf backend (its PDFs go where cups-pdf.conf's Out
+// says, ${HOME}/PDF by default). CUPS_SERVER names its socket, for this process and every process it
+// starts from then on, until the scheduler is stopped.
+//
+//   testing_support::PrivateCups cups;
+//   if (!cups.why().empty()) GTEST_SKIP() << cups.why();
+//   ... print to cups.queue() ...; cups.Reject(); cups.Kill();
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class PrivateCups {
+ public:
+  PrivateCups();
+  ~PrivateCups();
+  PrivateCups(const PrivateCups&) = delete;
+  PrivateCups& operator=(const PrivateCups&) = delete;
+
+  // Why there is no scheduler here ("" when it runs).
+  const std::string& why() const { return why_; }
+  std::string queue() const { return "PDF"; }
+  // The folder cups-pdf writes the printed PDFs of this account's jobs to.
+  const std::string& outFolder() const { return out_; }
+  // The queue refuses new jobs from now on (cupsreject).
+  bool Reject();
+  // The scheduler's files of the job's documents, as they arrive ("d00001-001", ...).
+  std::vector<std::string> SpooledDocuments() const;
+  // The ids of the jobs the scheduler knows of, done or not.
+  std::vector<int> Jobs() const;
+  // Ends the scheduler at once (SIGKILL), as a crash would.
+  void Kill();
+
+ private:
+  int Run(const std::vector<std::string>& argv, std::string* out = nullptr) const;
+  std::string dir_, out_, why_, oldServer_;
+  bool hadServer_ = false;
+  pid_t pid_ = -1;
+};
+
+}  // namespace testing_support
