@@ -146,13 +146,18 @@ int PrivateCups::Run(const std::vector<std::string>& args, std::string* out) con
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool PrivateCups::Reject() { return pid_ > 0 && Run({"cupsreject", queue()}) == 0; }
+bool PrivateCups::Refuse(bool refuse) {
+  return pid_ > 0 && Run({refuse ? "cupsreject" : "cupsaccept", queue()}) == 0;
+}
 
-std::vector<std::string> PrivateCups::SpooledDocuments() const {
+std::vector<std::string> PrivateCups::Receiving() const {
+  // a request's body goes to "<spool>/<8 hex digits>" until the request is done
   std::vector<std::string> out;
   if (DIR* d = opendir((dir_ + "/spool").c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] == 'd' && std::string(e->d_name).find('-') != std::string::npos) out.push_back(e->d_name);
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() == 8 && name.find_first_not_of("0123456789abcdef") == std::string::npos) out.push_back(name);
+    }
     closedir(d);
   }
   return out;

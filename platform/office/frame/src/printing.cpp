@@ -46,6 +46,7 @@ std::string Trimmed(const std::string& s) {
 
 std::vector<std::string> CupsPrinters() {
   ui::Application();
+  cupsSetServer(nullptr);  // the scheduler the environment names now
   std::vector<std::string> out;
   for (const QString& name : QPrinterInfo::availablePrinterNames()) out.push_back(S(name));
   return out;

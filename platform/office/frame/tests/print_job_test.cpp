@@ -18,9 +18,12 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "office/printing.h"
 #include "testing/pdf.h"
+#include "testing/poll.h"
+#include "testing/private_cups.h"
 #include "testing/second_account.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
@@ -205,6 +208,46 @@ TEST_F(PrintJobs, AnotherAccountsLinksAndFilesInASharedFolderAreNeverWrittenThro
   std::set<std::string> expected = planted;
   expected.insert("report.pdf");
   EXPECT_EQ(expected, Names(shared)) << "the job's file alone added";
+}
+
+// A job to a CUPS printer (a scheduler of the test's own, its queue on the cups-pdf backend) comes
+// out of it whole; a queue refusing jobs, and a scheduler that goes away while the job is sent, fail
+// the job.
+TEST_F(PrintJobs, ACupsJobComesOutWholeOrFails) {
+  testing_support::PrivateCups cups;
+  if (!cups.why().empty()) GTEST_SKIP() << cups.why();
+  signal(SIGPIPE, SIG_IGN);  // as the hosts: a scheduler gone is a failed write
+  ui::Application();
+  ASSERT_EQ(cups.queue(), office::FindPrinter(cups.queue()));
+  office::PrintJob job;
+  job.printer = cups.queue();
+  job.documentName = "Memo.doc";
+  const std::vector<std::string> before = testing_support::PdfFiles(cups.outFolder());
+  office::PrintResult printed = office::Print(job, TextPages("memo", 2));
+  ASSERT_TRUE(printed.ok) << printed.error;
+  std::string out;
+  EXPECT_TRUE(testing_support::PollUntil([&] {
+    for (const std::string& f : testing_support::PdfFiles(cups.outFolder()))
+      if (std::find(before.begin(), before.end(), f) == before.end() && testing_support::PdfPageCount(f) == 2) out = f;
+    return !out.empty();
+  }, 120000)) << "the job's PDF in " << cups.outFolder();
+  if (!out.empty()) fs::remove(out);
+
+  const std::size_t jobs = cups.Jobs().size();
+  ASSERT_TRUE(cups.Refuse(true));
+  office::PrintResult refused = office::Print(job, TextPages("memo", 2));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(jobs, cups.Jobs().size()) << "no job made";
+  ASSERT_TRUE(cups.Refuse(false));
+
+  // the scheduler killed once the job's document is coming in
+  std::thread killer([&] {
+    testing_support::PollUntil([&] { return !cups.Receiving().empty(); }, 120000);
+    cups.Kill();
+  });
+  office::PrintResult lost = office::Print(job, TextPages("a long job", 3000));
+  killer.join();
+  EXPECT_FALSE(lost.ok) << "a job the scheduler never had whole";
 }
 
 }  // namespace

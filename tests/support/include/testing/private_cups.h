@@ -5,7 +5,7 @@
 //
 //   testing_support::PrivateCups cups;
 //   if (!cups.why().empty()) GTEST_SKIP() << cups.why();
-//   ... print to cups.queue() ...; cups.Reject(); cups.Kill();
+//   ... print to cups.queue() ...; cups.Refuse(true); cups.Kill();
 #pragma once
 #include <sys/types.h>
 
@@ -26,10 +26,10 @@ class PrivateCups {
   std::string queue() const { return "PDF"; }
   // The folder cups-pdf writes the printed PDFs of this account's jobs to.
   const std::string& outFolder() const { return out_; }
-  // The queue refuses new jobs from now on (cupsreject).
-  bool Reject();
-  // The scheduler's files of the job's documents, as they arrive ("d00001-001", ...).
-  std::vector<std::string> SpooledDocuments() const;
+  // The queue refuses new jobs from now on (cupsreject), or takes them again (cupsaccept).
+  bool Refuse(bool refuse);
+  // The scheduler's files of requests it is receiving (a job's document as it comes in).
+  std::vector<std::string> Receiving() const;
   // The ids of the jobs the scheduler knows of, done or not.
   std::vector<int> Jobs() const;
   // Ends the scheduler at once (SIGKILL), as a crash would.
