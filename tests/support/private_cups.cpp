@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -32,14 +33,15 @@ bool Write(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-// The folder cups-pdf puts a job of this account's in (its configuration's Out).
+// The folder cups-pdf puts a job of this account's in (its configuration's Out, ${HOME} the
+// account's home folder from the account database, whatever HOME the test set).
 std::string CupsPdfOut() {
   std::string out = "${HOME}/PDF";
   std::ifstream conf("/etc/cups/cups-pdf.conf");
   for (std::string line; std::getline(conf, line);)
     if (line.rfind("Out ", 0) == 0) out = line.substr(4);
-  const char* home = std::getenv("HOME");
-  if (std::size_t at = out.find("${HOME}"); at != std::string::npos) out.replace(at, 7, home ? home : "");
+  const struct passwd* pw = getpwuid(geteuid());
+  if (std::size_t at = out.find("${HOME}"); at != std::string::npos) out.replace(at, 7, pw ? pw->pw_dir : "");
   return out;
 }
 
@@ -107,6 +109,16 @@ PrivateCups::PrivateCups() {
     return;
   }
   out_ = CupsPdfOut();
+  started_ = std::filesystem::file_time_type::clock::now().time_since_epoch().count();
+}
+
+std::vector<std::string> PrivateCups::PrintedPdfs() const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(out_, ec))
+    if (e.path().extension() == ".pdf" && e.last_write_time(ec).time_since_epoch().count() >= started_)
+      out.push_back(e.path().string());
+  return out;
 }
 
 PrivateCups::~PrivateCups() {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -95,8 +96,8 @@ bool Fail(PrintResult& r, std::string why) {
   return false;
 }
 
-// Where a job's PDF goes as it is written: a sequential device whose every write must land whole; the
-// first failure (its errno) is kept and every later write refused.
+// Where a job's PDF goes as it is written: a sequential device whose every write must land whole;
+// after the first that does not, every write is refused and the job has failed.
 class JobSink : public QIODevice {
  public:
   explicit JobSink(std::function<bool(const char*, std::size_t)> put) : put_(std::move(put)) {
@@ -147,6 +148,17 @@ bool Draw(JobSink& sink, const std::string& title, const PrintPages& pages, cons
   return painter.end() && !sink.failed();
 }
 
+// The paper a CUPS job asks for: its first page's size, by its name when it is a known one ("Letter",
+// "A4"), else in points ("Custom.612x1008"); a page wider than high is the same paper turned.
+std::string MediaOf(QSizeF px) {
+  const double a = px.width() * 72.0 / 96.0, b = px.height() * 72.0 / 96.0;
+  const QSizeF points(std::min(a, b), std::max(a, b));
+  const QPageSize size(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+  if (size.id() != QPageSize::Custom) return S(size.key());
+  return "Custom." + std::to_string(static_cast<int>(std::lround(points.width()))) + "x" +
+         std::to_string(static_cast<int>(std::lround(points.height())));
+}
+
 // The job as a CUPS job: created, its PDF sent as its document, and the document's end acknowledged.
 // A printer that refuses the job, or a scheduler that goes away before it has the whole document,
 // fails the job (which is then cancelled).
@@ -164,7 +176,10 @@ bool PrintToCups(const std::string& printer, const PrintJob& job, const PrintPag
                        what + ").");
   };
   const std::string title = job.documentName.empty() ? std::string("Document") : job.documentName;
-  const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
+  cups_option_t* options = nullptr;
+  const int count = cupsAddOption("media", MediaOf(pages.size(sequence.front() - 1)).c_str(), 0, &options);
+  const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
+  cupsFreeOptions(count, options);
   if (id <= 0) return refused("the job was refused");
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), id, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), id, 0);

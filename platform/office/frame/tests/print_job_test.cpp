@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -20,7 +21,9 @@
 #include <set>
 #include <thread>
 
+#include "host_machine.h"
 #include "office/printing.h"
+#include "testing/error_of.h"
 #include "testing/pdf.h"
 #include "testing/poll.h"
 #include "testing/private_cups.h"
@@ -150,6 +153,23 @@ TEST_F(PrintJobs, JobsPrintingAtOnceEachKeepAFileOfTheirOwn) {
   EXPECT_EQ(static_cast<std::size_t>(kProcesses * kJobs), jobs.size()) << "every job's own pages";
 }
 
+// A document whose name is as long as a file's can be prints again and again: its stem is shortened
+// to leave room for the number.
+TEST_F(PrintJobs, ADocumentWithTheLongestNamePrintsAgainUnderANumber) {
+  ui::Application();
+  office::PrintJob job;
+  job.printer = office::kPdfPrinter;
+  job.documentName = std::string(249, 'n') + ".doc";
+  std::set<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    office::PrintResult r = office::Print(job, TextPages("memo"));
+    ASSERT_TRUE(r.ok) << r.error;
+    names.insert(r.file.substr(r.file.find_last_of('\\') + 1));
+  }
+  const std::string stem(244, 'n');
+  EXPECT_EQ((std::set<std::string>{stem + ".pdf", stem + " (2).pdf", stem + " (3).pdf"}), names);
+}
+
 // A folder that another account can write too (a firm's group folder): links it planted at the job's
 // file or at names the job might take, and a file of its own at the job's name, are never written
 // through or over; the job's file is the user's own.
@@ -222,13 +242,12 @@ TEST_F(PrintJobs, ACupsJobComesOutWholeOrFails) {
   office::PrintJob job;
   job.printer = cups.queue();
   job.documentName = "Memo.doc";
-  const std::vector<std::string> before = testing_support::PdfFiles(cups.outFolder());
   office::PrintResult printed = office::Print(job, TextPages("memo", 2));
   ASSERT_TRUE(printed.ok) << printed.error;
   std::string out;
   EXPECT_TRUE(testing_support::PollUntil([&] {
-    for (const std::string& f : testing_support::PdfFiles(cups.outFolder()))
-      if (std::find(before.begin(), before.end(), f) == before.end() && testing_support::PdfPageCount(f) == 2) out = f;
+    for (const std::string& f : cups.PrintedPdfs())
+      if (testing_support::PdfPageCount(f) == 2) out = f;
     return !out.empty();
   }, 120000)) << "the job's PDF in " << cups.outFolder();
   if (!out.empty()) fs::remove(out);
@@ -248,6 +267,49 @@ TEST_F(PrintJobs, ACupsJobComesOutWholeOrFails) {
   office::PrintResult lost = office::Print(job, TextPages("a long job", 3000));
   killer.join();
   EXPECT_FALSE(lost.ok) << "a job the scheduler never had whole";
+}
+
+using HostPrintJobs = office_test::HostMachine;
+
+// A host printing past its file-size limit: the job fails with the host's error and leaves nothing,
+// and the host goes on (the limit's signal does not end it).
+TEST_F(HostPrintJobs, AFileSizeLimitFailsTheJobAndTheHostGoesOn) {
+  win::CreateDirectory("C:\\Work");
+  using V = com::Variant;
+  const V M = V::Missing();
+  const struct {
+    office::Host kind;
+    long error;
+  } cases[] = {{office::Host::Word, 4198}, {office::Host::Excel, 1004}};
+  for (const auto& c : cases) {
+    const bool word = c.kind == office::Host::Word;
+    SCOPED_TRACE(word ? "Word" : "Excel");
+    com::Object app = com::CreateObject(office::Describe(c.kind).progId);
+    com::Object doc = app.Get(word ? "Documents" : "Workbooks").ToObject().Call("Add").ToObject();
+    if (word)
+      app.Get("Selection").ToObject().Call("TypeText", "A page of the engagement letter");
+    else
+      app.Get("ActiveSheet").ToObject().Get("Range", "A1").ToObject().Let("Value", "A page of the work paper");
+    const std::vector<int> pids = Pids(c.kind);
+    ASSERT_EQ(1u, pids.size());
+    const struct rlimit limit {64 * 1024, 64 * 1024};
+    ASSERT_EQ(0, prlimit(pids[0], RLIMIT_FSIZE, &limit, nullptr));
+    const char* file = "C:\\Work\\big.pdf";
+    const long error = testing_support::ErrorOf([&] {
+      if (word)
+        doc.Call("PrintOut", M, M, M, file, M, M, M, 2000, M, M, true);
+      else
+        doc.Call("PrintOut", M, M, 2000, M, M, true, M, file);
+    });
+    const struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+    prlimit(pids[0], RLIMIT_FSIZE, &none, nullptr);
+    EXPECT_EQ(c.error, error);
+    EXPECT_EQ(std::set<std::string>{}, Names(m.prefix().host("C:\\Work"))) << "nothing left of the job";
+    EXPECT_EQ(word ? "Microsoft Word" : "Microsoft Excel", app.Get("Name").ToString()) << "the host goes on";
+    EXPECT_EQ(pids, Pids(c.kind));
+    doc.Call("Close", false);
+    app.Call("Quit");
+  }
 }
 
 }  // namespace

@@ -159,14 +159,13 @@ TEST_F(WordPrint, AJobToACupsPrinterComesOutOfIt) {
   MakeDocument();
   app.Let("ActivePrinter", printer);
   EXPECT_EQ(printer, app.Get("ActivePrinter").ToString());
-  const std::vector<std::string> before = testing_support::PdfFiles(out);
   doc.Call("PrintOut");
   EXPECT_TRUE(NewPdfs().empty()) << "not to the machine's own PDF printer";
   // the printer's PDF, once CUPS has run the job
   std::string printed;
   ASSERT_TRUE(e2e::WaitUntil([&] {
-    for (const std::string& f : testing_support::PdfFiles(out))
-      if (std::find(before.begin(), before.end(), f) == before.end() && testing_support::PdfPageCount(f) == 2) printed = f;
+    for (const std::string& f : cups.PrintedPdfs())
+      if (testing_support::PdfPageCount(f) == 2) printed = f;
     return !printed.empty();
   }, 120000)) << "a new PDF in " << out;
   // its pages carry the text's ink where the PDF printer's do (the printer's own conversion leaves
