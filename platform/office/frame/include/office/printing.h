@@ -68,11 +68,11 @@ bool ParsePageRanges(const std::string& text, PageRanges* out);
 std::vector<int> PagesToPrint(const PageRanges& ranges, int count);
 
 // The host's Print dialog (printer, page range, copies, collate) for a document of pageCount pages
-// whose selection is on currentPage; the choice is written into the job. False when cancelled.
-// On a display it is the system's print dialog; with the prefix's dialog scripting on, or without a
-// display, it is the form "frmPrint" (caption "Print") that dialog scripts answer:
-//   cboPrinter (Text: the printer), optAll, optCurrentPage, optPages with txtPages ("1,3-5"),
-//   txtCopies, chkCollate, cmdOK, cmdCancel.
+// whose selection is on currentPage; the choice is written into the job. False when cancelled, and
+// without a display when no dialog script answers it. It is the form "frmPrint" (caption "Print"),
+// on the screen as dialog scripts answer it:
+//   cboPrinter (Text: the printer, "Kitra PDF" or a CUPS printer), optAll, optCurrentPage, optPages
+//   with txtPages ("1,3-5"), txtCopies, chkCollate, cmdOK (the default button), cmdCancel.
 bool AskPrint(PrintJob& job, int pageCount, int currentPage);
 
 }  // namespace office
