@@ -176,12 +176,14 @@ std::vector<std::string> PrivateCups::Receiving() const {
 }
 
 std::vector<int> PrivateCups::Jobs() const {
+  // as the scheduler lists them, done or not ("PDF-3  root  1024  <date>")
   std::vector<int> out;
-  if (DIR* d = opendir((dir_ + "/spool").c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] == 'c' && std::isdigit(static_cast<unsigned char>(e->d_name[1]))) out.push_back(std::atoi(e->d_name + 1));
-    closedir(d);
-  }
+  std::string listing;
+  if (pid_ <= 0 || Run({"lpstat", "-W", "all", "-o", queue()}, &listing) != 0) return out;
+  std::istringstream lines(listing);
+  const std::string prefix = queue() + "-";
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(prefix, 0) == 0) out.push_back(std::atoi(line.c_str() + prefix.size()));
   return out;
 }
 

@@ -127,6 +127,15 @@ std::mutex g_handleMutex;
 std::map<HANDLE, OpenFile> g_handles;
 HANDLE g_nextHandle = 0x100;
 
+// A new handle for an open descriptor.
+HANDLE Register(int fd) {
+  std::lock_guard<std::mutex> lock(g_handleMutex);
+  HANDLE h = g_nextHandle;
+  g_nextHandle += 4;
+  g_handles[h] = OpenFile{fd};
+  return h;
+}
+
 int FdOf(HANDLE h) {
   std::lock_guard<std::mutex> lock(g_handleMutex);
   auto it = g_handles.find(h);
@@ -480,10 +489,7 @@ HANDLE CreateNewHostFile(const std::string& host, int* fdOut) {
     SetLastError(shareError);
     return INVALID_HANDLE_VALUE;
   }
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  HANDLE h = g_nextHandle;
-  g_nextHandle += 4;
-  g_handles[h] = OpenFile{fd};
+  HANDLE h = Register(fd);
   if (fdOut) *fdOut = fd;
   SetLastError(0);
   return h;
@@ -659,10 +665,7 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD di
     SetLastError(e);
     return INVALID_HANDLE_VALUE;
   }
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  HANDLE h = g_nextHandle;
-  g_nextHandle += 4;
-  g_handles[h] = OpenFile{fd};
+  HANDLE h = Register(fd);
   SetLastError((exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS : 0);
   return h;
 }

@@ -132,7 +132,7 @@ bool FileReplacement::Write(std::string_view data) {
   return true;
 }
 
-bool FileReplacement::Replace(HANDLE own) {
+bool FileReplacement::Replace(HANDLE own, bool hold) {
   byPlace_ = false;
   if (fd_ < 0 || done_) return Fail(ERROR_INVALID_HANDLE);
   struct stat made {};
@@ -157,6 +157,12 @@ bool FileReplacement::Replace(HANDLE own) {
     if (::fchmod(fd_, old.st_mode & 07777) != 0) return Fail(ERROR_ACCESS_DENIED, true);
   } else if (::fchmod(fd_, NewFileMode()) != 0) {
     return Fail(ErrorFromErrno(errno));
+  }
+  if (!hold) {
+    // nothing holds the new file once it has the name (a save beside this one meets no hold of it)
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    fd_ = -1;
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
@@ -232,7 +238,6 @@ bool WriteFileBytes(std::string_view path, std::string_view data) {
   {
     FileReplacement r;
     if (r.Begin(path) && r.Write(data) && r.Replace()) {
-      CloseHandle(r.Release());  // a save keeps no handle on its file
       SetLastError(exists ? ERROR_ALREADY_EXISTS : 0);
       return true;
     }

@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "child_process.h"
 #include "testing/temp_prefix.h"
 #include "testing/second_account.h"
+#include "testing/small_disk.h"
 #include "win/files.h"
 #include "win/ini.h"
 #include "win/locks.h"
@@ -285,12 +285,8 @@ TEST(Saves, AFullDiskRefusesTheSaveAndLeavesTheFileWholeWhateverHoldsIt) {
   TempPrefix prefix;
   ASSERT_TRUE(CreateDirectory("C:\\data"));
   const std::string folder = prefix.host("C:\\data");
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "no small file system to fill here (mounting one needs root)";
-  struct Unmount {
-    std::string at;
-    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
-  } unmount{folder};
+  testing_support::SmallDisk disk(folder, 256 * 1024);
+  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
   const std::string old = "<root><ClientName>Old</ClientName>" + std::string(2000, ' ') + "</root>";
   const struct {
     const char* what;
@@ -309,12 +305,7 @@ TEST(Saves, AFullDiskRefusesTheSaveAndLeavesTheFileWholeWhateverHoldsIt) {
       h = holder.Call({"open", kFile, std::to_string(c.access), std::to_string(c.share)});
       ASSERT_NE(h[0], 'E') << h;
     }
-    {
-      std::ofstream fill(folder + "/fill", std::ios::binary);
-      const std::string block(4096, 'x');
-      while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
-      }
-    }
+    disk.Fill();
     EXPECT_FALSE(WriteFileBytes(kFile, "<root>" + std::string(64 * 1024, 'n') + "</root>"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
     const std::string now = Read(kFile);
@@ -323,7 +314,7 @@ TEST(Saves, AFullDiskRefusesTheSaveAndLeavesTheFileWholeWhateverHoldsIt) {
       EXPECT_EQ(holder.Call({"read", h}), old.substr(0, 16));
       EXPECT_EQ(holder.Call({"close", h}), "ok");
     }
-    std::filesystem::remove(folder + "/fill");
+    disk.Empty();
     EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
   }
 }

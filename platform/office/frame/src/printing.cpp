@@ -365,7 +365,6 @@ PrintResult Print(const PrintJob& job, const PrintPages& pages) {
       Fail(r, CannotWrite(target));
       return r;
     }
-    win::CloseHandle(file.Release());
   } else {
     // the printer's own: the first free name, never over a file there
     const std::string stem = target.substr(0, target.size() - 4);

@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +26,7 @@
 #include "testing/poll.h"
 #include "testing/private_cups.h"
 #include "testing/second_account.h"
+#include "testing/small_disk.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "win/files.h"
@@ -84,12 +83,8 @@ TEST_F(PrintJobs, AJobThatCannotBeWrittenWholeFailsAndLeavesTheFileThatWasThere)
     SCOPED_TRACE(c.what);
     win::CreateDirectory(c.folder);
     const std::string host = prefix.host(c.folder);
-    if (mount("tmpfs", host.c_str(), "tmpfs", 0, "size=256k") != 0)
-      GTEST_SKIP() << "no small file system to fill here (mounting one needs root)";
-    struct Unmount {
-      std::string at;
-      ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
-    } unmount{host};
+    testing_support::SmallDisk disk(host, 256 * 1024);
+    if (!disk.why().empty()) GTEST_SKIP() << disk.why();
     office::PrintJob job;
     job.printer = office::kPdfPrinter;
     job.documentName = "Memo.doc";
@@ -98,22 +93,13 @@ TEST_F(PrintJobs, AJobThatCannotBeWrittenWholeFailsAndLeavesTheFileThatWasThere)
     ASSERT_TRUE(first.ok) << first.error;
     const std::string firstHost = win::HostPath(first.file);
     const std::string good = HostBytes(firstHost);
-    // filled up to a few pages' room: the job's first part fits, the whole does not
-    {
-      std::ofstream fill(host + "/fill", std::ios::binary);
-      const std::string block(4096, 'x');
-      struct statvfs fs {};
-      while (statvfs(host.c_str(), &fs) == 0 && fs.f_bavail * fs.f_frsize > 72 * 1024 &&
-             fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
-      }
-    }
+    disk.Fill(72 * 1024);  // the job's first part fits, the whole does not
     const std::set<std::string> before = Names(host);
     office::PrintResult full = office::Print(job, TextPages("A report of many pages", 1500));
     EXPECT_FALSE(full.ok);
     EXPECT_NE(std::string::npos, full.error.find("disk is full")) << full.error;
     EXPECT_TRUE(HostBytes(firstHost) == good) << "the report that was there, whole";
     EXPECT_EQ(before, Names(host)) << "nothing left behind";
-    fs::remove(host + "/fill");
   }
 }
 

@@ -117,7 +117,7 @@ win::HANDLE DocumentFile::SaveHeld(std::string_view windowsPath, win::HANDLE own
     throw FileError(host(), FileProblem::WriteFailed, windowsPath);
   }
   win::FileReplacement w;
-  if (!w.Begin(windowsPath) || !w.Write(data) || !w.Replace(own))
+  if (!w.Begin(windowsPath) || !w.Write(data) || !w.Replace(own, true))
     throw FileError(host(), win::GetLastError() == static_cast<win::DWORD>(win::ERROR_DISK_FULL) ? FileProblem::DiskFull
                                                                                            : FileProblem::WriteFailed,
                     windowsPath);

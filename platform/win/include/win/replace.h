@@ -40,13 +40,14 @@ class FileReplacement {
   // sharing writes refuses with ERROR_SHARING_VIOLATION, another handle's lock on the bytes with
   // ERROR_LOCK_VIOLATION. `own` is the caller's own handle on the file, whose holds do not count.
   // A handle that does not share deleting also refuses (ERROR_SHARING_VIOLATION): renaming over
-  // it would leave its hold behind on the old file.
-  bool Replace(HANDLE own = INVALID_HANDLE_VALUE);
+  // it would leave its hold behind on the old file. hold: the new file stays open (Release gives
+  // its handle) from before it takes the name; else no handle holds it then.
+  bool Replace(HANDLE own = INVALID_HANDLE_VALUE, bool hold = false);
   // Puts the content in place under the first name of nameFor(1), nameFor(2), ... (paths in the same
   // folder; "" ends the series) that no file has, never over a file, and gives that name in *chosen.
   bool Publish(const std::function<std::string(int)>& nameFor, std::string* chosen);
-  // After Replace: the new file's handle (open for reading and writing, shared for reading), which
-  // the caller now closes.
+  // After Replace with hold: the new file's handle (open for reading and writing, shared for
+  // reading), which the caller now closes.
   HANDLE Release();
 
   // Why the last Replace failed, where a write in place could still have done what it could not:
