@@ -181,7 +181,8 @@ bool PrintToCups(const std::string& printer, const PrintJob& job, const PrintPag
   const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (id <= 0) return refused("the job was refused");
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), id, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), id, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+      HTTP_STATUS_CONTINUE) {
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), id, 0);
     return refused("the document was refused");
   }
@@ -218,8 +219,9 @@ bool OwnFile(std::string path) {
 // Why a file could not be written, in the words of the host's message.
 std::string CannotWrite(const std::string& file) {
   const win::DWORD e = win::GetLastError();
-  if (e == static_cast<win::DWORD>(win::ERROR_DISK_FULL)) return "The disk is full: \"" + file + "\" cannot be written.";
-  if (e == static_cast<win::DWORD>(win::ERROR_SHARING_VIOLATION) || e == static_cast<win::DWORD>(win::ERROR_LOCK_VIOLATION))
+  using win::DWORD;
+  if (e == static_cast<DWORD>(win::ERROR_DISK_FULL)) return "The disk is full: \"" + file + "\" cannot be written.";
+  if (e == static_cast<DWORD>(win::ERROR_SHARING_VIOLATION) || e == static_cast<DWORD>(win::ERROR_LOCK_VIOLATION))
     return "The file \"" + file + "\" is in use by another program.";
   return "The file \"" + file + "\" cannot be written.";
 }
