@@ -14,9 +14,10 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libfontconfig-dev libsqlite3-dev libxml2-dev libstorm-dev dbus libdbus-1-dev xvfb xauth fonts-wine
-          openbox libxtst-dev libchm-dev fp-utils-3.2.2 adwaita-icon-theme xdg-utils)
-# Only for "test": LibreOffice, the peer that must open the hosts' files (headless), and pdftotext.
-TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils)
+          openbox libxtst-dev libchm-dev fp-utils-3.2.2 adwaita-icon-theme xdg-utils libcups2-dev)
+# Only for "test": LibreOffice, the peer that must open the hosts' files (headless), pdftotext, and a
+# CUPS scheduler with the cups-pdf backend, which the printing tests start on a socket of their own.
+TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils cups cups-client printer-driver-cups-pdf)
 # Only for "style": the formatter and the linter.
 STYLE_PACKAGES=(clang-format clang-tidy)
 # Only for "fuzz": clang with its libFuzzer and sanitizer runtimes.

@@ -101,7 +101,8 @@ void ValidateFields(const std::vector<FieldDefinition>& all, std::vector<std::st
 
 // True when the report's bytes 128 to 383 are plain text.
 bool IsTextFile(const std::string& reportFile) {
-  win::HANDLE h = win::CreateFile(reportFile, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+  win::HANDLE h = win::CreateFile(reportFile, win::GENERIC_READ,
+                                  win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
                                   win::OPEN_EXISTING);
   if (h == win::INVALID_HANDLE_VALUE) return false;
   unsigned char bytes[256];

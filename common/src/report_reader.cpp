@@ -103,7 +103,8 @@ void ReportReader::Close() {
 
 std::int32_t ReportReader::Open(const std::string& reportFile, const std::string& iniFile, const std::string& section) {
   if (!ReadDefinition(reportFile, iniFile, section)) return -1;
-  file_ = win::CreateFile(reportFile, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+  file_ = win::CreateFile(reportFile, win::GENERIC_READ,
+                          win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
                           win::OPEN_EXISTING);
   if (file_ == win::INVALID_HANDLE_VALUE) {
     SharedReportErrors().SetCriticalError("Can't open " + reportFile, true);

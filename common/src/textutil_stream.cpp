@@ -10,7 +10,8 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 bool TextReader::Open(std::string_view path) {
   Close();
-  h_ = win::CreateFile(path, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, win::OPEN_EXISTING);
+  h_ = win::CreateFile(path, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
+                       win::OPEN_EXISTING);
   return IsOpen();
 }
 

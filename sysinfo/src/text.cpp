@@ -270,7 +270,8 @@ bool ReadFileBounded(std::string_view path, std::size_t maxBytes, std::string* d
   if (path.empty()) return false;
   win::DWORD attributes = win::GetFileAttributes(path);
   if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY)) return false;
-  win::HANDLE h = win::CreateFile(path, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+  win::HANDLE h = win::CreateFile(path, win::GENERIC_READ,
+                                  win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
                                   win::OPEN_EXISTING);
   if (h == win::INVALID_HANDLE_VALUE) return false;
   std::string out;

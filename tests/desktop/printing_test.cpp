@@ -1,4 +1,4 @@
-// Printing as a person prints: File > Print in a visible Word, the system's print dialog on the
+// Printing as a person prints: File > Print in a visible Word, the host's Print dialog on the
 // screen, Print in it with the Return key, and the PDF that the machine's PDF printer writes into the
 // user's documents folder, read back with pdftotext.
 #include <gtest/gtest.h>

@@ -41,11 +41,14 @@ std::string MacroButtonCode(const std::string& macro, const std::string& value) 
   return "MACROBUTTON " + macro + " " + value;
 }
 
-// Sets a field's code text unless it already reads so, apart from the blanks around it (a rewrite
-// that changes nothing is no change).
+// Whether a field's code text reads otherwise than `code`, apart from the blanks around it.
+bool FieldCodeDiffers(const com::Object& field, const std::string& code) {
+  return vb::Trim(field.Get("Code").ToObject().Get("Text").ToString()) != code;
+}
+
+// Sets a field's code text unless it already reads so (a rewrite that changes nothing is no change).
 void SetFieldCode(const com::Object& field, const std::string& code) {
-  com::Object codeRange = field.Get("Code").ToObject();
-  if (vb::Trim(codeRange.Get("Text").ToString()) != code) codeRange.Let("Text", code);
+  if (FieldCodeDiffers(field, code)) field.Get("Code").ToObject().Let("Text", code);
 }
 
 bool IsNameStart(unsigned char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
@@ -145,15 +148,23 @@ void RefreshMacroButtonFields(const com::Object& doc) {
         haveFile = true;
       }
     }
-    doc.Let("TrackRevisions", false);
+    // tracking is turned off only for a field that changes: a refresh that changes nothing leaves
+    // the document as it was, unchanged (Saved) too
+    bool off = false;
     for (const com::Variant& v : com::ForEach(doc.Get("Fields").ToObject())) {
       com::Object field = v.ToObject();
       std::string macro = ParseMacroButton(field);
       if (macro.rfind("KZM_Get", 0) != 0) continue;
       std::string value = GetFieldText(haveFile ? &file : nullptr, macro.substr(7), hvt, app, doc);
-      SetFieldCode(field, MacroButtonCode(macro, value));
+      const std::string code = MacroButtonCode(macro, value);
+      if (!FieldCodeDiffers(field, code)) continue;
+      if (tracking && !off) {
+        doc.Let("TrackRevisions", false);
+        off = true;
+      }
+      SetFieldCode(field, code);
     }
-    doc.Let("TrackRevisions", tracking);
+    if (off) doc.Let("TrackRevisions", tracking);
   } catch (const vb::Error&) {
     basVLMR::Try([&] { doc.Let("TrackRevisions", tracking); });
   }

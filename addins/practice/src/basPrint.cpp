@@ -17,6 +17,9 @@ constexpr long kHeaderFooterStories[] = {wdSeekFirstPageHeader, wdSeekFirstPageF
 }  // namespace
 
 void PrintWithoutHeadersFooters(const com::Object& app, bool showDialog) {
+  // the stories come back as they were: a document saved before is saved afterwards
+  com::Object doc = app.Get("ActiveDocument").ToObject();
+  const bool saved = doc.Get("Saved").ToBool();
   com::Object window = app.Get("ActiveWindow").ToObject();
   if (window.Get("View").ToObject().Get("SplitSpecial").ToLong() != wdPaneNone)
     window.Call("Panes", 2).ToObject().Call("Close");
@@ -39,8 +42,9 @@ void PrintWithoutHeadersFooters(const com::Object& app, bool showDialog) {
     });
   }
   auto restore = [&] {
-    if (emptied > 0) app.Get("ActiveDocument").ToObject().Call("Undo", emptied);
+    if (emptied > 0) doc.Call("Undo", emptied);
     emptied = 0;
+    if (saved) doc.Let("Saved", true);
   };
   try {
     app.Get("ActiveWindow").ToObject().Get("ActivePane").ToObject().Get("View").ToObject().Let("SeekView",

@@ -292,6 +292,27 @@ TEST_F(PracticeHosts, ThePrintedPageShowsTheClientNameTheRefreshBeforePrintingWr
   app.Call("Quit");
 }
 
+// A print whose refresh finds the fields as they are leaves a saved document saved, tracked
+// changes on or off.
+TEST_F(PracticeHosts, APrintThatChangesNothingLeavesTheDocumentSavedWithTrackedChangesOnOrOff) {
+  MakeEngagement("<root><ClientName>Printed Client Co</ClientName></root>");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = NewAuditProgram(app);
+  doc.Call("PrintOut");  // the first refresh writes the client's name
+  for (bool tracking : {false, true}) {
+    SCOPED_TRACE(tracking ? "tracked changes on" : "off");
+    doc.Let("TrackRevisions", tracking);
+    doc.Call("Save");
+    ASSERT_TRUE(doc.Get("Saved").ToBool());
+    doc.Call("PrintOut");
+    EXPECT_TRUE(doc.Get("Saved").ToBool());
+    EXPECT_EQ(tracking, doc.Get("TrackRevisions").ToBool());
+  }
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+}
+
 TEST_F(PracticeHosts, TheProfileOfAWordDocumentIsAskedInTheHostAndFillsItsFieldsAndTheFile) {
   MakeEngagement("<root><ClientName>Old Name</ClientName><BalanceSheetDate/><Keep>k</Keep></root>");
   ui::automation::ScriptDialogs(true);
@@ -376,7 +397,16 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnl
     EXPECT_EQ("Cover page header",
               section.Get("Headers").ToObject().Call("Item", 2).ToObject().Get("Range").ToObject().Get("Text").ToString().substr(0, 17));
     EXPECT_EQ("Page footer", footerText().substr(0, 11));
+    EXPECT_TRUE(doc.Get("Saved").ToBool()) << "saved before, and nothing changed";
   }
+  // the Print dialog cancelled: nothing printed, nothing changed
+  bool hide = false;
+  connect.Call("SetPrintHeaderFooters", com::ByRef(hide));
+  ui::automation::ScriptDialog("frmPrint", ui::automation::DialogScript().Press("cmdCancel"));
+  connect.Call("FilePrint");
+  EXPECT_EQ(seen, testing_support::PdfFiles(PdfFolder()));
+  EXPECT_EQ("Acme Holdings header", headerText().substr(0, 20));
+  EXPECT_TRUE(doc.Get("Saved").ToBool());
   EXPECT_EQ(0u, ui::automation::PendingDialogScripts());
   ui::automation::ScriptDialogs(false);
   // a print that fails (the PDF printer's folder is a file now): Word's error reaches the caller and

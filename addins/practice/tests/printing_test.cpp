@@ -31,11 +31,12 @@ class PrintWithout : public ::testing::Test {
           if (!text.empty()) {
             undo.push_back({Seek(), text});
             text.clear();
+            (*doc)["Saved"] = false;
           }
           return com::Variant();
         });
     doc = MakeFake("Document");
-    doc->Method("PrintOut", [this](com::Args&) {
+    doc->Value("Saved", true).Method("PrintOut", [this](com::Args&) {
          printed.push_back(Printed());
          if (printFails) throw vb::Error(4198, "Word", "Command failed");
          return com::Variant();
@@ -71,7 +72,7 @@ class PrintWithout : public ::testing::Test {
   bool printFails = false;
 };
 
-TEST_F(PrintWithout, PrintsWithTheStoriesEmptiedAndBringsBackExactlyThoseEvenWhenPrintingFails) {
+TEST_F(PrintWithout, PrintsWithTheStoriesEmptiedAndBringsBackExactlyThoseAndSavedEvenWhenPrintingFails) {
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "printing fails" : "printing works");
     printFails = fails;
@@ -80,6 +81,7 @@ TEST_F(PrintWithout, PrintsWithTheStoriesEmptiedAndBringsBackExactlyThoseEvenWhe
     undo = {{0, "before the user's edit"}};
     stories = {{0, "Main text"}, {1, "Primary header"}, {4, ""}};
     (*view)["Type"] = 1;
+    (*doc)["Saved"] = true;
     long err = 0;
     try {
       basPrint::PrintWithoutHeadersFooters(com::Object(app), false);
@@ -93,6 +95,7 @@ TEST_F(PrintWithout, PrintsWithTheStoriesEmptiedAndBringsBackExactlyThoseEvenWhe
     ASSERT_EQ(1u, undo.size());  // the user's change is still there to undo
     EXPECT_EQ(0, Seek());
     EXPECT_EQ(3, (*view)["Type"].ToLong());  // print layout, and it stays
+    EXPECT_TRUE((*doc)["Saved"].ToBool()) << "saved before, and nothing changed";
   }
 }
 

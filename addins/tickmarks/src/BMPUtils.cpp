@@ -92,7 +92,7 @@ void CopyFaceAndMaskToClipboard(win::HBITMAP mask, win::HDC dc) {
     if (!win::GetDIBits(dc, mask, 0, 0, nullptr, reinterpret_cast<win::BITMAPINFO*>(&info), win::DIB_RGB_COLORS))
       return;
     if (info.header.biBitCount != 1 || info.header.biSizeImage < 1) return;
-    if (!win::OpenClipboard(0)) return;
+    if (!win::OpenClipboardPatiently(0)) return;
     open = true;
     win::UINT faceFormat = win::RegisterClipboardFormat("Toolbar Button Face");
     win::UINT maskFormat = win::RegisterClipboardFormat("Toolbar Button Mask");

@@ -294,7 +294,7 @@ std::string BlockBytes(win::HCLIPDATA handle) {
 void SaveClipboard() {
   g_clipboard.clear();
   g_clipboardKept = false;
-  if (!win::OpenClipboard(0)) return;
+  if (!win::OpenClipboardPatiently(0)) return;
   bool dib = win::IsClipboardFormatAvailable(win::CF_DIB);
   for (win::UINT f = win::EnumClipboardFormats(0); f; f = win::EnumClipboardFormats(f)) {
     // a bitmap is kept as its device-independent form, which stands in for it
@@ -309,7 +309,7 @@ void SaveClipboard() {
 
 void RestoreClipboard() {
   if (!g_clipboardKept) return;
-  if (win::OpenClipboard(0)) {
+  if (win::OpenClipboardPatiently(0)) {
     win::EmptyClipboard();
     for (const KeptFormat& k : g_clipboard) {
       win::HGLOBAL block = win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_SHARE, k.data.size());

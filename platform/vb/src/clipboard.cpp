@@ -15,7 +15,7 @@ namespace {
 class Opened {
  public:
   Opened() {
-    if (!win::OpenClipboard(0)) Raise(521, "Clipboard");
+    if (!win::OpenClipboardPatiently(0)) Raise(521, "Clipboard");
   }
   ~Opened() { win::CloseClipboard(); }
   Opened(const Opened&) = delete;

@@ -132,7 +132,8 @@ void Open(std::string_view path, OpenMode mode, int fileNumber) {
   win::HANDLE h = win::INVALID_HANDLE_VALUE;
   switch (mode) {
     case OpenMode::Input:
-      h = win::CreateFile(path, win::GENERIC_READ, share, win::OPEN_EXISTING);
+      // a reader shares deleting: a save of the file puts its new one in place meanwhile
+      h = win::CreateFile(path, win::GENERIC_READ, share | win::FILE_SHARE_DELETE, win::OPEN_EXISTING);
       break;
     case OpenMode::Output:
       h = win::CreateFile(path, win::GENERIC_WRITE, share, win::CREATE_ALWAYS);
@@ -144,7 +145,7 @@ void Open(std::string_view path, OpenMode mode, int fileNumber) {
       h = win::CreateFile(path, win::GENERIC_READ | win::GENERIC_WRITE, share, win::OPEN_ALWAYS);
       if (h == win::INVALID_HANDLE_VALUE &&
           win::GetLastError() == static_cast<win::DWORD>(win::ERROR_ACCESS_DENIED))
-        h = win::CreateFile(path, win::GENERIC_READ, share, win::OPEN_EXISTING);
+        h = win::CreateFile(path, win::GENERIC_READ, share | win::FILE_SHARE_DELETE, win::OPEN_EXISTING);
       break;
   }
   if (h == win::INVALID_HANDLE_VALUE) Raise(ErrorFromWin32(win::GetLastError()));

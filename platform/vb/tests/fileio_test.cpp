@@ -186,3 +186,19 @@ TEST_F(VbFileIoTest, ErrorsAsVbRaisesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file open for input shares deleting: a save of it meanwhile puts a whole new file in place (the
+// reader reads on in the old one) instead of writing over the bytes being read.
+TEST_F(VbFileIoTest, AFileOpenForInputIsReplacedWholeBySaves) {
+  write("KzmFieldData.xml", "<old/>\r\n");
+  const int f = vb::FreeFile();
+  vb::Open("C:\\io\\KzmFieldData.xml", vb::OpenMode::Input, f);
+  ASSERT_TRUE(win::WriteFileBytes("C:\\io\\KzmFieldData.xml", "<new>saved</new>\r\n"));
+  EXPECT_EQ(read("KzmFieldData.xml"), "<new>saved</new>\r\n");
+  EXPECT_EQ(vb::LineInput(f), "<old/>");
+  vb::Close(f);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -228,6 +229,14 @@ BOOL OpenClipboard(std::uint32_t owner) {
   s.window = owner;
   s.content = Load();
   return TRUE;
+}
+
+BOOL OpenClipboardPatiently(std::uint32_t owner) {
+  for (int attempt = 0;; ++attempt) {
+    if (OpenClipboard(owner)) return TRUE;
+    if (GetLastError() != static_cast<DWORD>(ERROR_ACCESS_DENIED) || attempt >= 200) return FALSE;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 BOOL CloseClipboard() {

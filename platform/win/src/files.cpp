@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -125,6 +126,15 @@ struct OpenFile {
 std::mutex g_handleMutex;
 std::map<HANDLE, OpenFile> g_handles;
 HANDLE g_nextHandle = 0x100;
+
+// A new handle for an open descriptor.
+HANDLE Register(int fd) {
+  std::lock_guard<std::mutex> lock(g_handleMutex);
+  HANDLE h = g_nextHandle;
+  g_nextHandle += 4;
+  g_handles[h] = OpenFile{fd};
+  return h;
+}
 
 int FdOf(HANDLE h) {
   std::lock_guard<std::mutex> lock(g_handleMutex);
@@ -435,7 +445,55 @@ static bool WriteAll(std::string_view path, std::string_view data, DWORD disposi
 }
 
 namespace detail {
-bool WriteFileInPlace(std::string_view path, std::string_view data) { return WriteAll(path, data, CREATE_ALWAYS); }
+// The file written in place, once the room for its whole new content is reserved: a full disk or
+// the file-size limit refuses it before a byte changes (a write cut there would tear the file).
+bool WriteFileInPlace(std::string_view path, std::string_view data) {
+  HANDLE h = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const DWORD opened = GetLastError();
+  const int fd = FdOf(h);
+  struct stat st {};
+  struct rlimit limit {};
+  DWORD e = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) < data.size()) {
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < data.size())
+      e = ERROR_DISK_FULL;
+    else if (fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(data.size()) - st.st_size) != 0 &&
+             errno != EOPNOTSUPP && errno != ENOSYS)
+      e = errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ErrorFromErrno(errno);
+  }
+  DWORD written = 0;
+  bool ok = e == 0 &&
+            (data.empty() || (WriteFile(h, data.data(), DWORD(data.size()), &written) && written == data.size())) &&
+            SetEndOfFile(h);
+  if (!ok && e == 0) e = GetLastError();
+  if (!CloseHandle(h) && ok) {
+    ok = false;
+    e = GetLastError();
+  }
+  SetLastError(ok ? opened : e);
+  return ok;
+}
+
+// A new file at a host path, made exclusively (never through a link) and readable by its owner
+// alone, open for reading and writing and shared for reading.
+HANDLE CreateNewHostFile(const std::string& host, int* fdOut) {
+  const int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (DWORD shareError = filelocks::OnOpen(fd, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ)) {
+    close(fd);
+    unlink(host.c_str());
+    SetLastError(shareError);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE h = Register(fd);
+  if (fdOut) *fdOut = fd;
+  SetLastError(0);
+  return h;
+}
 }  // namespace detail
 bool AppendFileBytes(std::string_view path, std::string_view data) { return WriteAll(path, data, OPEN_ALWAYS); }
 
@@ -607,10 +665,7 @@ HANDLE CreateFile(std::string_view path, DWORD access, DWORD shareMode, DWORD di
     SetLastError(e);
     return INVALID_HANDLE_VALUE;
   }
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  HANDLE h = g_nextHandle;
-  g_nextHandle += 4;
-  g_handles[h] = OpenFile{fd};
+  HANDLE h = Register(fd);
   SetLastError((exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS : 0);
   return h;
 }

@@ -399,7 +399,7 @@ void WriteClaim::Release() {
   fd = -1;
 }
 
-DWORD PathGuard::Take(const char* hostPath, DWORD access, bool followLink) {
+DWORD PathGuard::Take(const char* hostPath, DWORD access, bool followLink, int ownFd) {
   Release();
   fd_ = open(hostPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
   if (fd_ < 0) fd_ = open(hostPath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
@@ -409,22 +409,33 @@ DWORD PathGuard::Take(const char* hostPath, DWORD access, bool followLink) {
     Release();
     return 0;
   }
+  if (ownFd >= 0) {
+    // A description's own locks never conflict with a test through it: the caller's handle is
+    // left out by testing through its lock descriptor, when it is open on this very file.
+    std::lock_guard<std::mutex> guard(g_mutex);
+    auto it = g_states.find(ownFd);
+    struct stat own {};
+    if (it != g_states.end() && fstat(it->second.lockFd, &own) == 0 && own.st_dev == st.st_dev &&
+        own.st_ino == st.st_ino)
+      probe_ = it->second.lockFd;
+  }
   mutex_ = SetLock(fd_, F_WRLCK, kOpenMutex, 1, true) == 0;
-  const bool denied = ((access & DELETE) && Conflicts(fd_, F_WRLCK, kDenyDelete, 1)) ||
-                      ((access & GENERIC_WRITE) && Conflicts(fd_, F_WRLCK, kDenyWrite, 1));
+  const bool denied = ((access & DELETE) && Conflicts(probe(), F_WRLCK, kDenyDelete, 1)) ||
+                      ((access & GENERIC_WRITE) && Conflicts(probe(), F_WRLCK, kDenyWrite, 1));
   return denied ? ERROR_SHARING_VIOLATION : 0;
 }
 
-bool PathGuard::HeldForWriting() const { return fd_ >= 0 && Conflicts(fd_, F_WRLCK, kHasWrite, 1); }
+bool PathGuard::HeldForWriting() const { return fd_ >= 0 && Conflicts(probe(), F_WRLCK, kHasWrite, 1); }
 
-bool PathGuard::HeldWithoutDeleteShare() const { return fd_ >= 0 && Conflicts(fd_, F_WRLCK, kDenyDelete, 1); }
+bool PathGuard::HeldWithoutDeleteShare() const { return fd_ >= 0 && Conflicts(probe(), F_WRLCK, kDenyDelete, 1); }
 
 bool PathGuard::RangeLocked(QWORD length) const {
   std::int64_t start, len;
-  return fd_ >= 0 && HostRange(0, length, &start, &len) && Conflicts(fd_, F_WRLCK, start, len);
+  return fd_ >= 0 && HostRange(0, length, &start, &len) && Conflicts(probe(), F_WRLCK, start, len);
 }
 
 void PathGuard::Release() {
+  probe_ = -1;
   if (fd_ < 0) return;
   if (mutex_) SetLock(fd_, F_UNLCK, kOpenMutex, 1, false);
   close(fd_);

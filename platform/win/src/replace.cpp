@@ -1,16 +1,14 @@
-// WriteFileBytes: a file's whole content replaced so that a crash, a kill or a full disk leaves the
-// old file or the new one. The data goes to a temporary file of this process in the same folder
-// (".~kz<pid>-<n>-<random>.tmp", swept once its process has gone), is flushed and renamed over the
-// file, which keeps its mode, group (and, for root, its owner); a symbolic link's target gets it.
-// Holds carry over as the share modes say: a handle open on the file for writing or without
-// FILE_SHARE_WRITE makes the save fail with ERROR_SHARING_VIOLATION and another handle's lock on the
-// bytes it writes with ERROR_LOCK_VIOLATION, as a write would; while a handle that does not share
-// deleting holds the file, or where a rename cannot keep the file's group or links (a folder this
-// account cannot create in, a sticky folder, a file of several names), the file is written in place
-// as before.
+// WriteFileBytes and FileReplacement (win/replace.h): a file's whole content replaced through a
+// temporary file beside it. A file that cannot be replaced so (a folder this account cannot create in,
+// a sticky folder, a file of several names, one whose group cannot be kept, or a handle that does not
+// share deleting holds it) is written in place as before, but only once the room for its whole new
+// content is reserved: a full disk or the file-size limit refuses the save and leaves the old file.
+#include "win/replace.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +28,7 @@ namespace win {
 
 namespace detail {
 bool WriteFileInPlace(std::string_view path, std::string_view data);  // files.cpp
+HANDLE CreateNewHostFile(const std::string& host, int* fd);          // files.cpp
 }  // namespace detail
 
 namespace {
@@ -56,85 +55,169 @@ std::string ResolveLinks(std::string path) {
   return {};
 }
 
-bool WriteAll(int fd, std::string_view data) {
+// The mode a new file of this process gets (0666 less the umask).
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "Umask:", 6) == 0) mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+    std::fclose(f);
+  }
+  return 0666 & ~mask;
+}
+
+DWORD WriteError(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG ? ERROR_DISK_FULL : ErrorFromErrno(err);
+}
+
+// A folder where this account cannot create or rename.
+bool NoRoomForTemp(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+}  // namespace
+
+FileReplacement::~FileReplacement() { Drop(); }
+
+void FileReplacement::Drop() {
+  if (!done_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+  fd_ = -1;
+  temp_.clear();
+}
+
+bool FileReplacement::Fail(DWORD error, bool byPlace) {
+  byPlace_ = byPlace;
+  SetLastError(error);
+  return false;
+}
+
+bool FileReplacement::Begin(std::string_view path) {
+  Drop();
+  done_ = byPlace_ = false;
+  MappedPath m = MapPath(path);
+  if (!m.ok) return Fail(m.error ? m.error : ERROR_PATH_NOT_FOUND);
+  if (m.host.empty() || m.host.back() == '/') return Fail(ERROR_ACCESS_DENIED);
+  target_ = ResolveLinks(m.host);
+  if (target_.empty()) return Fail(ErrorFromErrno(ELOOP));
+  const std::string dir = Dirname(target_);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_PATH_NOT_FOUND);
+  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  filelocks::SweepDeadSaveTemps(dir);
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = dir + "/" + std::string(kSaveTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+            "-" + std::to_string(rd() & 0xFFFFFFu) + ".tmp";
+    handle_ = detail::CreateNewHostFile(temp_, &fd_);
+    if (handle_ != INVALID_HANDLE_VALUE) return true;
+    const DWORD e = GetLastError();
+    temp_.clear();
+    if (e != static_cast<DWORD>(ERROR_ALREADY_EXISTS)) return Fail(e, e == static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  return Fail(ERROR_FILE_EXISTS);
+}
+
+bool FileReplacement::Write(std::string_view data) {
+  if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return Fail(WriteError(errno));
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-// A folder where this account cannot create or rename: the file is written in place there.
-bool NoRoomForTemp(int err) { return err == EACCES || err == EPERM || err == EROFS; }
-
-enum class Outcome { Done, Failed, InPlace };
-
-Outcome Replace(const std::string& target, bool exists, const struct stat& old, std::string_view data) {
-  const std::string dir = Dirname(target);
+bool FileReplacement::Replace(HANDLE own, bool hold) {
+  byPlace_ = false;
+  if (fd_ < 0 || done_) return Fail(ERROR_INVALID_HANDLE);
+  struct stat made {};
+  if (::fsync(fd_) != 0) return Fail(WriteError(errno));
+  if (::fstat(fd_, &made) != 0) return Fail(ErrorFromErrno(errno));
   filelocks::PathGuard guard;  // no handle opens the old file until it has been replaced
+  struct stat old {};
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
   if (exists) {
-    // As the write in place would open it: for writing, sharing reading only.
-    DWORD e = guard.Take(target.c_str(), GENERIC_WRITE, true);
+    if (!S_ISREG(old.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    // As a write in place would open it: for writing, sharing reading only.
+    DWORD e = guard.Take(target_.c_str(), GENERIC_WRITE, true, own == INVALID_HANDLE_VALUE ? -1 : HostDescriptor(own));
     if (e == 0 && guard.HeldForWriting()) e = ERROR_SHARING_VIOLATION;
-    if (e) {
-      SetLastError(e);
-      return Outcome::Failed;
-    }
-    if (guard.RangeLocked(data.size())) {
-      SetLastError(ERROR_LOCK_VIOLATION);
-      return Outcome::Failed;
-    }
-    if (guard.HeldWithoutDeleteShare()) return Outcome::InPlace;
-  }
-  filelocks::SweepDeadSaveTemps(dir);
-  static std::atomic<unsigned> counter{0};
-  std::random_device rd;
-  std::string temp;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = dir + "/" + std::string(kSaveTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(rd() & 0xFFFFFFu) + ".tmp";
-    h = CreateFile(WindowsPathOf(temp), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
-    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-      if (exists && GetLastError() == ERROR_ACCESS_DENIED) return Outcome::InPlace;
-      return Outcome::Failed;
-    }
-  }
-  if (h == INVALID_HANDLE_VALUE) return Outcome::Failed;
-  const int fd = HostDescriptor(h);
-  auto drop = [&](Outcome o, int err) {
-    ::unlink(temp.c_str());
-    CloseHandle(h);
-    if (o == Outcome::Failed) SetLastError(ErrorFromErrno(err));
-    return o;
-  };
-  if (exists) {
+    if (e) return Fail(e);
+    if (guard.RangeLocked(static_cast<QWORD>(made.st_size))) return Fail(ERROR_LOCK_VIOLATION);
+    if (guard.HeldWithoutDeleteShare()) return Fail(ERROR_SHARING_VIOLATION, true);
     // The old file's group, and for root its owner, then its mode (a change of owner clears bits).
     const bool root = ::geteuid() == 0;
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) return drop(Outcome::Failed, errno);
     if ((made.st_gid != old.st_gid || (root && made.st_uid != old.st_uid)) &&
-        ::fchown(fd, root ? old.st_uid : static_cast<uid_t>(-1), old.st_gid) != 0)
-      return drop(Outcome::InPlace, 0);
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return drop(Outcome::InPlace, 0);
+        ::fchown(fd_, root ? old.st_uid : static_cast<uid_t>(-1), old.st_gid) != 0)
+      return Fail(ERROR_ACCESS_DENIED, true);
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) return Fail(ERROR_ACCESS_DENIED, true);
+  } else if (::fchmod(fd_, NewFileMode()) != 0) {
+    return Fail(ErrorFromErrno(errno));
   }
-  if (!WriteAll(fd, data) || ::fsync(fd) != 0) return drop(Outcome::Failed, errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (!hold) {
+    // nothing holds the new file once it has the name (a save beside this one meets no hold of it)
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    fd_ = -1;
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    return drop(exists && NoRoomForTemp(err) ? Outcome::InPlace : Outcome::Failed, err);
+    return Fail(ErrorFromErrno(err), exists && NoRoomForTemp(err));
   }
+  done_ = true;
   // The folder is not synced: after a power cut the rename may be lost, which leaves the old file.
   guard.Release();
-  CloseHandle(h);
   SetLastError(exists ? ERROR_ALREADY_EXISTS : 0);
-  return Outcome::Done;
+  return true;
 }
 
-}  // namespace
+bool FileReplacement::Publish(const std::function<std::string(int)>& nameFor, std::string* chosen) {
+  byPlace_ = false;
+  if (fd_ < 0 || done_) return Fail(ERROR_INVALID_HANDLE);
+  if (::fsync(fd_) != 0) return Fail(WriteError(errno));
+  if (::fchmod(fd_, NewFileMode()) != 0) return Fail(ErrorFromErrno(errno));
+  const std::string dir = Dirname(temp_);
+  for (int n = 1;; ++n) {
+    const std::string name = nameFor(n);
+    if (name.empty()) return Fail(ERROR_FILE_EXISTS);
+    MappedPath m = MapPath(name);
+    if (!m.ok || m.host.empty() || Dirname(m.host) != dir) return Fail(ERROR_INVALID_NAME);
+    // A link fails where any file (or link) has the name: no check and rename to race.
+    if (::link(temp_.c_str(), m.host.c_str()) == 0) {
+      ::unlink(temp_.c_str());
+    } else if (errno == EEXIST) {
+      continue;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+      // a file system without hard links: a rename that refuses to replace
+      if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, m.host.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) continue;
+        return Fail(ErrorFromErrno(errno));
+      }
+    } else {
+      return Fail(ErrorFromErrno(errno));
+    }
+    done_ = true;
+    if (chosen) *chosen = name;
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    fd_ = -1;
+    SetLastError(0);
+    return true;
+  }
+}
+
+HANDLE FileReplacement::Release() {
+  if (!done_) return INVALID_HANDLE_VALUE;
+  HANDLE h = handle_;
+  handle_ = INVALID_HANDLE_VALUE;
+  fd_ = -1;
+  temp_.clear();
+  return h;
+}
 
 bool WriteFileBytes(std::string_view path, std::string_view data) {
   MappedPath m = MapPath(path);
@@ -150,12 +233,20 @@ bool WriteFileBytes(std::string_view path, std::string_view data) {
                 ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
              : (m.missing > 1 || ::stat(Dirname(target).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)))
     return detail::WriteFileInPlace(path, data);
-  switch (Replace(target, exists, st, data)) {
-    case Outcome::Done: return true;
-    case Outcome::Failed: return false;
-    case Outcome::InPlace: break;
-  }
-  return detail::WriteFileInPlace(path, data);
+  bool inPlace = false;
+  DWORD error = 0;
+  {
+    FileReplacement r;
+    if (r.Begin(path) && r.Write(data) && r.Replace()) {
+      SetLastError(exists ? ERROR_ALREADY_EXISTS : 0);
+      return true;
+    }
+    error = GetLastError();
+    inPlace = exists && r.refusedByPlace();
+  }  // the temporary file is gone before a write in place
+  if (inPlace) return detail::WriteFileInPlace(path, data);
+  SetLastError(error);
+  return false;
 }
 
 namespace filelocks {

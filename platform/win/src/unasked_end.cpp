@@ -27,7 +27,8 @@
 namespace win {
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// Every signal that ends a process with a core (SIGQUIT, the user's own, aside).
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 constexpr std::size_t kPathMax = 4096;
 constexpr std::size_t kTextMax = 512;
 
@@ -148,6 +149,10 @@ const char* WhatEnded(int sig) {
     case SIGILL: return "an illegal instruction (signal 4)";
     case SIGFPE: return "an arithmetic fault (signal 8)";
     case SIGABRT: return "an abort (signal 6)";
+    case SIGTRAP: return "a trap (signal 5)";
+    case SIGSYS: return "a bad system call (signal 31)";
+    case SIGXCPU: return "the CPU time limit (signal 24)";
+    case SIGXFSZ: return "the file size limit (signal 25)";
     default: return "a fatal signal";
   }
 }
@@ -200,6 +205,10 @@ void Install() {
     sigaltstack(&alt, nullptr);
   }
   for (int sig : kSignals) {
+    // a signal this process ignores stays ignored (a host ignores SIGXFSZ: its writes fail instead)
+    struct sigaction present{};
+    if (sigaction(sig, nullptr, &present) == 0 && !(present.sa_flags & SA_SIGINFO) && present.sa_handler == SIG_IGN)
+      continue;
     struct sigaction action{};
     action.sa_sigaction = OnSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -250,6 +251,16 @@ TEST_F(ClipboardTest, ProcessesOfThePrefixShareOneClipboard) {
   EXPECT_EQ(0xffff0000u, got.pixel(0, 0));
   EXPECT_EQ(0xff0000ffu, got.pixel(1, 0));
   ASSERT_TRUE(CloseClipboard());
+
+  // a caller that waits for it, as Windows programs retry it, has it once the holder lets it go
+  ASSERT_EQ("ok", b.Call({"open"}));
+  std::atomic<bool> patient{false};
+  std::thread waiter([&] {
+    patient = OpenClipboardPatiently(0) && CloseClipboard();
+  });
+  EXPECT_EQ("ok", b.Call({"close"}));
+  waiter.join();
+  EXPECT_TRUE(patient);
 
   // a process that dies holding it open lets it go
   ASSERT_EQ("ok", b.Call({"open"}));

@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "testing/temp_prefix.h"
 #include "testing/second_account.h"
+#include "testing/small_disk.h"
 #include "win/files.h"
 #include "win/ini.h"
 #include "win/locks.h"
@@ -274,5 +275,46 @@ TEST(Saves, AnotherAccountSavesWhatItCouldWriteInPlace) {
     ASSERT_EQ(chown(prefix.host(file).c_str(), c.peerOwns ? peer : 0, peerGroup), 0);
     EXPECT_EQ(other.Call({"save", file, "the peer's"}), c.answer);
     EXPECT_EQ(Read(file), c.after);
+  }
+}
+
+// On a full disk a save refuses with the disk-full error and leaves the old file whole, whether it
+// could rename a new file over it or, while a handle that does not share deleting holds it, would
+// write it in place.
+TEST(Saves, AFullDiskRefusesTheSaveAndLeavesTheFileWholeWhateverHoldsIt) {
+  TempPrefix prefix;
+  ASSERT_TRUE(CreateDirectory("C:\\data"));
+  const std::string folder = prefix.host("C:\\data");
+  testing_support::SmallDisk disk(folder, 256 * 1024);
+  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
+  const std::string old = "<root><ClientName>Old</ClientName>" + std::string(2000, ' ') + "</root>";
+  const struct {
+    const char* what;
+    DWORD access, share;  // of the other process's handle; 0: none
+  } cases[] = {
+      {"no other handle", 0, 0},
+      {"a reader that does not share deleting", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE},
+      {"a reader sharing deleting", GENERIC_READ, kShareAll},
+  };
+  childproc::Child holder("holder");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(kFile, old));
+    std::string h;
+    if (c.access) {
+      h = holder.Call({"open", kFile, std::to_string(c.access), std::to_string(c.share)});
+      ASSERT_NE(h[0], 'E') << h;
+    }
+    disk.Fill();
+    EXPECT_FALSE(WriteFileBytes(kFile, "<root>" + std::string(64 * 1024, 'n') + "</root>"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    const std::string now = Read(kFile);
+    EXPECT_TRUE(now == old) << "a file of " << now.size() << " bytes";
+    if (c.access) {
+      EXPECT_EQ(holder.Call({"read", h}), old.substr(0, 16));
+      EXPECT_EQ(holder.Call({"close", h}), "ok");
+    }
+    disk.Empty();
+    EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
   }
 }

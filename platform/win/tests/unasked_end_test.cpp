@@ -70,6 +70,8 @@ TEST(UnaskedEnds, EachLeavesOneLineAndEndsAsItWouldHave) {
       {"a sent SIGILL", [] { raise(SIGILL); }, 128 + SIGILL, "an illegal instruction \\(signal 4\\)"},
       {"a sent SIGBUS", [] { kill(getpid(), SIGBUS); },
        sanitizer ? 1 : 128 + SIGBUS, sanitizer ? "(a bus error \\(signal 7\\)|a sanitizer report)" : "a bus error \\(signal 7\\)"},
+      {"the file size limit", [] { raise(SIGXFSZ); }, 128 + SIGXFSZ, "the file size limit \\(signal 25\\)"},
+      {"the CPU time limit", [] { raise(SIGXCPU); }, 128 + SIGXCPU, "the CPU time limit \\(signal 24\\)"},
       {"an uncaught exception", ThrowThrough, 128 + SIGABRT, "an uncaught exception: the tree is gone"},
       {"std::terminate", [] { std::terminate(); }, 128 + SIGABRT, "std::terminate"},
   };

@@ -18,7 +18,7 @@ bool ReadFormat(win::UINT format, std::string* out) {
 }  // namespace
 
 bool ReadButtonFace(std::string* face, std::string* mask) {
-  if (!win::OpenClipboard(0)) return false;
+  if (!win::OpenClipboardPatiently(0)) return false;
   std::string f, m;
   // the registered face and mask; a plain bitmap serves as a face without a mask
   bool ok = ReadFormat(win::RegisterClipboardFormat("Toolbar Button Face"), &f) || ReadFormat(win::CF_DIB, &f);

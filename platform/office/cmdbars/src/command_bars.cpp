@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "model.h"
-#include "office/file_replace.h"
 #include "objects.h"
 #include "win/files.h"
 #include "win/shell.h"
@@ -94,7 +93,7 @@ bool CommandBars::Save() {
   std::string path = SettingsPath(m_->host);
   MakeFolders(path);
   // hosts ending together each write a file of their own and rename it into place
-  return ReplaceFile(path, detail::SerializeBars(m_->bars));
+  return win::WriteFileBytes(path, detail::SerializeBars(m_->bars));
 }
 
 void CommandBars::EndSession() {

@@ -50,6 +50,19 @@ bool TakeFile(const std::string& windowsPath, win::HANDLE* held) {
   return true;
 }
 
+// Word refuses a file name with a character Windows does not take in names (the drive's colon aside).
+void CheckFileName(const Application& app, const std::string& path) {
+  if (!IsWord(app)) return;
+  const std::size_t from = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  for (std::size_t i = from; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c < 32 || std::string_view("<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
+      RaiseHost(app, 5152,
+                "This is not a valid file name.\rTry one or more of the following:\r* Check the path to make sure it "
+                "was typed correctly.\r* Select a file from the list of files and folders.");
+  }
+}
+
 // Gives the memory that freed documents leave in the allocator back to the system, once the event
 // loop runs again (after the document and its file are gone).
 void TrimSoon() {
@@ -243,9 +256,11 @@ bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
   if (cancel || closed_) return false;
   const std::string path = choose ? choose() : given;
   if (path.empty()) return false;
+  CheckFileName(*app_, path);
   // The file stays held from before the new one replaces it: another save's target is taken first.
   HeldFile target;
-  if (!(SameText(path, path_) && hold_ != win::INVALID_HANDLE_VALUE) && !TakeFile(path, &target.h)) {
+  const bool ownHold = SameText(path, path_) && hold_ != win::INVALID_HANDLE_VALUE;
+  if (!ownHold && !TakeFile(path, &target.h)) {
     RaiseHost(*app_, 5356,
               word ? "Word cannot save this file because it is already open elsewhere.\r(" + path + ")"
                    : "Cannot access '" + FileOf(path) + "'.");
@@ -253,7 +268,7 @@ bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
   if (model_) model_->Store(*file_);
   file_->meta().StampSave({});
   if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
-  win::HANDLE fresh = file_->SaveHeld(path);
+  win::HANDLE fresh = file_->SaveHeld(path, ownHold ? hold_ : target.h);
   release();
   hold_ = fresh;
   path_ = path;
@@ -478,6 +493,7 @@ std::shared_ptr<Document> Documents::Add(const std::string& templatePath) {
 std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool readOnly) {
   const bool word = app_->kind() == Host::Word;
   std::string path = win::FullPathName(fileName);
+  CheckFileName(*app_, path);
   for (auto& d : items_)
     if (SameText(d->path(), path)) {
       Activate(d);

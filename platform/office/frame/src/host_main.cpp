@@ -1,5 +1,7 @@
 #include "office/host_main.h"
 
+#include <signal.h>
+
 #include "com/apartment.h"
 #include "com/com.h"
 #include "com/server.h"
@@ -26,6 +28,10 @@ com::ClassInfo ApplicationClass(Host kind) {
 Application* CurrentApplication() { return g_app.get(); }
 
 int HostMain(int argc, char** argv, Host kind, const HostExtension& extension) {
+  // Past the file-size limit a write fails (a save or a print then reports it) instead of the
+  // signal ending the host with its documents; a peer gone from a socket is a failed write too.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   com::ServerSwitch sw = com::ParseServerSwitch(argc, argv);
   if (sw == com::ServerSwitch::Regserver || sw == com::ServerSwitch::Unregserver)
     return com::ServerMain(argc, argv, {ApplicationClass(kind)});

@@ -1,13 +1,7 @@
-// The hosts' Print dialog: the system's print dialog on a display, a form of named controls where
-// dialog scripts answer it.
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QGroupBox>
+// The hosts' Print dialog: a form of named controls with what a job carries out (the printer by the
+// prefix's names, the pages, the copies and their collation), on the screen or answered by dialog
+// scripts.
 #include <QGuiApplication>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -16,15 +10,11 @@
 #include "ui/automation.h"
 #include "ui/forms.h"
 #include "win/msgbox.h"
-#include "win/paths.h"
-#include "win/shell.h"
 
 namespace office {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 constexpr const char* kRangeHint = "Enter page numbers and/or page ranges separated by commas. For example, 1,3,5-12.";
 
@@ -38,16 +28,6 @@ std::string RangeText(const PageRanges& ranges) {
   return out;
 }
 
-// The file the PDF printer proposes for the job: its name in the user's documents folder.
-std::string ProposedPdf(const std::string& documentName) {
-  std::string documents;
-  win::SHGetSpecialFolderPath(win::CSIDL_PERSONAL, &documents);
-  std::string name = documentName.substr(documentName.find_last_of("\\/") + 1);
-  std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return documents + "\\" + (name.empty() ? std::string("Document") : name) + ".pdf";
-}
-
 // Excel's "Print what" choices, as the dialogs show them.
 struct WhatChoice {
   PrintWhat what;
@@ -57,84 +37,6 @@ struct WhatChoice {
 constexpr WhatChoice kWhat[] = {{PrintWhat::Selection, "optSelection", "Selectio&n"},
                                 {PrintWhat::ActiveSheets, "optActiveSheets", "Acti&ve sheet(s)"},
                                 {PrintWhat::EntireWorkbook, "optEntireWorkbook", "Entire &workbook"}};
-
-bool AskSystem(PrintJob& job, int pageCount, int currentPage, PrintWhat* what) {
-  QPrinter printer(QPrinter::HighResolution);
-  const std::string active = FindPrinter(job.printer.empty() ? DefaultPrinter() : job.printer);
-  const std::string proposed = win::HostPath(job.outputFile.empty() ? ProposedPdf(job.documentName) : job.outputFile);
-  const bool toPdf = active.empty() || active == kPdfPrinter || !job.outputFile.empty();
-  if (toPdf) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(Q(proposed));
-  } else {
-    printer.setPrinterName(Q(active));
-  }
-  printer.setDocName(Q(job.documentName));
-  printer.setCopyCount(std::max(1, job.copies));
-  printer.setCollateCopies(job.collate);
-  QPrintDialog dialog(&printer);
-  dialog.setWindowTitle("Print");
-  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                    QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintCurrentPage |
-                    QAbstractPrintDialog::PrintShowPageSize);
-  dialog.setMinMax(1, std::max(1, pageCount));
-  dialog.setWindowModality(Qt::ApplicationModal);
-  // Excel's choice of what prints, a tab of the dialog's options
-  QButtonGroup whatButtons;
-  if (what) {
-    auto* tab = new QGroupBox(QStringLiteral("Print what"));
-    tab->setWindowTitle(QStringLiteral("Print what"));
-    auto* column = new QVBoxLayout(tab);
-    for (const WhatChoice& c : kWhat) {
-      auto* b = new QRadioButton(QString::fromUtf8(c.caption), tab);
-      b->setObjectName(QString::fromUtf8(c.name));
-      b->setChecked(c.what == *what);
-      whatButtons.addButton(b, static_cast<int>(c.what));
-      column->addWidget(b);
-    }
-    column->addStretch();
-    dialog.setOptionTabs({tab});
-  }
-  bool done = false;
-  int result = QDialog::Rejected;
-  QObject::connect(&dialog, &QDialog::finished, &dialog, [&](int r) {
-    result = r;
-    done = true;
-    ui::WakeModalLoops();
-  });
-  dialog.show();
-  // the machine's PDF printer is the dialog's print to a PDF file, the file proposed (the dialog
-  // itself starts on the system's default printer)
-  if (toPdf)
-    if (auto* printers = dialog.findChild<QComboBox*>("printers"); printers && printers->count() > 0)
-      printers->setCurrentIndex(printers->count() - 1);
-  dialog.raise();
-  dialog.activateWindow();
-  ui::RunModalLoop([&done] { return done; });
-  if (result != QDialog::Accepted) return false;
-  if (what && whatButtons.checkedId() >= 0) *what = static_cast<PrintWhat>(whatButtons.checkedId());
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
-    job.printer = kPdfPrinter;
-    const std::string chosen = S(printer.outputFileName());
-    // the proposed name kept: the PDF printer's own naming, which never replaces a file
-    job.outputFile = chosen == proposed && job.outputFile.empty() ? std::string() : win::WindowsPathOf(chosen);
-  } else {
-    job.printer = S(printer.printerName());
-    job.outputFile.clear();
-  }
-  job.pages.clear();
-  switch (printer.printRange()) {
-    case QPrinter::PageRange:
-      for (const QPageRanges::Range& r : printer.pageRanges().toRangeList()) job.pages.emplace_back(r.from, r.to);
-      if (job.pages.empty() && printer.fromPage() > 0) job.pages.emplace_back(printer.fromPage(), printer.toPage());
-      break;
-    case QPrinter::CurrentPage: job.pages.emplace_back(currentPage, currentPage); break;
-    default: break;
-  }
-  job.copies = std::max(1, printer.copyCount());
-  job.collate = printer.collateCopies();
-  return true;
-}
 
 bool AskForm(PrintJob& job, int pageCount, int currentPage, PrintWhat* what) {
   ui::Form form("frmPrint", "Print");
@@ -241,7 +143,6 @@ bool AskPrint(PrintJob& job, int pageCount, int currentPage, PrintWhat* what) {
   const QString platform = QGuiApplication::platformName();
   const bool display = platform != "offscreen" && platform != "minimal";
   const bool scripted = ui::automation::DialogsScripted() || ui::automation::PendingScripts() > 0;
-  if (display && !ui::automation::DialogsScripted()) return AskSystem(job, pageCount, currentPage, what);
   // headless, nobody can answer it: as cancelled
   if (!display && !scripted) return false;
   return AskForm(job, pageCount, currentPage, what);

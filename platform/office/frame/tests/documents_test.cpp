@@ -124,6 +124,22 @@ TEST_F(Documents, ACorruptOrForeignFileIsRefusedWithTheHostsErrorAndLeftUnchange
   }
 }
 
+// A name with a character Windows does not take in file names is not valid to Word, whether opened
+// or saved, and nothing is written.
+TEST_F(Documents, WordRefusesAFileNameWindowsDoesNotTake) {
+  win::CreateDirectory("C:\\Work");
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  for (const char* name : {"C:\\Work\\Memo?.doc", "C:\\Work\\a|b.doc", "C:\\Work\\Memo: draft.doc", "C:\\Work\\<x>.doc"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(5152, testing_support::ErrorOf([&] { doc.Call("SaveAs", name); }));
+    EXPECT_EQ(5152, testing_support::ErrorOf([&] { app.Get("Documents").ToObject().Call("Open", name); }));
+  }
+  EXPECT_TRUE(win::FindFiles("C:\\Work\\*.doc").empty());
+  doc.Call("SaveAs", "C:\\Work\\Memo (draft).doc");
+  EXPECT_EQ("Memo (draft).doc", doc.Get("Name").ToString());
+}
+
 TEST_F(Documents, WordEventsComeInTheirOrder) {
   com::Object app = com::CreateObject("Word.Application");
   auto sink = Follow(app, Host::Word);

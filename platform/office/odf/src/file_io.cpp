@@ -1,11 +1,9 @@
 // Reading and writing document files on Windows paths, and the hosts' file errors.
-#include <cerrno>
-
 #include "document_parse.h"
 #include "office/document_file.h"
-#include "office/file_replace.h"
 #include "win/files.h"
 #include "win/paths.h"
+#include "win/replace.h"
 
 namespace office {
 
@@ -87,7 +85,8 @@ std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, H
   std::int64_t size = win::GetFileSize(windowsPath);
   if (size < 0) throw FileError(host, FileProblem::NotFound, windowsPath);
   if (size > kMaxFileBytes) throw FileError(host, FileProblem::TooLarge, windowsPath);
-  win::HANDLE h = win::CreateFile(windowsPath, win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+  win::HANDLE h = win::CreateFile(windowsPath, win::GENERIC_READ,
+                                  win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
                                   win::OPEN_EXISTING);
   if (h == win::INVALID_HANDLE_VALUE) throw FileError(host, FileProblem::NotFound, windowsPath);
   struct Closer {
@@ -109,7 +108,7 @@ std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, H
 
 void DocumentFile::Save(std::string_view windowsPath) const { win::CloseHandle(SaveHeld(windowsPath)); }
 
-win::HANDLE DocumentFile::SaveHeld(std::string_view windowsPath) const {
+win::HANDLE DocumentFile::SaveHeld(std::string_view windowsPath, win::HANDLE own) const {
   std::string data = Serialize();
   win::DWORD attributes = win::GetFileAttributes(windowsPath);
   // A read-only file or a folder is not replaced, as on Windows.
@@ -117,11 +116,12 @@ win::HANDLE DocumentFile::SaveHeld(std::string_view windowsPath) const {
       (attributes & (win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_DIRECTORY))) {
     throw FileError(host(), FileProblem::WriteFailed, windowsPath);
   }
-  Replaced w = ReplaceFileHeld(windowsPath, data);
-  if (w.hold == win::INVALID_HANDLE_VALUE)
-    throw FileError(host(), w.error == ENOSPC || w.error == EDQUOT ? FileProblem::DiskFull : FileProblem::WriteFailed,
+  win::FileReplacement w;
+  if (!w.Begin(windowsPath) || !w.Write(data) || !w.Replace(own, true))
+    throw FileError(host(), win::GetLastError() == static_cast<win::DWORD>(win::ERROR_DISK_FULL) ? FileProblem::DiskFull
+                                                                                           : FileProblem::WriteFailed,
                     windowsPath);
-  return w.hold;
+  return w.Release();
 }
 
 }  // namespace office

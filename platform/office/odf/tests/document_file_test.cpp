@@ -1,14 +1,19 @@
 #include "office/document_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "testing/temp_prefix.h"
 #include "win/files.h"
+#include "win/locks.h"
 
 namespace {
 
@@ -330,6 +335,74 @@ TEST(DocumentFile, TextsXmlCannotHoldAreDroppedSoTheSavedFileLoads) {
   auto h = DocumentFile::Parse(linked, Host::Word, "linked");
   EXPECT_EQ(DocumentFile::Parse(h->Serialize(), Host::Word, "x")->meta().templatePath(), std::string("C:\\T\\a\x01" "b\xFF.dot"));
   EXPECT_NE(h->Serialize().find("xlink:title=\"ab\xEF\xBF\xBD.dot\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A document's save is a whole-file save: the file keeps its mode and group, and another handle that
+// writes the file, or has locked its bytes, refuses the save and leaves the file as it was; the
+// saver's own handle on the file does not count.
+TEST(DocumentFile, ASaveKeepsTheFilesGroupAndMeetsOtherHandlesAsWholeFileSavesDo) {
+  testing_support::TempPrefix prefix;
+  const char* const path = "C:\\Letter.doc";
+  auto doc = DocumentFile::New(DocumentKind::Text);
+  doc->Save(path);
+  const std::string host = prefix.host(path);
+  // a group of the firm's, not the saver's own
+  gid_t group = getegid();
+  if (geteuid() == 0) {
+    group = 65534;
+  } else {
+    gid_t groups[64];
+    const int n = getgroups(64, groups);
+    for (int i = 0; i < n; ++i)
+      if (groups[i] != getegid()) group = groups[i];
+  }
+  if (group == getegid()) GTEST_SKIP() << "this account has no second group to give the file";
+  ASSERT_EQ(chown(host.c_str(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(chmod(host.c_str(), 0660), 0);
+  doc->Save(path);
+  struct stat st {};
+  ASSERT_EQ(stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+
+  std::string before;
+  ASSERT_TRUE(win::ReadFileBytes(path, &before));
+  doc->meta().SetBuiltIn(office::builtin::Title, "Changed");
+  const struct {
+    const char* what;
+    win::DWORD access;
+    bool lock;
+  } holds[] = {
+      {"a writer sharing everything", win::GENERIC_READ | win::GENERIC_WRITE, false},
+      {"a reader that locked the first bytes", win::GENERIC_READ, true},
+  };
+  for (const auto& h : holds) {
+    SCOPED_TRACE(h.what);
+    win::HANDLE other = win::CreateFile(
+        path, h.access, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE, win::OPEN_EXISTING);
+    ASSERT_NE(other, win::INVALID_HANDLE_VALUE);
+    if (h.lock) {
+      ASSERT_TRUE(win::LockFile(other, 0, 0, 16, 0));
+    }
+    EXPECT_THROW(doc->Save(path), office::FileError);
+    std::ifstream now(host, std::ios::binary);  // past the lock: what the file holds
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(now), {}) == before);
+    win::CloseHandle(other);
+  }
+  // the saver's own hold, for reading and writing and sharing reading only, as a host holds its document
+  win::HANDLE own = win::CreateFile(path, win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ, win::OPEN_EXISTING);
+  ASSERT_NE(own, win::INVALID_HANDLE_VALUE);
+  win::HANDLE fresh = doc->SaveHeld(path, own);
+  EXPECT_NE(fresh, win::INVALID_HANDLE_VALUE);
+  win::CloseHandle(own);
+  win::CloseHandle(fresh);
+  std::string after;
+  ASSERT_TRUE(win::ReadFileBytes(path, &after));
+  EXPECT_NE(after.find("Changed"), std::string::npos);
 }
 
 }  // namespace

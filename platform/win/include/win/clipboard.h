@@ -41,6 +41,9 @@ inline HBITMAP BitmapOfClipboardHandle(HCLIPDATA handle) {
 
 // owner: a window handle, or 0 for none. Opening again from the thread that holds it succeeds.
 BOOL OpenClipboard(std::uint32_t owner);
+// OpenClipboard tried again, as Windows programs do, while another process holds the clipboard: for
+// up to about two seconds, every 10 ms.
+BOOL OpenClipboardPatiently(std::uint32_t owner);
 BOOL CloseClipboard();
 // Removes every format and makes the opener the owner.
 BOOL EmptyClipboard();

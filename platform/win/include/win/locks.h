@@ -62,14 +62,15 @@ void OnClose(int fd);
 // open guard, so that no handle opens on it until Release or the destructor, and returns
 // ERROR_SHARING_VIOLATION when a handle open on it denies the access (DELETE for a delete or a
 // rename, GENERIC_WRITE for a write of its data or attributes), else 0. followLink false guards the
-// link itself (nothing: a link holds no handles) when the path is a symbolic link.
+// link itself (nothing: a link holds no handles) when the path is a symbolic link. ownFd, a
+// descriptor of the caller's own handle on the file, makes that handle's holds not count.
 class PathGuard {
  public:
   PathGuard() = default;
   PathGuard(const PathGuard&) = delete;
   PathGuard& operator=(const PathGuard&) = delete;
   ~PathGuard() { Release(); }
-  DWORD Take(const char* hostPath, DWORD access, bool followLink);
+  DWORD Take(const char* hostPath, DWORD access, bool followLink, int ownFd = -1);
   void Release();
   // With the guard taken on a file: whether a handle has it open for writing, whether a handle open
   // on it does not share deleting (so that the file cannot be renamed over without moving its holds
@@ -79,7 +80,9 @@ class PathGuard {
   bool RangeLocked(QWORD length) const;
 
  private:
+  int probe() const { return probe_ >= 0 ? probe_ : fd_; }
   int fd_ = -1;
+  int probe_ = -1;  // the descriptor other handles' holds are tested through
   bool mutex_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Ends of a process that nobody asked for leave a line in a log file: a fatal signal (a fault:
-// SIGSEGV, SIGBUS, SIGILL, SIGFPE; SIGABRT: abort(), a failed heap check of the C library, a failed
-// assertion), std::terminate (an uncaught exception) and, in a sanitizer build, a sanitizer's report.
+// SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS; SIGABRT: abort(), a failed heap check of the C
+// library, a failed assertion; the limits' SIGXCPU and SIGXFSZ, unless ignored), std::terminate
+// (an uncaught exception) and, in a sanitizer build, a sanitizer's report.
 // An exit, SIGTERM, SIGINT, SIGHUP and SIGKILL are ends asked for and write nothing.
 //
 // The line is "<before><date> <time> <after><what ended it>\r\n", the date and time of the end as

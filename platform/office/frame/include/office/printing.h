@@ -71,13 +71,13 @@ std::vector<int> PagesToPrint(const PageRanges& ranges, int count);
 enum class PrintWhat { Selection, ActiveSheets, EntireWorkbook };
 
 // The host's Print dialog (printer, page range, copies, collate) for a document of pageCount pages
-// whose selection is on currentPage; the choice is written into the job. False when cancelled.
-// With what, the dialog also asks what prints (Excel's "Print what": optSelection,
-// optActiveSheets, optEntireWorkbook), starting from *what and writing the choice there.
-// On a display it is the system's print dialog; with the prefix's dialog scripting on, or without a
-// display, it is the form "frmPrint" (caption "Print") that dialog scripts answer:
-//   cboPrinter (Text: the printer), optAll, optCurrentPage, optPages with txtPages ("1,3-5"),
-//   txtCopies, chkCollate, cmdOK, cmdCancel.
+// whose selection is on currentPage; the choice is written into the job. False when cancelled, and
+// without a display when no dialog script answers it. With what, the dialog also asks what prints
+// (Excel's "Print what": optSelection, optActiveSheets, optEntireWorkbook), starting from *what and
+// writing the choice there. It is the form "frmPrint" (caption "Print"), on the screen as dialog
+// scripts answer it:
+//   cboPrinter (Text: the printer, "Kitra PDF" or a CUPS printer), optAll, optCurrentPage, optPages
+//   with txtPages ("1,3-5"), txtCopies, chkCollate, cmdOK (the default button), cmdCancel.
 bool AskPrint(PrintJob& job, int pageCount, int currentPage, PrintWhat* what = nullptr);
 
 }  // namespace office

@@ -175,15 +175,16 @@ class DocumentFile {
   // date, revision, editing time and last author cleared).
   static std::unique_ptr<DocumentFile> NewFromTemplate(const DocumentFile& templ, std::string_view templatePath);
 
-  // Writes the whole file atomically: a temporary file beside the target, flushed, then renamed over
-  // it, so the target is either the old file or the new one. Throws FileError (WriteFailed).
-  // A link is followed: its target gets the new file. Temporary files that saves of ended processes
-  // left in the folder are removed.
+  // Writes the whole file atomically as every whole-file save does (win/replace.h): the target is
+  // either the old file or the new one, which keeps the old one's mode and group; another handle
+  // writing the file, denying writes or deleting, or locking its bytes refuses the save. A link is
+  // followed: its target gets the new file. Throws FileError (WriteFailed, DiskFull).
   void Save(std::string_view windowsPath) const;
   // The same, returning a handle open on the new file (read and write access, shared for reading
   // only) that was taken before the file replaced the old one: a host holding the document this way
-  // holds it without a gap. The caller closes it.
-  win::HANDLE SaveHeld(std::string_view windowsPath) const;
+  // holds it without a gap. `own` is the caller's own handle on the file, whose hold does not count.
+  // The caller closes the handle returned.
+  win::HANDLE SaveHeld(std::string_view windowsPath, win::HANDLE own = win::INVALID_HANDLE_VALUE) const;
   // The file's bytes as Save writes them (UTF-8, the declaration first). Adds the metadata to the
   // tree for the time of the call: one thread at a time per file.
   std::string Serialize() const;

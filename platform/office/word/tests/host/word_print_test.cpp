@@ -13,6 +13,7 @@
 #include "host_machine.h"
 #include "testing/error_of.h"
 #include "testing/pdf.h"
+#include "testing/private_cups.h"
 #include "ui/automation.h"
 #include "win/files.h"
 #include "win/msgbox.h"
@@ -150,46 +151,21 @@ TEST_F(WordPrint, PrintToFileWritesThatFileAndAFailingPrinterRaisesCommandFailed
   EXPECT_TRUE(NewPdfs().empty());
 }
 
-// A CUPS printer with the cups-pdf backend (lpadmin -p <name> -v cups-pdf:/ -E) and the folder its
-// PDFs go to (cups-pdf.conf's Out, ${HOME}/PDF by default); "" when there is none.
-std::string CupsPdfPrinter(std::string* outFolder) {
-  const std::string listing = testing::TempDir() + "/lpstat.txt";
-  if (std::system(("lpstat -v > '" + listing + "' 2>/dev/null").c_str()) != 0) return {};
-  std::ifstream in(listing);
-  std::string printer;
-  for (std::string line; std::getline(in, line);) {
-    // "device for PDF: cups-pdf:/"
-    const std::size_t colon = line.find(": cups-pdf:");
-    if (line.rfind("device for ", 0) == 0 && colon != std::string::npos) printer = line.substr(11, colon - 11);
-  }
-  if (printer.empty()) return {};
-  std::string out = "${HOME}/PDF";
-  std::ifstream conf("/etc/cups/cups-pdf.conf");
-  for (std::string line; std::getline(conf, line);)
-    if (line.rfind("Out ", 0) == 0) out = line.substr(4);
-  const char* home = std::getenv("HOME");
-  if (std::size_t at = out.find("${HOME}"); at != std::string::npos) out.replace(at, 7, home ? home : "");
-  *outFolder = out;
-  return printer;
-}
-
+// A CUPS printer of the test's own scheduler, with the cups-pdf backend: the job comes out of it.
 TEST_F(WordPrint, AJobToACupsPrinterComesOutOfIt) {
-  std::string out;
-  const std::string printer = CupsPdfPrinter(&out);
-  if (printer.empty())
-    GTEST_SKIP() << "no CUPS printer with the cups-pdf backend here (apt-get install cups cups-pdf, then "
-                    "lpadmin -p PDF -v cups-pdf:/ -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd)";
+  testing_support::PrivateCups cups;  // before Word starts, which finds it by CUPS_SERVER
+  if (!cups.why().empty()) GTEST_SKIP() << cups.why();
+  const std::string out = cups.outFolder(), printer = cups.queue();
   MakeDocument();
   app.Let("ActivePrinter", printer);
   EXPECT_EQ(printer, app.Get("ActivePrinter").ToString());
-  const std::vector<std::string> before = testing_support::PdfFiles(out);
   doc.Call("PrintOut");
   EXPECT_TRUE(NewPdfs().empty()) << "not to the machine's own PDF printer";
   // the printer's PDF, once CUPS has run the job
   std::string printed;
   ASSERT_TRUE(e2e::WaitUntil([&] {
-    for (const std::string& f : testing_support::PdfFiles(out))
-      if (std::find(before.begin(), before.end(), f) == before.end() && testing_support::PdfPageCount(f) == 2) printed = f;
+    for (const std::string& f : cups.PrintedPdfs())
+      if (testing_support::PdfPageCount(f) == 2) printed = f;
     return !printed.empty();
   }, 120000)) << "a new PDF in " << out;
   // its pages carry the text's ink where the PDF printer's do (the printer's own conversion leaves
