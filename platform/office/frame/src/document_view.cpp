@@ -44,6 +44,8 @@ DocumentView::DocumentView(Document& doc) : doc_(doc) {
   layout->setSpacing(0);
   bars_ = new CommandBarsWidget(doc.app().commandBars(), this);
   bars_->SetErrorHandler([this](const vb::Error& e) { doc_.app().RecordAddInError("command bars", e); });
+  // the bars the host's other windows share are drawn again in the window in use only
+  bars_->SetInUse([this] { return doc_.app().documents().active().get() == &doc_; });
   layout->addWidget(bars_);
   if (QWidget* own = doc.model() ? doc.model()->CreateView(this) : nullptr) {
     content_ = own;

@@ -9,6 +9,7 @@
 #include "builtin_commands.h"
 #include "office/addins.h"
 #include "office/application.h"
+#include "office/command_bars_widget.h"
 #include "office/document_properties.h"
 #include "office/document_view.h"
 #include "office/excel_constants.h"
@@ -506,6 +507,7 @@ void Documents::Activate(const std::shared_ptr<Document>& doc) {
     if (v->isVisible()) v->raise();
   }
   doc->raiseActivation(true);
+  if (DocumentView* v = doc->view()) v->bars()->CatchUp();
 }
 
 void Documents::Remove(Document* doc) {
@@ -523,6 +525,7 @@ void Documents::Remove(Document* doc) {
   std::shared_ptr<Document> next = items_.back();
   active_ = next;
   next->raiseActivation(true);
+  if (DocumentView* v = next->view()) v->bars()->CatchUp();
 }
 
 void Documents::ShowWindows(bool on) {
