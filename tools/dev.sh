@@ -155,7 +155,7 @@ case "${1:-}" in
              platform/office/frame/office_frame_bench platform/office/frame/office_burst_bench \
              platform/office/word/office_word_bench platform/office/word/office_word_collections_bench platform/office/word/office_word_undo_bench \
              platform/office/word/office_word_typing_bench platform/office/word/office_word_long_paragraph_bench platform/office/word/office_word_open_run \
-             platform/office/excel/office_excel_bench platform/office/excel/office_excel_memory_run \
+             platform/office/excel/office_excel_bench platform/office/excel/office_excel_memory_run platform/office/excel/office_excel_save_run \
              addins/practice/practice_host_bench addins/practice/practice_signoff_bench addins/tickmarks/tickmarks_insert_bench \
              addins/menu/menu_switch_bench; do
       echo "== $b"

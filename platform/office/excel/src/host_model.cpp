@@ -98,6 +98,7 @@ class WorkbookModel : public DocumentModel {
   }
 
   void Store(DocumentFile& file) override { WriteSpreadsheet(objects_->book(), file); }
+  void Saved(DocumentFile& file) override { SavedSpreadsheet(file); }
 
   QWidget* CreateView(QWidget* parent) override {
     view_ = new GridView(doc_, objects_, parent);

@@ -13,7 +13,10 @@
 
 #include "event_sink.h"
 #include "office/command_bars_widget.h"
+#include "office/document_file.h"
+#include "office/excel/odf_spreadsheet.h"
 #include "testing/error_of.h"
+#include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
 #include "window_fixture.h"
@@ -345,4 +348,31 @@ TEST_F(ExcelWindow, ManualCalculationWaitsForCalculateInEveryWorkbook) {
   EXPECT_EQ(41, Cell("B1").Get("Value").ToLong());
   EXPECT_EQ(1004, testing_support::ErrorOf([&] { xl.Let("Calculation", 7); }));
   second->Close(0);
+}
+
+// A save writes the sheets into the file from the model and lets them go from the file's tree once
+// the file is written: the workbook holds its cells once, and each save writes them again.
+TEST_F(ExcelWindow, ASaveLeavesNoSheetInTheFilesTreeAndWritesThemAllEachTime) {
+  win::CreateDirectory("C:\\Work");
+  Cell("A1").Let("Value", "Client");
+  Cell("B2").Let("Formula", "=20*2");
+  auto tables = [this] {
+    int n = 0;
+    for (xmlNodePtr c = doc->file().Content()->children; c; c = c->next) n += c->type == XML_ELEMENT_NODE;
+    return n;
+  };
+  auto read = [](const char* address) {
+    auto file = office::DocumentFile::Load("C:\\Work\\Book.xls", office::Host::Excel, office::excel::NewBookReader());
+    std::shared_ptr<office::excel::Book> book = office::excel::TakeReadBook(*file);
+    return book->sheets.front()->text(address[1] - '0', address[0] - 'A' + 1);
+  };
+  doc->Me().Call("SaveAs", "C:\\Work\\Book.xls");
+  EXPECT_EQ(0, tables());
+  EXPECT_EQ("Client", read("A1"));
+  EXPECT_EQ("40", read("B2"));
+  Cell("A1").Let("Value", "Client 2026");
+  doc->Me().Call("Save");
+  EXPECT_EQ(0, tables());
+  EXPECT_EQ("Client 2026", read("A1"));
+  EXPECT_EQ("40", read("B2"));
 }

@@ -255,6 +255,7 @@ bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
   file_->meta().StampSave({});
   if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
   win::HANDLE fresh = file_->SaveHeld(path);
+  if (model_) model_->Saved(*file_);
   release();
   hold_ = fresh;
   path_ = path;

@@ -110,14 +110,14 @@ std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, H
 void DocumentFile::Save(std::string_view windowsPath) const { win::CloseHandle(SaveHeld(windowsPath)); }
 
 win::HANDLE DocumentFile::SaveHeld(std::string_view windowsPath) const {
-  std::string data = Serialize();
   win::DWORD attributes = win::GetFileAttributes(windowsPath);
   // A read-only file or a folder is not replaced, as on Windows.
   if (attributes != win::INVALID_FILE_ATTRIBUTES &&
       (attributes & (win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_DIRECTORY))) {
     throw FileError(host(), FileProblem::WriteFailed, windowsPath);
   }
-  Replaced w = ReplaceFileHeld(windowsPath, data);
+  // written into the temporary file as it is serialized
+  Replaced w = ReplaceFileHeld(windowsPath, [this](const FileWriter& write) { return WriteTo(write); });
   if (w.hold == win::INVALID_HANDLE_VALUE)
     throw FileError(host(), w.error == ENOSPC || w.error == EDQUOT ? FileProblem::DiskFull : FileProblem::WriteFailed,
                     windowsPath);

@@ -55,7 +55,7 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 // The replacement of the file at a host path.
-Replaced ReplaceAtHostPath(const std::string& hostPath, std::string_view data) {
+Replaced ReplaceAtHostPath(const std::string& hostPath, const std::function<bool(const FileWriter&)>& produce) {
   static std::atomic<unsigned> counter{0};
   Replaced out;
   std::string target = ResolveLinks(hostPath);
@@ -89,10 +89,16 @@ Replaced ReplaceAtHostPath(const std::string& hostPath, std::string_view data) {
     return out;
   }
   const int fd = win::HostDescriptor(h);
-  bool ok = WriteAll(fd, data) && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+  int writeError = 0;
+  const FileWriter write = [fd, &writeError](std::string_view piece) {
+    if (writeError) return false;
+    if (!WriteAll(fd, piece)) writeError = errno ? errno : EIO;
+    return writeError == 0;
+  };
+  bool ok = produce(write) && !writeError && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
-    out.error = errno;
+    out.error = writeError ? writeError : errno ? errno : EIO;
     ::unlink(temp.c_str());
     win::CloseHandle(h);
     return out;
@@ -108,14 +114,18 @@ Replaced ReplaceAtHostPath(const std::string& hostPath, std::string_view data) {
 
 }  // namespace
 
-Replaced ReplaceFileHeld(std::string_view windowsPath, std::string_view data) {
+Replaced ReplaceFileHeld(std::string_view windowsPath, const std::function<bool(const FileWriter&)>& produce) {
   win::MappedPath m = win::MapPath(windowsPath);
   if (!m.ok || m.host.empty() || m.host.back() == '/') {
     Replaced out;
     out.error = EACCES;
     return out;
   }
-  return ReplaceAtHostPath(m.host, data);
+  return ReplaceAtHostPath(m.host, produce);
+}
+
+Replaced ReplaceFileHeld(std::string_view windowsPath, std::string_view data) {
+  return ReplaceFileHeld(windowsPath, [data](const FileWriter& write) { return write(data); });
 }
 
 bool ReplaceFile(std::string_view windowsPath, std::string_view data) {

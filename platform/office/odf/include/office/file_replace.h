@@ -3,6 +3,7 @@
 // the target (a symbolic link's target gets it), and the folder is synced. Before that, the
 // temporary files that ended processes left in the folder are removed.
 #pragma once
+#include <functional>
 #include <string_view>
 
 #include "win/files.h"
@@ -17,6 +18,10 @@ struct Replaced {
 };
 
 Replaced ReplaceFileHeld(std::string_view windowsPath, std::string_view data);
+// The same with the data made while it is written: produce hands each piece to write, which gives
+// false once a write failed; produce's false (or a failed write) leaves the old file.
+using FileWriter = std::function<bool(std::string_view piece)>;
+Replaced ReplaceFileHeld(std::string_view windowsPath, const std::function<bool(const FileWriter& write)>& produce);
 // The same without keeping the new file open; false on failure.
 bool ReplaceFile(std::string_view windowsPath, std::string_view data);
 
