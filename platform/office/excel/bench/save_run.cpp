@@ -1,4 +1,4 @@
-// Timed run: workbooks of 100,000 and 1,000,000 cells (rows of nine constants and a formula) saved
+// Timed run: workbooks of 100,000 and 1,000,000 cells (rows of 19 constants and a formula) saved
 // and opened as the host saves and opens them (the model written into the file, the file put in
 // place; the file read into the model), each in a child process of its own: thread CPU time, peak
 // resident memory and what the open workbook holds after its save, against the file's size; and,
@@ -8,8 +8,6 @@
 //   office_excel_save_run [CELLS...]
 #include <malloc.h>
 #include <time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include "office/excel/formula.h"
 #include "office/excel/model.h"
 #include "office/excel/odf_spreadsheet.h"
+#include "testing/in_child.h"
 #include "testing/temp_prefix.h"
 
 namespace {
@@ -50,10 +49,11 @@ std::shared_ptr<xl::Book> MakeBook(long cells) {
   xl::Sheet* s = b->addSheet("Ledger");
   b->autoRecalc = false;
   const char* words[] = {"cash", "receivables", "inventory", "payables", "accruals"};
-  const int rows = static_cast<int>(cells / 10);
+  // 20 columns: a million cells fit in the 65,536 rows of the grid
+  const int rows = static_cast<int>(cells / 20);
   for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= 9; ++c) s->at(r, c).value = c % 3 == 0 ? xl::Value::Str(words[(r + c) % 5]) : xl::Value::Num(r * 0.5 + c);
-    s->at(r, 10).formula = xl::ParseFormula("A" + std::to_string(r) + "*B" + std::to_string(r), xl::Notation::A1, *b, s, r, 10);
+    for (int c = 1; c <= 19; ++c) s->at(r, c).value = c % 3 == 0 ? xl::Value::Str(words[(r + c) % 5]) : xl::Value::Num(r * 0.5 + c);
+    s->at(r, 20).formula = xl::ParseFormula("A" + std::to_string(r) + "*B" + std::to_string(r), xl::Notation::A1, *b, s, r, 20);
   }
   b->autoRecalc = true;
   b->recalc();
@@ -65,24 +65,10 @@ struct Figures {
   long savePeakKb = 0, heldAfterSaveKb = 0, openPeakKb = 0, startKb = 0;
 };
 
-// Runs f in a child process and gives back what it measured.
+// Runs f in a child process and gives back what it measured (a save time of -1 when it failed).
 Figures InChild(const std::function<void(Figures&)>& f) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Figures m;
-    f(m);
-    if (write(fds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
   Figures m;
-  if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m.saveMs = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!testing_support::InChild<Figures>(f, &m)) m = Figures{}, m.saveMs = -1;
   return m;
 }
 

@@ -7,8 +7,6 @@
 //   office_word_open_run [PARAGRAPHS...]
 #include <libxml/parser.h>
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "office/word/objects.h"
 #include "sample_document.h"
 #include "testing/bench_ratio.h"
+#include "testing/in_child.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 
@@ -101,22 +100,9 @@ int main(int argc, char** argv) {
   std::printf("thread CPU times (least of 3); memory: heap in use for the open document\n");
   for (int n : sizes) {
     std::fflush(stdout);
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      Figures f = Measure(n);
-      if (write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(2);
-      _exit(0);
-    }
-    close(fds[1]);
     Figures f;
-    const bool ok = read(fds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (!ok) {
+    if (!testing_support::InChild<Figures>([n](Figures& m) { m = Measure(n); }, &f, &status)) {
       std::printf("%d paragraphs: the run failed (status %d)\n", n, status);
       continue;
     }

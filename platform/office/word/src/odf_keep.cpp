@@ -58,6 +58,14 @@ void AddFont(Digest& d, const Font& f) {
   d.Opt(f.underline);
 }
 
+std::uint64_t FormatDigest(const CharFormat& f) {
+  Digest d;
+  d.Text(f.charStyle);
+  d.Text(f.fileStyle);
+  AddFont(d, f.font);
+  return d.h;
+}
+
 void AddStory(Digest& d, const Content& c, std::uint32_t story) {
   const long n = c.Length(story);
   d.Num(ContentDigest(c, story, 0, n - 1));
@@ -80,6 +88,7 @@ AnchorIndex::AnchorIndex(const Content& c, std::uint32_t story) {
     if (s.shapes[i].anchorStory == story) shapes.emplace_back(s.shapes[i].anchor, i);
   std::sort(bookmarks.begin(), bookmarks.end());
   std::sort(shapes.begin(), shapes.end());
+  for (const CharFormat& f : s.formats) formats.push_back(FormatDigest(f));
 }
 
 namespace {
@@ -126,10 +135,7 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
         d.Text(r->author);
         d.Text(r->date);
       }
-    const CharFormat& f = s.formats[e.fmt];
-    d.Text(f.charStyle);
-    d.Text(f.fileStyle);
-    AddFont(d, f.font);
+    d.Num(anchors && e.fmt < anchors->formats.size() ? anchors->formats[e.fmt] : FormatDigest(s.formats[e.fmt]));
     if (e.IsParagraphEnd()) {
       d.Text(s.names[e.para]);
       const ParaExtra& x = c.Extra(e);
