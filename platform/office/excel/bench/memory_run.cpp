@@ -58,13 +58,7 @@ void MakeFile(const std::string& path, std::size_t bytes) {
   out << "</table:table></office:spreadsheet></office:body></office:document>\n";
 }
 
-long StatusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-  return -1;
-}
+using testing_support::StatusKb;
 
 struct Measure {
   double seconds = 0;

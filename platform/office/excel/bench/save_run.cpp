@@ -36,13 +36,7 @@ double ThreadCpuNs() {
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
-long StatusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-  return -1;
-}
+using testing_support::StatusKb;
 
 std::shared_ptr<xl::Book> MakeBook(long cells) {
   auto b = std::make_shared<xl::Book>();

@@ -64,6 +64,18 @@ std::string Paragraphs(int n, bool differ) {
 
 const char* const kPlaces[] = {"start", "middle", "end"};
 
+// A document with its host object and its window's objects, as the host makes them.
+struct Document {
+  std::shared_ptr<DocContext> ctx = std::make_shared<DocContext>();
+  std::shared_ptr<com::DispatchBase> host = std::make_shared<com::DispatchBase>("Document");
+  std::shared_ptr<WindowObject> window;
+  Document() {
+    AddDocumentMembers(*host, ctx);
+    ctx->document = host;
+    window = NewWindow(ctx);
+  }
+};
+
 void BM_Keystroke(benchmark::State& state) {
   const bool whole = state.range(0) == 1;
   const int paragraphs = static_cast<int>(state.range(1)), keystrokes = paragraphs > 400 ? 500 : 2000;
@@ -72,11 +84,9 @@ void BM_Keystroke(benchmark::State& state) {
   ui::Application();
   for (auto _ : state) {
     state.PauseTiming();
-    auto ctx = std::make_shared<DocContext>();
-    auto host = std::make_shared<com::DispatchBase>("Document");
-    AddDocumentMembers(*host, ctx);
-    ctx->document = host;
-    auto window = NewWindow(ctx);
+    Document doc;
+    std::shared_ptr<DocContext>& ctx = doc.ctx;
+    std::shared_ptr<WindowObject>& window = doc.window;
     window->Selection().Call("TypeText", Paragraphs(paragraphs, false));
     window->Selection().Call("HomeKey", 6);
     DocumentWidget w(ctx, window);
@@ -167,11 +177,9 @@ void BM_CtrlEndAfterEdit(benchmark::State& state) {
   const bool differ = state.range(0) >= 1;
   for (auto _ : state) {
     state.PauseTiming();
-    auto ctx = std::make_shared<DocContext>();
-    auto host = std::make_shared<com::DispatchBase>("Document");
-    AddDocumentMembers(*host, ctx);
-    ctx->document = host;
-    auto window = NewWindow(ctx);
+    Document doc;
+    std::shared_ptr<DocContext>& ctx = doc.ctx;
+    std::shared_ptr<WindowObject>& window = doc.window;
     std::unique_ptr<office::DocumentFile> file;
     if (state.range(0) == 2) {
       // the benchmarks' sample document (tables, fields, bookmarks, text boxes) read from its file

@@ -8,10 +8,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <type_traits>
 
 namespace testing_support {
+
+// A field of this process's /proc/self/status in kB ("VmRSS:", "VmHWM:"), -1 when missing.
+inline long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+  return -1;
+}
 
 // False when the child did not report (it crashed or exited early); *status gets its wait status.
 template <typename T>
