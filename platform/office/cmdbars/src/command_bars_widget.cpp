@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -89,7 +90,7 @@ CommandBarsWidget::~CommandBarsWidget() {
 }
 
 void CommandBarsWidget::scheduleRebuild() {
-  if (!isVisible()) {
+  if (!isVisible() || (inUse_ && !inUse_())) {
     stale_ = true;
     return;
   }
@@ -108,6 +109,12 @@ void CommandBarsWidget::flush() const {
 void CommandBarsWidget::showEvent(QShowEvent* event) {
   if (stale_ || pending_) Rebuild();
   QWidget::showEvent(event);
+}
+
+void CommandBarsWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // the window a person brings to the front draws what changed meanwhile
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && stale_ && isVisible()) Rebuild();
 }
 
 void CommandBarsWidget::run(const std::function<void()>& action) {

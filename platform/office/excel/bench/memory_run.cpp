@@ -19,6 +19,7 @@
 #include "office/document_file.h"
 #include "office/excel/model.h"
 #include "office/excel/odf_spreadsheet.h"
+#include "testing/in_child.h"
 #include "testing/timed_run.h"
 
 namespace {
@@ -57,13 +58,7 @@ void MakeFile(const std::string& path, std::size_t bytes) {
   out << "</table:table></office:spreadsheet></office:body></office:document>\n";
 }
 
-long StatusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-  return -1;
-}
+using testing_support::StatusKb;
 
 struct Measure {
   double seconds = 0;
@@ -75,28 +70,17 @@ struct Measure {
 
 // Runs work in a child process: its time, its peak, and what it keeps after done().
 Measure InChild(const std::function<void()>& work, const std::function<void()>& done) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Measure m;
-    m.startKb = StatusKb("VmRSS:");
-    m.seconds = testing_support::WallSeconds(work);
-    m.peakKb = StatusKb("VmHWM:");
-    m.openKb = StatusKb("VmRSS:");
+  Measure m;
+  const bool ok = testing_support::InChild<Measure>([&](Measure& c) {
+    c.startKb = StatusKb("VmRSS:");
+    c.seconds = testing_support::WallSeconds(work);
+    c.peakKb = StatusKb("VmHWM:");
+    c.openKb = StatusKb("VmRSS:");
     done();
     malloc_trim(0);
-    m.afterKb = StatusKb("VmRSS:");
-    if (write(fds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  Measure m;
-  if (read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m.peakKb = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+    c.afterKb = StatusKb("VmRSS:");
+  }, &m);
+  if (!ok) m.peakKb = -1;
   return m;
 }
 

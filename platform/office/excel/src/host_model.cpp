@@ -46,8 +46,8 @@ bool UntitledBook(const Document& doc) {
 
 class WorkbookModel : public DocumentModel {
  public:
-  WorkbookModel(Document& doc, std::shared_ptr<FindState> find, std::shared_ptr<Book> read)
-      : doc_(doc), read_(read != nullptr), objects_(read ? std::make_shared<BookObjects>(std::move(read)) : std::make_shared<BookObjects>()) {
+  WorkbookModel(Document& doc, std::shared_ptr<FindState> find, std::shared_ptr<Book> read, bool autoRecalc)
+      : doc_(doc), read_(read != nullptr), autoRecalc_(autoRecalc), objects_(read ? std::make_shared<BookObjects>(std::move(read)) : std::make_shared<BookObjects>()) {
     objects_->find = std::move(find);
     objects_->application = doc.app().Me().ptr();
     objects_->workbook = doc.Me().ptr();
@@ -89,6 +89,7 @@ class WorkbookModel : public DocumentModel {
     shown_ = book.activeSheet;
     Document* d = &doc_;
     ReadUserFunctions(file);
+    book.autoRecalc = autoRecalc_;
     book.changed = [d, this] {
       d->SetSaved(false);
       if (view_) view_->ContentChanged();
@@ -97,6 +98,7 @@ class WorkbookModel : public DocumentModel {
   }
 
   void Store(DocumentFile& file) override { WriteSpreadsheet(objects_->book(), file); }
+  void Saved(DocumentFile& file) override { SavedSpreadsheet(file); }
 
   QWidget* CreateView(QWidget* parent) override {
     view_ = new GridView(doc_, objects_, parent);
@@ -132,6 +134,7 @@ class WorkbookModel : public DocumentModel {
  private:
   Document& doc_;
   bool read_;
+  bool autoRecalc_;
   std::shared_ptr<BookObjects> objects_;
   int shown_ = 0;  // the sheet whose activation was last raised
   QPointer<GridView> view_;  // the window's content, on a display
@@ -242,6 +245,37 @@ void ActivateMicrosoftApp(long index) {
     Raise1004("ActivateMicrosoftApp method of Application class failed");
 }
 
+// Application.Calculation, Calculate and CalculateFull: the mode applies to every open workbook and
+// to those opened after it; in manual mode a workbook is computed only when asked.
+void AddCalculationMembers(Application& app, const std::shared_ptr<int>& mode) {
+  Application* ap = &app;
+  auto books = [ap] {
+    std::vector<std::shared_ptr<BookObjects>> out;
+    for (const auto& d : ap->documents().items())
+      if (auto b = d->closed() ? nullptr : ObjectsOf(*d)) out.push_back(std::move(b));
+    return out;
+  };
+  auto calculate = [books](Args&) {
+    for (const auto& b : books()) b->book().recalc();
+    return Variant();
+  };
+  app.AddMethod("Calculate", calculate);
+  app.AddMethod("CalculateFull", calculate);
+  app.AddMethod("CalculateFullRebuild", calculate);
+  app.AddProperty("Calculation", [mode](Args&) { return Variant(*mode); }, [mode, books](Args&, const Variant& v) {
+    const long m = v.ToLong();
+    if (m != xlCalculationAutomatic && m != xlCalculationManual && m != xlCalculationSemiautomatic)
+      Raise1004("Unable to set the Calculation property of the Application class");
+    const bool was = *mode != xlCalculationManual;
+    *mode = static_cast<int>(m);
+    for (const auto& b : books()) {
+      b->book().autoRecalc = m != xlCalculationManual;
+      // back to automatic: what changed meanwhile is computed
+      if (!was && b->book().autoRecalc) b->book().recalc();
+    }
+  });
+}
+
 void AddHostMembers(Application& app) {
   app.AddMethod("GetSaveAsFilename", [](Args& a) { return GetSaveAsFilename(a); },
                 {"Optional InitialFilename", "Optional FileFilter", "Optional FilterIndex", "Optional Title",
@@ -317,9 +351,10 @@ std::shared_ptr<BookObjects> ObjectsOf(Document& doc) {
 
 office::HostExtension HostExtension() {
   auto find = std::make_shared<FindState>();
+  auto calculation = std::make_shared<int>(xlCalculationAutomatic);
   office::HostExtension e;
-  e.createModel = [find](Document& doc) -> std::unique_ptr<DocumentModel> {
-    auto model = std::make_unique<WorkbookModel>(doc, find, TakeReadBook(doc.file()));
+  e.createModel = [find, calculation](Document& doc) -> std::unique_ptr<DocumentModel> {
+    auto model = std::make_unique<WorkbookModel>(doc, find, TakeReadBook(doc.file()), *calculation != xlCalculationManual);
     AddWorkbookMembers(doc, model->objects());
     AddFileMembers(doc);
     AddWorkbookPrintMembers(doc, model->objects());
@@ -328,7 +363,7 @@ office::HostExtension HostExtension() {
     return model;
   };
   e.createReader = [] { return NewBookReader(); };
-  e.extendApplication = [](Application& app) {
+  e.extendApplication = [calculation](Application& app) {
     SetGridForVersion(std::atof(HostVersion(Host::Excel).c_str()));
     Application* a = &app;
     AddApplicationMembers(app, [a]() -> std::shared_ptr<BookObjects> {
@@ -336,6 +371,7 @@ office::HostExtension HostExtension() {
       return doc ? ObjectsOf(*doc) : nullptr;
     });
     AddHostMembers(app);
+    AddCalculationMembers(app, calculation);
     AddUserActions(app);
   };
   return e;

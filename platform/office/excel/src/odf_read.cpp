@@ -842,6 +842,8 @@ void ReadSpreadsheet(Book& book, DocumentFile& file) {
   DropSheets(file);
 }
 
+void SavedSpreadsheet(DocumentFile& file) { DropSheets(file); }
+
 void WriteSpreadsheet(const Book& book, DocumentFile& file) {
   WriteSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
 }

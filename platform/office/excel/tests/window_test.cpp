@@ -13,6 +13,10 @@
 
 #include "event_sink.h"
 #include "office/command_bars_widget.h"
+#include "office/document_file.h"
+#include "office/excel/odf_spreadsheet.h"
+#include "testing/error_of.h"
+#include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
 #include "window_fixture.h"
@@ -309,4 +313,66 @@ TEST_F(ExcelWindow, PointsOfACellLandOnItsCornerOnTheScreen) {
   }
   app->SetVisible(false);
   EXPECT_THROW(window.Call("PointsToScreenPixelsX", 0), vb::Error) << "no window on the screen";
+}
+
+// Application.Calculation, Calculate and CalculateFull: manual mode leaves formulas as they were
+// until asked, in every open workbook and in one added after the switch; automatic again computes.
+TEST_F(ExcelWindow, ManualCalculationWaitsForCalculateInEveryWorkbook) {
+  com::Object xl = App();
+  EXPECT_EQ(office::excel::xlCalculationAutomatic, xl.Get("Calculation").ToLong());
+  Cell("A1").Let("Value", 2);
+  Cell("B1").Let("Formula", "=A1*3");
+  EXPECT_EQ(6, Cell("B1").Get("Value").ToLong());
+  xl.Let("Calculation", office::excel::xlCalculationManual);
+  EXPECT_EQ(office::excel::xlCalculationManual, xl.Get("Calculation").ToLong());
+  com::Object first = App().Get("ActiveSheet").ToObject();
+  Cell("A1").Let("Value", 5);
+  EXPECT_EQ(6, first.Get("Range", "B1").ToObject().Get("Value").ToLong());
+  // a workbook added now is manual too
+  auto second = app->documents().Add("");
+  Cell("A1").Let("Value", 1);
+  Cell("B1").Let("Formula", "=A1+1");
+  Cell("A1").Let("Value", 10);
+  const long before = Cell("B1").Get("Value").ToLong();
+  xl.Call("Calculate");
+  EXPECT_EQ(15, first.Get("Range", "B1").ToObject().Get("Value").ToLong());
+  EXPECT_EQ(11, Cell("B1").Get("Value").ToLong());
+  EXPECT_NE(11, before);
+  Cell("A1").Let("Value", 20);
+  xl.Call("CalculateFull");
+  EXPECT_EQ(21, Cell("B1").Get("Value").ToLong());
+  Cell("A1").Let("Value", 30);
+  xl.Let("Calculation", office::excel::xlCalculationAutomatic);
+  EXPECT_EQ(31, Cell("B1").Get("Value").ToLong());
+  Cell("A1").Let("Value", 40);
+  EXPECT_EQ(41, Cell("B1").Get("Value").ToLong());
+  EXPECT_EQ(1004, testing_support::ErrorOf([&] { xl.Let("Calculation", 7); }));
+  second->Close(0);
+}
+
+// A save writes the sheets into the file from the model and lets them go from the file's tree once
+// the file is written: the workbook holds its cells once, and each save writes them again.
+TEST_F(ExcelWindow, ASaveLeavesNoSheetInTheFilesTreeAndWritesThemAllEachTime) {
+  win::CreateDirectory("C:\\Work");
+  Cell("A1").Let("Value", "Client");
+  Cell("B2").Let("Formula", "=20*2");
+  auto tables = [this] {
+    int n = 0;
+    for (xmlNodePtr c = doc->file().Content()->children; c; c = c->next) n += c->type == XML_ELEMENT_NODE;
+    return n;
+  };
+  auto read = [](const char* address) {
+    auto file = office::DocumentFile::Load("C:\\Work\\Book.xls", office::Host::Excel, office::excel::NewBookReader());
+    std::shared_ptr<office::excel::Book> book = office::excel::TakeReadBook(*file);
+    return book->sheets.front()->text(address[1] - '0', address[0] - 'A' + 1);
+  };
+  doc->Me().Call("SaveAs", "C:\\Work\\Book.xls");
+  EXPECT_EQ(0, tables());
+  EXPECT_EQ("Client", read("A1"));
+  EXPECT_EQ("40", read("B2"));
+  Cell("A1").Let("Value", "Client 2026");
+  doc->Me().Call("Save");
+  EXPECT_EQ(0, tables());
+  EXPECT_EQ("Client 2026", read("A1"));
+  EXPECT_EQ("40", read("B2"));
 }

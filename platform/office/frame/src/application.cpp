@@ -67,6 +67,8 @@ Application::Application(Host kind) : DispatchBase("Application"), kind_(kind) {
   addDocumentMembers();
 }
 
+void Application::RunBuiltIn(const std::string& action) { RunBuiltInCommand(*this, action); }
+
 Application::~Application() {
   documents_->DropWindows();
   if (visibleLock_) com::ReleaseLifetimeLock();

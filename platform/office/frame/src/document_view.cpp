@@ -115,6 +115,8 @@ DocumentView::DocumentView(Document& doc) : doc_(doc) {
            v->activateWindow();
          }
        }});
+  // the bars the host's other windows share are drawn again in the window in use only
+  bars_->SetInUse([this] { return doc_.app().documents().active().get() == &doc_; });
   layout->addWidget(bars_);
   if (QWidget* own = doc.model() ? doc.model()->CreateView(this) : nullptr) {
     content_ = own;

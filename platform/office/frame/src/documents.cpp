@@ -9,6 +9,7 @@
 #include "builtin_commands.h"
 #include "office/addins.h"
 #include "office/application.h"
+#include "office/command_bars_widget.h"
 #include "office/document_properties.h"
 #include "office/document_view.h"
 #include "office/excel_constants.h"
@@ -269,6 +270,7 @@ bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
   file_->meta().StampSave({});
   if (IsTemplate(file_->kind()) != asTemplate) file_->SetKind(AsTemplate(file_->kind(), asTemplate));
   win::HANDLE fresh = file_->SaveHeld(path, ownHold ? hold_ : target.h);
+  if (model_) model_->Saved(*file_);
   release();
   hold_ = fresh;
   path_ = path;
@@ -538,6 +540,7 @@ void Documents::Activate(const std::shared_ptr<Document>& doc) {
     v->BecomeActive();
   }
   doc->raiseActivation(true);
+  if (DocumentView* v = doc->view()) v->bars()->CatchUp();
 }
 
 void Documents::Remove(Document* doc) {
@@ -556,6 +559,7 @@ void Documents::Remove(Document* doc) {
   active_ = next;
   if (DocumentView* v = next->view()) v->BecomeActive();
   next->raiseActivation(true);
+  if (DocumentView* v = next->view()) v->bars()->CatchUp();
 }
 
 void Documents::ShowWindows(bool on) {

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 
 #include <climits>
+#include <exception>
 #include <mutex>
 #include <cstring>
 #include <stdexcept>
@@ -196,6 +197,15 @@ std::unique_ptr<DocumentFile> DocumentFile::NewFromTemplate(const DocumentFile& 
 }
 
 std::string DocumentFile::Serialize() const {
+  std::string out;
+  WriteTo([&out](std::string_view piece) {
+    out.append(piece);
+    return true;
+  });
+  return out;
+}
+
+bool DocumentFile::WriteTo(const std::function<bool(std::string_view)>& write) const {
   Added added;
   xmlNodePtr meta = EnsurePart(doc_, "meta");
   added.nodes = odfxml::WriteMeta(doc_, meta, *meta_, host() == Host::Excel);
@@ -203,13 +213,28 @@ std::string DocumentFile::Serialize() const {
     xmlNodePtr content = const_cast<DocumentFile*>(this)->Content();
     if (xmlNodePtr decls = odfxml::WriteTextVariables(doc_, content, *meta_)) added.nodes.push_back(decls);
   }
-  xmlChar* buf = nullptr;
-  int len = 0;
-  xmlDocDumpMemoryEnc(doc_, &buf, &len, "UTF-8");
-  if (!buf) throw std::bad_alloc();
-  std::string out(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(len));
-  xmlFree(buf);
-  return out;
+  // the text goes out in the serializer's pieces as it is made, never held whole
+  struct Sink {
+    const std::function<bool(std::string_view)>* write;
+    bool failed = false;
+    std::exception_ptr error;  // what write threw, raised again once the serializer is out
+  } sink{&write, false, nullptr};
+  xmlOutputBufferPtr out = xmlOutputBufferCreateIO(
+      [](void* ctx, const char* buffer, int len) -> int {
+        auto* s = static_cast<Sink*>(ctx);
+        try {
+          if (!s->failed && !(*s->write)(std::string_view(buffer, static_cast<std::size_t>(len)))) s->failed = true;
+        } catch (...) {
+          s->failed = true;
+          s->error = std::current_exception();
+        }
+        return s->failed ? -1 : len;
+      },
+      nullptr, &sink, xmlFindCharEncodingHandler("UTF-8"));
+  if (!out) throw std::bad_alloc();
+  const int written = xmlSaveFormatFileTo(out, doc_, "UTF-8", 0);
+  if (sink.error) std::rethrow_exception(sink.error);
+  return written >= 0 && !sink.failed;
 }
 
 void DocumentFile::SetKind(DocumentKind kind) {

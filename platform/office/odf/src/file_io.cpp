@@ -109,15 +109,16 @@ std::unique_ptr<DocumentFile> DocumentFile::Load(std::string_view windowsPath, H
 void DocumentFile::Save(std::string_view windowsPath) const { win::CloseHandle(SaveHeld(windowsPath)); }
 
 win::HANDLE DocumentFile::SaveHeld(std::string_view windowsPath, win::HANDLE own) const {
-  std::string data = Serialize();
   win::DWORD attributes = win::GetFileAttributes(windowsPath);
   // A read-only file or a folder is not replaced, as on Windows.
   if (attributes != win::INVALID_FILE_ATTRIBUTES &&
       (attributes & (win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_DIRECTORY))) {
     throw FileError(host(), FileProblem::WriteFailed, windowsPath);
   }
+  // written into the temporary file as it is serialized
   win::FileReplacement w;
-  if (!w.Begin(windowsPath) || !w.Write(data) || !w.Replace(own, true))
+  if (!w.Begin(windowsPath) || !WriteTo([&w](std::string_view piece) { return w.Write(piece); }) ||
+      !w.Replace(own, true))
     throw FileError(host(), win::GetLastError() == static_cast<win::DWORD>(win::ERROR_DISK_FULL) ? FileProblem::DiskFull
                                                                                            : FileProblem::WriteFailed,
                     windowsPath);

@@ -265,6 +265,9 @@ bool DocumentWidget::onKey(QKeyEvent* event) {
       case Qt::Key_S:
         if (hooks_.save) hooks_.save();
         return true;
+      case Qt::Key_O:
+        if (hooks_.open) hooks_.open();
+        return true;
       default: return false;
     }
   }

@@ -114,6 +114,7 @@ QWidget* DocumentModel::CreateView(QWidget* parent) {
       win::MsgBox(e.description(), win::vbExclamation, "Microsoft Word");
     }
   };
+  hooks.open = [doc] { doc->app().RunBuiltIn("Open"); };
   hooks.refused = [c = ctx_->content](const vb::Error& e) {
     const bool locked = e.number() == err::ProtectedPart ||
                         (e.number() == err::LockedForEditing && c->state().protection == kAllowOnlyReading);

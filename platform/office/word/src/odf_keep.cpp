@@ -58,6 +58,14 @@ void AddFont(Digest& d, const Font& f) {
   d.Opt(f.underline);
 }
 
+std::uint64_t FormatDigest(const CharFormat& f) {
+  Digest d;
+  d.Text(f.charStyle);
+  d.Text(f.fileStyle);
+  AddFont(d, f.font);
+  return d.h;
+}
+
 void AddStory(Digest& d, const Content& c, std::uint32_t story) {
   const long n = c.Length(story);
   d.Num(ContentDigest(c, story, 0, n - 1));
@@ -69,7 +77,51 @@ void AddStory(Digest& d, const Content& c, std::uint32_t story) {
 
 }  // namespace
 
+AnchorIndex::AnchorIndex(const Content& c, std::uint32_t story) {
+  const State& s = c.state();
+  for (std::size_t i = 0; i < s.bookmarks.size(); ++i)
+    if (s.bookmarks[i].story == story) {
+      bookmarks.emplace_back(s.bookmarks[i].start, i);
+      if (s.bookmarks[i].end != s.bookmarks[i].start) bookmarks.emplace_back(s.bookmarks[i].end, i);
+    }
+  for (std::size_t i = 0; i < s.shapes.size(); ++i)
+    if (s.shapes[i].anchorStory == story) shapes.emplace_back(s.shapes[i].anchor, i);
+  std::sort(bookmarks.begin(), bookmarks.end());
+  std::sort(shapes.begin(), shapes.end());
+  for (const CharFormat& f : s.formats) formats.push_back(FormatDigest(f));
+}
+
+namespace {
+
+// The indices of the entries at positions in [start, last], in their collection's order.
+std::vector<std::size_t> InRange(const std::vector<std::pair<long, std::size_t>>& byPos, long start, long last) {
+  std::vector<std::size_t> out;
+  for (auto it = std::lower_bound(byPos.begin(), byPos.end(), std::make_pair(start, std::size_t{0}));
+       it != byPos.end() && it->first <= last; ++it)
+    out.push_back(it->second);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::size_t> AnchorIndex::BookmarksIn(long start, long last) const { return InRange(bookmarks, start, last); }
+std::vector<std::size_t> AnchorIndex::ShapesIn(long start, long last) const { return InRange(shapes, start, last); }
+
+bool AnchorIndex::Any(long pos) const {
+  auto at = [pos](const std::vector<std::pair<long, std::size_t>>& v) {
+    auto it = std::lower_bound(v.begin(), v.end(), std::make_pair(pos, std::size_t{0}));
+    return it != v.end() && it->first == pos;
+  };
+  return at(bookmarks) || at(shapes);
+}
+
 std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, long last) {
+  return ContentDigest(c, story, start, last, nullptr);
+}
+
+std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, long last, const AnchorIndex* anchors) {
   Digest d;
   const Story* st = c.findStory(story);
   if (!st) return 0;
@@ -83,10 +135,7 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
         d.Text(r->author);
         d.Text(r->date);
       }
-    const CharFormat& f = s.formats[e.fmt];
-    d.Text(f.charStyle);
-    d.Text(f.fileStyle);
-    AddFont(d, f.font);
+    d.Num(anchors && e.fmt < anchors->formats.size() ? anchors->formats[e.fmt] : FormatDigest(s.formats[e.fmt]));
     if (e.IsParagraphEnd()) {
       d.Text(s.names[e.para]);
       const ParaExtra& x = c.Extra(e);
@@ -116,16 +165,16 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
       }
     }
   }
-  for (const Bookmark& b : s.bookmarks) {
-    if (b.story != story) continue;
+  auto bookmark = [&](const Bookmark& b) {
+    if (b.story != story) return;
     const bool from = b.start >= start && b.start <= last, to = b.end >= start && b.end <= last;
-    if (!from && !to) continue;
+    if (!from && !to) return;
     d.Text(b.name);
     d.Num(static_cast<std::uint64_t>(from ? b.start - start : -1));
     d.Num(static_cast<std::uint64_t>(to ? b.end - start : -1));
-  }
-  for (const Shape& sh : s.shapes) {
-    if (sh.anchorStory != story || sh.anchor < start || sh.anchor > last) continue;
+  };
+  auto shape = [&](const Shape& sh) {
+    if (sh.anchorStory != story || sh.anchor < start || sh.anchor > last) return;
     d.Num(static_cast<std::uint64_t>(sh.anchor - start));
     d.Text(sh.name);
     d.Num(static_cast<std::uint64_t>(sh.type) << 8 | static_cast<std::uint64_t>(sh.wrapType) << 1 | (sh.visible ? 1u : 0u));
@@ -133,6 +182,13 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
     d.Text(sh.picture.source);
     d.Text(sh.picture.data);
     if (sh.textStory) AddStory(d, c, sh.textStory);
+  };
+  if (anchors) {
+    for (std::size_t i : anchors->BookmarksIn(start, last)) bookmark(s.bookmarks[i]);
+    for (std::size_t i : anchors->ShapesIn(start, last)) shape(s.shapes[i]);
+  } else {
+    for (const Bookmark& b : s.bookmarks) bookmark(b);
+    for (const Shape& sh : s.shapes) shape(sh);
   }
   return d.h;
 }

@@ -62,6 +62,21 @@ struct KeptFile {
 // objects, bookmarks, shapes), of a paragraph end's place in the structure (its kind, list and
 // cell), and of the tables that [start, end) is in.
 std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, long last);
+// The bookmarks and shapes of a story by position, for the digests of its many paragraphs (the
+// state unchanged meanwhile): each digest then looks at those in its range only; and the digest of
+// each character format, taken once.
+struct AnchorIndex {
+  AnchorIndex(const Content& c, std::uint32_t story);
+  std::vector<std::pair<long, std::size_t>> bookmarks;  // each bookmark's start and end, sorted
+  std::vector<std::pair<long, std::size_t>> shapes;     // anchors, sorted
+  std::vector<std::uint64_t> formats;                    // by index into State::formats
+  // The indices of the bookmarks (shapes) with an edge (their anchor) in [start, last], in the
+  // collection's order.
+  std::vector<std::size_t> BookmarksIn(long start, long last) const;
+  std::vector<std::size_t> ShapesIn(long start, long last) const;
+  bool Any(long pos) const;
+};
+std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, long last, const AnchorIndex* anchors);
 std::uint64_t EndDigest(const Content& c, const Element& e);
 std::uint64_t TablesDigest(const Content& c, std::uint32_t story, long start, long end);
 

@@ -12,7 +12,8 @@ namespace {
 class Planner {
  public:
   Planner(const Content& c, std::uint32_t story, const KeptStory& kept)
-      : c_(c), story_(story), kept_(kept), text_(c.findStory(story)->text), n_(static_cast<long>(text_.size())) {}
+      : c_(c), story_(story), kept_(kept), text_(c.findStory(story)->text), n_(static_cast<long>(text_.size())),
+        anchors_(c, story) {}
 
   std::vector<KeptSegment> Run() {
     std::vector<KeptSegment> out;
@@ -92,7 +93,7 @@ class Planner {
         continue;
       }
       seg.leafSpans.emplace_back(from, at[last]);
-      seg.fresh.push_back(ContentDigest(c_, story_, from, at[last]) != leaf.digest);
+      seg.fresh.push_back(ContentDigest(c_, story_, from, at[last], &anchors_) != leaf.digest);
       from = at[last] + 1;
     }
   }
@@ -230,6 +231,7 @@ class Planner {
   const KeptStory& kept_;
   const StoryText& text_;
   long n_;
+  AnchorIndex anchors_;
 };
 
 }  // namespace

@@ -61,6 +61,14 @@ void Reader::Run() {
   KeepDigests();
   kept_->source = SourceMark(f_.Doc());
   c_.kept = kept_;
+  // What the body held is the model's now, and the writer puts back what it keeps of the body's
+  // elements from their XML (KeptBlock): the tree's copy of them goes, as the writer's would.
+  for (xmlNodePtr n = text->children, next = nullptr; n; n = next) {
+    next = n->next;
+    if (IsBodyDeclaration(n) || Is(n, kKz, "word")) continue;
+    xmlUnlinkNode(n);
+    xmlFreeNode(n);
+  }
 }
 
 void Reader::ReadStyles() {
@@ -285,7 +293,7 @@ void Reader::Finish(Builder& b, int type, std::uint32_t owner) {
   Story st;
   st.type = type;
   st.owner = owner;
-  st.text = std::move(b.text);
+  st.text = b.text.Take();
   s_.stories[b.id] = std::move(st);
 }
 

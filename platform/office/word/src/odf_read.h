@@ -29,9 +29,37 @@ class Reader {
   void Run();
 
  private:
+  // A story's positions as they are read, in chunks of the story's own size.
+  class Positions {
+   public:
+    void push_back(const Element& e) {
+      if (last_.size() >= StoryText::kChunk) {
+        before_ += last_.size();
+        full_.push_back(std::move(last_));
+        last_ = {};
+      }
+      if (last_.empty()) last_.reserve(StoryText::kChunk);
+      last_.push_back(e);
+    }
+    std::size_t size() const { return before_ + last_.size(); }
+    bool empty() const { return size() == 0; }
+    Element& back() { return last_.back(); }
+    const Element& back() const { return last_.back(); }
+    StoryText Take() {
+      full_.push_back(std::move(last_));
+      StoryText out = StoryText::FromChunks(std::move(full_));
+      *this = Positions();
+      return out;
+    }
+
+   private:
+    std::vector<std::vector<Element>> full_;
+    std::vector<Element> last_;
+    std::size_t before_ = 0;
+  };
   struct Builder {
     std::uint32_t id;
-    std::vector<Element> text;
+    Positions text;
   };
 
   // styles, settings, master pages, a story's end (odf_read.cpp)
@@ -87,8 +115,9 @@ class Reader {
   void Row(xmlNodePtr r, Builder& b, std::uint32_t table, Spans& spans);
 
   // --- inline content (odf_read_inline.cpp)
-  // A story longer than this is refused (a few thousand pages; spaces by count could ask for more).
-  static constexpr std::size_t kMaxStoryPositions = 8'000'000;
+  // A story longer than Word's 32 MB of text is refused as Word refuses it (spaces by count could
+  // ask for more).
+  static constexpr std::size_t kMaxStoryPositions = std::size_t{32} << 20;
   static void Room(const Builder& b, std::size_t more);
   void Push(Builder& b, char32_t c, std::uint32_t table, std::uint32_t fmt, std::uint32_t obj = 0);
   void Inline(xmlNodePtr parent, Builder& b, std::uint32_t table, std::uint32_t fmt, std::uint32_t para, bool& prevSpace);
@@ -138,6 +167,7 @@ class Reader {
   };
   std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;
   std::map<std::string, std::size_t> open_;
+  std::set<std::string> bookmarkNames_;  // of the bookmarks read, in lower case
   std::string scratch_;
   bool inserting_ = false, deleting_ = false, insertedDeleted_ = false;
   std::uint16_t revInfo_ = 0;  // of the change being read

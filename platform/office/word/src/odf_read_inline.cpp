@@ -4,7 +4,7 @@
 namespace office::word {
 
 void Reader::Room(const Builder& b, std::size_t more) {
-  if (b.text.size() + more > kMaxStoryPositions) Raise(err::FileCorrupt, "The file appears to be corrupted: a story is too long.");
+  if (b.text.size() + more > kMaxStoryPositions) Raise(err::FileCorrupt, "The document is too large for Word to handle.");
 }
 
 void Reader::Push(Builder& b, char32_t c, std::uint32_t table, std::uint32_t fmt, std::uint32_t obj) {
@@ -96,9 +96,15 @@ void Reader::Inline(xmlNodePtr parent, Builder& b, std::uint32_t table, std::uin
       std::string name = AttrOr(n, kText, "name");
       long pos = static_cast<long>(b.text.size());
       if (!name.empty()) {
-        s_.bookmarks.erase(std::remove_if(s_.bookmarks.begin(), s_.bookmarks.end(),
-                                          [&](const Bookmark& x) { return EqualsNoCase(x.name, name); }),
-                           s_.bookmarks.end());
+        // a name the file gave before: the later bookmark takes it
+        std::string key = name;
+        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (bookmarkNames_.count(key)) {
+          s_.bookmarks.erase(std::remove_if(s_.bookmarks.begin(), s_.bookmarks.end(),
+                                            [&](const Bookmark& x) { return EqualsNoCase(x.name, name); }),
+                             s_.bookmarks.end());
+        }
+        bookmarkNames_.insert(std::move(key));
         s_.bookmarks.push_back(Bookmark{name, b.id, pos, pos});
         if (Is(n, kText, "bookmark-start")) open_[name] = s_.bookmarks.size() - 1;
       }

@@ -78,6 +78,7 @@ std::vector<int> Reader::PathOf(xmlNodePtr node) const {
 void Reader::KeepDigests() {
   for (auto& [id, ks] : kept_->stories) {
     const Story* st = c_.findStory(id);
+    const AnchorIndex anchors(c_, id);
     const std::vector<BlockSpans>& spans = spans_[id];
     if (!st || spans.size() != ks.blocks.size()) {
       ks.blocks.clear();
@@ -102,7 +103,7 @@ void Reader::KeepDigests() {
         int ends = 0;
         for (long pos = l.start; pos <= l.last; ++pos) ends += st->text[static_cast<std::size_t>(pos)].IsParagraphEnd();
         kb.leaves[i].ends = ends;
-        kb.leaves[i].digest = ContentDigest(c_, id, l.start, l.last);
+        kb.leaves[i].digest = ContentDigest(c_, id, l.start, l.last, &anchors);
       }
       // an end without an id of its own is not found again; one that two ends have, neither
       for (std::size_t j = 0; j < kb.ends.size(); ++j)

@@ -84,6 +84,9 @@ class Writer : StyleWriter {
   void Inline(std::uint32_t id, const Story& st, long a, long b, xmlNodePtr p, bool anchors);
   std::string NewChangeId();
   bool HasAnchor(std::uint32_t id, long pos) const;
+  // The bookmarks and shapes of a story by position (the state does not change while it is written).
+  const AnchorIndex& AnchorsOf(std::uint32_t id) const;
+  mutable std::map<std::uint32_t, std::unique_ptr<AnchorIndex>> anchorIndex_;
   const Story& DeletedCopy(const Story& st, long a, long b);
   void ChangeInfo(xmlNodePtr change, std::uint16_t which);
   void MarkRevision(xmlNodePtr n, const Element& e);

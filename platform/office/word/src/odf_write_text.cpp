@@ -297,9 +297,16 @@ std::string Writer::FormatRef(std::uint32_t fmt) {
 }
 
 // Bookmarks that start or end here, shapes anchored here.
+const AnchorIndex& Writer::AnchorsOf(std::uint32_t id) const {
+  std::unique_ptr<AnchorIndex>& made = anchorIndex_[id];
+  if (!made) made = std::make_unique<AnchorIndex>(c_, id);
+  return *made;
+}
+
 void Writer::Anchors(std::uint32_t id, long pos, xmlNodePtr p) {
-  for (const Bookmark& b : s_.bookmarks) {
-    if (b.story != id) continue;
+  const AnchorIndex& index = AnchorsOf(id);
+  for (std::size_t i : index.BookmarksIn(pos, pos)) {
+    const Bookmark& b = s_.bookmarks[i];
     if (b.start == pos && b.end == pos) {
       Set(Add(p, kText, "bookmark"), kText, "name", b.name);
     } else {
@@ -307,8 +314,7 @@ void Writer::Anchors(std::uint32_t id, long pos, xmlNodePtr p) {
       if (b.start == pos) Set(Add(p, kText, "bookmark-start"), kText, "name", b.name);
     }
   }
-  for (const Shape& sh : s_.shapes)
-    if (sh.anchorStory == id && sh.anchor == pos) FloatingShape(sh, p);
+  for (std::size_t i : index.ShapesIn(pos, pos)) FloatingShape(s_.shapes[i], p);
 }
 
 void Writer::FloatingShape(const Shape& sh, xmlNodePtr p) {
@@ -524,13 +530,7 @@ std::string Writer::NewChangeId() {
   return id;
 }
 
-bool Writer::HasAnchor(std::uint32_t id, long pos) const {
-  for (const Bookmark& b : s_.bookmarks)
-    if (b.story == id && (b.start == pos || b.end == pos)) return true;
-  for (const Shape& sh : s_.shapes)
-    if (sh.anchorStory == id && sh.anchor == pos) return true;
-  return false;
-}
+bool Writer::HasAnchor(std::uint32_t id, long pos) const { return AnchorsOf(id).Any(pos); }
 
 // A story holding the deleted stretch with its revision marks taken off.
 const Story& Writer::DeletedCopy(const Story& st, long a, long b) {

@@ -23,6 +23,38 @@ QString Shown(const std::string& label) {
   return out;
 }
 
+// The blocks of the last layout under one kind of key, each taken at most once: a key's blocks are
+// tried in order from the first not taken yet, so many equal paragraphs cost one look each.
+class Pool {
+ public:
+  Pool(std::vector<Block>& old, std::vector<char>& taken) : old_(old), taken_(taken) {}
+  void Add(std::size_t key, std::size_t i) { byKey_[key].items.push_back(i); }
+  // The first block of the key that fits, marked taken (null when none).
+  template <typename Fits>
+  Block* Take(std::size_t key, Fits&& fits) {
+    auto it = byKey_.find(key);
+    if (it == byKey_.end()) return nullptr;
+    Candidates& c = it->second;
+    while (c.next < c.items.size() && taken_[c.items[c.next]]) ++c.next;
+    for (std::size_t k = c.next; k < c.items.size(); ++k) {
+      const std::size_t i = c.items[k];
+      if (taken_[i] || !fits(old_[i])) continue;
+      taken_[i] = 1;
+      return &old_[i];
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Candidates {
+    std::vector<std::size_t> items;
+    std::size_t next = 0;
+  };
+  std::vector<Block>& old_;
+  std::vector<char>& taken_;
+  std::unordered_map<std::size_t, Candidates> byKey_;
+};
+
 // Builds the blocks of one story.
 class Builder {
  public:
@@ -269,10 +301,13 @@ class Builder {
   // the section break that ends its part), found by the caller (-1: found here).
   std::vector<Block> Blocks(std::uint32_t story, std::vector<Block>& old, long from = 0, long to = -1, int section = 0,
                             long markAfter = -1) {
-    std::unordered_multimap<std::size_t, std::size_t> pool, raws;
+    // the old blocks whose shaping can be taken over, by what they show and by their positions;
+    // one taken either way is taken for both
+    std::vector<char> taken(old.size(), 0);
+    Pool pool(old, taken), raws(old, taken);
     for (std::size_t i = 0; i < old.size(); ++i) {
-      pool.emplace(old[i].key, i);
-      if (old[i].paragraph && old[i].paragraph->shaped) raws.emplace(old[i].raw, i);
+      if (old[i].shaped()) pool.Add(old[i].key, i);
+      if (old[i].paragraph && old[i].paragraph->shaped) raws.Add(old[i].raw, i);
     }
     std::vector<Block> out;
     const office::word::Story* st = c_.findStory(story);
@@ -330,16 +365,11 @@ class Builder {
         // an unchanged paragraph of the last layout is taken as it is, not built again
         std::map<int, int> notesBefore = notes_;
         b.raw = RawKey(story, *st, pos, end, piece ? -1 : mark, section, first ? mark : -1, mark);
-        auto same = raws.equal_range(b.raw);
-        for (auto it = same.first; it != same.second; ++it) {
-          Block& o = old[it->second];
-          if (!o.paragraph || o.end - o.start != b.end - b.start) continue;
-          b.paragraph = std::move(o.paragraph);
+        if (Block* o = raws.Take(b.raw, [&](const Block& o) { return o.paragraph && o.end - o.start == b.end - b.start; })) {
+          b.paragraph = std::move(o->paragraph);
           b.paragraph->start = pos;
           b.paragraph->end = end;
-          b.key = o.key;
-          raws.erase(it);
-          break;
+          b.key = o->key;
         }
         if (!b.paragraph) {
           notes_ = std::move(notesBefore);
@@ -354,14 +384,11 @@ class Builder {
         pos = end + 1;
       }
       // the same content shaped before: keep its shaping
-      auto range = pool.equal_range(b.key);
-      for (auto it = range.first; it != range.second && !b.shaped(); ++it) {
-        Block& o = old[it->second];
-        if ((!o.paragraph && o.rows.empty()) || o.end - o.start != b.end - b.start || !o.shaped()) continue;
-        Adopt(o, b);
-        pool.erase(it);
-        break;
-      }
+      if (!b.shaped())
+        if (Block* o = pool.Take(b.key, [&](const Block& o) {
+              return (o.paragraph || !o.rows.empty()) && o.end - o.start == b.end - b.start && o.shaped();
+            }))
+          Adopt(*o, b);
       b.ForEachParagraph([](Paragraph& p) {
         if (!p.shaped) p.height = p.Estimate();
       });

@@ -416,6 +416,19 @@ TEST(DocumentInput, TheHostRaisesItsEventsForTheUsersActions) {
   EXPECT_EQ("DocumentBeforeSave", events.back());
   EXPECT_TRUE(doc->saved());
   EXPECT_EQ("C:\\Work\\Memo.doc", doc->path());
+  // Ctrl+O: the Open dialog, and the file chosen there opens
+  {
+    auto other = word.app->documents().Add("");
+    other->Me().Call("SaveAs", "C:\\Work\\Letter.doc");
+    other->Close(0);
+  }
+  ui::automation::WhenShown("frmFileDialog", [](ui::automation::FormDriver& f) {
+    f.SetText("txtFileName", "C:\\Work\\Letter.doc");
+    f.Press("cmdOK");
+  });
+  QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(0u, ui::automation::PendingScripts()) << "the Open dialog was shown";
+  EXPECT_NE(nullptr, word.app->documents().Find("Letter.doc"));
   ui::automation::ClearScripts();
 }
 

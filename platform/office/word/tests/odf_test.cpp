@@ -179,6 +179,17 @@ TEST(WordOdf, SavedAndReadBackIsTheSameModel) {
   EXPECT_EQ(r.doc.Get("Endnotes").ToObject().Get("Count").ToLong(), 1);
   EXPECT_EQ(r.doc.Get("Shapes").ToObject().Call("Item", "KZMTickmark_1").ToObject().Get("Visible").ToLong(), 0);
   EXPECT_TRUE(r.doc.Get("Bookmarks").ToObject().Call("Exists", "TitleMark").ToBool());
+  // The model holds the body once read: the file's tree keeps only its declarations, and the file
+  // written from the model is the same.
+  WordDoc q;
+  auto again = office::DocumentFile::Parse(xml, office::Host::Word, "x");
+  ReadDocument(q.content(), *again);
+  for (xmlNodePtr n = again->Content()->children; n; n = n->next) {
+    const std::string name = n->type == XML_ELEMENT_NODE ? reinterpret_cast<const char*>(n->name) : "";
+    EXPECT_TRUE(name != "p" && name != "h" && name != "list" && name != "table" && name != "section") << name;
+  }
+  WriteDocument(q.content(), *again);
+  EXPECT_EQ(Dump(*LoadFlatOdf(again->Serialize())), Dump(d.content()));
 }
 
 // Written text is a function of the content alone: a read-write-read round trip is a fixed point
@@ -321,10 +332,18 @@ TEST(WordOdf, LargeAndHostileFiles) {
   auto c = LoadFlatOdf(big);
   ASSERT_EQ(c->state().pictures.size(), 1u);
   EXPECT_EQ(c->state().pictures.begin()->second.data.size(), data.size());
+  // 9 million positions (a document of about 100,000 paragraphs): read.
+  {
+    std::string long9 = empty;
+    std::string spaces;
+    for (int i = 0; i < 90; ++i) spaces += "<text:s text:c=\"100000\"/>";
+    long9.insert(at, "<text:p>" + spaces + "</text:p>");
+    EXPECT_GT(LoadFlatOdf(long9)->Length(kMainStory), 9'000'000);
+  }
   // Spaces by count asking for more than a story holds: refused, not a hang.
   std::string flood = empty;
   std::string spaces;
-  for (int i = 0; i < 100; ++i) spaces += "<text:s text:c=\"100000\"/>";
+  for (int i = 0; i < 340; ++i) spaces += "<text:s text:c=\"100000\"/>";
   flood.insert(at, "<text:p>" + spaces + "</text:p>");
   EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(flood); }), 5792);
   // Cut in the middle of an element.

@@ -35,6 +35,13 @@ class CommandBarsWidget : public QWidget {
 
   // Draws the bars again now (it also does so, queued, after every change).
   void Rebuild();
+  // Whether its window is the one in use (the host's active document): the bars of another window
+  // are drawn again only once it is in use again (CatchUp, or its window activated). Unset: always.
+  void SetInUse(std::function<bool()> inUse) { inUse_ = std::move(inUse); }
+  // A change drawn late: draws it now if the bars changed since they were last drawn.
+  void CatchUp() {
+    if (stale_) scheduleRebuild();
+  }
   // Shows a shortcut menu ("cell", "Text"...) at a point of the screen; its items click their
   // controls as the bars' items do. Null when there is no such bar or it shows nothing.
   QMenu* ShowPopup(const std::string& name, const QPoint& globalPos);
@@ -84,6 +91,7 @@ class CommandBarsWidget : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // One item of the menu bar as drawn: the action shown and what to delete with it.
@@ -111,10 +119,11 @@ class CommandBarsWidget : public QWidget {
   std::vector<QToolBar*> toolBars_;
   std::vector<BarView> toolViews_;  // what each toolbar shows
   std::function<void(const vb::Error&)> onError_;
+  std::function<bool()> inUse_;
   std::map<int, ComboSource> combos_;
   WindowList windows_;
   bool pending_ = false;  // a queued rebuild
-  bool stale_ = false;    // changed while hidden
+  bool stale_ = false;    // changed while hidden or not in use
   int listener_ = 0;
   int locator_ = 0;
   std::shared_ptr<bool> alive_;

@@ -101,6 +101,8 @@ class Application : public com::DispatchBase {
   // user cancelled a prompt or that dialog: that document and the ones after it stay open and the
   // host goes on.
   bool ExitByUser();
+  // A built-in command as its menu item runs it ("Open", "Save", "Print", ...).
+  void RunBuiltIn(const std::string& action);
   // Quit was called (or the host was released): the message loop ends after the running call.
   void RequestQuit();
   bool quitting() const { return quitting_; }

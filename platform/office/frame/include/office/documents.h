@@ -83,6 +83,8 @@ class DocumentModel {
   virtual void Load(DocumentFile& file) = 0;
   // Before every save: write the model's part into the file.
   virtual void Store(DocumentFile& file) = 0;
+  // After a save that wrote the file: what Store put in the file for the save alone may go.
+  virtual void Saved(DocumentFile& /*file*/) {}
   // What the document's window shows; asked when the window is drawn, activated, saved, or when
   // the model calls Document::RefreshWindow. Nothing by default.
   virtual DocumentContent Content() { return {}; }

@@ -28,6 +28,7 @@
 #pragma once
 #include <libxml/tree.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -188,6 +189,9 @@ class DocumentFile {
   // The file's bytes as Save writes them (UTF-8, the declaration first). Adds the metadata to the
   // tree for the time of the call: one thread at a time per file.
   std::string Serialize() const;
+  // The same bytes handed to write piece by piece as they are made (false from write stops it);
+  // false when the text was not written whole.
+  bool WriteTo(const std::function<bool(std::string_view)>& write) const;
 
   DocumentKind kind() const { return kind_; }
   Host host() const { return HostOf(kind_); }

@@ -42,6 +42,9 @@ void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNo
 // rest (properties, settings). Once read, the file's office:spreadsheet is emptied: the model is
 // the workbook, written back into the file by the next WriteSpreadsheet.
 void WriteSpreadsheet(const Book& book, DocumentFile& file);
+// Once the file is written: the sheets WriteSpreadsheet put in the tree go (the book holds them; the
+// next WriteSpreadsheet writes them again), with the memory they took.
+void SavedSpreadsheet(DocumentFile& file);
 void ReadSpreadsheet(Book& book, DocumentFile& file);
 // The same as the file is read, so that the tree never holds the sheets:
 //   auto file = DocumentFile::Load(path, Host::Excel, NewBookReader());

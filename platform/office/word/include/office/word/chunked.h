@@ -72,6 +72,20 @@ class ChunkedSeq {
 
   ChunkedSeq() = default;
   ChunkedSeq(std::vector<T> items) { Assign(std::move(items)); }
+  // Takes items already cut in chunks (in order; empty ones are dropped, none longer than twice
+  // kChunk), without copying them.
+  static ChunkedSeq FromChunks(std::vector<std::vector<T>> chunks) {
+    ChunkedSeq out;
+    out.stamp_ = NewStamp();
+    for (std::vector<T>& c : chunks) {
+      if (c.empty()) continue;
+      if (!out.spine_) out.spine_ = std::make_shared<Spine>();
+      out.size_ += c.size();
+      out.spine_->chunks.push_back(std::make_shared<Chunk>(Chunk{std::move(c)}));
+      out.spine_->ends.push_back(out.size_);
+    }
+    return out;
+  }
   ChunkedSeq& operator=(std::vector<T> items) {
     Assign(std::move(items));
     return *this;

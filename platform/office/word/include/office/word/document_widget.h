@@ -43,6 +43,7 @@ class DocumentWidget : public QAbstractScrollArea {
     std::function<void()> selectionChanged;      // the user moved the selection
     std::function<void(QPoint global)> rightClick;  // the shortcut menu at a screen point
     std::function<void()> save;                  // Ctrl+S
+    std::function<void()> open;                  // Ctrl+O
     std::function<void(const vb::Error&)> refused;  // the model refused an edit
     std::function<void()> refreshed;             // drawn again after a change of content, view or selection
   };

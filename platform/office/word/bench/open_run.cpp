@@ -1,0 +1,115 @@
+// Timed run: documents of 1,000, 10,000 and 100,000 paragraphs (the benchmarks' sample document)
+// opened as the host opens them (the file parsed, the model read), hidden and then shown in a window
+// laid out to its end, against libxml2 parsing the same file alone: thread CPU time, and the memory
+// the open document holds (heap in use, the file's text left out) against the file's size. Each
+// size runs in a child process of its own, so that one's memory does not hide the next's.
+//
+//   office_word_open_run [PARAGRAPHS...]
+#include <libxml/parser.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "office/document_file.h"
+#include "office/word/document_widget.h"
+#include "office/word/objects.h"
+#include "sample_document.h"
+#include "testing/bench_ratio.h"
+#include "testing/in_child.h"
+#include "testing/temp_prefix.h"
+#include "ui/app.h"
+
+namespace {
+
+using namespace office::word;
+using testing_support::ThreadCpuNs;
+
+double HeapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+struct Figures {
+  double fileMb = 0, parseMs = 0, openMs = 0, hiddenMb = 0, shownMs = 0, shownMb = 0;
+  long positions = 0;
+};
+
+// The least CPU time of three runs of f, in milliseconds.
+template <typename F>
+double BestMs(F&& f) {
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    const double t = ThreadCpuNs();
+    f();
+    best = std::min(best, (ThreadCpuNs() - t) / 1e6);
+  }
+  return best;
+}
+
+Figures Measure(int paragraphs) {
+  Figures out;
+  const std::string xml = bench::MakeSampleFile(paragraphs);
+  out.fileMb = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
+  out.parseMs = BestMs([&] {
+    xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x", nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlFreeDoc(d);
+  });
+  out.openMs = BestMs([&] {
+    auto file = office::DocumentFile::Parse(xml, office::Host::Word, "Sample.doc");
+    auto c = std::make_shared<Content>();
+    ReadDocument(*c, *file);
+  });
+  malloc_trim(0);
+  const double before = HeapMb();
+  // what the host holds for an open document: its file and its content
+  auto ctx = std::make_shared<DocContext>();
+  auto host = std::make_shared<com::DispatchBase>("Document");
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "Sample.doc");
+  ReadDocument(*ctx->content, *file);
+  out.positions = static_cast<long>(ctx->content->state().stories.at(kMainStory).text.size());
+  malloc_trim(0);
+  out.hiddenMb = HeapMb() - before;
+  AddDocumentMembers(*host, ctx);
+  ctx->document = host;
+  auto window = NewWindow(ctx);
+  const double t = ThreadCpuNs();
+  {
+    DocumentWidget w(ctx, window);
+    w.resize(900, 700);
+    w.show();
+    w.viewport()->repaint();
+    // laid out to its end, as the window's background shaping does (64 blocks a turn) while the user waits
+    for (int i = 0; i < paragraphs / 64 + 100; ++i) QApplication::processEvents();
+    out.shownMs = (ThreadCpuNs() - t) / 1e6;
+    malloc_trim(0);
+    out.shownMb = HeapMb() - before;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 100000};
+  testing_support::TempPrefix prefix;
+  ui::Application();
+  std::printf("thread CPU times (least of 3); memory: heap in use for the open document\n");
+  for (int n : sizes) {
+    std::fflush(stdout);
+    Figures f;
+    int status = 0;
+    if (!testing_support::InChild<Figures>([n](Figures& m) { m = Measure(n); }, &f, &status)) {
+      std::printf("%d paragraphs: the run failed (status %d)\n", n, status);
+      continue;
+    }
+    std::printf("%d paragraphs (%ld positions), file %.1f MB: libxml2 parse %.1f ms; open %.1f ms, ratio %.2f; "
+                "hidden %.1f MB (%.2f x the file); shown and laid out %.1f ms, %.1f MB (%.2f x the file)\n",
+                n, f.positions, f.fileMb, f.parseMs, f.openMs, f.openMs / f.parseMs, f.hiddenMb, f.hiddenMb / f.fileMb,
+                f.shownMs, f.shownMb, f.shownMb / f.fileMb);
+  }
+  return 0;
+}
