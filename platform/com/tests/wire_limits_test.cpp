@@ -73,7 +73,8 @@ TEST_F(WireLimits, ValuesNestedTooDeepOrWithBoundsTheMessageDoesNotFillAreRefuse
 // small depth ("server busy"), the call-backs end when the peer does not confirm them in time, and
 // the server serves its well-formed client again.
 TEST(WireLimitsNested, CallsNestedInsideWaitsAreRefusedAndUnansweredCallBacksEnd) {
-  setenv("KITRA_COM_CALL_TIMEOUT_MS", "3000", 1);
+  com::detail::CallTimeoutMs();  // this process keeps its own
+  setenv("KITRA_COM_CALL_TIMEOUT_MS", "3000", 1);  // the server's
   TestServer fixture;
   ASSERT_NO_FATAL_FAILURE(fixture.Start());
   unsetenv("KITRA_COM_CALL_TIMEOUT_MS");
