@@ -198,7 +198,7 @@ Message Runtime::call(const std::string& dest, const std::string& path, const ch
       w.u32(serial);
       std::weak_ptr<Confirmation> of = known;
       known->askedAt = now;
-      known->asking = bus.ask(dest, "/com", "Serving", w.view(), [of, clock](const Message& r) {
+      known->asking = bus.ask(dest, "/com", "Serving", w.view(), [of](const Message& r) {
         auto k = of.lock();
         if (!k) return;
         k->asking = 0;
