@@ -80,6 +80,20 @@ std::string As(uid_t uid, gid_t gid, std::vector<gid_t> groups, const std::funct
   return answer;
 }
 
+// A folder of the test below the temporary folder (mode 0755) in *top; "" and the reason when the
+// other account cannot reach it.
+std::string MakeTop(const char* stem, fs::path* top) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) return "mkdtemp failed";
+  *top = tmpl;
+  if (chmod(top->c_str(), 0755) != 0) return "chmod failed";
+  for (fs::path p = top->parent_path(); p != p.root_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) == 0 && (st.st_mode & 01) == 0) return p.string() + " is closed to other accounts";
+  }
+  return "";
+}
+
 // An access ACL as the kernel keeps it: the owner's, group's and others' entries from mode, the
 // named entries (tag 2 a user, 8 a group) and their mask. False with errno when it cannot be set.
 struct AclEntry {
@@ -108,18 +122,27 @@ bool SetAcl(const fs::path& p, mode_t mode, std::vector<AclEntry> named, std::ui
 
 }  // namespace
 
+// The two accounts, the firm's group, and a folder of the test that the other account can reach.
+class FieldDataSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = Accounts(&peer, &peerGroup, &firm); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = MakeTop("kitra-engagements", &top); !why.empty()) GTEST_SKIP() << why;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!top.empty()) fs::remove_all(top, ec);
+  }
+  uid_t peer = 0;
+  gid_t peerGroup = 0, firm = 0;
+  testing_support::TempPrefix prefix;
+  fs::path top;
+};
+
 // Named entries of an ACL that let another account write the folder or the file make it untrusted
 // as the mode bits do; entries the mask leaves without writing, and groups the user belongs to, do
 // not. The other account then rewrites the client's name in the file it was let write.
-TEST(FieldDataSearch, PassesOverAFileThatAnACLLetsAnotherAccountWrite) {
-  uid_t peer = 0;
-  gid_t peerGroup = 0, firm = 0;
-  if (std::string why = Accounts(&peer, &peerGroup, &firm); !why.empty()) GTEST_SKIP() << why;
-  testing_support::TempPrefix prefix;
-  std::string tmpl = (fs::temp_directory_path() / "kitra-acl-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const fs::path top = tmpl;
-  ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+TEST_F(FieldDataSearch, PassesOverAFileThatAnACLLetsAnotherAccountWrite) {
   const std::uint16_t rw = 6, rwx = 7, r = 4;
   const struct {
     const char* what;
@@ -167,25 +190,11 @@ TEST(FieldDataSearch, PassesOverAFileThatAnACLLetsAnotherAccountWrite) {
       EXPECT_EQ(wrote, "ok");
     }
   }
-  std::error_code ec;
-  fs::remove_all(top, ec);
 }
 
 // Each folder holds a field-data file and, two folders below, a document's folder. The lookup runs
 // as root, which stands for the user; the other account plants its files itself.
-TEST(FieldDataSearch, PassesOverAFileThatAnotherAccountCouldHavePutThere) {
-  uid_t peer = 0;
-  gid_t peerGroup = 0, firm = 0;
-  if (std::string why = Accounts(&peer, &peerGroup, &firm); !why.empty()) GTEST_SKIP() << why;
-  testing_support::TempPrefix prefix;
-  std::string tmpl = (fs::temp_directory_path() / "kitra-engagements-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const fs::path top = tmpl;
-  ASSERT_EQ(chmod(top.c_str(), 0755), 0);
-  for (fs::path p = top.parent_path(); p != p.root_path(); p = p.parent_path()) {
-    struct stat st {};
-    if (stat(p.c_str(), &st) == 0 && (st.st_mode & 01) == 0) GTEST_SKIP() << p << " is closed to other accounts";
-  }
+TEST_F(FieldDataSearch, PassesOverAFileThatAnotherAccountCouldHavePutThere) {
   enum Writer { kUser, kPeer, kUserForPeer };  // kUserForPeer: the user's file handed to the other account
   const struct {
     const char* what;
@@ -231,6 +240,4 @@ TEST(FieldDataSearch, PassesOverAFileThatAnotherAccountCouldHavePutThere) {
     const std::string found = As(0, 0, groups, [&] { return basFieldData::FindFieldDataFile(document); });
     EXPECT_EQ(found, c.taken ? file : "");
   }
-  std::error_code ec;
-  fs::remove_all(top, ec);
 }
