@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (xl::Notation m : {xl::Notation::A1, xl::Notation::R1C1, xl::Notation::ODF}) {
       std::string out = xl::RenderFormula(*f, m, *book, sheet, 3, 3);
       auto g = xl::ParseFormula(out, m, *book, sheet, 3, 3);
+      if (!g && m != xl::Notation::ODF && out.size() + 1 > xl::kMaxFormulaLength) continue;  // longer than Excel's
       if (!g) fuzzing::Fail("a written formula does not parse");
       if (xl::RenderFormula(*g, m, *book, sheet, 3, 3) != out) fuzzing::Fail("a written formula reads back different");
     }

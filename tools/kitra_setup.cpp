@@ -362,10 +362,12 @@ int main(int argc, char** argv) {
     std::sort(regFiles.begin(), regFiles.end());
     for (const fs::path& f : regFiles) {
       std::string error;
-      if (!win::RegImportFile(f.string(), &error)) {
+      std::vector<std::string> skipped;
+      if (!win::RegImportFile(f.string(), &error, &skipped)) {
         std::cerr << "kitra-setup: " << f << ": " << error << "\n";
         ++failures;
       }
+      for (const std::string& s : skipped) std::cerr << "kitra-setup: " << f << ": " << s << ": not imported\n";
     }
   }
   if (show) Show();

@@ -201,7 +201,7 @@ std::int32_t TakeSlot(MultiUserFile& f, char* buffer, std::int32_t bufferSize) {
   std::vector<char> record(static_cast<size_t>(kUserRecord), '\0');
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!f.Length(&length)) return Negated(f);
-    std::int64_t records = length / kUserRecord;
+    std::int64_t records = std::min(length, kUserFileLimit) / kUserRecord;
     for (std::int64_t slot = 1; slot < records; ++slot) {
       if (!f.Lock(slot * kUserRecord, 1)) continue;
       // The lock-out is tested while the slot is held, so that nobody is admitted while another
@@ -266,6 +266,7 @@ std::int32_t TakeLockOut(MultiUserFile& f, std::string_view text, char* buffer, 
   };
   std::int64_t length = 0;
   if (!f.Length(&length)) return giveBack(Negated(f));
+  length = std::min(length, kUserFileLimit);  // no slot lies past the limit, whatever the file's length
   std::vector<char> whole(static_cast<size_t>(std::max<std::int64_t>(length, 1)), '\0');
   if (!f.Seek(0) || !f.Read(whole.data(), static_cast<std::uint32_t>(length))) return giveBack(0);  // others hold slots
   const std::int32_t result =
@@ -379,7 +380,7 @@ void KZMAPI SignInUserReadNext(const char* fileNameText, char* buffer, std::int3
   const int cap = std::min(Capacity(bufferSize), 511);
   std::int64_t length = 0;
   if (!f->Length(&length)) return;
-  const std::int64_t records = length / kUserRecord;
+  const std::int64_t records = std::min(length, kUserFileLimit) / kUserRecord;
   for (std::int64_t slot = f->readCursor; slot < records; ++slot) {
     if (slot != f->ownSlot && !HeldByOther(*f, slot)) continue;
     if (!ReadText(*f, slot * kUserRecord + 1, buffer, cap - 1)) EmptyBuffer(buffer, bufferSize);
@@ -418,7 +419,7 @@ std::int32_t KZMAPI iCountUsers(const char* fileNameText) {
   std::int64_t length = 0;
   if (!f->Length(&length)) return Negated(*f);
   if (length < 2 * kUserRecord) return 0;
-  for (std::int64_t slot = 1; slot < length / kUserRecord; ++slot)
+  for (std::int64_t slot = 1; slot < std::min(length, kUserFileLimit) / kUserRecord; ++slot)
     if (HeldByOther(*f, slot)) ++count;
   return count;
 }

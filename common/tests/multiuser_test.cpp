@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "../../platform/win/tests/child_process.h"
 #include "kzmcommon/multiuser.h"
+#include "testing/second_account.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 #include "win/locks.h"
@@ -254,6 +256,44 @@ TEST_F(MultiUserTest, DamagedAndFullFiles) {
   EXPECT_EQ(iCountUsers(kUsers), 99);
   for (size_t i = 0; i < holders.size(); ++i)
     if (i != 41) win::CloseHandle(holders[i]);
+}
+
+// Another account of the firm makes the shared sign-in file a sparse terabyte: what each reader
+// looks at stops at the file's limit, so a lock-out, a count and a sign-in cost what a full file
+// costs.
+TEST_F(MultiUserTest, AFileAnotherAccountMadeHugeIsReadNoFurtherThanItsLimit) {
+  uid_t peer = 0;
+  gid_t peerGroup = 0;
+  if (std::string why = testing_support::SecondAccount(&peer, &peerGroup); !why.empty()) GTEST_SKIP() << why;
+  std::string dir = (std::filesystem::temp_directory_path() / "kitra-firm-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  ASSERT_EQ(chown(dir.c_str(), 0, peerGroup), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 02775), 0);
+  const std::string host = dir + "/users.dat";
+  const std::string users = win::WindowsPathOf(host);
+  EXPECT_EQ(Call({"lock", users}), "1|");
+  ASSERT_EQ(chown(host.c_str(), 0, peerGroup), 0);
+  ASSERT_EQ(chmod(host.c_str(), 0664), 0);
+  auto other = Spawn();
+  EXPECT_EQ(other->Call({"lock", users}), "1|");
+  pid_t pid = fork();
+  if (pid == 0) _exit(setgid(peerGroup) == 0 && setuid(peer) == 0 && truncate(host.c_str(), 1LL << 40) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(std::filesystem::file_size(host), 1ull << 40);
+  EXPECT_EQ(iCountUsers(users.c_str()), 2);
+  EXPECT_EQ(Spawn()->Call({"count", users}), "2");
+  EXPECT_EQ(Call({"lockout", users, "BACKUP by ME"}), "0|");  // the other is signed in
+  EXPECT_EQ(other->Call({"unlock", users}), "1");
+  EXPECT_EQ(Call({"lockout", users, "BACKUP by ME"}), "1|BACKUP by ME");
+  EXPECT_EQ(iPermitUsers(users.c_str()), 1);
+  EXPECT_EQ(UnlockUser(users.c_str()), 1);
+  // the next sign-in finds it damaged and starts it again
+  EXPECT_EQ(Call({"lock", users}), "1|");
+  EXPECT_EQ(std::filesystem::file_size(host), 1024u);
+  EXPECT_EQ(UnlockUser(users.c_str()), 1);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MultiUserTest, TransactionFile) {

@@ -9,6 +9,8 @@
 #include "vb/datetime.h"
 #include "vb/error.h"
 #include "win/files.h"
+#include "win/paths.h"
+#include "win/recordfile.h"
 #include "win/msgbox.h"
 #include "win/unasked_end.h"
 
@@ -100,7 +102,7 @@ void LogError(const std::string& message) {
       vb::DateTime now = vb::Now();
       std::string line = basBranding::GetCompanyID() + " " + vb::FormatDateTime(now, vb::vbShortDate) + " " +
                          vb::FormatDateTime(now, vb::vbLongTime) + " " + message + "\r\n";
-      win::AppendFileBytes(folder + kErrorLogName, line);
+      win::records::AppendToLog(win::HostPath(folder + kErrorLogName), line);  // rotated at 1 MB
     }
   } catch (...) {
   }

@@ -204,6 +204,17 @@ TEST_F(ErrorBox, AnUnaskedEndLeavesItsLineWithTheCompanyInForce) {
   EXPECT_EQ(m[4], "shared_errorlog_test ended unexpectedly: an abort (signal 6)");
 }
 
+// The log is bounded as the suite's other logs: past 1 MB its lines move to Kitra.err.1.
+TEST_F(ErrorBox, TheLogRotatesAtOneMegabyte) {
+  const std::string entry(10000, 'e');
+  for (int i = 0; i < 150; ++i) ErrorLogging::LogError(std::to_string(i) + " " + entry);
+  const std::string log = Log(), older = Read(WorkFolder() + "Kitra.err.1");
+  EXPECT_LE(log.size(), 1u << 20);
+  EXPECT_GT(older.size(), 1000000u);
+  EXPECT_NE(log.find(" 149 e"), std::string::npos);
+  EXPECT_NE(older.find(" 0 e"), std::string::npos);
+}
+
 TEST_F(ErrorBox, UnwritableLogIsIgnored) {
   // A folder where the log file should be: nothing can be written, nothing is raised.
   std::filesystem::create_directories(prefix.host(WorkFolder() + "Kitra.err"));

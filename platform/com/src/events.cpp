@@ -104,7 +104,8 @@ std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, 
     w.u32(static_cast<std::uint32_t>(ids.size()));
     for (const wire::ObjectId& id : ids) w.id(id);
     bool transportFailed = false;
-    reply = rt.call(owner, "/com/events", "Raise", w.view(), &transportFailed);
+    // sinks that do not answer in time are dropped: the raiser's work does not wait on them
+    reply = rt.call(owner, "/com/events", "Raise", w.view(), &transportFailed, EventTimeoutMs());
     if (transportFailed) return out;
     wire::Reader r(reply.bytes());
     if (r.u8() != 0) return out;

@@ -93,6 +93,7 @@ void Runtime::writeVariant(wire::Writer& w, const Variant& v, const std::string&
 
 Variant Runtime::readVariant(wire::Reader& r, const std::string& from) {
   wire::Reader::Nest level(r);
+  r.spend(1);
   std::uint16_t t = r.u16();
   switch (t) {
     case vbEmpty: return Variant();
@@ -122,6 +123,7 @@ Variant Runtime::readVariant(wire::Reader& r, const std::string& from) {
       if (!SafeArray::ElementCount(bounds, &elements)) throw wire::Malformed();
       std::uint32_t count = r.count(2);
       if (count != elements) throw wire::Malformed();
+      if (count > r.itemsLeft()) throw wire::Malformed();  // before anything is allocated for them
       std::vector<Variant> items;
       items.reserve(count);
       for (std::uint32_t i = 0; i < count; ++i) items.push_back(readVariant(r, from));

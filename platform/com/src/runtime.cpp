@@ -1,6 +1,7 @@
 #include "runtime.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 #include <cstdarg>
@@ -137,25 +138,94 @@ void Runtime::releaseName(const std::string& name) {
   if (busOk) bus.releaseName(name);
 }
 
+namespace {
+int LimitMs(const char* variable, int fallback) {
+  const char* v = std::getenv(variable);
+  const long n = v ? std::strtol(v, nullptr, 10) : 0;
+  return n > 0 && n <= 3600000 ? static_cast<int>(n) : fallback;
+}
+
+// What a caller knows of its callee's work on its call: when it last confirmed it, and a question
+// under way.
+struct Confirmation {
+  std::int64_t confirmedAt = 0;
+  std::int64_t askedAt = 0;
+  std::uint32_t asking = 0;
+  bool refused = false;  // the callee serves no such call
+};
+}  // namespace
+
+int EventTimeoutMs() {
+  static const int ms = LimitMs("KITRA_COM_EVENT_TIMEOUT_MS", 20000);
+  return ms;
+}
+
+int CallTimeoutMs() {
+  static const int ms = LimitMs("KITRA_COM_CALL_TIMEOUT_MS", 60000);
+  return ms;
+}
+
 Message Runtime::call(const std::string& dest, const std::string& path, const char* member,
-                      std::string_view payload, bool* transportFailed) {
+                      std::string_view payload, bool* transportFailed, int timeoutMs) {
   if (transportFailed) *transportFailed = false;
+  bool timedOut = false;
   auto fail = [&]() -> Message {
     if (transportFailed) {
       *transportFailed = true;
       return {};
     }
+    if (timedOut)
+      throw vb::Error(RPC_E_TIMEOUT, {}, "Automation error\r\nThis operation returned because the timeout period expired.");
     RaiseError(err::ServerUnavailable);
   };
   if (!ensureBus() || peerDead(dest)) return fail();
   const std::uint32_t serial = bus.send(dest, path, member, payload, true);
   if (!serial) return fail();
+  Transport::Limit limit;
+  auto known = std::make_shared<Confirmation>();
+  if (timeoutMs > 0) {
+    limit.timeoutMs = timeoutMs;
+  } else {
+    // the callee is asked every few seconds whether it still serves the call
+    QElapsedTimer clock;
+    clock.start();
+    limit.check = [this, dest, serial, known, clock] {
+      const std::int64_t now = clock.elapsed();
+      if (known->refused) return false;
+      if (now - known->confirmedAt > CallTimeoutMs()) return false;
+      if (known->asking || now - std::max(known->confirmedAt, known->askedAt) < 2000) return true;
+      wire::Writer w;
+      w.u32(serial);
+      std::weak_ptr<Confirmation> of = known;
+      known->askedAt = now;
+      known->asking = bus.ask(dest, "/com", "Serving", w.view(), [of](const Message& r) {
+        auto k = of.lock();
+        if (!k) return;
+        k->asking = 0;
+        if (r.isError()) {
+          // a peer that knows no such question serves no call of ours; one that has gone, or whose
+          // name has passed on, tells nothing (the bus reports a callee that has gone)
+          const std::string_view e = r.errorName();
+          k->refused = e == "org.freedesktop.DBus.Error.UnknownMethod" || e == "org.freedesktop.DBus.Error.UnknownObject";
+          return;
+        }
+        wire::Reader rd(r.bytes());
+        if (rd.left() >= 1 && rd.u8() == 1) k->confirmedAt = k->askedAt;
+        else k->refused = true;
+      });
+      return true;
+    };
+  }
   ++depth;
   ++busyPumps;
-  Message reply = bus.wait(serial);
+  ++nestedCalls;
+  Message reply = bus.wait(serial, limit, &timedOut);
+  --nestedCalls;
   --busyPumps;
   --depth;
+  if (known->asking) bus.forget(known->asking);
   afterNested();
+  if (timedOut) DebugNote("call %s to %s: no answer in time", member, dest.c_str());
   if (!reply) return fail();
   if (reply.isError()) {
     if (PeerMissing(reply.errorName()) && !dest.empty() && dest[0] == ':') deadPeers.insert(dest);

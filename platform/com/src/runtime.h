@@ -85,10 +85,12 @@ class Runtime {
   bool requestName(const std::string& name, bool queue);
   void releaseName(const std::string& name);
   // A call to another process that waits (serving incoming calls) for its reply. Transport
-  // failures raise 462 (or set *transportFailed when given, without raising).
-  // The reply's bytes are those of the returned message.
+  // failures raise 462, a callee that does not answer in time RPC_E_TIMEOUT (or set
+  // *transportFailed when given, without raising). The reply's bytes are those of the returned
+  // message. With timeoutMs the wait ends then; without, it lasts while the callee confirms it is
+  // still serving the call (it may wait for its user), and ends when it does not.
   Message call(const std::string& dest, const std::string& path, const char* member,
-               std::string_view payload, bool* transportFailed = nullptr);
+               std::string_view payload, bool* transportFailed = nullptr, int timeoutMs = 0);
   void post(const std::string& dest, const std::string& path, const char* member, std::string_view payload);
   void serve(const Message& message);
   void ownerChanged(const std::string& name, const std::string& newOwner);
@@ -114,6 +116,7 @@ class Runtime {
   // after its reply, so that a reference the reply hands back is still held when it arrives.
   struct ServedCall {
     std::string caller;
+    std::uint32_t serial = 0;
     std::vector<std::pair<wire::ObjectId, long>> releases;
   };
   std::vector<ServedCall> servedCalls;
@@ -146,6 +149,9 @@ class Runtime {
   std::vector<void*> libraries;
 
   int depth = 0;
+  // Calls to other processes waiting for their replies; a call from another process that would
+  // nest deeper is refused as the callee of a busy server refuses it.
+  int nestedCalls = 0;
   // pumps of the current loop that serve events while the process is busy (DoEvents, a call
   // waiting for its reply, a server being started); a modal or message loop starts at 0
   int busyPumps = 0;
@@ -179,6 +185,15 @@ Variant ReadInvokeReply(wire::Reader& r, Args& args, const std::string& from);
 // Serves a raise of an event to sinks of this process (events.cpp); the reply's bytes. A sink that
 // `from` was not handed is reported gone.
 QByteArray ServeRaise(wire::Reader& r, const std::string& from);
+
+// Limits of the waits for other processes (ms): an event's sinks answer within the first; a call's
+// callee confirms at least that often that it still serves the call. KITRA_COM_EVENT_TIMEOUT_MS and
+// KITRA_COM_CALL_TIMEOUT_MS set others.
+int EventTimeoutMs();
+int CallTimeoutMs();
+constexpr int kMaxNestedCalls = 16;
+constexpr long RPC_E_CALL_REJECTED = -2147418111;  // 0x80010001 the callee is busy (a call nested too deep)
+constexpr long RPC_E_TIMEOUT = -2147417825;        // 0x8001011F the callee did not answer in time
 
 // With KITRA_COM_DEBUG set, a line "com <pid> <monotonic ms>: <text>" on stderr (printf format).
 bool Debugging();

@@ -104,7 +104,31 @@ void Runtime::serve(const Message& message) {
     bus.replyError(message, "org.freedesktop.DBus.Error.UnknownInterface", message.interface());
     return;
   }
-  servedCalls.push_back({from, {}});
+  if (path == "/com" && member == "Serving") {
+    // whether a call of the asker is being served here (it may wait for the user or another process)
+    wire::Writer w;
+    try {
+      wire::Reader r(payload);
+      const std::uint32_t serial = r.u32();
+      bool serving = false;
+      for (const ServedCall& c : servedCalls) serving = serving || (c.caller == from && c.serial == serial);
+      w.u8(serving ? 1 : 0);
+    } catch (const wire::Malformed&) {
+      bus.replyError(message, "org.freedesktop.DBus.Error.InvalidArgs", "malformed request");
+      return;
+    }
+    reply(w.bytes());
+    return;
+  }
+  if (nestedCalls >= kMaxNestedCalls && path != "/com" && path.rfind("/com/post/", 0) != 0) {
+    // a call that would nest too deep inside this process's waits: busy, as a server says
+    wire::Writer w;
+    WriteError(w, vb::Error(RPC_E_CALL_REJECTED, {}, "Automation error\r\nCall was rejected by callee."));
+    reply(w.bytes());
+    DebugNote("call from %s refused: %d calls under way", from.c_str(), nestedCalls);
+    return;
+  }
+  servedCalls.push_back({from, message.serial(), {}});
   struct AfterReply {
     Runtime& rt;
     ~AfterReply() { rt.endServedCall(); }

@@ -1,11 +1,14 @@
 #include "transport.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <dbus/dbus.h>
+
+#include <QElapsedTimer>
 
 namespace com::detail {
 namespace {
@@ -133,6 +136,7 @@ const char* Message::interface() const { return OrEmpty(dbus_message_get_interfa
 const char* Message::member() const { return OrEmpty(dbus_message_get_member(m_)); }
 const char* Message::sender() const { return OrEmpty(dbus_message_get_sender(m_)); }
 const char* Message::errorName() const { return OrEmpty(dbus_message_get_error_name(m_)); }
+std::uint32_t Message::serial() const { return m_ ? dbus_message_get_serial(m_) : 0; }
 
 std::string_view Message::bytes() const {
   DBusMessageIter it, sub;
@@ -186,19 +190,68 @@ std::uint32_t Transport::send(const std::string& dest, const std::string& path, 
   return ok ? serial : 0;
 }
 
-Message Transport::wait(std::uint32_t serial) {
+namespace {
+std::int64_t NowMs() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
+}  // namespace
+
+Message Transport::wait(std::uint32_t serial, const Limit& limit, bool* timedOut) {
   Wait w;
   waits_[serial] = &w;
+  if (limit.timeoutMs > 0) w.deadline = NowMs() + limit.timeoutMs;
+  w.check = limit.check;
+  const bool limited = w.deadline || w.check;
   if (connected()) {
     QEventLoop loop;
     w.loop = &loop;
     waiting_.push_back(&w);
+    if (limited) {
+      if (!ticker_) {
+        ticker_ = new QTimer;
+        ticker_->setInterval(250);
+        QObject::connect(ticker_, &QTimer::timeout, [this] { tick(); });
+      }
+      if (!ticker_->isActive()) ticker_->start();
+    }
     loop.exec();
-    waiting_.pop_back();
+    waiting_.pop_back();  // the ticker stops at its next turn without waits
   }
   waits_.erase(serial);
   if (w.hold && !inbox_.empty()) postPump();  // what came after the reply, once it has been read
+  if (timedOut) *timedOut = w.timedOut;
   return std::move(w.reply);
+}
+
+Message Transport::wait(std::uint32_t serial) { return wait(serial, Limit(), nullptr); }
+
+void Transport::tick() {
+  if (waiting_.empty()) {
+    ticker_->stop();
+    return;
+  }
+  const std::int64_t now = NowMs();
+  const std::vector<Wait*> under = waiting_;
+  for (Wait* w : under) {
+    if (w->done || (!w->deadline && !w->check)) continue;
+    if (std::find(waiting_.begin(), waiting_.end(), w) == waiting_.end()) continue;
+    if ((w->deadline && now >= w->deadline) || (w->check && !w->check())) {
+      w->timedOut = w->done = true;
+      if (w->loop) w->loop->quit();
+    }
+  }
+}
+
+std::uint32_t Transport::ask(const std::string& dest, const std::string& path, const char* member,
+                             std::string_view payload, std::function<void(const Message&)> answer) {
+  const std::uint32_t serial = send(dest, path, member, payload, true);
+  if (serial) callbacks_[serial] = std::move(answer);
+  return serial;
 }
 
 void Transport::reply(const Message& call, std::string_view payload) {

@@ -14,6 +14,7 @@
 struct DBusConnection;
 struct DBusMessage;
 class QEventLoop;
+class QTimer;
 
 namespace com::detail {
 
@@ -39,6 +40,7 @@ class Message {
   const char* member() const;
   const char* sender() const;
   const char* errorName() const;
+  std::uint32_t serial() const;
   // The first argument when it is an "ay" (without a copy); empty otherwise.
   std::string_view bytes() const;
 
@@ -57,10 +59,22 @@ class Transport {
   // serial, 0 when it cannot be sent (no connection, invalid name or path).
   std::uint32_t send(const std::string& dest, const std::string& path, const char* member,
                      std::string_view payload, bool expectReply);
+  // How long a wait may last: a time-out (0: none) and a check made about every second, false
+  // giving up.
+  struct Limit {
+    int timeoutMs = 0;
+    std::function<bool()> check;
+  };
   // Waits for the reply to serial running the event loop, so incoming calls are served
-  // meanwhile. An empty message when the connection is lost. What arrives after the reply is
-  // handled after the caller has read it.
+  // meanwhile. An empty message when the connection is lost or the limit passed (*timedOut then).
+  // What arrives after the reply is handled after the caller has read it.
+  Message wait(std::uint32_t serial, const Limit& limit, bool* timedOut);
   Message wait(std::uint32_t serial);
+  // A method call whose reply goes to answer from the event loop; its serial, 0 when not sent.
+  // forget drops the answer of one that is no longer wanted.
+  std::uint32_t ask(const std::string& dest, const std::string& path, const char* member, std::string_view payload,
+                    std::function<void(const Message&)> answer);
+  void forget(std::uint32_t serial) { callbacks_.erase(serial); }
 
   void reply(const Message& call, std::string_view payload);
   void replyText(const Message& call, const std::string& text);  // one "s" argument
@@ -106,7 +120,11 @@ class Transport {
     // has read it (while its wait is the innermost one).
     std::uint64_t before = 0;
     bool hold = false;
+    bool timedOut = false;
+    std::int64_t deadline = 0;  // monotonic ms; 0: none
+    std::function<bool()> check;
   };
+  void tick();  // the limits of the waits under way
   void handle(Message& m);
   void matchRule(const std::string& name, bool add);
 
@@ -119,6 +137,7 @@ class Transport {
   std::unordered_map<std::uint32_t, Wait*> waits_;
   std::vector<Wait*> waiting_;  // the waits under way, the innermost last
   std::unordered_map<std::uint32_t, std::function<void(const Message&)>> callbacks_;
+  QTimer* ticker_ = nullptr;
 };
 
 }  // namespace com::detail

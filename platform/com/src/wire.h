@@ -12,6 +12,10 @@ namespace com::wire {
 // How deep values may nest (a Variant array holding arrays): readers refuse deeper values and
 // writers do not send them.
 constexpr int kMaxNesting = 32;
+// The values one message may decode to (each array element one) and the bytes of their texts:
+// a peer's message costs the reader no more memory than these, whatever its items claim.
+constexpr std::size_t kMaxItems = 1u << 20;
+constexpr std::size_t kMaxTextBytes = 256u << 20;
 
 // An object's id: 128 random bits, so that no peer can guess one it was not handed.
 struct ObjectId {
@@ -79,6 +83,8 @@ class Reader {
   std::string str() {
     std::uint32_t n = u32();
     need(n);
+    if (n > textLeft_) throw Malformed();
+    textLeft_ -= n;
     std::string s(buf_.data() + pos_, n);
     pos_ += n;
     return s;
@@ -91,6 +97,12 @@ class Reader {
     return n;
   }
   std::size_t left() const { return buf_.size() - pos_; }
+  // Values decoded from here on: past the message's budget it is malformed.
+  void spend(std::size_t items) {
+    if (items > itemsLeft_) throw Malformed();
+    itemsLeft_ -= items;
+  }
+  std::size_t itemsLeft() const { return itemsLeft_; }
   bool atEnd() const { return pos_ >= buf_.size(); }
 
   // One level of a nested value, for as long as it is read; deeper than kMaxNesting is malformed.
@@ -123,6 +135,7 @@ class Reader {
   std::string_view buf_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  std::size_t itemsLeft_ = kMaxItems, textLeft_ = kMaxTextBytes;
 };
 
 }  // namespace com::wire

@@ -113,6 +113,28 @@ TEST_F(EventsAcrossProcesses, AKilledClientsSinksAreDroppedAndTheOthersStillServ
   EXPECT_EQ(0, Raise(source).dropped);
 }
 
+// A sink that never answers (its handler waits on and on, serving other calls) holds up neither
+// the raise nor the sinks after it: within the event time-out it is dropped, and the next raise
+// does not wait on it.
+TEST_F(EventsAcrossProcesses, ASinkThatNeverAnswersIsDroppedInItsTime) {
+  setenv("KITRA_COM_EVENT_TIMEOUT_MS", "3000", 1);  // for the server started here
+  com::Object source = com::CreateObject("KitraTest.Multi");
+  unsetenv("KITRA_COM_EVENT_TIMEOUT_MS");
+  Advise(source, "A", "a1", "log");
+  Advise(source, "B", "b1", "stall");
+  Advise(source, "A", "a2", "log");
+  Raised r = Raise(source);
+  EXPECT_EQ("a1=F,a2=F", r.trail);
+  EXPECT_EQ(2, r.called);
+  EXPECT_EQ(1, r.dropped);
+  EXPECT_EQ(2, r.count);
+  r = Raise(source);
+  EXPECT_EQ("a1=F,a2=F", r.trail);
+  EXPECT_EQ(0, r.dropped);
+  // the stalled client still serves calls
+  EXPECT_GT(other.Call("Pid").ToLong(), 0);
+}
+
 TEST_F(EventsAcrossProcesses, ThirtyAndMoreSinksOfOneProcess) {
   com::Object source = com::CreateObject("KitraTest.Multi");
   std::string expected;

@@ -3,8 +3,11 @@
 #pragma once
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,6 +56,12 @@ inline std::string Array(const std::vector<std::uint32_t>& counts, const std::ve
   for (const std::string& i : items) s += i;
   return s;
 }
+// An array of n Empty items.
+inline std::string EmptyItems(std::uint32_t n) {
+  std::string s = Array({n}, {});
+  std::memcpy(s.data() + s.size() - 4, &n, 4);
+  return s + std::string(2 * static_cast<std::size_t>(n), '\0');
+}
 // levels arrays of one element, each holding the next, around a Long.
 inline std::string Nested(int levels) {
   const std::string level = Array({1}, {}).substr(0, 16) + std::string("\x01\x00\x00\x00", 4);
@@ -92,6 +101,24 @@ inline std::string Raise(const std::vector<std::string>& args, const std::vector
   return s + Bytes(ids);
 }
 
+// An object reference of the peer's own (owner, id, type name) as the wire carries it.
+inline std::string ObjectOf(const std::string& owner) {
+  Writer w;
+  w.u16(com::vbObject);
+  w.u8(1);
+  w.str(owner);
+  w.id(ObjectId{0x1234, 0x5678});
+  w.str("Sink");
+  return Bytes(w);
+}
+
+// Takes every call made to the peer's objects and answers none.
+class Swallower : public QDBusVirtualObject {
+ public:
+  bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+  QString introspect(const QString&) const override { return {}; }
+};
+
 // A connection of its own on the test's bus.
 class Peer {
  public:
@@ -105,6 +132,14 @@ class Peer {
     call << QByteArray(payload.data(), static_cast<qsizetype>(payload.size()));
     return conn_.call(call, QDBus::Block, 120000);
   }
+  QDBusPendingCall Send(const std::string& dest, const std::string& path, const char* member, const std::string& payload) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(dest), QString::fromStdString(path),
+                                                       QStringLiteral("org.kitra.Com"), QString::fromLatin1(member));
+    call << QByteArray(payload.data(), static_cast<qsizetype>(payload.size()));
+    return conn_.asyncCall(call, 120000);
+  }
+  // From here on the calls made to the peer's objects are never answered.
+  void AnswerNothing() { conn_.registerVirtualObject(QStringLiteral("/com"), &swallower_, QDBusConnection::SubPath); }
   void Post(const std::string& dest, const char* member, const std::string& payload) {
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(dest), QStringLiteral("/com"),
                                                        QStringLiteral("org.kitra.Com"), QString::fromLatin1(member));
@@ -126,6 +161,7 @@ class Peer {
 
  private:
   QDBusConnection conn_;
+  Swallower swallower_;
 };
 
 inline std::string PathOf(const ObjectId& id) { return "/com/o/" + id.hex(); }
@@ -148,9 +184,8 @@ inline long PeakKb(int pid) {
 }
 
 // The test server registered in a fresh machine, and one of its objects this process holds.
-class ServerFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
+struct TestServer {
+  void Start() {
     ui::Application();
     ASSERT_EQ(0, machine.Run(testing_support::BuildPath("platform/com/com_test_server"), {"--register"}));
     m = com::CreateObject("KitraTest.Multi");
@@ -159,6 +194,11 @@ class ServerFixture : public ::testing::Test {
   e2e::Machine machine;
   com::Object m;
   int pid = 0;
+};
+
+class ServerFixture : public ::testing::Test, public TestServer {
+ protected:
+  void SetUp() override { Start(); }
 };
 
 }  // namespace wire_peer

@@ -9,6 +9,7 @@
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
+#include "win/recordfile.h"
 #include "win/sysinfo.h"
 
 namespace ui {
@@ -52,7 +53,7 @@ void Record(const HelpCall& call) {
   std::ostringstream line;
   line << Escape(call.process) << '\t' << call.command << '\t' << call.data << '\t' << call.caller << '\t'
        << call.result << '\t' << Escape(call.file) << '\n';
-  win::AppendFileBytes(win::WindowsPathOf(LogPath()), line.str());
+  win::records::AppendToLog(LogPath(), line.str());  // rotated at 1 MB
 }
 
 // The system's viewer says this of a file it cannot read.
@@ -98,8 +99,7 @@ HWND HtmlHelpA(HWND caller, const char* file, unsigned command, std::uintptr_t d
 
 std::vector<HelpCall> ReadHelpCalls() {
   std::vector<HelpCall> out;
-  std::string data;
-  if (!win::ReadFileBytes(win::WindowsPathOf(LogPath()), &data)) return out;
+  const std::string data = win::records::ReadLog(LogPath());
   std::istringstream in(data);
   std::string line;
   while (std::getline(in, line)) {
@@ -120,7 +120,7 @@ std::vector<HelpCall> ReadHelpCalls() {
   return out;
 }
 
-void ClearHelpCalls() { win::DeleteFile(win::WindowsPathOf(LogPath())); }
+void ClearHelpCalls() { win::records::RemoveLog(LogPath()); }
 
 std::vector<HWND> OpenHelpWindows() {
   if (HWND h = help::Window()) return {h};

@@ -214,6 +214,21 @@ TEST(HtmlHelp, AnObjectLongerThanTheFileCanHoldIsNotRead) {
   ui::HtmlHelpA(0, nullptr, ui::HH_CLOSE_ALL, 0);
 }
 
+// The record of calls is bounded as the suite's other logs: past 1 MB its lines move to
+// calls.log.1, and both are read.
+TEST_F(HtmlHelpSample, TheRecordOfCallsRotatesAtOneMegabyte) {
+  ui::ClearHelpCalls();
+  const std::string file = "C:\\Help\\" + std::string(1000, 'f') + ".chm";
+  for (int i = 0; i < 1100; ++i) ui::HtmlHelpA(0, file.c_str(), ui::HH_CLOSE_ALL, 0);
+  const std::string log = prefix_.dir() + "/help/calls.log";
+  EXPECT_LE(std::filesystem::file_size(log), 1u << 20);
+  EXPECT_TRUE(std::filesystem::exists(log + ".1"));
+  EXPECT_EQ(ui::ReadHelpCalls().size(), 1100u);
+  ui::ClearHelpCalls();
+  EXPECT_FALSE(std::filesystem::exists(log + ".1"));
+  EXPECT_TRUE(ui::ReadHelpCalls().empty());
+}
+
 TEST_F(HtmlHelpSample, CallsAreRecorded) {
   ui::ClearHelpCalls();
   std::string lower = "c:\\help\\images\\yrbx_help.chm";

@@ -206,4 +206,19 @@ std::vector<std::vector<std::string>> ReadLines(const std::string& path) {
   return out;
 }
 
+bool AppendToLog(const std::string& path, std::string_view text) {
+  LockedFile f(path, O_RDWR | O_CREAT);
+  return f.ok() && f.writeAll(text);
+}
+
+std::string ReadLog(const std::string& path) {
+  LockedFile f(path, O_RDONLY);
+  return f.ok() ? f.readAll() : std::string();
+}
+
+void RemoveLog(const std::string& path) {
+  ::unlink(OlderPath(path).c_str());
+  ::unlink(path.c_str());
+}
+
 }  // namespace win::records

@@ -154,6 +154,7 @@ LONG RegCreateKeyEx(HKEY key, std::string_view subKey, DWORD /*options*/, REGSAM
   Handle h;
   if (!Lookup(key, &h)) return ERROR_INVALID_HANDLE;
   Path p = regstore::Join(h.path, regstore::SplitPath(subKey));
+  if (LONG bad = regstore::CheckKeyPath(p)) return bad;
   bool created = false;
   LONG rc = regstore::Run(true, [&]() -> LONG {
     if (regstore::KeyExists(h.root, p)) return ERROR_SUCCESS;
@@ -197,6 +198,7 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data
   if (!(h.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (!data && cbData) return ERROR_INVALID_PARAMETER;
   std::string_view name = valueName ? valueName : "";
+  if (name.size() > regstore::kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   std::string_view bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
   return regstore::Run(true, [&]() -> LONG {
     if (!regstore::KeyExists(h.root, h.path)) return MissingKey(h);
@@ -436,6 +438,8 @@ LONG WriteValue(HKEY key, std::string_view subKey, std::string_view valueName, D
   HKEY root;
   Path p;
   if (!Target(key, subKey, &root, &p)) return ERROR_INVALID_HANDLE;
+  if (LONG bad = regstore::CheckKeyPath(p)) return bad;
+  if (valueName.size() > regstore::kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   return regstore::Run(true, [&]() -> LONG {
     regstore::SetValue(root, p, valueName, type, data);
     return ERROR_SUCCESS;

@@ -637,10 +637,22 @@ std::shared_ptr<const ValueList> KeyValues(std::int64_t id) {
 }
 
 void DeleteKeyId(std::int64_t id) {
-  // Values and sub-keys go with it (ON DELETE CASCADE).
-  Stmt s("DELETE FROM keys WHERE id=?1");
-  s.Bind(1, id);
-  s.Run();
+  // The deepest keys first, each with its values (ON DELETE CASCADE): a cascade through the
+  // sub-keys would go as deep as the tree, past what SQLite lets a cascade go.
+  std::vector<std::int64_t> ids;
+  {
+    Stmt tree(
+        "WITH RECURSIVE sub(id, depth) AS (SELECT ?1, 0 UNION ALL "
+        "SELECT keys.id, sub.depth + 1 FROM keys JOIN sub ON keys.parent = sub.id) "
+        "SELECT id FROM sub ORDER BY depth DESC");
+    tree.Bind(1, id);
+    while (tree.Step()) ids.push_back(tree.Int(0));
+  }
+  for (std::int64_t k : ids) {
+    Stmt s("DELETE FROM keys WHERE id=?1");
+    s.Bind(1, k);
+    s.Run();
+  }
 }
 
 // --- predefined roots and their views ------------------------------------------------------------
@@ -740,6 +752,13 @@ Path Join(const Path& a, const Path& b) {
 }
 
 std::string Fold(std::string_view name) { return UpperCaseName(name); }
+
+LONG CheckKeyPath(const Path& p) {
+  if (p.size() > kMaxKeyDepth) return ERROR_BADKEY;
+  for (const std::string& name : p)
+    if (name.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+  return ERROR_SUCCESS;
+}
 
 bool IsKnownRoot(HKEY root) {
   return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE || root == HKEY_USERS ||
@@ -962,9 +981,8 @@ LONG DeleteKey(HKEY root, const Path& p, bool tree) {
 
 void ClearKey(HKEY root, const Path& p) {
   for (std::int64_t id : Resolve(root, p)) {
-    Stmt k("DELETE FROM keys WHERE parent=?1");
-    k.Bind(1, id);
-    k.Run();
+    const std::shared_ptr<const Children> children = ChildNames(id);
+    for (const SubKey& child : *children) DeleteKeyId(child.id);
     Stmt v("DELETE FROM vals WHERE key=?1");
     v.Bind(1, id);
     v.Run();

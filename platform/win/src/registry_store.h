@@ -18,6 +18,13 @@ using Path = std::vector<std::string>;
 // Splits a sub-key text at "\" (empty components are skipped).
 Path SplitPath(std::string_view subKey);
 Path Join(const Path& a, const Path& b);
+// Windows' limits: keys nested 512 levels deep below their root, key names of 255 characters and
+// value names of 16,383. ERROR_BADKEY for a path too deep, ERROR_INVALID_PARAMETER for a name too
+// long.
+constexpr std::size_t kMaxKeyDepth = 512;
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxValueNameLength = 16383;
+LONG CheckKeyPath(const Path& p);
 // The form in which names are compared: ASCII letters upper-cased, as the registry orders them.
 std::string Fold(std::string_view name);
 

@@ -139,6 +139,10 @@ class Parser {
  public:
   explicit Parser(std::string_view text) { SplitLines(text); }
 
+  // What regedit passes over and imports the rest without: a value whose name or data it cannot
+  // read, a key past the registry's limits with its values. Each as "line N: why".
+  std::vector<std::string> skipped;
+
   bool Parse(std::vector<Op>* ops, std::string* error) {
     size_t i = 0;
     while (i < lines_.size() && Trim(lines_[i]).empty()) ++i;
@@ -151,7 +155,7 @@ class Parser {
     } else {
       return Fail(i, "not a registry file (REGEDIT4 expected)", error);
     }
-    bool haveKey = false, keyDeleted = false;
+    bool haveKey = false, keyDeleted = false, keySkipped = false;
     HKEY root = 0;
     Path path;
     for (++i; i < lines_.size(); ++i) {
@@ -170,6 +174,12 @@ class Parser {
         path = regstore::SplitPath(sub);
         if (keyDeleted && path.empty()) return Fail(i, "a root key cannot be deleted", error);
         haveKey = true;
+        keySkipped = regstore::CheckKeyPath(path) != ERROR_SUCCESS;
+        if (keySkipped) {
+          Skip(i, path.size() > regstore::kMaxKeyDepth ? "key nested deeper than 512 levels"
+                                                      : "key name longer than 255 characters");
+          continue;
+        }
         Op op;
         op.kind = keyDeleted ? Op::kDeleteKey : Op::kKey;
         op.root = root;
@@ -187,16 +197,27 @@ class Parser {
       if (line.front() == '@') {
         pos = 1;
       } else if (!ParseQuoted(line, &pos, &op.name)) {
-        return Fail(i, "unterminated value name", error);
+        Skip(i, "unterminated value name");
+        continue;
       }
       while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-      if (pos >= line.size() || line[pos] != '=') return Fail(i, "'=' expected after the value name", error);
+      if (pos >= line.size() || line[pos] != '=') {
+        Skip(i, "'=' expected after the value name");
+        continue;
+      }
       ++pos;
       std::string_view rest = Trim(line.substr(pos));
       size_t first = i;
       std::string why;
-      if (!ParseData(rest, &i, &op, &why)) return Fail(first, why, error);
-      ops->push_back(std::move(op));
+      const bool read = ParseData(rest, &i, &op, &why);  // past its continuation lines either way
+      if (keySkipped) continue;
+      if (!read) {
+        Skip(first, why);
+      } else if (op.name.size() > regstore::kMaxValueNameLength) {
+        Skip(first, "value name longer than 16,383 characters");
+      } else {
+        ops->push_back(std::move(op));
+      }
     }
     return true;
   }
@@ -217,6 +238,10 @@ class Parser {
       lines_.push_back(l);
       i = j + 1;
     }
+  }
+
+  void Skip(size_t line, const std::string& what) {
+    skipped.push_back("line " + std::to_string(line + 1) + ": " + what);
   }
 
   static bool Fail(size_t line, const std::string& what, std::string* error) {
@@ -281,10 +306,45 @@ class Parser {
   bool unicode_ = false;
 };
 
+bool ValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+    if (more == 4 || (more == 1 && c < 0xC2) || s.size() - i <= more) return false;
+    unsigned cp = more == 0 ? c : c & (0x3F >> more);
+    for (size_t k = 1; k <= more; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// Windows-1252 text as UTF-8; the five bytes it leaves undefined stand for the C1 controls of
+// their value, as Windows converts them.
+std::string FromWindows1252(std::string_view s) {
+  static const unsigned short kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  out.reserve(s.size() + s.size() / 4);
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c);
+  }
+  return out;
+}
+
 std::string DecodeText(std::string_view text) {
   if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE)
     return Utf16ToUtf8(text.substr(2));
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return std::string(text.substr(3));
+  // REGEDIT4 text is in the ANSI code page: a file that is not UTF-8 is Windows-1252
+  if (!ValidUtf8(text)) return FromWindows1252(text);
   return std::string(text);
 }
 
@@ -368,11 +428,12 @@ void ExportKey(HKEY root, const Path& p, std::string& out) {
 
 }  // namespace
 
-bool RegImportText(std::string_view text, std::string* error) {
+bool RegImportText(std::string_view text, std::string* error, std::vector<std::string>* skipped) {
   std::string decoded = DecodeText(text);
   std::vector<Op> ops;
   Parser parser(decoded);
   if (!parser.Parse(&ops, error)) return false;
+  if (skipped) *skipped = parser.skipped;
   LONG rc = regstore::Run(true, [&]() -> LONG {
     for (const Op& op : ops) {
       switch (op.kind) {
@@ -401,7 +462,7 @@ bool RegImportText(std::string_view text, std::string* error) {
   return true;
 }
 
-bool RegImportFile(std::string_view windowsOrHostPath, std::string* error) {
+bool RegImportFile(std::string_view windowsOrHostPath, std::string* error, std::vector<std::string>* skipped) {
   std::string data;
   bool read = false;
   if (!windowsOrHostPath.empty() && windowsOrHostPath.front() == '/') {
@@ -420,7 +481,7 @@ bool RegImportFile(std::string_view windowsOrHostPath, std::string* error) {
     return false;
   }
   std::string why;
-  if (!RegImportText(data, &why)) {
+  if (!RegImportText(data, &why, skipped)) {
     if (error) *error = std::string(windowsOrHostPath) + ": " + why;
     return false;
   }

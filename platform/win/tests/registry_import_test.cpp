@@ -109,16 +109,6 @@ TEST_F(RegistryImportTest, MalformedFilesChangeNothing) {
       {"", "line 1"},
       {"Not a registry file\n[HKEY_CURRENT_USER\\Software\\T]\n", "line 1"},
       {"REGEDIT4\n\"v\"=\"outside a key\"\n", "line 2", false},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=\"unterminated\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=dword:123456789\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=dword:xyz\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=hex:1,,2\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=hex:123\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=hex(zz):01\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=hex:01,\\", "line 3"},  // continued past the end
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=word:1\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\" \"x\"\n", "line 3"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"v\"=\"a\" trailing\n", "line 3"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n[HKEY_NOWHERE\\X]\n", "line 3"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T\n", "line 2"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\nstray text\n", "line 3"},
@@ -141,6 +131,63 @@ TEST_F(RegistryImportTest, MalformedFilesChangeNothing) {
     std::string v;
     EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, "Software\\Existing", "v", &v)) << c.text;
   }
+}
+
+// A value regedit cannot read, and a key past the registry's limits with its values, are passed
+// over and reported by line; everything else of the file is imported.
+TEST_F(RegistryImportTest, WhatRegeditPassesOverIsReportedAndTheRestImported) {
+  struct Case {
+    const char* line;
+    const char* why;
+  } skipped[] = {
+      {"\"v\"=dword:0ffffffff", "bad dword value"},
+      {"\"v\"=dword:xyz", "bad dword value"},
+      {"\"v\"=\"unterminated", "unterminated string"},
+      {"\"v\"=hex:1,,2", "bad hex data"},
+      {"\"v\"=hex:123", "bad hex data"},
+      {"\"v\"=hex(zz):01", "bad hex type"},
+      {"\"v\"=word:1", "unknown value form"},
+      {"\"v\" \"x\"", "'=' expected after the value name"},
+      {"\"v\"=\"a\" trailing", "text after the string"},
+      {"\"v", "unterminated value name"},
+  };
+  std::string deep = "HKEY_CURRENT_USER\\Software\\Deep";
+  for (int i = 2; i < 512; ++i) deep += "\\k";
+  std::string tooDeep = deep;
+  for (int i = 0; i < 4500; ++i) tooDeep += "\\k";
+  for (const Case& c : skipped) {
+    SCOPED_TRACE(c.line);
+    const std::string text = std::string("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\T]\n\"before\"=\"1\"\n") + c.line +
+                             "\n\"after\"=dword:00000002\n[" + tooDeep + "]\n\"lost\"=\"x\"\n[" + deep +
+                             "]\n\"deepest\"=\"y\"\n[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'n') +
+                             "]\n[HKEY_CURRENT_USER\\Software\\T]\n\"" + std::string(16384, 'v') + "\"=\"z\"\n\"last\"=hex:01,\\\n  02\n";
+    std::string error;
+    std::vector<std::string> report;
+    ASSERT_TRUE(RegImportText(text, &error, &report)) << error;
+    EXPECT_EQ(report, (std::vector<std::string>{std::string("line 4: ") + c.why, "line 6: key nested deeper than 512 levels",
+                                                "line 10: key name longer than 255 characters",
+                                                "line 12: value name longer than 16,383 characters"}));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "before").data, std::string("1\0", 2));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "after").data, std::string("\2\0\0\0", 4));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "last").data, "\x01\x02");
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\T", "v").name, "<missing>");
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, deep.substr(18), "deepest").data, std::string("y\0", 2));
+    EXPECT_EQ(RegValues(HKEY_CURRENT_USER, "Software\\T").size(), 3u);
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "Software\\" + std::string(256, 'n')));
+    ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software"), ERROR_SUCCESS);
+  }
+}
+
+// REGEDIT4 text is in the ANSI code page: a file that is not UTF-8 is read as Windows-1252, one that
+// is stays as it is.
+TEST_F(RegistryImportTest, AnsiTextIsReadThroughWindows1252) {
+  const std::string ansi = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Caf\xe9]\n\"Soci\xe9t\xe9\"=\"\x93quoted\x94 \x80 5\x96" "6 \x81\"\n";
+  ASSERT_TRUE(RegImportText(ansi));
+  const char want[] = "\xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x82\xac 5\xe2\x80\x93" "6 \xc2\x81";  // with its NUL
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\Caf\xc3\xa9", "Soci\xc3\xa9t\xc3\xa9").data, std::string(want, sizeof want));
+  const std::string utf8 = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\U]\n\"v\"=\"\xe2\x80\x9c\xc3\xa9\"\n";
+  ASSERT_TRUE(RegImportText(utf8));
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\U", "v").data, std::string("\xe2\x80\x9c\xc3\xa9\0", 6));
 }
 
 TEST_F(RegistryImportTest, UnicodeFormInUtf16AndUtf8) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/temp_prefix.h"
+#include "win/casefold.h"
 
 using namespace win;
 
@@ -439,6 +440,71 @@ TEST_F(RegistryTest, DeleteKeyRules) {
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, "Software\\Tree"));
   EXPECT_TRUE(RegSubKeyNames(HKEY_CURRENT_USER, "Software\\Tree").empty());
   EXPECT_TRUE(RegValues(HKEY_CURRENT_USER, "Software\\Tree").empty());
+}
+
+// Windows' limits: 512 levels, key names of 255 characters, value names of 16,383. A tree deeper
+// than SQLite lets a deletion cascade (a store written before the limits) is deleted, and
+// so is everything above it.
+TEST_F(RegistryTest, KeysWithinWindowsLimitsAndDeepTreesDeleted) {
+  std::string deep = "Software\\Deep";
+  for (int i = 2; i < 512; ++i) deep += "\\k";
+  Key k;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, deep, 0, KEY_ALL_ACCESS, k.out()), ERROR_SUCCESS);
+  Key tooDeep;
+  EXPECT_EQ(RegCreateKeyEx(k, "k", 0, KEY_ALL_ACCESS, tooDeep.out()), ERROR_BADKEY);
+  EXPECT_EQ(RegWriteString(HKEY_CURRENT_USER, deep + "\\k", "v", "x"), ERROR_BADKEY);
+  Key named;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\" + std::string(255, 'n'), 0, KEY_ALL_ACCESS, named.out()),
+            ERROR_SUCCESS);
+  Key tooLong;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\" + std::string(256, 'n'), 0, KEY_ALL_ACCESS, tooLong.out()),
+            ERROR_INVALID_PARAMETER);
+  const std::string data = "x";
+  EXPECT_EQ(RegSetValueEx(named, std::string(16383, 'v').c_str(), REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), 2),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(named, std::string(16384, 'v').c_str(), REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), 2),
+            ERROR_INVALID_PARAMETER);
+
+  // 3,000 levels below a key, as a store written before the limits may hold them
+  auto plant = [](const std::string& name) {
+    ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, "Software\\" + name, "v", "1"), ERROR_SUCCESS);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(RegistryStorePath().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* top = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT k.id FROM keys k JOIN keys s ON k.parent = s.id WHERE k.fold = ?1 AND s.fold = 'SOFTWARE'",
+                                 -1, &top, nullptr), SQLITE_OK);
+    const std::string fold = win::UpperCaseName(name);
+    sqlite3_bind_text(top, 1, fold.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(top), SQLITE_ROW);
+    sqlite3_int64 parent = sqlite3_column_int64(top, 0);
+    sqlite3_finalize(top);
+    sqlite3_stmt* ins = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO keys(parent, name, fold) VALUES(?1, 'k', 'K')", -1, &ins, nullptr), SQLITE_OK);
+    for (int i = 0; i < 3000; ++i) {
+      sqlite3_bind_int64(ins, 1, parent);
+      ASSERT_EQ(sqlite3_step(ins), SQLITE_DONE);
+      sqlite3_reset(ins);
+      parent = sqlite3_last_insert_rowid(db);
+    }
+    sqlite3_finalize(ins);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  ASSERT_NO_FATAL_FAILURE(plant("Old"));
+  std::string old = "Software\\Old";
+  for (int i = 0; i < 3000; ++i) old += "\\k";
+  ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, old));
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Old\\k"), ERROR_SUCCESS);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "Software\\Old\\k"));
+  ASSERT_NO_FATAL_FAILURE(plant("Cleared"));
+  Key cleared;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Cleared", 0, KEY_ALL_ACCESS, cleared.out()), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTree(cleared, ""), ERROR_SUCCESS);
+  EXPECT_TRUE(RegSubKeyNames(HKEY_CURRENT_USER, "Software\\Cleared").empty());
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Deep"), ERROR_SUCCESS);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "Software\\Deep"));
 }
 
 TEST_F(RegistryTest, HandleOfADeletedKeyFails) {

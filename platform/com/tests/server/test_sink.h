@@ -3,11 +3,13 @@
 // "<tag>=<T|F>" (the Cancel it saw; "!" when Doc is not "doc1") to Trail, then by its kind:
 // "log" nothing more, "cancel" sets Cancel, "uncancel" clears it, "byval" changes Doc, "fail"
 // raises 1001 (source: the tag), "advise" advises a new "log" sink "<tag>+" on the same source
-// (once), "drop" sets the WithEvents of its target to Nothing. Kind "none" handles no BeforeSave.
+// (once), "drop" sets the WithEvents of its target to Nothing, "stall" never returns (serving
+// other calls meanwhile). Kind "none" handles no BeforeSave.
 #pragma once
 #include <memory>
 #include <string>
 
+#include "com/apartment.h"
 #include "com/events.h"
 
 class TestSink {
@@ -34,6 +36,7 @@ class TestSink {
       added->doc = doc.object();
     }
     if (kind_ == "drop" && target) target->doc = com::Object();
+    if (kind_ == "stall") com::RunModalLoop([] { return false; });
   }
   std::string tag_, kind_;
 };

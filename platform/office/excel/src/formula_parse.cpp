@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "com/variant.h"
 #include "office/excel/formula.h"
@@ -13,6 +14,9 @@ namespace office::excel {
 namespace {
 
 constexpr int kMaxDepth = 400;  // parser levels (three per parenthesis)
+// Levels of the tree, operator chains included: as many as the evaluator computes. Writing and
+// following a formula recurse over its tree.
+constexpr int kMaxHeight = 1500;
 
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '\\' || c == '?' ||
@@ -92,6 +96,7 @@ class Parser {
   int row_, col_;
   std::size_t p_ = 0;
   int depth_ = 0;
+  std::unordered_map<const Node*, int> heights_;  // of the nodes with operands
 
   [[noreturn]] void Fail(const std::string& why) { throw ParseError{why}; }
   void Space() {
@@ -117,13 +122,27 @@ class Parser {
     ~Depth() { --p.depth_; }
   };
 
+  // A node with its operands: refused when it makes the tree too tall.
+  std::unique_ptr<Node> Grown(std::unique_ptr<Node> n) {
+    int h = 0;
+    for (const auto& a : n->args) {
+      auto it = heights_.find(a.get());
+      h = std::max(h, it == heights_.end() ? 1 : it->second);
+    }
+    // parentheses do not count: writing a formula in another notation may add some
+    if (n->kind != Node::Paren) ++h;
+    if (h > kMaxHeight) Fail("nested too deeply");
+    heights_[n.get()] = h;
+    return n;
+  }
+
   std::unique_ptr<Node> Bin(std::string op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
     auto n = std::make_unique<Node>();
     n->kind = Node::Binary;
     n->text = std::move(op);
     n->args.push_back(std::move(l));
     n->args.push_back(std::move(r));
-    return n;
+    return Grown(std::move(n));
   }
 
   // Expressions joined by the union operator: the whole formula, or the inside of parentheses.
@@ -136,12 +155,12 @@ class Parser {
     }
     return node;
   }
-  static std::unique_ptr<Node> Joined(std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+  std::unique_ptr<Node> Joined(std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
     auto u = std::make_unique<Node>();
     u->kind = Node::Union;
     u->args.push_back(std::move(l));
     u->args.push_back(std::move(r));
-    return u;
+    return Grown(std::move(u));
   }
   std::unique_ptr<Node> Expr() {
     Depth d(*this);
@@ -195,7 +214,7 @@ class Parser {
       n->kind = Node::Unary;
       n->text = std::string(1, c);
       n->args.push_back(Unary());
-      return n;
+      return Grown(std::move(n));
     }
     auto n = Postfix();
     return n;
@@ -206,17 +225,17 @@ class Parser {
       auto q = std::make_unique<Node>();
       q->kind = Node::Percent;
       q->args.push_back(std::move(n));
-      n = std::move(q);
+      n = Grown(std::move(q));
     }
     return n;
   }
 
-  static std::unique_ptr<Node> Op(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+  std::unique_ptr<Node> Op(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
     auto n = std::make_unique<Node>();
     n->kind = kind;
     n->args.push_back(std::move(l));
     n->args.push_back(std::move(r));
-    return n;
+    return Grown(std::move(n));
   }
   // The intersection operator: "!" in OpenFormula; in A1 and R1C1 a space between two operands.
   std::unique_ptr<Node> Intersections() {
@@ -260,7 +279,7 @@ class Parser {
       n->kind = Node::Paren;
       n->args.push_back(Unions());
       if (!Eat(")")) Fail("missing )");
-      return n;
+      return Grown(std::move(n));
     }
     if (c == '"') return StringLit();
     if (c == '#') return ErrorLit();
@@ -343,7 +362,7 @@ class Parser {
         }
       }
       if (!Eat(")")) Fail("missing )");
-      return f;
+      return Grown(std::move(f));
     }
     p_ = afterName;  // the blanks after a name may be an operator
     std::string up = win::UpperCaseName(name);
@@ -668,12 +687,14 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
 // "~" binds tighter than every other operator, elsewhere the union "," looser, and inside an argument
 // list it would part the arguments.
 // The operands of the intersection and range operators, which bind tighter still, are put in
-// parentheses unless they are references, names or calls.
+// parentheses unless they are references, names or calls. In OpenFormula a range or intersection
+// joined by "~" is put in parentheses too: a reference reads the "~" after it as its own.
 void RenderOperand(const Node& n, bool ofUnion, Notation nt, const Book& book, const Sheet* sheet, int row, int col,
                    std::string& out, bool ofReference = false) {
   bool paren = ofReference ? !(n.kind == Node::Reference || n.kind == Node::NameRef || n.kind == Node::Func ||
                                n.kind == Node::Paren || (n.kind == Node::Span && ofReference))
-               : ofUnion ? nt == Notation::ODF && (n.kind == Node::Unary || n.kind == Node::Binary || n.kind == Node::Percent)
+               : ofUnion ? nt == Notation::ODF && (n.kind == Node::Unary || n.kind == Node::Binary || n.kind == Node::Percent ||
+                                                   n.kind == Node::Span || n.kind == Node::Intersect)
                          : (nt != Notation::ODF && n.kind == Node::Union);
   if (paren) out += "(";
   Render(n, nt, book, sheet, row, col, out);
@@ -787,6 +808,7 @@ Rect Ref::rect() const {
 std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation, const Book& book,
                                       const Sheet* sheet, int row, int col, std::string* error) {
   try {
+    if (notation != Notation::ODF && text.size() + 1 > kMaxFormulaLength) throw ParseError{"formula too long"};
     Parser p(text, notation, book, sheet, row, col);
     auto f = std::make_shared<Formula>();
     f->root = p.Top();

@@ -47,14 +47,30 @@ std::string QuoteSheetName(const std::string& name) {
 }
 
 namespace {
-bool CollectRefs(const Node& n, const Book& book, const Sheet* own, std::vector<std::pair<Sheet*, Rect>>* out) {
+// The names being followed, and what following them may still visit: a name that refers to itself
+// through others, or names that refer to each other without end, give no areas.
+struct Following {
+  std::vector<const DefinedName*> names;
+  long budget = 1'000'000;  // nodes visited
+  int depth = 0;
+};
+constexpr int kMaxFollowDepth = 1500;
+
+bool CollectRefs(const Node& n, const Book& book, const Sheet* own, std::vector<std::pair<Sheet*, Rect>>* out,
+                 Following& following) {
+  if (--following.budget < 0 || following.depth >= kMaxFollowDepth) return false;
+  ++following.depth;
+  struct Up {
+    int& depth;
+    ~Up() { --depth; }
+  } up{following.depth};
   if (n.kind == Node::Union) {
-    return CollectRefs(*n.args[0], book, own, out) && CollectRefs(*n.args[1], book, own, out);
+    return CollectRefs(*n.args[0], book, own, out, following) && CollectRefs(*n.args[1], book, own, out, following);
   }
-  if (n.kind == Node::Paren) return CollectRefs(*n.args[0], book, own, out);
+  if (n.kind == Node::Paren) return CollectRefs(*n.args[0], book, own, out, following);
   if (n.kind == Node::Intersect || n.kind == Node::Span) {
     std::vector<std::pair<Sheet*, Rect>> a, b;
-    if (!CollectRefs(*n.args[0], book, own, &a) || !CollectRefs(*n.args[1], book, own, &b) || a.empty() || b.empty())
+    if (!CollectRefs(*n.args[0], book, own, &a, following) || !CollectRefs(*n.args[1], book, own, &b, following) || a.empty() || b.empty())
       return false;
     for (const auto& x : a)
       for (const auto& y : b)
@@ -87,7 +103,13 @@ bool CollectRefs(const Node& n, const Book& book, const Sheet* own, std::vector<
   if (n.kind == Node::NameRef) {
     auto* dn = const_cast<Book&>(book).lookup(n.text, n.ref.sheet ? n.ref.sheet : own ? own->id() : 0);
     if (!dn || !dn->refersTo || !dn->refersTo->root) return false;
-    return CollectRefs(*dn->refersTo->root, book, own, out);
+    if (std::find(following.names.begin(), following.names.end(), dn) != following.names.end()) return false;
+    // the name's formula stays alive while it is followed
+    std::shared_ptr<Formula> f = dn->refersTo;
+    following.names.push_back(dn);
+    const bool ok = CollectRefs(*f->root, book, own, out, following);
+    following.names.pop_back();
+    return ok;
   }
   return false;
 }
@@ -119,7 +141,8 @@ void Shift(Node& n, int formulaSheet, int sheetId, const Rect& area, bool up) {
 }  // namespace
 
 bool FormulaAreas(const Formula& f, const Book& book, const Sheet* own, std::vector<std::pair<Sheet*, Rect>>* out) {
-  return f.root && CollectRefs(*f.root, book, own, out);
+  Following following;
+  return f.root && CollectRefs(*f.root, book, own, out, following);
 }
 
 void ShiftRows(Formula& f, int formulaSheet, int sheetId, int r1, int r2) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "office/excel/formula.h"
+#include "office/excel/odf_spreadsheet.h"
 #include "vb/datetime.h"
 
 using namespace excel_test;
@@ -671,6 +672,69 @@ TEST(Formula, FileFormulasTheHostCannotComputeKeepTheirValues) {
   EXPECT_EQ(xl::Value::Err(xl::xlErrName), s.cell(1, 3)->value);
 }
 
+// A chain of operators is as deep as it is long: past what the host computes it is refused when
+// typed and kept as the file wrote it when read (with the file's value), never a crash; within it,
+// it is written back and computed. Excel's longest formula is 8,192 characters.
+TEST(Formula, LongOperatorChainsAndLongFormulasAreBounded) {
+  Workbook w({"Sheet1"});
+  auto chain = [](int operators, const char* op) {
+    std::string t = "1";
+    for (int i = 0; i < operators; ++i) t += std::string(op) + "1";
+    return t;
+  };
+  for (const char* op : {"+", "^", "&", "<"}) {
+    SCOPED_TRACE(op);
+    EXPECT_EQ(ErrorOf([&] { w.Range("A1").Let("Formula", "=" + chain(100000, op)); }), 1004);
+  }
+  EXPECT_EQ(ErrorOf([&] { w.Range("A1").Let("Formula", "=" + std::string(100000, '-') + "1"); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { w.Range("A1").Let("Formula", "=1" + std::string(100000, '%')); }), 1004);
+  w.Range("A2").Let("Formula", "=" + chain(1400, "+"));
+  EXPECT_EQ(w.Range("A2").Get("Value").ToLong(), 1401);
+  EXPECT_EQ(w.Range("A2").Get("Formula").ToString(), "=" + chain(1400, "+"));
+  const std::string quoted = "\"" + std::string(8189, 'x') + "\"";  // with "=", 8,192 characters
+  w.Range("A3").Let("Formula", "=" + quoted);
+  EXPECT_EQ(w.Range("A3").Get("Value").ToString().size(), 8189u);
+  EXPECT_EQ(ErrorOf([&] { w.Range("A3").Let("Formula", "=\"x" + quoted.substr(1)); }), 1004);
+
+  // From a file: the chain of 100,000 keeps the file's formula and value, and saves as it was.
+  w.Range("B1").Let("Value", 7);
+  std::string file = xl::SaveFlatSpreadsheet(w.book());
+  const std::size_t at = file.find("office:value=\"7\"");
+  ASSERT_NE(at, std::string::npos);
+  file.insert(at, "table:formula=\"of:=" + chain(100000, "+") + "\" ");
+  xl::Book b;
+  xl::LoadFlatSpreadsheet(b, file);
+  ASSERT_TRUE(b.sheets[0]->cell(1, 2));
+  EXPECT_EQ(b.sheets[0]->cell(1, 2)->value, xl::Value::Num(7));
+  EXPECT_NE(xl::SaveFlatSpreadsheet(b).find("of:=" + chain(100000, "+")), std::string::npos);
+}
+
+// Names that refer to themselves, directly, through each other or inside a union, give no areas:
+// the workbook saves, Print_Area prints the sheet's used range, and their values are #NAME?.
+TEST(Formula, NamesThatReferToThemselvesEnd) {
+  Workbook w({"Sheet1"});
+  Object names = w.wb.Get("Names").ToObject();
+  w.Range("A1").Let("Value", 1);
+  for (auto [name, refers] : {std::pair{"NS", "=NS"}, {"NP", "=NQ"}, {"NQ", "=NP"}, {"NU", "=NU,Sheet1!$A$1"},
+                              {"NR", "=NR:Sheet1!$A$1"}, {"Print_Area", "=Sheet1!Print_Area"}})
+    names.Call("Add", name, refers);
+  xl::Book& b = w.book();
+  for (const char* name : {"NS", "NP", "NQ", "NU", "NR", "Print_Area"}) {
+    SCOPED_TRACE(name);
+    xl::DefinedName* d = b.lookup(name, b.sheets[0]->id());
+    ASSERT_TRUE(d && d->refersTo);
+    std::vector<std::pair<xl::Sheet*, xl::Rect>> areas;
+    EXPECT_FALSE(xl::FormulaAreas(*d->refersTo, b, b.sheets[0].get(), &areas));
+  }
+  const std::string saved = xl::SaveFlatSpreadsheet(b);
+  EXPECT_NE(saved.find("table:name=\"NS\""), std::string::npos);
+  xl::Book back;
+  xl::LoadFlatSpreadsheet(back, saved);
+  EXPECT_EQ(back.names.size(), b.names.size());
+  w.Range("B1").Let("Formula", "=NP+1");
+  EXPECT_EQ(xl::Value::Err(xl::xlErrName), b.sheets[0]->cell(1, 2)->value);
+}
+
 }  // namespace
 
 // Texts that parse write back in every notation to a text that parses to the same text again.
@@ -689,6 +753,10 @@ TEST(Formula, WrittenFormulasParseBackInEveryNotation) {
       "-[.A1]~[.B1]",
       "[.A1]~[.B1]%",
       "A1,B1=1",
+      // a range or intersection joined by a union keeps its meaning in OpenFormula
+      "UM-(SA:B1,5)",
+      "A1,B1:SA",
+      "(A1 B1),5",
   };
   for (const std::string& text : cases) {
     for (xl::Notation n : {xl::Notation::A1, xl::Notation::R1C1, xl::Notation::ODF}) {

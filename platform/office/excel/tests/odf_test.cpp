@@ -228,6 +228,17 @@ TEST(Odf, ForeignAndBrokenFilesAreRefused) {
                      "table:number-columns-repeated=\"1000000000\" office:value-type=\"float\" office:value=\"1\"/></table:table-row>");
   xl::Book b;
   EXPECT_EQ(ErrorOf([&] { xl::LoadFlatSpreadsheet(b, hostile); }), 1004);
+  // 100,000 levels of a cell's text, each behind a processing instruction holding "> </z>".
+  std::string deep = good;
+  std::size_t text = deep.find("<text:p>");
+  ASSERT_NE(text, std::string::npos);
+  std::string levels;
+  for (int i = 0; i < 100000; ++i) levels += "<text:span><?k > </z> ?>";
+  levels += "x";
+  for (int i = 0; i < 100000; ++i) levels += "</text:span>";
+  deep.insert(text + 8, levels);
+  xl::Book d;
+  EXPECT_EQ(ErrorOf([&] { xl::LoadFlatSpreadsheet(d, deep); }), 1004);
   // A formula that does not parse keeps its value.
   std::string odd = good;
   std::size_t cell = odd.find("office:value-type=\"string\"");

@@ -54,9 +54,17 @@ void FileBuilder::StartElement(void* ctx, const xmlChar* localname, const xmlCha
                                int namespaces, const xmlChar** ns, int attributes, int defaulted,
                                const xmlChar** attrs) {
   auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  auto self = static_cast<FileBuilder*>(ctxt->_private);
+  // the tree is built no deeper or wider than the scan allows, whatever the scan was shown
+  if (self->depth_ >= static_cast<int>(odfxml::kMaxDepth) ||
+      static_cast<std::size_t>(namespaces) + static_cast<std::size_t>(attributes) > odfxml::kMaxAttributes) {
+    if (!self->failure_) self->failure_ = std::make_exception_ptr(FileError(self->host_, FileProblem::NotXml, self->name_));
+    self->content_ = nullptr;
+    xmlStopParser(ctxt);
+    return;
+  }
   xmlNodePtr before = ctxt->node;
   xmlSAX2StartElementNs(ctx, localname, prefix, uri, namespaces, ns, attributes, defaulted, attrs);
-  auto self = static_cast<FileBuilder*>(ctxt->_private);
   ++self->depth_;
   if (ctxt->node && ctxt->node != before) self->Started(ctxt->node);
 }

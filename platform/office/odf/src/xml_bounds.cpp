@@ -31,7 +31,8 @@ bool BoundsScanner::Feed(std::string_view piece) {
           state_ = State::EndTag;
           ++p;
         } else if (c == '?') {
-          state_ = State::Skip;
+          state_ = State::Pi;
+          last_ = 0;
           ++p;
         } else if (c == '!') {
           state_ = State::Bang;
@@ -74,6 +75,13 @@ bool BoundsScanner::Feed(std::string_view piece) {
         } else {
           matched_ = 0;
         }
+        break;
+      }
+      case State::Pi: {
+        // a processing instruction ends at "?>" only: what it holds is neither tags nor attributes
+        const char c = *p++;
+        if (c == '>' && last_ == '?') state_ = State::Text;
+        last_ = c;
         break;
       }
       case State::Skip:

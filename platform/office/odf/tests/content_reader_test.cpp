@@ -145,6 +145,8 @@ TEST(XmlBounds, PiecesOfAnySizeGiveTheWholeTextsAnswer) {
   std::string within, empties = "<a>";
   for (int i = 0; i < 250; ++i) within += "<b>";
   for (int i = 0; i < 400; ++i) empties += "<e a='>'/>";
+  std::string hidden = "<a>";
+  for (int i = 0; i < 300; ++i) hidden += "<b><?k > </z> ?>";
   struct Case {
     const char* what;
     std::string text;
@@ -158,6 +160,9 @@ TEST(XmlBounds, PiecesOfAnySizeGiveTheWholeTextsAnswer) {
        "<?pi a=b?><!x=y>" + wide.substr(2) + "</a>", true},
       {"attributes after a comment-like text", "<!-x " + wide.substr(2) + "><a>", true},
       {"attributes after a closed CDATA", "<![CDATA[x]]>" + wide + ">", false},
+      {"levels behind processing instructions that hold '>' and end tags", hidden, false},
+      {"attributes behind a processing instruction that opens a quote", "<a><?k > <z ' ?>" + wide + ">", false},
+      {"'?' and '>' inside a processing instruction", "<a><?k a?b > c ?>" + within, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

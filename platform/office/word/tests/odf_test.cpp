@@ -348,6 +348,21 @@ TEST(WordOdf, LargeAndHostileFiles) {
   EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(flood); }), 5792);
   // Cut in the middle of an element.
   EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(empty.substr(0, at + 5)); }), 5792);
+  // 100,000 levels of spans, each behind a processing instruction holding "> </z>", and an
+  // element's 100,000 attributes behind one that opens a quote: refused, not a crash or a minute's
+  // parse.
+  std::string levels;
+  for (int i = 0; i < 100000; ++i) levels += "<text:span><?k > </z> ?>";
+  levels += "x";
+  for (int i = 0; i < 100000; ++i) levels += "</text:span>";
+  std::string deep = empty;
+  deep.insert(at, "<text:p>" + levels + "</text:p>");
+  EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(deep); }), 5792);
+  std::string attributes;
+  for (int i = 0; i < 100000; ++i) attributes += " k" + std::to_string(i) + "=\"1\"";
+  std::string wide = empty;
+  wide.insert(at, "<?k > <z ' ?><text:p" + attributes + ">x</text:p>");
+  EXPECT_EQ(ErrorOf([&] { LoadFlatOdf(wide); }), 5792);
 }
 
 TEST(WordOdf, InsertFileBringsTheOtherDocumentsText) {

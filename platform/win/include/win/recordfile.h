@@ -51,5 +51,12 @@ std::string JoinFields(const std::vector<std::string>& fields);
 bool AppendLine(const std::string& path, const std::vector<std::string>& fields);
 // Every line's fields (empty lines skipped); none when the file does not exist.
 std::vector<std::vector<std::string>> ReadLines(const std::string& path);
+// Appends text to a log (a host path) under the lock, rotating it as above; false when it cannot
+// be written.
+bool AppendToLog(const std::string& path, std::string_view text);
+// The log's text, <file>.1's first; empty when there is none.
+std::string ReadLog(const std::string& path);
+// Removes the log and <file>.1.
+void RemoveLog(const std::string& path);
 
 }  // namespace win::records

@@ -75,7 +75,9 @@ LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* value
                      DWORD* maxValueNameLen, DWORD* maxValueLen);
 // Deletes a key without sub-keys (ERROR_ACCESS_DENIED when it has some, as on Windows NT).
 LONG RegDeleteKey(HKEY key, std::string_view subKey);
-// Deletes a key with everything below it.
+// Deletes a key with everything below it. RegCreateKeyEx refuses a key deeper than 512 levels
+// (ERROR_BADKEY) or named with more than 255 characters, RegSetValueEx a value name of more than
+// 16,383 (ERROR_INVALID_PARAMETER), as Windows does.
 LONG RegDeleteTree(HKEY key, std::string_view subKey);
 LONG RegDeleteValue(HKEY key, const char* valueName);
 
@@ -108,9 +110,14 @@ std::vector<RegValue> RegValues(HKEY root, std::string_view subKey);
 
 // REGEDIT4 text ("REGEDIT4", [HKEY_...\key], "name"="text", @="default", "n"=dword:0000001f,
 // "b"=hex:01,02, hex(2): and hex(7): forms, [-HKEY_...] and "name"=- deletions, "\" line
-// continuations). Import is one transaction. Returns false with a message on a malformed file.
-bool RegImportText(std::string_view text, std::string* error = nullptr);
-bool RegImportFile(std::string_view windowsOrHostPath, std::string* error = nullptr);
+// continuations). REGEDIT4 text that is not UTF-8 is read as Windows-1252, the ANSI code page of
+// the files regedit wrote. Import is one transaction. Returns false with a message on a malformed
+// file. As regedit, it passes over a value whose name or data it cannot read, and a key past the
+// registry's limits (512 levels, names of 255 characters; value names of 16,383) with its values,
+// and imports the rest: *skipped lists each ("line 9: bad dword value").
+bool RegImportText(std::string_view text, std::string* error = nullptr, std::vector<std::string>* skipped = nullptr);
+bool RegImportFile(std::string_view windowsOrHostPath, std::string* error = nullptr,
+                   std::vector<std::string>* skipped = nullptr);
 // Export of a key and everything below it in REGEDIT4 form.
 std::string RegExportText(HKEY root, std::string_view subKey);
 

@@ -16,13 +16,13 @@ class BoundsScanner {
   bool Feed(std::string_view piece);
 
  private:
-  enum class State { Text, Open, Bang, Comment, CData, Skip, EndTag, Tag };
+  enum class State { Text, Open, Bang, Comment, CData, Pi, Skip, EndTag, Tag };
   State state_ = State::Text;
   std::size_t depth_ = 0;
   std::size_t attributes_ = 0;
   std::size_t matched_ = 0;  // of "--" / "[CDATA[" after "<!", of "-->" / "]]>" inside
   char quote_ = 0;
-  char last_ = 0;            // the tag's previous character
+  char last_ = 0;            // the tag's (or processing instruction's) previous character
   bool failed_ = false;
 };
 

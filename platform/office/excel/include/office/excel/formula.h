@@ -51,6 +51,9 @@ struct Formula {
   bool array = false;
 };
 
+// Excel's longest formula in A1 or R1C1, its "=" included: a longer text does not parse.
+constexpr std::size_t kMaxFormulaLength = 8192;
+
 // Parses the text after "=" ("of:=" for ODF) of a formula in the cell (row, col) of sheet. Sheet
 // names resolve through book. Returns null when the text does not parse; error receives why.
 std::shared_ptr<Formula> ParseFormula(const std::string& text, Notation notation, const Book& book,
