@@ -29,7 +29,10 @@ const std::string& TheFile() {
       text += para + "\r";
     }
     c.InsertText(kMainStory, 0, text);
-    c.state().styles.push_back(Style{"AP_Step", kParagraphStyle, "Normal", false, {}, std::nullopt, std::nullopt});
+    Style step;
+    step.name = "AP_Step";
+    step.base = "Normal";
+    c.state().styles.push_back(step);
     return SaveFlatOdf(c);
   }();
   return xml;
