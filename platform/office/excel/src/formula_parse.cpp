@@ -249,7 +249,7 @@ class Parser {
         while (q < s_.size() && s_[q] == ' ') ++q;
         if (q == p_ || q >= s_.size()) return l;
         char c = s_[q];
-        if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '$' || c == '\'' || c == '(' || c == '_')) return l;
+        if (!(IsNameStart(c) || c == '$' || c == '\'' || c == '(')) return l;
         p_ = q;
       }
       l = Op(Node::Intersect, std::move(l), Spans());

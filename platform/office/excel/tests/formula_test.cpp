@@ -759,6 +759,7 @@ TEST(Formula, WrittenFormulasParseBackInEveryNotation) {
       "(A1 B1),5",
       "UM!(5)",
       "A1:UM (B1)",
+      "UM!\xcd\xd7\xca",
   };
   for (const std::string& text : cases) {
     for (xl::Notation n : {xl::Notation::A1, xl::Notation::R1C1, xl::Notation::ODF}) {
