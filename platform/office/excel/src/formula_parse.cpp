@@ -249,7 +249,7 @@ class Parser {
         while (q < s_.size() && s_[q] == ' ') ++q;
         if (q == p_ || q >= s_.size()) return l;
         char c = s_[q];
-        if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '$' || c == '\'' || c == '(' || c == '_')) return l;
+        if (!(IsNameStart(c) || c == '$' || c == '\'' || c == '(')) return l;
         p_ = q;
       }
       l = Op(Node::Intersect, std::move(l), Spans());
@@ -683,6 +683,13 @@ std::string OdfSheet(const std::string& name) {
 
 void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, int row, int col, std::string& out);
 
+// Whether the text of an operand of a reference operator ends with a name.
+bool EndsWithName(const Node& n) {
+  const Node* x = &n;
+  while ((x->kind == Node::Intersect || x->kind == Node::Span) && !x->args.empty()) x = x->args.back().get();
+  return x->kind == Node::NameRef;
+}
+
 // An operand in parentheses where its text alone would read back otherwise: in OpenFormula the union
 // "~" binds tighter than every other operator, elsewhere the union "," looser, and inside an argument
 // list it would part the arguments.
@@ -788,11 +795,18 @@ void Render(const Node& n, Notation nt, const Book& book, const Sheet* sheet, in
       RenderOperand(*n.args[1], true, nt, book, sheet, row, col, out);
       break;
     case Node::Intersect:
-    case Node::Span:
-      RenderOperand(*n.args[0], true, nt, book, sheet, row, col, out, true);
+    case Node::Span: {
+      std::string left, right;
+      RenderOperand(*n.args[0], true, nt, book, sheet, row, col, left, true);
+      RenderOperand(*n.args[1], true, nt, book, sheet, row, col, right, true);
+      // in A1 and R1C1 a name, a space and "(" read as a call: the name goes in parentheses
+      if (n.kind == Node::Intersect && nt != Notation::ODF && !right.empty() && right[0] == '(' && EndsWithName(*n.args[0]))
+        left = "(" + left + ")";
+      out += left;
       out += n.kind == Node::Span ? ":" : nt == Notation::ODF ? "!" : " ";
-      RenderOperand(*n.args[1], true, nt, book, sheet, row, col, out, true);
+      out += right;
       break;
+    }
   }
 }
 

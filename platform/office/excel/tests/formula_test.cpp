@@ -757,6 +757,9 @@ TEST(Formula, WrittenFormulasParseBackInEveryNotation) {
       "UM-(SA:B1,5)",
       "A1,B1:SA",
       "(A1 B1),5",
+      "UM!(5)",
+      "A1:UM (B1)",
+      "UM!\xcd\xd7\xca",
   };
   for (const std::string& text : cases) {
     for (xl::Notation n : {xl::Notation::A1, xl::Notation::R1C1, xl::Notation::ODF}) {
