@@ -120,8 +120,13 @@ void Writer::MasterPages() {
     xmlNodePtr layout = FindPageLayout(f_, AttrOr(page, kStyle, "page-layout-name"));
     Section given = sec;
     if (layout) ReadPageLayout(layout, given);
-    if (!layout || !SamePage(given, sec) || (ChildElement(layout, kStyle, "header-style") != nullptr) != header ||
-        (ChildElement(layout, kStyle, "footer-style") != nullptr) != footer) {
+    // a layout gives a header or footer room by its properties (LibreOffice writes an empty
+    // <style:header-style/> for a page without one)
+    auto room = [&](const char* style) {
+      xmlNodePtr e = ChildElement(layout, kStyle, style);
+      return e && ChildElement(e, kStyle, "header-footer-properties") != nullptr;
+    };
+    if (!layout || !SamePage(given, sec) || room("header-style") != header || room("footer-style") != footer) {
       const std::string name = k == 0 ? std::string("Kz_Page") : "Kz_Page_" + std::to_string(k + 1);
       PageLayout(autos, name, sec, layout, header, footer);
       Set(page, kStyle, "page-layout-name", name);

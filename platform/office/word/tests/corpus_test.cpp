@@ -439,7 +439,8 @@ TEST(Keeping, ParagraphsAndRowsAddedOrRemovedInAnElementKeepTheRest) {
       if (r.Get("Text").ToString().rfind(c.paragraph, 0) == 0) range = r;
     }
     ASSERT_TRUE(range);
-    std::string lost;  // what the edit takes out of the file
+    std::string lost;   // what the edit takes out of the file
+    std::string added;  // the row whose cell styles a row added takes
     long cells = 0;    // of a row added
     if (c.edit == kEnter) {
       const long end = range.Get("End").ToLong() - 1;
@@ -455,11 +456,16 @@ TEST(Keeping, ParagraphsAndRowsAddedOrRemovedInAnElementKeepTheRest) {
       if (c.edit == kAddRow) table.Get("Rows").ToObject().Call("Add", row);
       else row.Call("Delete");
       if (c.edit == kDeleteRow) lost = RowHolding(as, "Cut-off: test the last cheques issued (merged across two columns).");
+      // a row added is formatted as the row it is added before: its cells take that row's cell styles
+      if (c.edit == kAddRow) added = RowHolding(as, "Cut-off: test the last cheques issued (merged across two columns).");
     }
     const std::vector<std::string> want = ModelLines(d);
     WriteDocument(d.content(), *file);
     const std::string saved = file->Serialize();
-    for (const char* mark : kStructureMarks) EXPECT_EQ(Count(as, mark) - Count(lost, mark), Count(saved, mark)) << mark;
+    for (const char* mark : kStructureMarks) {
+      const std::size_t styles = std::string_view(mark) == "table:style-name=" ? Count(added, "<table:table-cell table:style-name=") : 0;
+      EXPECT_EQ(Count(as, mark) - Count(lost, mark) + styles, Count(saved, mark)) << mark;
+    }
     EXPECT_EQ(Count(as, "<text:p ") + Count(as, "<text:h ") + (c.edit == kEnter) - (c.edit == kDeleteParagraph) +
                   (c.edit == kAddRow ? cells : 0) - Count(lost, "<text:p "),
               Count(saved, "<text:p ") + Count(saved, "<text:h "));
