@@ -123,13 +123,15 @@ TEST(RegWalkerRecord, Fields) {
   EXPECT_EQ(w.lGetTheHKEY("hkey_local_machine"), static_cast<int64_t>(win::HKEY_LOCAL_MACHINE));
 }
 
-// A chain of keys: 200 levels are walked whole; below the bound the walk stops without harm.
-TEST(RegWalkerDeep, ChainsDeeperThanTheBound) {
+// A chain of keys is walked whole, down to the deepest key the registry takes (512 levels from the
+// root, "Software\DeepN" being two of them); the walk's own bound lies at or below that depth.
+TEST(RegWalkerDeep, ChainsAreWalkedToTheDeepestKeyTheRegistryTakes) {
   testing_support::TempPrefix prefix;
+  static_assert(clsRegWalker::kMaxDepth >= 510);
   struct Case {
     int levels;
     int listed;
-  } cases[] = {{200, 200}, {clsRegWalker::kMaxDepth + 20, clsRegWalker::kMaxDepth}};
+  } cases[] = {{200, 200}, {510, 510}};
   for (const Case& c : cases) {
     std::string sub = "Software\\Deep" + std::to_string(c.levels);
     std::string path = sub;
