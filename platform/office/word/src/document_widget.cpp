@@ -369,7 +369,9 @@ QRect DocumentWidget::CaretRect(long pos) const {
   const double shift = n < p->lineShifts.size() ? p->lineShifts[n] : 0;
   const double height = n < p->lineHeights.size() ? p->lineHeights[n] : line.height();
   const double y = line.y() - shift - verticalScrollBar()->value();
-  return QRect(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1, static_cast<int>(std::ceil(height)));
+  // the edges rounded, so that the rooms of lines one below the other meet without overlapping
+  const int top = static_cast<int>(std::lround(y)), bottom = static_cast<int>(std::lround(y + height));
+  return QRect(static_cast<int>(std::floor(x)), top, 1, std::max(1, bottom - top));
 }
 
 QRect DocumentWidget::RangeRect(long start, long end) const {
