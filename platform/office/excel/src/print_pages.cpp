@@ -178,10 +178,10 @@ std::vector<HeaderLine> HeaderLines(const std::string& codes, const PageFacts& f
         // &"Face,Style"
         flush();
         const std::size_t end = codes.find('"', i);
-        const std::string spec = codes.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        const std::string named = codes.substr(i, end == std::string::npos ? std::string::npos : end - i);
         i = end == std::string::npos ? codes.size() : end + 1;
-        const std::size_t comma = spec.find(',');
-        const std::string face = spec.substr(0, comma), style = comma == std::string::npos ? "" : spec.substr(comma + 1);
+        const std::size_t comma = named.find(',');
+        const std::string face = named.substr(0, comma), style = comma == std::string::npos ? "" : named.substr(comma + 1);
         if (!face.empty() && face != "-") font.setFamily(Qt8(face));
         if (!style.empty()) {
           font.setBold(style.find("Bold") != std::string::npos);
