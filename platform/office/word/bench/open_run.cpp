@@ -1,14 +1,18 @@
 // Timed run: documents of 1,000, 10,000 and 100,000 paragraphs (the benchmarks' sample document)
 // opened as the host opens them (the file parsed, the model read), hidden and then shown in a window
 // laid out to its end, against libxml2 parsing the same file alone: thread CPU time, and the memory
-// the open document holds (heap in use, the file's text left out) against the file's size. Each
-// size runs in a child process of its own, so that one's memory does not hide the next's.
+// the open document holds (heap in use, the file's text left out) against the file's size; the window
+// against QTextEdit showing the same text laid out to its end. Each size runs in a child process of
+// its own, so that one's memory does not hide the next's.
 //
-//   office_word_open_run [PARAGRAPHS...]
+//   office_word_open_run [--in-process] [PARAGRAPHS...]
+// (--in-process: each size measured in this process, for a heap profiler to follow)
 #include <libxml/parser.h>
 #include <malloc.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextEdit>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -32,7 +36,7 @@ using testing_support::ThreadCpuNs;
 double HeapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 struct Figures {
-  double fileMb = 0, parseMs = 0, openMs = 0, hiddenMb = 0, shownMs = 0, shownMb = 0;
+  double fileMb = 0, parseMs = 0, openMs = 0, hiddenMb = 0, shownMs = 0, shownMb = 0, editMs = 0, editMb = 0;
   long positions = 0;
 };
 
@@ -86,6 +90,28 @@ Figures Measure(int paragraphs) {
     malloc_trim(0);
     out.shownMb = HeapMb() - before;
   }
+  // QTextEdit given the same text, shown and laid out to its end
+  QString text = QString::fromStdString(ctx->content->Text(kMainStory, 0, out.positions));
+  text.replace(QChar('\r'), QChar('\n'));
+  ctx.reset();
+  host.reset();
+  window.reset();
+  file.reset();
+  malloc_trim(0);
+  const double editBefore = HeapMb();
+  const double te = ThreadCpuNs();
+  {
+    QTextEdit edit;
+    edit.setPlainText(text);
+    edit.resize(900, 700);
+    edit.show();
+    edit.viewport()->repaint();
+    for (int i = 0; i < paragraphs / 64 + 100; ++i) QApplication::processEvents();
+    edit.document()->documentLayout()->documentSize();
+    out.editMs = (ThreadCpuNs() - te) / 1e6;
+    malloc_trim(0);
+    out.editMb = HeapMb() - editBefore;
+  }
   return out;
 }
 
@@ -93,7 +119,13 @@ Figures Measure(int paragraphs) {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  bool here = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--in-process")
+      here = true;
+    else
+      sizes.push_back(std::atoi(argv[i]));
+  }
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   testing_support::TempPrefix prefix;
   ui::Application();
@@ -102,14 +134,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Figures f;
     int status = 0;
-    if (!testing_support::InChild<Figures>([n](Figures& m) { m = Measure(n); }, &f, &status)) {
+    if (here) {
+      f = Measure(n);
+    } else if (!testing_support::InChild<Figures>([n](Figures& m) { m = Measure(n); }, &f, &status)) {
       std::printf("%d paragraphs: the run failed (status %d)\n", n, status);
       continue;
     }
-    std::printf("%d paragraphs (%ld positions), file %.1f MB: libxml2 parse %.1f ms; open %.1f ms, ratio %.2f; "
-                "hidden %.1f MB (%.2f x the file); shown and laid out %.1f ms, %.1f MB (%.2f x the file)\n",
-                n, f.positions, f.fileMb, f.parseMs, f.openMs, f.openMs / f.parseMs, f.hiddenMb, f.hiddenMb / f.fileMb,
-                f.shownMs, f.shownMb, f.shownMb / f.fileMb);
+    std::printf(
+        "%d paragraphs (%ld positions), file %.1f MB: libxml2 parse %.1f ms; open %.1f ms, ratio %.2f; "
+        "hidden %.1f MB (%.2f x the file); shown and laid out %.1f ms, %.1f MB (%.2f x the file); "
+        "QTextEdit %.1f ms, %.1f MB: ratio %.2f in time, %.2f in memory\n",
+        n, f.positions, f.fileMb, f.parseMs, f.openMs, f.openMs / f.parseMs, f.hiddenMb, f.hiddenMb / f.fileMb,
+        f.shownMs, f.shownMb, f.shownMb / f.fileMb, f.editMs, f.editMb, f.shownMs / f.editMs, f.shownMb / f.editMb);
   }
   return 0;
 }

@@ -257,6 +257,8 @@ void DocumentWidget::shapeInBackground() {
     background_.stop();
     return;
   }
+  // what placing moved into sight is shaped at once
+  shapeVisible();
   updateScrollBars();
   viewport()->update();
 }

@@ -613,6 +613,13 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
   if (shaped)
     for (Block& b : built) b.Shape();
   for (std::size_t i = last; i < blocks_.size(); ++i) ShiftBlock(blocks_[i], delta);
+  // the blocks before `first` stay shaped; where the placed part ends after the blocks built again
+  next_ = std::min(next_, first);
+  const std::ptrdiff_t grown = static_cast<std::ptrdiff_t>(built.size()) - static_cast<std::ptrdiff_t>(last - first);
+  if (frontier_ >= last)
+    frontier_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(frontier_) + grown);
+  else if (frontier_ > first)
+    frontier_ = first;
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first), blocks_.begin() + static_cast<std::ptrdiff_t>(last));
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(built.begin()),
                  std::make_move_iterator(built.end()));
@@ -652,6 +659,7 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
     if (view == view_) old = std::move(blocks_);
     view_ = view;
     blocks_ = builder.Blocks(kMainStory, old);
+    frontier_ = next_ = shapedSince_ = 0;
   }
   if (const office::word::Story* main = content.findStory(kMainStory)) text_ = main->text;
   epoch_ = builder.epoch();
@@ -760,11 +768,26 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
   if (sideKeys() != sidesBefore || !shapesSame || !pagesSame) changed_.reset();
 }
 
-void PageLayout::place(std::size_t from, std::size_t settle, double settledY, int settledPage) {
+void PageLayout::place(std::size_t from, std::size_t settle, double settledY, int settledPage, std::size_t until) {
   const std::size_t pages = pages_.size();
+  const std::size_t n = blocks_.size();
   if (footnotes_.empty() && endnotes_.empty()) {
-    PlaceAll(blocks_, from, &pages_, geometry_, settle, settledY, settledPage);
+    const Placed done =
+        PlaceAll(blocks_, from, &pages_, geometry_, settle, settledY, settledPage, nullptr, nullptr, until);
+    blocksPlaced_ += done.stop - std::min(from, done.stop);
+    if (from <= frontier_) {
+      // from the part placed as it is: it reaches as far as this placing went, or to the end when
+      // it met the run after it where that run was placed from (not at the run's first block)
+      if (done.stop >= n)
+        frontier_ = n;
+      else if (done.settled)
+        frontier_ = frontier_ < done.stop ? n : frontier_;
+      else
+        frontier_ = done.stop;
+    }
   } else {
+    frontier_ = n;
+    blocksPlaced_ += n + endnotes_.size();
     // notes take room on the pages after them: all is placed again
     FootnoteRoom room;
     for (const Footnote& f : footnotes_) room.heights[f.id] = f.height();
@@ -865,21 +888,50 @@ bool PageLayout::ShapeRange(double top, double bottom) {
 }
 
 bool PageLayout::ShapeSome(int count) {
-  std::size_t first = blocks_.size();
-  for (std::size_t i = 0; i < blocks_.size() && count > 0; ++i) {
-    if (blocks_[i].shaped()) continue;
-    blocks_[i].Shape();
-    first = std::min(first, i);
+  const std::size_t n = blocks_.size();
+  std::size_t first = n, shaped = 0;
+  for (; next_ < n && count > 0; ++next_) {
+    if (blocks_[next_].shaped()) continue;
+    blocks_[next_].Shape();
+    first = std::min(first, next_);
     --count;
+    ++shaped;
   }
-  if (first == blocks_.size()) return false;
-  place(first);
+  while (next_ < n && blocks_[next_].shaped()) ++next_;
+  if (first == n) {
+    if (frontier_ >= n) return false;
+    place(frontier_);
+    return true;
+  }
+  // what was shaped placed after the part placed as it is, up to the next block not shaped yet;
+  // what follows is placed again only now and then (so each block about a fixed number of times),
+  // and once all are shaped
+  const std::size_t from = std::min(frontier_, first);
+  if (next_ >= n) {
+    place(from);
+    return true;
+  }
+  const Block& after = blocks_[next_ - 1];
+  place(from, next_, after.bottom, after.lastPage, next_);
+  shapedSince_ += shaped;
+  if (frontier_ < n && shapedSince_ * 4 >= n - frontier_) {
+    place(frontier_);
+    shapedSince_ = 0;
+  }
   return true;
 }
 
 std::size_t PageLayout::BlockAt(double y) const {
-  auto it = std::partition_point(blocks_.begin(), blocks_.end(), [y](const Block& b) { return b.bottom <= y; });
-  return static_cast<std::size_t>(it - blocks_.begin());
+  // the part placed as it is, then the run after it (whose first block may begin above the part's end)
+  auto search = [&](std::size_t a, std::size_t b) {
+    auto it = std::partition_point(blocks_.begin() + static_cast<std::ptrdiff_t>(a),
+                                   blocks_.begin() + static_cast<std::ptrdiff_t>(b),
+                                   [y](const Block& blk) { return blk.bottom <= y; });
+    return static_cast<std::size_t>(it - blocks_.begin());
+  };
+  const std::size_t split = std::min(frontier_, blocks_.size());
+  if (split > 0 && split < blocks_.size() && y >= blocks_[split - 1].bottom) return search(split, blocks_.size());
+  return search(0, split < blocks_.size() && split > 0 ? split : blocks_.size());
 }
 
 const QImage& PageLayout::PictureImage(std::uint32_t id) const {

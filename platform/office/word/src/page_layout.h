@@ -177,8 +177,10 @@ class PageLayout {
   // Shapes the blocks that reach into [top, bottom) and places again what they moved; true when a
   // height changed.
   bool ShapeRange(double top, double bottom);
-  // Shapes at most `count` blocks not shaped yet, in order; false when all are shaped.
+  // Shapes at most `count` blocks not shaped yet, in order; false when all are shaped and placed.
   bool ShapeSome(int count);
+  // How many blocks placing went through since the layout was made (what placing cost).
+  std::size_t blocksPlaced() const { return blocksPlaced_; }
 
   const std::vector<Block>& blocks() const { return blocks_; }
   std::vector<Block>& blocks() { return blocks_; }
@@ -211,7 +213,14 @@ class PageLayout {
   // The main text's blocks again after an edit (see Update); false when they must all be built.
   bool updateMain(const Content& content, const ViewOptions& view);
   const std::vector<Block>& side(bool header, int page) const;
-  void place(std::size_t from, std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0);
+  void place(std::size_t from, std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0,
+             std::size_t until = SIZE_MAX);
+  // Blocks before frontier_ are placed as they now are; those from it on form one run placed from
+  // each one's predecessor as it was then (placing goes on from there, once per block, rather than
+  // to the end at each turn of the background shaping). Before next_ all blocks are shaped.
+  std::size_t frontier_ = 0, next_ = 0;
+  std::size_t shapedSince_ = 0;  // blocks the background shaped since it last placed them all
+  std::size_t blocksPlaced_ = 0;
   void placeShapes();
   std::vector<Block> blocks_;
   std::vector<Page> pages_{Page{}};
@@ -251,11 +260,17 @@ bool InlinePlace(PageLayout& l, long pos, double* left, double* top);
 
 // Places blocks from `from` on, on pages (blocks of the main text) or in one run from y 0 (pages
 // null); once the blocks before `settle` end at settledY on settledPage, those after it stay where
-// they are, and so do the pages after it.
+// they are, and so do the pages after it; placing stops before `until` in any case.
 // Footnotes' references reserve their notes' room at the foot of their page; `after` (the endnotes)
 // goes on after the blocks.
-void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages, const std::vector<Geometry>& geometry,
-              std::size_t settle = SIZE_MAX, double settledY = 0, int settledPage = 0, FootnoteRoom* foot = nullptr,
-              std::vector<Block>* after = nullptr);
+// Returns where it stopped: blocks.size() when it placed them all, else `settle` (settled) or `until`.
+struct Placed {
+  std::size_t stop = 0;
+  bool settled = false;
+};
+Placed PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages,
+                const std::vector<Geometry>& geometry, std::size_t settle = SIZE_MAX, double settledY = 0,
+                int settledPage = 0, FootnoteRoom* foot = nullptr, std::vector<Block>* after = nullptr,
+                std::size_t until = SIZE_MAX);
 
 }  // namespace office::word::layout

@@ -444,8 +444,9 @@ void Block::Shape() {
   ForEachParagraph([](Paragraph& p) { p.Shape(); });
 }
 
-void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages, const std::vector<Geometry>& geometry,
-              std::size_t settle, double settledY, int settledPage, FootnoteRoom* foot, std::vector<Block>* after) {
+Placed PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages,
+                const std::vector<Geometry>& geometry, std::size_t settle, double settledY, int settledPage,
+                FootnoteRoom* foot, std::vector<Block>* after, std::size_t until) {
   double y = 0;
   int page = 0, section = 0;
   if (from > 0 && from <= blocks.size()) {
@@ -464,7 +465,8 @@ void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* p
   }
   Placer placer(pages, geometry, y, page, section, foot);
   for (std::size_t i = from; i < blocks.size(); ++i) {
-    if (i == settle && placer.y() == settledY && placer.page() == settledPage) return;
+    if (i == settle && placer.y() == settledY && placer.page() == settledPage) return {i, true};
+    if (i == until) return {i, false};
     placer.Block(blocks[i]);
   }
   if (after && !after->empty()) {
@@ -472,6 +474,7 @@ void PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* p
     for (Block& b : *after) placer.Block(b);
   }
   if (pages) pages->resize(static_cast<std::size_t>(placer.page()) + 1);
+  return {blocks.size(), false};
 }
 
 }  // namespace office::word::layout

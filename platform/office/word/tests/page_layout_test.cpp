@@ -233,5 +233,49 @@ TEST(PageLayout, AnEditLaysOutSectionsAsAFreshLayout) {
   for (const std::string& page : Pages(l)) EXPECT_EQ("792x612 s1 ", page);
 }
 
+// Shaping in the background, a block a turn: each turn the block just shaped lies where a layout
+// that placed everything again after each block puts it, and can be found by its place; at the end
+// the whole layout is that one. Placing costs a few blocks' worth a block, not the rest of the
+// document each turn.
+TEST(PageLayout, ShapingInTheBackgroundPlacesEachBlockAFewTimes) {
+  ui::Application();
+  WordDoc d;
+  std::string text;
+  for (int i = 0; i < 1000; ++i)
+    text += "Paragraph " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 400), 'x') + " ends\r";
+  d.Type(text);
+  Break(d, wdSectionBreakNextPage);
+  d.Type("The second section");
+  Section(d, 2).Get("PageSetup").ToObject().Let("Orientation", wdOrientLandscape);
+  // each block shaped and everything after it placed again
+  PageLayout all;
+  all.Update(d.content(), {});
+  while (all.ShapeRange(0, 1e12)) {
+  }
+  PageLayout l;
+  l.Update(d.content(), {});
+  const std::size_t n = l.blocks().size();
+  ASSERT_EQ(n, all.blocks().size());
+  ASSERT_GT(n, 1000u);
+  const std::size_t before = l.blocksPlaced();
+  for (std::size_t i = 0; l.ShapeSome(1); ++i) {
+    if (i >= n) continue;
+    ASSERT_TRUE(l.blocks()[i].shaped());
+    ASSERT_EQ(all.blocks()[i].top, l.blocks()[i].top) << "block " << i;
+    ASSERT_EQ(all.blocks()[i].lastPage, l.blocks()[i].lastPage) << "block " << i;
+    ASSERT_EQ(i, l.BlockAt(l.blocks()[i].bottom - 0.5)) << "block " << i;
+  }
+  ASSERT_EQ(all.pageCount(), l.pageCount());
+  for (int p = 0; p < l.pageCount(); ++p) {
+    EXPECT_EQ(all.page(p).top, l.page(p).top);
+    EXPECT_EQ(all.page(p).section, l.page(p).section);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(all.blocks()[i].top, l.blocks()[i].top) << "block " << i;
+    EXPECT_EQ(all.blocks()[i].bottom, l.blocks()[i].bottom) << "block " << i;
+  }
+  EXPECT_LT(l.blocksPlaced() - before, 8 * n);
+}
+
 }  // namespace
 }  // namespace office::word::testing
