@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,8 @@ class Fonts {
     int underline = 0;  // WdUnderline
     std::size_t hash = 0;
     double pitch = 0, ascent = 0;  // a single-spaced line of it and its ascent (pixels)
+    // The character formats made of it, by revision kind and whether for a paragraph mark.
+    mutable std::map<int, QTextCharFormat> formats;
   };
   explicit Fonts(const Content& c) : c_(c) {}
   const Info& Of(std::uint32_t /*story*/, long /*pos*/, const Element& e, std::uint32_t para) {

@@ -155,23 +155,29 @@ class Builder {
     bool markRun = false;
     auto flush = [&] {
       if (runFont && p->text.size() > runStart) {
-        QTextCharFormat f;
-        f.setFont(runFont->font);
-        const bool inserted = runKind > 0 && (runKind & kInserted), deleted = runKind > 0 && (runKind & kDeleted);
-        f.setForeground(deleted ? QColor(192, 0, 0) : inserted ? QColor(0, 0, 192) : runFont->color);
-        if (markRun) {
-          // the paragraph mark takes no room: alignment and underlines end with the text
-          f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-          f.setFontLetterSpacing(-QFontMetricsF(runFont->font).horizontalAdvance(QChar(' ')));
-        } else {
-          if (runFont->underline) f.setUnderlineStyle(UnderlineStyleOf(runFont->underline));
-          if (inserted) f.setFontUnderline(true);
-          if (deleted) f.setFontStrikeOut(true);
-          if (runFont->hidden) f.setUnderlineStyle(QTextCharFormat::DotLine);
+        // one format for all runs of a font, kind and mark: its data shared, not a copy for each run
+        const int kind = (runKind + 1) * 2 + (markRun ? 1 : 0);
+        auto made = runFont->formats.find(kind);
+        if (made == runFont->formats.end()) {
+          QTextCharFormat f;
+          f.setFont(runFont->font);
+          const bool inserted = runKind > 0 && (runKind & kInserted), deleted = runKind > 0 && (runKind & kDeleted);
+          f.setForeground(deleted ? QColor(192, 0, 0) : inserted ? QColor(0, 0, 192) : runFont->color);
+          if (markRun) {
+            // the paragraph mark takes no room: alignment and underlines end with the text
+            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            f.setFontLetterSpacing(-QFontMetricsF(runFont->font).horizontalAdvance(QChar(' ')));
+          } else {
+            if (runFont->underline) f.setUnderlineStyle(UnderlineStyleOf(runFont->underline));
+            if (inserted) f.setFontUnderline(true);
+            if (deleted) f.setFontStrikeOut(true);
+            if (runFont->hidden) f.setUnderlineStyle(QTextCharFormat::DotLine);
+          }
+          f.setProperty(kPitchProperty, runFont->pitch);
+          f.setProperty(kAscentProperty, runFont->ascent);
+          made = runFont->formats.emplace(kind, f).first;
         }
-        f.setProperty(kPitchProperty, runFont->pitch);
-        f.setProperty(kAscentProperty, runFont->ascent);
-        p->formats.push_back({runStart, static_cast<int>(p->text.size()) - runStart, f});
+        p->formats.push_back({runStart, static_cast<int>(p->text.size()) - runStart, made->second});
       }
       runStart = static_cast<int>(p->text.size());
     };
@@ -892,7 +898,7 @@ bool PageLayout::ShapeSome(int count) {
   std::size_t first = n, shaped = 0;
   for (; next_ < n && count > 0; ++next_) {
     if (blocks_[next_].shaped()) continue;
-    blocks_[next_].Shape();
+    blocks_[next_].Shape(false);
     first = std::min(first, next_);
     --count;
     ++shaped;

@@ -99,7 +99,9 @@ struct Paragraph {
   std::vector<double> lineHeights, lineShifts;
   double height = 0;                    // shaped or estimated
   double top = 0;                       // y of its first line once placed
-  void Shape();
+  // Breaks its lines; the glyphs are kept for drawing, or (glyphs false: shaped out of sight) made
+  // again when it is first drawn.
+  void Shape(bool glyphs = true);
   double Estimate() const;
   std::pair<double, double> Spaced(const QTextLine& line) const;
   // The model position at a text index (the first one mapping to it or after).
@@ -132,7 +134,7 @@ struct Block {
   int firstPage = 0, lastPage = 0;
   int section = 0;  // of the main text: the section it is in (a section break ends a block)
   bool shaped() const;
-  void Shape();
+  void Shape(bool glyphs = true);
   template <typename F>
   void ForEachParagraph(F&& f) {
     if (paragraph) f(*paragraph);

@@ -321,7 +321,7 @@ class Placer {
 
 }  // namespace
 
-void Paragraph::Shape() {
+void Paragraph::Shape(bool glyphs) {
   if (shaped) return;
   QFont base;
   if (!formats.isEmpty()) base = formats.back().format.font();
@@ -345,7 +345,7 @@ void Paragraph::Shape() {
     opt.setWrapMode(QTextOption::WrapAnywhere);
   shaped->setTextOption(opt);
   shaped->setFormats(formats);
-  shaped->setCacheEnabled(true);
+  shaped->setCacheEnabled(glyphs);
   // the list number left of the first line; the line starts after it when it is wider than the room
   double shift = 0;
   labelShaped.reset();
@@ -440,8 +440,8 @@ bool Block::shaped() const {
   return true;
 }
 
-void Block::Shape() {
-  ForEachParagraph([](Paragraph& p) { p.Shape(); });
+void Block::Shape(bool glyphs) {
+  ForEachParagraph([glyphs](Paragraph& p) { p.Shape(glyphs); });
 }
 
 Placed PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages,

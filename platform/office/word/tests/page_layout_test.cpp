@@ -3,11 +3,15 @@
 // after edits as a fresh layout lays it out.
 #include "page_layout.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
+#include "page_paint.h"
 #include "ui/app.h"
 #include "word_fixture.h"
 
@@ -275,6 +279,45 @@ TEST(PageLayout, ShapingInTheBackgroundPlacesEachBlockAFewTimes) {
     EXPECT_EQ(all.blocks()[i].bottom, l.blocks()[i].bottom) << "block " << i;
   }
   EXPECT_LT(l.blocksPlaced() - before, 8 * n);
+}
+
+// Paragraphs shaped out of sight keep no glyphs; drawn later, every page is the one drawn from
+// paragraphs shaped in sight (bold, underlined and centred runs, justified lines, a line break).
+TEST(PageLayout, ParagraphsShapedOutOfSightDrawAsThoseShapedInSight) {
+  ui::Application();
+  WordDoc d;
+  std::string text;
+  for (int i = 0; i < 120; ++i)
+    text += "Step " + std::to_string(i) + ": agree the ledger to the confirmations and note every difference found\r";
+  d.Type(text);
+  d.Range(0, 40).Get("Font").ToObject().Let("Bold", true);
+  d.Range(200, 260).Get("Font").ToObject().Let("Underline", 1);
+  d.Range(300, 300).Get("ParagraphFormat").ToObject().Let("Alignment", 1);
+  d.Range(500, 500).Call("InsertBefore", std::string("line\vbreak"));
+  auto pages = [](const PageLayout& l) {
+    std::vector<QImage> out;
+    for (int p = 0; p < l.pageCount(); ++p) {
+      const layout::Geometry& g = l.pageGeometry(p);
+      QImage img(static_cast<int>(g.width), static_cast<int>(g.height), QImage::Format_RGB32);
+      QPainter painter(&img);
+      layout::PaintPage(painter, l, p);
+      out.push_back(img);
+    }
+    return out;
+  };
+  PageLayout inSight;
+  inSight.Update(d.content(), {});
+  while (inSight.ShapeRange(0, 1e12)) {
+  }
+  PageLayout outOfSight = LaidOut(d.content());
+  const std::vector<QImage> a = pages(inSight), b = pages(outOfSight);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 2u);
+  int ink = 0;
+  for (int y = 0; y < b[0].height(); ++y)
+    for (int x = 0; x < b[0].width(); ++x) ink += qGray(b[0].pixel(x, y)) < 128;
+  EXPECT_GT(ink, 5000) << "the first page shows its text";
+  for (std::size_t p = 0; p < a.size(); ++p) EXPECT_TRUE(a[p] == b[p]) << "page " << p + 1;
 }
 
 }  // namespace
