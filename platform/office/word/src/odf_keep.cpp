@@ -208,6 +208,12 @@ std::uint64_t EndDigest(const Content& c, const Element& e) {
   const ParaExtra& x = c.Extra(e);
   d.Num(static_cast<std::uint64_t>(x.list) << 32 | static_cast<std::uint64_t>(x.level) << 16 | (x.unnumbered ? 1u : 0u));
   d.Num(static_cast<std::uint64_t>(static_cast<std::int64_t>(x.restart)));
+  // the paragraph's own line spacing and room
+  d.Num(static_cast<std::uint64_t>(static_cast<std::int64_t>(x.lineRule)));
+  d.Real(x.lineSpacing);
+  for (const std::optional<double>& v :
+       {x.spacing.before, x.spacing.after, x.spacing.left, x.spacing.right, x.spacing.firstLine})
+    d.Opt(v);
   if (const List* l = x.list ? c.FindList(x.list) : nullptr) {
     d.Text(l->style);
     d.Text(l->xmlId);
