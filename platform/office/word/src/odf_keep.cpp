@@ -321,9 +321,13 @@ void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh, const std::vec
   while (first && first->type != XML_ELEMENT_NODE) first = first->next;
   if (!first) return;
   FreeChildren(kept);
+  // a heading written as a paragraph (its part before a page break) is one: its heading attributes go
+  const bool renamed = !xmlStrEqual(kept->name, first->name);
+  if (renamed) xmlNodeSetName(kept, first->name);
   for (xmlAttrPtr a = kept->properties; a;) {
     xmlAttrPtr next = a->next;
-    if (a->ns && (xmlStrEqual(a->ns->href, X(kKz)) || (xmlStrEqual(a->ns->href, X(kText)) && xmlStrEqual(a->name, X("style-name")))))
+    if (a->ns && (xmlStrEqual(a->ns->href, X(kKz)) ||
+                  (xmlStrEqual(a->ns->href, X(kText)) && (renamed || xmlStrEqual(a->name, X("style-name"))))))
       xmlRemoveProp(a);
     a = next;
   }

@@ -465,6 +465,26 @@ TEST(PageRoom, APageBreakInAListParagraphOrAHeadingIsOneOtherProgramsSee) {
   EXPECT_EQ(d.Text(), r.Text());
   EXPECT_EQ(numbers, labels(r));
   EXPECT_EQ(3, LaidOut(r.content()).pageCount());
+  // saved again as it was read; edited before a break, each part once
+  WriteDocument(r.content(), *again);
+  // the part before the break is no heading
+  for (const std::string& xml : {saved, again->Serialize()})
+    for (std::size_t at = xml.find("<text:h "); at != std::string::npos; at = xml.find("<text:h ", at + 1))
+      EXPECT_EQ(std::string::npos, xml.substr(at, xml.find('>', at) - at).find("kz:break")) << xml.substr(at, 120);
+  {
+    WordDoc same;
+    ReadDocument(same.content(), *office::DocumentFile::Parse(again->Serialize(), office::Host::Word, "breaks"));
+    EXPECT_EQ(r.Text(), same.Text());
+  }
+  for (const char* in : {"Item one ", "Heading "}) {
+    const long at = static_cast<long>(r.Text().find(in));
+    r.Range(at, at).Call("InsertBefore", "New ");
+  }
+  WriteDocument(r.content(), *again);
+  WordDoc e;
+  ReadDocument(e.content(), *office::DocumentFile::Parse(again->Serialize(), office::Host::Word, "breaks"));
+  EXPECT_EQ(r.Text(), e.Text());
+  EXPECT_EQ(numbers, labels(e));
   // LibreOffice starts the same pages
   KITRA_REQUIRE_LIBREOFFICE();
   const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_breaks_" + std::to_string(::getpid()));
