@@ -282,8 +282,8 @@ void AddParagraphFormatMembers(RangeObject& r) {
     SetRangeAlignment(self->content(), self->story(), self->start(), self->end(), CheckedAlignment(v));
   };
   // Paragraphs(i) is a range here: Paragraph.Alignment and Range.ParagraphFormat.Alignment.
+  // (the room and line spacing members only on ParagraphFormat: made when asked for, not with every range)
   r.Prop("Alignment", get, let);
-  AddRoomMembers(r, RangeRoom(self, [] {}));
   auto format = [self, get, let](com::Args&) {
     auto f = std::make_shared<WordObject>("ParagraphFormat", self->ctx());
     std::weak_ptr<RangeObject> w = std::static_pointer_cast<RangeObject>(self->shared_from_this());
