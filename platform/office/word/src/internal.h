@@ -154,6 +154,10 @@ std::pair<int, double> ParagraphLineSpacing(const Content& c, const Element& mar
 // name, with \p its full name). Not an edit to undo.
 void UpdatePrintedFields(Content& c, const std::string& name, const std::string& fullName);
 std::pair<bool, bool> ParagraphPageBreaks(const Content& c, const Element& mark);
+// A paragraph's (or a style's) space above and below and its indents, each member set: its own,
+// else its style's (or its base's), else 0.
+ParaSpacing ParagraphSpacing(const Content& c, const Element& mark);
+ParaSpacing StyleSpacing(const Content& c, const std::string& style);
 int RangeAlignment(const Content& c, std::uint32_t story, long start, long end);
 // Gives the paragraphs touching [start, end) an alignment of their own (raises where protected).
 void SetRangeAlignment(Content& c, std::uint32_t story, long start, long end, int alignment);

@@ -141,6 +141,20 @@ inline std::size_t Epoch(const State& s, const ViewOptions& v) {
     h.Add(st.base);
     AddFont(h, st.font);
     h.Add(static_cast<std::uint64_t>(st.alignment.value_or(-1) + 1));
+    // what else of it the layout uses: line spacing, room, page breaks, tab stops
+    h.Add(static_cast<std::uint64_t>(st.lineSpacing ? st.lineSpacing->first + 1 : 0));
+    h.Add(st.lineSpacing ? st.lineSpacing->second : 0.0);
+    for (const std::optional<double>& v :
+         {st.spacing.before, st.spacing.after, st.spacing.left, st.spacing.right, st.spacing.firstLine}) {
+      h.Add(static_cast<std::uint64_t>(v.has_value()));
+      h.Add(v.value_or(0));
+    }
+    h.Add(static_cast<std::uint64_t>(st.breakBefore | st.breakAfter << 1));
+    if (st.tabs)
+      for (const TabStop& t : *st.tabs) {
+        h.Add(t.position);
+        h.Add(static_cast<std::uint64_t>(t.alignment));
+      }
   }
   for (const CharFormat& f : s.formats) {
     h.Add(f.charStyle);

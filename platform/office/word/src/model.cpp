@@ -90,7 +90,8 @@ Content::Content() {
   s_.sections.push_back(Section{});
   AddPrimaryHeaders(0);
   auto add = [this](const char* name, int type, const char* base, Font f = {}) {
-    s_.styles.push_back(Style{name, type, base, true, std::move(f), std::nullopt, std::nullopt, std::nullopt, false, false});
+    s_.styles.push_back(Style{name, type, base, true, std::move(f), std::nullopt, std::nullopt, std::nullopt, false,
+                              false, ParaSpacing{}});
   };
   Font normal;
   normal.name = "Times New Roman";

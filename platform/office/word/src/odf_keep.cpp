@@ -208,6 +208,12 @@ std::uint64_t EndDigest(const Content& c, const Element& e) {
   const ParaExtra& x = c.Extra(e);
   d.Num(static_cast<std::uint64_t>(x.list) << 32 | static_cast<std::uint64_t>(x.level) << 16 | (x.unnumbered ? 1u : 0u));
   d.Num(static_cast<std::uint64_t>(static_cast<std::int64_t>(x.restart)));
+  // the paragraph's own line spacing and room
+  d.Num(static_cast<std::uint64_t>(static_cast<std::int64_t>(x.lineRule)));
+  d.Real(x.lineSpacing);
+  for (const std::optional<double>& v :
+       {x.spacing.before, x.spacing.after, x.spacing.left, x.spacing.right, x.spacing.firstLine})
+    d.Opt(v);
   if (const List* l = x.list ? c.FindList(x.list) : nullptr) {
     d.Text(l->style);
     d.Text(l->xmlId);
@@ -315,9 +321,13 @@ void MergeLeaf(xmlNodePtr kept, bool paragraph, xmlNodePtr fresh, const std::vec
   while (first && first->type != XML_ELEMENT_NODE) first = first->next;
   if (!first) return;
   FreeChildren(kept);
+  // a heading written as a paragraph (its part before a page break) is one: its heading attributes go
+  const bool renamed = !xmlStrEqual(kept->name, first->name);
+  if (renamed) xmlNodeSetName(kept, first->name);
   for (xmlAttrPtr a = kept->properties; a;) {
     xmlAttrPtr next = a->next;
-    if (a->ns && (xmlStrEqual(a->ns->href, X(kKz)) || (xmlStrEqual(a->ns->href, X(kText)) && xmlStrEqual(a->name, X("style-name")))))
+    if (a->ns && (xmlStrEqual(a->ns->href, X(kKz)) ||
+                  (xmlStrEqual(a->ns->href, X(kText)) && (renamed || xmlStrEqual(a->name, X("style-name"))))))
       xmlRemoveProp(a);
     a = next;
   }

@@ -40,6 +40,9 @@ struct KeptBlock {
   std::uint64_t structure = 0;            // of its tables (TablesDigest)
   std::vector<KeptLeaf> leaves;
   std::vector<KeptRow> rows;  // a table's rows, when the block is a table
+  // a paragraph's parts in elements of their own (before and after its page breaks): written
+  // from the model, neither kept nor left as an element that made no text
+  bool parts = false;
   bool IsTable() const { return !rows.empty(); }
 };
 

@@ -75,7 +75,22 @@ class Planner {
   void Leaves(KeptSegment& seg, const KeptBlock& b, const std::vector<long>& at, long from,
               const std::vector<long>& rowStart) const {
     std::size_t idx = 0, row = 0;
+    std::vector<std::size_t> parts;  // leaves of the parts before a paragraph's page breaks
     for (const KeptLeaf& leaf : b.leaves) {
+      // such a part is kept while its paragraph is, else goes: the paragraph is written whole in
+      // the place of its last part
+      if (leaf.paragraph && leaf.ends == 0) {
+        parts.push_back(seg.leafSpans.size());
+        seg.leafSpans.emplace_back(1, 0);
+        seg.fresh.push_back(false);
+        continue;
+      }
+      const std::size_t first = seg.leafSpans.size();
+      auto settleParts = [&] {
+        const bool keep = !seg.Gone(first) && !seg.fresh[first];
+        for (std::size_t k : parts) seg.leafSpans[k] = keep ? seg.leafSpans[first] : std::make_pair(1L, 0L);
+        parts.clear();
+      };
       while (idx < b.ends.size() && b.ends[idx].first == kRowMark) ++idx;
       idx = std::min(idx + static_cast<std::size_t>(std::max(leaf.ends, 1)), b.ends.size());
       const std::size_t last = idx - 1;
@@ -90,12 +105,15 @@ class Planner {
       if (at[last] < 0 || from < 0) {
         seg.leafSpans.emplace_back(1, 0);
         seg.fresh.push_back(false);
+        settleParts();
         continue;
       }
       seg.leafSpans.emplace_back(from, at[last]);
       seg.fresh.push_back(ContentDigest(c_, story_, from, at[last], &anchors_) != leaf.digest);
+      settleParts();
       from = at[last] + 1;
     }
+    for (std::size_t k : parts) seg.leafSpans[k] = {1, 0};
   }
 
   // A kept element other than a table at pos: its ends the model still has, in order, with new

@@ -78,6 +78,9 @@ std::optional<std::vector<TabStop>> ReadTabStops(xmlNodePtr style);
 // fo:line-height (a percentage or a length) or style:line-height-at-least of a style's paragraph
 // properties, as a WdLineSpacing and its points.
 std::optional<std::pair<int, double>> ReadLineSpacing(xmlNodePtr style);
+// fo:margin-top, -bottom, -left, -right (or fo:margin) and fo:text-indent of a style's paragraph
+// properties, as lengths; the others unset. Written back by WriteParaSpacing.
+ParaSpacing ReadParaSpacing(xmlNodePtr style);
 // fo:break-before and fo:break-after of a style's paragraph properties: whether each is "page".
 std::pair<bool, bool> ReadPageBreaks(xmlNodePtr style);
 ListLevel ReadListLevel(xmlNodePtr level);

@@ -91,6 +91,7 @@ void Reader::ReadStyles() {
     st.alignment = ReadParagraphAlignment(n);
     st.tabs = ReadTabStops(n);
     st.lineSpacing = ReadLineSpacing(n);
+    st.spacing = ReadParaSpacing(n);
     std::tie(st.breakBefore, st.breakAfter) = ReadPageBreaks(n);
     display_[enc] = st.name;
     read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
@@ -139,6 +140,7 @@ void Reader::ReadStyles() {
       if (auto a = ReadParagraphAlignment(n)) autoAlign_[name] = *a;
       if (auto t = ReadTabStops(n); t && !t->empty()) autoTabs_[name] = *t;
       if (auto l = ReadLineSpacing(n)) autoLines_[name] = *l;
+      if (ParaSpacing sp = ReadParaSpacing(n); !(sp == ParaSpacing{})) autoSpacing_[name] = sp;
       if (auto b = ReadPageBreaks(n); b.first || b.second) autoBreaks_[name] = b;
       // text formatting of a whole paragraph, as LibreOffice writes it
       CharFormat f;

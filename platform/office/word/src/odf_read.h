@@ -139,6 +139,7 @@ class Reader {
   std::map<std::string, int> autoAlign_;  // automatic paragraph styles with an alignment of their own
   std::map<std::string, std::vector<TabStop>> autoTabs_;  // and with tab stops
   std::map<std::string, std::pair<int, double>> autoLines_;  // line spacing
+  std::map<std::string, ParaSpacing> autoSpacing_;
   std::map<std::string, std::pair<bool, bool>> autoBreaks_;  // page breaks before and after
   // The column-width of an automatic table-column style, in points.
   bool ColumnWidth(const std::string& style, double* points);
@@ -159,10 +160,12 @@ class Reader {
   std::uint32_t outlineList_ = 0;
   struct ExtraLess {
     bool operator()(const ParaExtra& a, const ParaExtra& b) const {
-      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign, a.tabs, a.lineRule,
-                      a.lineSpacing, a.breakBefore, a.breakAfter) <
-             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign, b.tabs, b.lineRule,
-                      b.lineSpacing, b.breakBefore, b.breakAfter);
+      return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign, a.tabs,
+                      a.lineRule, a.lineSpacing, a.breakBefore, a.breakAfter, a.spacing.before, a.spacing.after,
+                      a.spacing.left, a.spacing.right, a.spacing.firstLine) <
+             std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign, b.tabs,
+                      b.lineRule, b.lineSpacing, b.breakBefore, b.breakAfter, b.spacing.before, b.spacing.after,
+                      b.spacing.left, b.spacing.right, b.spacing.firstLine);
     }
   };
   std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;

@@ -123,6 +123,7 @@ void Reader::Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* l
   }
   if (auto t = autoTabs_.find(enc); t != autoTabs_.end()) x.tabs = t->second;
   if (auto l = autoLines_.find(enc); l != autoLines_.end()) std::tie(x.lineRule, x.lineSpacing) = l->second;
+  if (auto sp = autoSpacing_.find(enc); sp != autoSpacing_.end()) x.spacing = sp->second;
   if (auto k = autoBreaks_.find(enc); k != autoBreaks_.end()) std::tie(x.breakBefore, x.breakAfter) = k->second;
   if (continued) x.breakBefore = false;  // the break is the page break of the part before
   if (list) {

@@ -84,9 +84,19 @@ void Reader::KeepDigests() {
       ks.blocks.clear();
       continue;
     }
+    bool partsGoOn = false;  // the block before ends with a part before a page break
     for (std::size_t k = 0; k < ks.blocks.size(); ++k) {
       KeptBlock& kb = ks.blocks[k];
       const BlockSpans& bs = spans[k];
+      kb.parts = partsGoOn;
+      partsGoOn = !kb.leaves.empty() && kb.leaves.back().paragraph && bs.leaves.size() == kb.leaves.size() && [&] {
+        const LeafSpan& l = bs.leaves.back();
+        for (long pos = l.start; pos <= l.last; ++pos)
+          if (st->text[static_cast<std::size_t>(pos)].IsParagraphEnd()) return false;
+        return true;
+      }();
+      kb.parts = kb.parts || partsGoOn;
+      if (kb.parts) continue;
       if (bs.end <= bs.start) continue;
       std::size_t row = 0;
       for (long pos = bs.start; pos < bs.end; ++pos) {
@@ -98,12 +108,20 @@ void Reader::KeepDigests() {
       }
       if (kb.rows.size() != bs.rows.size()) kb.rows.clear();
       kb.structure = TablesDigest(c_, id, bs.start, bs.end);
+      // the parts of a paragraph before its page breaks (elements of their own without an end) go
+      // with the part that ends it: its digest is the whole paragraph's
+      long partsFrom = -1;
       for (std::size_t i = 0; i < kb.leaves.size(); ++i) {
         const LeafSpan& l = bs.leaves[i];
         int ends = 0;
         for (long pos = l.start; pos <= l.last; ++pos) ends += st->text[static_cast<std::size_t>(pos)].IsParagraphEnd();
         kb.leaves[i].ends = ends;
-        kb.leaves[i].digest = ContentDigest(c_, id, l.start, l.last, &anchors);
+        if (kb.leaves[i].paragraph && ends == 0) {
+          if (partsFrom < 0) partsFrom = l.start;
+          continue;
+        }
+        kb.leaves[i].digest = ContentDigest(c_, id, partsFrom >= 0 ? partsFrom : l.start, l.last, &anchors);
+        partsFrom = -1;
       }
       // an end without an id of its own is not found again; one that two ends have, neither
       for (std::size_t j = 0; j < kb.ends.size(); ++j)

@@ -168,6 +168,26 @@ std::optional<std::pair<int, double>> ReadLineSpacing(xmlNodePtr style) {
   return std::nullopt;
 }
 
+ParaSpacing ReadParaSpacing(xmlNodePtr style) {
+  ParaSpacing out;
+  for (xmlNodePtr p = style->children; p; p = p->next) {
+    if (!Is(p, kStyle, "paragraph-properties")) continue;
+    auto length = [&](const char* attr, std::optional<double>& to, double least) {
+      double pt = 0;
+      std::string v;
+      if ((Attr(p, kFo, attr, &v) || Attr(p, kFo, "margin", &v)) && ParseLength(v, &pt) && pt >= least && pt <= 1584)
+        to = pt;
+    };
+    length("margin-top", out.before, 0);
+    length("margin-bottom", out.after, 0);
+    length("margin-left", out.left, -1584);
+    length("margin-right", out.right, -1584);
+    double pt = 0;
+    if (ParseLength(AttrOr(p, kFo, "text-indent"), &pt) && pt >= -1584 && pt <= 1584) out.firstLine = pt;
+  }
+  return out;
+}
+
 std::pair<bool, bool> ReadPageBreaks(xmlNodePtr style) {
   std::pair<bool, bool> out{false, false};
   for (xmlNodePtr p = style->children; p; p = p->next) {

@@ -93,6 +93,50 @@ void StyleWriter::PatchAlignment(xmlNodePtr style, std::optional<int> alignment)
   Set(props, kKz, "alignment", std::to_string(*alignment));
 }
 
+void StyleWriter::PatchRoom(xmlNodePtr style, const ParaSpacing& room,
+                            const std::optional<std::pair<int, double>>& line) {
+  xmlNodePtr props = nullptr;
+  for (xmlNodePtr p = style->children; p && !props; p = p->next)
+    if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) &&
+        xmlStrEqual(p->name, X("paragraph-properties")))
+      props = p;
+  if (!props) {
+    // paragraph properties come before text properties
+    props = El(kStyle, "paragraph-properties");
+    if (style->children)
+      xmlAddPrevSibling(style->children, props);
+    else
+      xmlAddChild(style, props);
+  }
+  static const std::pair<const char*, std::optional<double> ParaSpacing::*> kRoom[] = {
+      {"margin-top", &ParaSpacing::before},
+      {"margin-bottom", &ParaSpacing::after},
+      {"margin-left", &ParaSpacing::left},
+      {"margin-right", &ParaSpacing::right},
+      {"text-indent", &ParaSpacing::firstLine}};
+  // the shorthand goes: the model read its sides, written one by one
+  if (xmlAttrPtr a = xmlHasNsProp(props, X("margin"), X(kFo))) xmlRemoveProp(a);
+  for (const auto& [local, member] : kRoom) {
+    if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(kFo))) xmlRemoveProp(a);
+    if (room.*member) Set(props, kFo, local, Num(*(room.*member)) + "pt");
+  }
+  if (xmlAttrPtr a = xmlHasNsProp(props, X("line-height"), X(kFo))) xmlRemoveProp(a);
+  if (xmlAttrPtr a = xmlHasNsProp(props, X("line-height-at-least"), X(kStyle))) xmlRemoveProp(a);
+  if (!line) return;
+  const auto [rule, pt] = *line;
+  if (rule == wdLineSpaceAtLeast)
+    Set(props, kStyle, "line-height-at-least", Num(pt) + "pt");
+  else if (rule == wdLineSpaceExactly)
+    Set(props, kFo, "line-height", Num(pt) + "pt");
+  else
+    Set(props, kFo, "line-height",
+        Num(rule == wdLineSpaceSingle   ? 100
+            : rule == wdLineSpace1pt5   ? 150
+            : rule == wdLineSpaceDouble ? 200
+                                        : pt * 100 / 12) +
+            "%");
+}
+
 void StyleWriter::ListStyleElement(xmlNodePtr part, const ListStyle& ls) {
   xmlNodePtr e = Add(part, kText, "list-style");
   Set(e, kStyle, "name", ls.name);

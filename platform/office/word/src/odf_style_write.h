@@ -32,6 +32,9 @@ class StyleWriter {
   // The same in place of the model's attributes of a style that has them, the others kept.
   void PatchTextProperties(xmlNodePtr style, const Font& f);
   void PatchAlignment(xmlNodePtr style, std::optional<int> alignment);
+  // A style's room (fo:margin-*, fo:text-indent) and line spacing (fo:line-height or
+  // style:line-height-at-least) as the model has them, in place of those there (unset: none).
+  void PatchRoom(xmlNodePtr style, const ParaSpacing& room, const std::optional<std::pair<int, double>>& line);
   // A text:list-style of the model's levels, into a part.
   void ListStyleElement(xmlNodePtr part, const ListStyle& ls);
 

@@ -159,6 +159,7 @@ void Writer::WriteStyles() {
     if (!st.base.empty()) Set(e, kStyle, "parent-style-name", EncodeName(st.base));
     if (st.builtIn) Set(e, kKz, "built-in", "true");
     ParagraphProperties(e, st.alignment);
+    if (!(st.spacing == ParaSpacing{}) || st.lineSpacing) PatchRoom(e, st.spacing, st.lineSpacing);
     TextProperties(e, st.font);
   }
   // styles of the file the model no longer has
@@ -278,6 +279,8 @@ void Writer::Patch(xmlNodePtr e, const Style& st) {
     if (xmlAttrPtr a = xmlHasNsProp(e, X("built-in"), X(kKz))) xmlRemoveProp(a);
   if (!(ReadTextProperties(e) == st.font)) PatchTextProperties(e, st.font);
   if (ReadParagraphAlignment(e) != st.alignment) PatchAlignment(e, st.alignment);
+  if (!(ReadParaSpacing(e) == st.spacing) || ReadLineSpacing(e) != st.lineSpacing)
+    PatchRoom(e, st.spacing, st.lineSpacing);
 }
 
 void WriteDocument(const Content& content, office::DocumentFile& file) {

@@ -73,7 +73,10 @@ class Writer : StyleWriter {
   long WriteRows(std::uint32_t id, const Story& st, long i, long end, xmlNodePtr table);
   void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent);
   // An automatic paragraph style as `style` with a page break before and (or) after its paragraphs.
-  std::string BreakStyle(const std::string& style, bool before, bool after);
+  // A copy of a paragraph style (an automatic one copied, a common one its parent) with page breaks
+  // before and after and a paragraph's own room and line spacing (room null: none of its own).
+  std::string BreakStyle(const std::string& style, bool before, bool after, const ParaExtra* room = nullptr);
+  xmlNodePtr AutoParagraphStyle(const std::string& name);  // of the file's automatic styles, or null
   std::string DateStyle(const std::string& picture, bool time);
   std::string ShapeStyle(int wrap);
   std::string CellStyle();
@@ -108,7 +111,8 @@ class Writer : StyleWriter {
   std::map<std::pair<std::string, int>, std::string> paraAuto_;  // paragraph style and alignment
   std::map<std::string, xmlNodePtr> named_;  // the file's named styles by name, while writing the styles
   std::set<std::string> fileParas_;          // the file's automatic paragraph styles
-  std::map<std::tuple<std::string, bool, bool>, std::string> breakStyles_;  // a style with page breaks
+  // a style with page breaks, and a paragraph's room (as text)
+  std::map<std::tuple<std::string, bool, bool, std::string>, std::string> breakStyles_;
   std::map<std::pair<std::string, bool>, std::string> dateStyles_;  // data styles of date pictures
   std::map<int, std::string> shapeStyles_;                          // graphic styles by wrap type
   bool cellStyle_ = false;                                          // the cells' style written

@@ -72,7 +72,7 @@ void Writer::WriteKept(std::uint32_t id, const Story& st, const std::vector<Kept
   auto empties = [&](std::size_t upTo) {
     for (; done < upTo; ++done) {
       const KeptBlock& b = ks.blocks[done];
-      if (!b.ends.empty()) continue;
+      if (!b.ends.empty() || b.parts) continue;
       reach(b.wrappers);
       AddXml(target(), b.xml);
     }

@@ -207,28 +207,42 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
   const ParaExtra& x = pm.extra < s_.extras.size() ? s_.extras[pm.extra] : ParaExtra{};
   const List* in = x.list ? c_.FindList(x.list) : nullptr;
   const bool heading = in && in->outline;
-  xmlNodePtr p = Add(ListParent(parent, x), kText, heading ? "h" : "p");
-  if (heading) {
-    Set(p, kText, "outline-level", std::to_string(std::clamp(x.level, 1, 10)));
+  // A page break inside the paragraph, as other programs keep one: the text after it a paragraph
+  // of its own that starts a page (in a list, of the same list item); the part before it says that
+  // the paragraph goes on. Of a heading, the last part is the heading that other programs number.
+  std::vector<long> breaks;
+  if (!pm.table)
+    for (long i = a; i < mark; ++i)
+      if (st.text[i].c == kPageBreak && st.text[i].rev == kNoRev) breaks.push_back(i);
+  auto headingPart = [&](xmlNodePtr h) {
+    Set(h, kText, "outline-level", std::to_string(std::clamp(x.level, 1, 10)));
     if (x.restart >= 0) {
-      Set(p, kText, "restart-numbering", "true");
-      Set(p, kText, "start-value", std::to_string(x.restart));
+      Set(h, kText, "restart-numbering", "true");
+      Set(h, kText, "start-value", std::to_string(x.restart));
     }
-  }
+  };
+  xmlNodePtr p = Add(ListParent(parent, x), kText, heading && breaks.empty() ? "h" : "p");
+  if (heading && breaks.empty()) headingPart(p);
   auto own = pm.align ? paraAuto_.find({s_.names[pm.para], pm.align - 1}) : paraAuto_.end();
   std::string style;
   const bool fileStyle =
       !x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle);
   if (fileStyle) style = x.fileStyle;
   else style = own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]);
-  // the paragraph's own page breaks, where the file's style no longer holds them
-  if (!fileStyle && (x.breakBefore || x.breakAfter)) style = BreakStyle(style, x.breakBefore, x.breakAfter);
-  // A page break inside the paragraph, as other programs keep one: the text after it a paragraph
-  // of its own that starts a page; the part before it says that the paragraph goes on.
-  std::vector<long> breaks;
-  if (!pm.table && !in)
-    for (long i = a; i < mark; ++i)
-      if (st.text[i].c == kPageBreak && st.text[i].rev == kNoRev) breaks.push_back(i);
+  // the paragraph's own room and line spacing where the file's style does not hold them as they
+  // are, and its own page breaks where the file's style no longer holds them
+  bool room = !(x.spacing == ParaSpacing{}) || x.lineRule >= 0;
+  if (fileStyle)
+    if (xmlNodePtr n = AutoParagraphStyle(style)) {
+      const auto fileLine = ReadLineSpacing(n);
+      const bool sameLine =
+          fileLine ? fileLine->first == x.lineRule && fileLine->second == x.lineSpacing : x.lineRule < 0;
+      room = !(ReadParaSpacing(n) == x.spacing) || !sameLine;
+    }
+  if (room)
+    style = BreakStyle(style, !fileStyle && x.breakBefore, !fileStyle && x.breakAfter, &x);
+  else if (!fileStyle && (x.breakBefore || x.breakAfter))
+    style = BreakStyle(style, x.breakBefore, x.breakAfter);
   xmlNodePtr part = p;
   long from = a;
   for (long at : breaks) {
@@ -237,7 +251,9 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
     if (st.text[at].fmt) Set(part, kKz, "mark-format", FormatRef(st.text[at].fmt));
     Inline(id, st, from, at, part, true);
     Anchors(id, at, part);
-    xmlNodePtr next = El(kText, "p");
+    const bool last = at == breaks.back();
+    xmlNodePtr next = El(kText, heading && last ? "h" : "p");
+    if (heading && last) headingPart(next);
     xmlAddNextSibling(part, next);
     part = next;
     from = at + 1;
@@ -253,15 +269,28 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
   Anchors(id, mark, part);
 }
 
-std::string Writer::BreakStyle(const std::string& style, bool before, bool after) {
-  auto it = breakStyles_.find({style, before, after});
+xmlNodePtr Writer::AutoParagraphStyle(const std::string& name) {
+  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+  for (xmlNodePtr n = autos->children; n; n = n->next)
+    if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "family") == "paragraph" && AttrOr(n, kStyle, "name") == name)
+      return n;
+  return nullptr;
+}
+
+std::string Writer::BreakStyle(const std::string& style, bool before, bool after, const ParaExtra* room) {
+  std::string key;
+  if (room) {
+    key = "r" + Num(static_cast<double>(room->lineRule)) + " " + Num(room->lineSpacing);
+    for (const std::optional<double>& v :
+         {room->spacing.before, room->spacing.after, room->spacing.left, room->spacing.right, room->spacing.firstLine})
+      key += v ? " " + Num(*v) : std::string(" -");
+  }
+  auto it = breakStyles_.find({style, before, after, key});
   if (it != breakStyles_.end()) return it->second;
   xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
   // an automatic style is copied (ODF styles have common parents only), a common one is the parent
   xmlNodePtr e = nullptr;
-  for (xmlNodePtr n = autos->children; n && !e; n = n->next)
-    if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "family") == "paragraph" && AttrOr(n, kStyle, "name") == style)
-      e = xmlDocCopyNode(n, doc_, 1);
+  if (xmlNodePtr n = AutoParagraphStyle(style)) e = xmlDocCopyNode(n, doc_, 1);
   if (!e) {
     e = El(kStyle, "style");
     Set(e, kStyle, "family", "paragraph");
@@ -286,7 +315,17 @@ std::string Writer::BreakStyle(const std::string& style, bool before, bool after
   }
   if (before) Set(props, kFo, "break-before", "page");
   if (after) Set(props, kFo, "break-after", "page");
-  breakStyles_[{style, before, after}] = name;
+  if (room) {
+    // what the copied style gives stays where the paragraph has nothing of its own
+    ParaSpacing spacing = ReadParaSpacing(e);
+    for (auto member :
+         {&ParaSpacing::before, &ParaSpacing::after, &ParaSpacing::left, &ParaSpacing::right, &ParaSpacing::firstLine})
+      if (room->spacing.*member) spacing.*member = room->spacing.*member;
+    std::optional<std::pair<int, double>> line = ReadLineSpacing(e);
+    if (room->lineRule >= 0) line = std::make_pair(room->lineRule, room->lineSpacing);
+    PatchRoom(e, spacing, line);
+  }
+  breakStyles_[{style, before, after, key}] = name;
   return name;
 }
 

@@ -122,7 +122,10 @@ class Builder {
     p->start = start;
     p->end = end;
     p->piece = piece;
-    // a list paragraph: indented as its level says, its number left of its first line
+    // its indents and the room above and below it; a list paragraph: indented as its level says,
+    // its number left of its first line
+    const ParaSpacing room = ParagraphSpacing(c_, st.text[static_cast<std::size_t>(markAt)]);
+    bool listed = false;
     if (const Element& me = st.text[static_cast<std::size_t>(markAt)]; me.extra && !s_.lists.empty()) {
       if (const ParaExtra& xx = c_.Extra(me); xx.list && c_.FindList(xx.list)) {
         const ListLevel lv = ListLevelOf(c_, xx);
@@ -132,7 +135,20 @@ class Builder {
         p->hanging = std::clamp(lv.hanging * kPxPerPt, 0.0, indent + 96);
         if (first)
           if (auto num = c_.ListNumberAt(story, markAt)) p->label = Shown(num->label);
+        listed = true;
       }
+    }
+    {
+      // indents into the margins (negative) at most a page's width, and a line at least 24 wide
+      auto bound = [](double v, double room) { return std::max(-816.0, std::min(v, std::max(0.0, room - 24))); };
+      const double left = listed ? 0 : bound(*room.left * kPxPerPt, width);
+      x += left;
+      width -= left;
+      width -= bound(*room.right * kPxPerPt, width);
+      if (!listed && first) p->firstIndent = bound(*room.firstLine * kPxPerPt, width);
+      // a piece goes on from the one before it: the room above is the first piece's, below the last's
+      if (first) p->spaceBefore = *room.before * kPxPerPt;
+      if (!piece) p->spaceAfter = *room.after * kPxPerPt;
     }
     p->x = x;
     p->width = width;
@@ -150,6 +166,9 @@ class Builder {
     h.Add(p->label.toStdString());
     h.Add(p->hanging);
     h.Add(static_cast<std::uint64_t>(piece));
+    h.Add(p->spaceBefore);
+    h.Add(p->spaceAfter);
+    h.Add(p->firstIndent);
     const Fonts::Info* runFont = nullptr;
     int runKind = -1, runStart = 0;
     bool markRun = false;

@@ -94,10 +94,13 @@ struct Paragraph {
   int lineRule = wdLineSpaceSingle;  // its line spacing (WdLineSpacing) and the spacing's points
   double lineSpacing = 12;
   bool breakBefore = false;  // it starts a page
+  // The room above and below it (pixels; the room above is left out at the top of a page the text
+  // before it ran onto), and how far right of x its first line starts (left of it when negative).
+  double spaceBefore = 0, spaceAfter = 0, firstIndent = 0;
   std::unique_ptr<QTextLayout> shaped;  // null until shaped
   // Once shaped: each line's height as spaced, and how far below the line's top its text is put.
   std::vector<double> lineHeights, lineShifts;
-  double height = 0;                    // shaped or estimated
+  double height = 0;                    // shaped or estimated, with the room above and below
   double top = 0;                       // y of its first line once placed
   // Breaks its lines; the glyphs are kept for drawing, or (glyphs false: shaped out of sight) made
   // again when it is first drawn.

@@ -224,7 +224,14 @@ class Placer {
     else pages_->push_back(next);
     y_ = ContentTop();
     footRoom_ = 0;
+    ranOn_ = false;
   }
+  // A page the text runs on to: a paragraph at its top has no room above it.
+  void RunOn() {
+    NewPage(section_);
+    ranOn_ = true;
+  }
+  bool AtTopRunOn() const { return pages_ && ranOn_ && y_ <= ContentTop() + 0.5; }
   // The room the footnotes referenced on a line take (with the separator, on a page without notes yet).
   double NotesRoom(const layout::Paragraph& p, const QTextLine& line) const {
     if (!foot_ || !pages_ || p.noteRefs.empty()) return 0;
@@ -236,7 +243,7 @@ class Placer {
   }
   // Room for h more: a new page unless it fits or the page is empty.
   void Fit(double h) {
-    if (pages_ && y_ + h > ContentBottom() && y_ > ContentTop() + 0.5) NewPage(section_);
+    if (pages_ && y_ + h > ContentBottom() && y_ > ContentTop() + 0.5) RunOn();
   }
   // Places a paragraph's lines (or its estimate) from y.
   void Paragraph(layout::Paragraph& p) {
@@ -249,11 +256,12 @@ class Placer {
     if (!p.shaped) {
       double rest = p.height;
       if (p.breakBefore && pages_ && y_ > ContentTop() + 0.5) NewPage(section_);
-      Fit(std::min(rest, 20.0));
+      if (!AtTopRunOn()) Fit(std::min(rest, 20.0 + p.spaceBefore));
+      if (AtTopRunOn()) rest -= p.spaceBefore;
       p.top = y_;
       while (pages_ && y_ + rest > ContentBottom()) {
         rest -= ContentBottom() - y_;
-        NewPage(section_);
+        RunOn();
       }
       y_ += rest;
       return;
@@ -270,7 +278,10 @@ class Placer {
       if (broken && pages_) NewPage(section_);
       const double h = i < static_cast<int>(p.lineHeights.size()) ? p.lineHeights[static_cast<std::size_t>(i)] : line.height();
       const double down = i < static_cast<int>(p.lineShifts.size()) ? p.lineShifts[static_cast<std::size_t>(i)] : 0;
-      Fit(h + NotesRoom(p, line));
+      // the room above goes with the first line
+      const double above = i == 0 && !AtTopRunOn() ? p.spaceBefore : 0;
+      Fit(above + h + NotesRoom(p, line));
+      if (i == 0 && !AtTopRunOn()) y_ += p.spaceBefore;
       line.setPosition(QPointF(line.position().x(), y_ + down));
       if (i == 0) p.top = y_;
       y_ += h;
@@ -280,6 +291,8 @@ class Placer {
           if (at >= line.textStart() && at < line.textStart() + std::max(1, line.textLength())) foot_->placed.emplace_back(id, page_);
       }
     }
+    // the room below: where the page ends first, the rest of it is not carried on
+    y_ = pages_ ? std::min(y_ + p.spaceAfter, std::max(y_, ContentBottom())) : y_ + p.spaceAfter;
   }
   static double RowHeight(const Row& row) {
     double h = 0;
@@ -317,6 +330,7 @@ class Placer {
   int section_;
   FootnoteRoom* foot_;
   double footRoom_ = 0;  // what the current page's footnotes take at its foot
+  bool ranOn_ = false;   // the current page is one the text ran on to (no page break started it)
 };
 
 }  // namespace
@@ -364,7 +378,7 @@ void Paragraph::Shape(bool glyphs) {
   lineHeights.clear();
   lineShifts.clear();
   for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
-    const double in = firstLine ? std::min(shift, width - 8) : 0;
+    const double in = firstLine ? std::min(shift + firstIndent, width - 8) : 0;
     line.setLineWidth(width - in);
     const auto [h, down] = Spaced(line);
     line.setPosition(QPointF(in, y + down));
@@ -375,7 +389,7 @@ void Paragraph::Shape(bool glyphs) {
   }
   shaped->endLayout();
   shaped->setPosition(QPointF(x, 0));
-  height = y;
+  height = spaceBefore + y + spaceAfter;
 }
 
 // A line's height as its paragraph's spacing says, from the pitch of the tallest font on it (a
@@ -417,7 +431,7 @@ double Paragraph::Estimate() const {
   const double lines = std::max(1.0, std::ceil(text.size() * 7.0 / std::max(width, 8.0)));
   const QVariant pitch = formats.isEmpty() ? QVariant() : formats.back().format.property(kPitchProperty);
   const double line = pitch.isValid() ? pitch.toDouble() : 18;
-  return lines * line;
+  return spaceBefore + lines * line + spaceAfter;
 }
 
 long Paragraph::PositionAt(int textIndex) const {

@@ -1,7 +1,9 @@
 // Paragraph formatting: alignment of paragraphs (their own or their style's) and the ParagraphFormat
 // objects of ranges and styles.
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <tuple>
 
 #include "internal.h"
 
@@ -13,6 +15,122 @@ int CheckedAlignment(const com::Variant& v) {
   const long a = v.ToLong();
   if (a < wdAlignParagraphLeft || a > wdAlignParagraphThaiJustify || a == 6) Raise(err::BadParameter);
   return static_cast<int>(a);
+}
+
+// A measurement in points within [least, 1584].
+double CheckedPoints(const com::Variant& v, double least) {
+  const double pt = v.ToDouble();
+  if (!(pt >= least && pt <= 1584)) Raise(err::BadParameter);
+  return pt;
+}
+
+// The members of a style chain's spacing, each from the first style that sets it.
+void FillFromStyles(const Content& c, const std::string& style, ParaSpacing& out) {
+  std::set<const Style*> seen;
+  for (const Style* s = c.FindStyle(style); s && seen.insert(s).second;
+       s = s->base.empty() ? nullptr : c.FindStyle(s->base))
+    for (auto member :
+         {&ParaSpacing::before, &ParaSpacing::after, &ParaSpacing::left, &ParaSpacing::right, &ParaSpacing::firstLine})
+      if (!(out.*member)) out.*member = s->spacing.*member;
+  for (auto member :
+       {&ParaSpacing::before, &ParaSpacing::after, &ParaSpacing::left, &ParaSpacing::right, &ParaSpacing::firstLine})
+    if (!(out.*member)) out.*member = 0.0;
+}
+
+std::pair<int, double> StyleLineSpacing(const Content& c, const std::string& style) {
+  std::set<const Style*> seen;
+  for (const Style* s = c.FindStyle(style); s && seen.insert(s).second;
+       s = s->base.empty() ? nullptr : c.FindStyle(s->base))
+    if (s->lineSpacing) return *s->lineSpacing;
+  return {wdLineSpaceSingle, 12};
+}
+
+// Line spacing after LineSpacingRule or LineSpacing is set, from what it was: single, 1.5 and
+// double lines are 12, 18 and 24 points of a multiple.
+std::pair<int, double> WithRule(std::pair<int, double> was, const com::Variant& v) {
+  const long rule = v.ToLong();
+  if (rule < wdLineSpaceSingle || rule > wdLineSpaceMultiple) Raise(err::BadParameter);
+  if (rule == wdLineSpaceSingle) return {wdLineSpaceSingle, 12};
+  if (rule == wdLineSpace1pt5) return {wdLineSpace1pt5, 18};
+  if (rule == wdLineSpaceDouble) return {wdLineSpaceDouble, 24};
+  return {static_cast<int>(rule), was.second};
+}
+
+std::pair<int, double> WithSpacing(std::pair<int, double> was, const com::Variant& v) {
+  const double pt = CheckedPoints(v, 0.06);
+  if (was.first == wdLineSpaceAtLeast || was.first == wdLineSpaceExactly) return {was.first, pt};
+  const int rule = pt == 12   ? wdLineSpaceSingle
+                   : pt == 18 ? wdLineSpace1pt5
+                   : pt == 24 ? wdLineSpaceDouble
+                              : wdLineSpaceMultiple;
+  return {rule, pt};
+}
+
+// The members of ParagraphFormat beside Alignment, over what a paragraph's (or a style's) room
+// and line spacing are and how they are changed.
+struct RoomAccess {
+  std::function<void()> check;  // raises when the object is gone
+  std::function<std::vector<std::pair<ParaSpacing, std::pair<int, double>>>()> values;
+  std::function<void(const std::function<void(ParaSpacing&, std::pair<int, double>&)>&)> change;
+};
+
+void AddRoomMembers(WordObject& o, const RoomAccess& a) {
+  // one value for all, or wdUndefined
+  auto agreed = [a](const std::function<double(const ParaSpacing&, const std::pair<int, double>&)>& of) {
+    a.check();
+    std::optional<double> value;
+    for (const auto& [sp, line] : a.values()) {
+      const double v = of(sp, line);
+      if (value && *value != v) return com::Variant(static_cast<double>(kUndefined));
+      value = v;
+    }
+    return com::Variant(value.value_or(0));
+  };
+  static const std::pair<const char*, std::optional<double> ParaSpacing::*> kMembers[] = {
+      {"SpaceBefore", &ParaSpacing::before},
+      {"SpaceAfter", &ParaSpacing::after},
+      {"LeftIndent", &ParaSpacing::left},
+      {"RightIndent", &ParaSpacing::right},
+      {"FirstLineIndent", &ParaSpacing::firstLine}};
+  for (const auto& [name, member] : kMembers) {
+    const bool signedValue = member != &ParaSpacing::before && member != &ParaSpacing::after;
+    o.Prop(
+        name,
+        [agreed, member](com::Args&) {
+          return agreed([member](const ParaSpacing& s, auto&) { return (s.*member).value_or(0); });
+        },
+        [a, member, signedValue](com::Args&, const com::Variant& v) {
+          a.check();
+          const double pt = CheckedPoints(v, signedValue ? -1584 : 0);
+          a.change([&](ParaSpacing& s, std::pair<int, double>&) { s.*member = pt; });
+        });
+  }
+  o.Prop(
+      "LineSpacingRule",
+      [agreed](com::Args&) {
+        const com::Variant v =
+            agreed([](auto&, const std::pair<int, double>& l) { return static_cast<double>(l.first); });
+        return com::Variant::Long(static_cast<long>(std::lround(v.ToDouble())));
+      },
+      [a](com::Args&, const com::Variant& v) {
+        a.check();
+        a.change([&](ParaSpacing&, std::pair<int, double>& l) { l = WithRule(l, v); });
+      });
+  o.Prop(
+      "LineSpacing",
+      [agreed](com::Args&) { return agreed([](auto&, const std::pair<int, double>& l) { return l.second; }); },
+      [a](com::Args&, const com::Variant& v) {
+        a.check();
+        a.change([&](ParaSpacing&, std::pair<int, double>& l) { l = WithSpacing(l, v); });
+      });
+  for (const auto& [name, rule] : {std::pair<const char*, int>{"Space1", wdLineSpaceSingle},
+                                   {"Space15", wdLineSpace1pt5},
+                                   {"Space2", wdLineSpaceDouble}})
+    o.Method(name, [a, rule = rule](com::Args&) {
+      a.check();
+      a.change([&](ParaSpacing&, std::pair<int, double>& l) { l = WithRule(l, com::Variant::Long(rule)); });
+      return com::Variant();
+    });
 }
 
 }  // namespace
@@ -41,11 +159,19 @@ std::vector<TabStop> ParagraphTabs(const Content& c, const Element& mark) {
 
 std::pair<int, double> ParagraphLineSpacing(const Content& c, const Element& mark) {
   if (const ParaExtra& x = c.Extra(mark); x.lineRule >= 0) return {x.lineRule, x.lineSpacing};
-  std::set<const Style*> seen;
-  for (const Style* s = c.FindStyle(c.ParaStyle(mark)); s && seen.insert(s).second;
-       s = s->base.empty() ? nullptr : c.FindStyle(s->base))
-    if (s->lineSpacing) return *s->lineSpacing;
-  return {wdLineSpaceSingle, 12};
+  return StyleLineSpacing(c, c.ParaStyle(mark));
+}
+
+ParaSpacing ParagraphSpacing(const Content& c, const Element& mark) {
+  ParaSpacing out = c.Extra(mark).spacing;
+  FillFromStyles(c, c.ParaStyle(mark), out);
+  return out;
+}
+
+ParaSpacing StyleSpacing(const Content& c, const std::string& style) {
+  ParaSpacing out;
+  FillFromStyles(c, style, out);
+  return out;
 }
 
 std::pair<bool, bool> ParagraphPageBreaks(const Content& c, const Element& mark) {
@@ -94,6 +220,59 @@ void SetRangeAlignment(Content& c, std::uint32_t story, long start, long end, in
   }
 }
 
+namespace {
+
+// The paragraph marks of the paragraphs touching a range (row marks left out).
+std::vector<long> MarksOf(const Content& c, std::uint32_t story, long start, long end) {
+  std::vector<long> out;
+  const Story* st = c.findStory(story);
+  if (!st || st->text.empty()) return out;
+  const long n = static_cast<long>(st->text.size());
+  start = std::clamp(start, 0L, n - 1);
+  const long last = c.ParagraphEnd(story, std::max(start, end - 1));
+  for (long i = c.ParagraphEnd(story, start); i <= last && i < n; ++i) {
+    const Element& e = st->text[static_cast<std::size_t>(i)];
+    if (e.IsParagraphEnd() && e.c != kRowMark) out.push_back(i);
+  }
+  return out;
+}
+
+RoomAccess RangeRoom(RangeObject* self, std::function<void()> check) {
+  RoomAccess a;
+  a.check = std::move(check);
+  a.values = [self] {
+    std::vector<std::pair<ParaSpacing, std::pair<int, double>>> out;
+    const Content& c = self->content();
+    for (long m : MarksOf(c, self->story(), self->start(), self->end())) {
+      const Element& e = c.findStory(self->story())->text[static_cast<std::size_t>(m)];
+      out.emplace_back(ParagraphSpacing(c, e), ParagraphLineSpacing(c, e));
+    }
+    return out;
+  };
+  a.change = [self](const std::function<void(ParaSpacing&, std::pair<int, double>&)>& f) {
+    Content& c = self->content();
+    const std::uint32_t story = self->story();
+    bool touched = false;
+    for (long m : MarksOf(c, story, self->start(), self->end())) {
+      c.CheckWritable(story, m);
+      const Element& e = c.findStory(story)->text[static_cast<std::size_t>(m)];
+      ParaExtra x = c.Extra(e);
+      const std::pair<int, double> was = ParagraphLineSpacing(c, e);
+      std::pair<int, double> line = was;
+      f(x.spacing, line);
+      if (line != was) std::tie(x.lineRule, x.lineSpacing) = line;
+      if (x == c.Extra(e)) continue;
+      if (!touched) c.Touch();
+      touched = true;
+      const std::uint16_t id = c.InternExtra(x);
+      c.story(story).text[static_cast<std::size_t>(m)].extra = id;
+    }
+  };
+  return a;
+}
+
+}  // namespace
+
 void AddParagraphFormatMembers(RangeObject& r) {
   auto self = &r;
   auto get = [self](com::Args&) {
@@ -103,6 +282,7 @@ void AddParagraphFormatMembers(RangeObject& r) {
     SetRangeAlignment(self->content(), self->story(), self->start(), self->end(), CheckedAlignment(v));
   };
   // Paragraphs(i) is a range here: Paragraph.Alignment and Range.ParagraphFormat.Alignment.
+  // (the room and line spacing members only on ParagraphFormat: made when asked for, not with every range)
   r.Prop("Alignment", get, let);
   auto format = [self, get, let](com::Args&) {
     auto f = std::make_shared<WordObject>("ParagraphFormat", self->ctx());
@@ -117,6 +297,9 @@ void AddParagraphFormatMembers(RangeObject& r) {
               if (w.expired()) Raise(err::NotAvailable);
               let(a, v);
             });
+    AddRoomMembers(*f, RangeRoom(self, [w, held] {
+      if (w.expired()) Raise(err::NotAvailable);
+    }));
     return com::Variant(com::Object(f));
   };
   r.Prop("ParagraphFormat", format);
@@ -142,6 +325,25 @@ com::Object NewStyleParagraphFormat(const std::shared_ptr<DocContext>& ctx, cons
             c->Touch();
             existing().alignment = a;
           });
+  RoomAccess a;
+  a.check = [existing] { existing(); };
+  a.values = [c, style] {
+    return std::vector<std::pair<ParaSpacing, std::pair<int, double>>>{
+        {StyleSpacing(*c, style), StyleLineSpacing(*c, style)}};
+  };
+  a.change = [c, style, existing](const std::function<void(ParaSpacing&, std::pair<int, double>&)>& fn) {
+    Style& s = existing();
+    ParaSpacing spacing = s.spacing;
+    const std::pair<int, double> was = StyleLineSpacing(*c, style);
+    std::pair<int, double> line = was;
+    fn(spacing, line);
+    if (spacing == s.spacing && line == was) return;
+    c->Touch();
+    Style& to = existing();
+    to.spacing = spacing;
+    if (line != was) to.lineSpacing = line;
+  };
+  AddRoomMembers(*f, a);
   return com::Object(f);
 }
 

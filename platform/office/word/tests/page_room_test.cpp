@@ -201,6 +201,185 @@ TEST(PageRoom, LinesAreSpacedByTheirFontsMetricsAndTheParagraphsSpacing) {
   EXPECT_EQ((201 + perPage - 1) / perPage, l.pageCount());
 }
 
+// Where a shaped paragraph's line starts, in layout x.
+double LineLeft(const layout::Paragraph& p, int line) { return p.x + p.shaped->lineAt(line).position().x(); }
+
+TEST(PageRoom, ParagraphsKeepTheirRoomAboveAndBelowAndTheirIndents) {
+  ui::Application();
+  const double single = Pitch();
+  const std::string words =
+      "Words of the engagement letter that run on over the width of the line more than once. "
+      "Words of the engagement letter that run on over the width of the line more than once.";
+  // a named style with room, an automatic style taking some of it over, one with a break before it
+  std::string file =
+      Odf(R"(<style:page-layout style:name="pm1"/>
+  <style:style style:name="R2" style:family="paragraph" style:parent-style-name="Room"><style:paragraph-properties fo:margin-top="18pt" fo:text-indent="-0.25in"/></style:style>
+  <style:style style:name="RB" style:family="paragraph" style:parent-style-name="Room"><style:paragraph-properties fo:break-before="page"/></style:style>)",
+          "",
+          "<text:p text:style-name=\"Room\">" + words + "</text:p><text:p text:style-name=\"R2\">" + words +
+              "</text:p><text:p text:style-name=\"RB\">After the break</text:p>" + Paragraphs(30, "Room"));
+  file.replace(
+      file.find("</office:styles>"), 0,
+      R"(<style:style style:name="Room" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties
+   fo:margin-top="6pt" fo:margin-bottom="12pt" fo:margin-left="0.5in" fo:margin-right="1in" fo:text-indent="0.25in"/></style:style>)");
+  const auto doc = LoadFlatOdf(file);
+  const PageLayout l = LaidOut(*doc);
+  const layout::Geometry& g = l.pageGeometry(0);
+  const layout::Paragraph &first = *l.blocks()[0].paragraph, &second = *l.blocks()[1].paragraph;
+  ASSERT_GT(first.shaped->lineCount(), 1);
+  // the first paragraph of the document keeps its room above; indents from the column's edges
+  EXPECT_DOUBLE_EQ(l.page(0).top + g.top + 8, first.top);
+  EXPECT_DOUBLE_EQ(g.columnLeft() + 48 + 24, LineLeft(first, 0));
+  EXPECT_DOUBLE_EQ(g.columnLeft() + 48, LineLeft(first, 1));
+  EXPECT_LE(first.shaped->lineAt(1).naturalTextWidth(), g.columnWidth() - 48 - 96 + 0.01);
+  EXPECT_GT(first.shaped->lineAt(1).naturalTextWidth(), g.columnWidth() - 48 - 96 - 80);
+  // the room below one paragraph and above the next add up; a negative first-line indent hangs
+  EXPECT_NEAR(first.top + first.shaped->lineCount() * single + (12 + 18) * layout::kPxPerPt, second.top, 0.01);
+  EXPECT_DOUBLE_EQ(g.columnLeft() + 48 - 24, LineLeft(second, 0));
+  EXPECT_DOUBLE_EQ(g.columnLeft() + 48, LineLeft(second, 1));
+  // after a page break the room above is kept; on a page the text ran on to it is not
+  EXPECT_EQ(1, l.blocks()[2].firstPage);
+  EXPECT_DOUBLE_EQ(l.page(1).top + g.top + 8, l.blocks()[2].top);
+  ASSERT_EQ(3, l.pageCount());
+  const auto ranOn =
+      std::find_if(l.blocks().begin(), l.blocks().end(), [](const layout::Block& b) { return b.firstPage == 2; });
+  ASSERT_NE(ranOn, l.blocks().end());
+  EXPECT_DOUBLE_EQ(l.page(2).top + g.top, ranOn->top);
+  // each paragraph of page 2 takes a line and its room: as many as fit
+  const auto onPage2 =
+      std::count_if(l.blocks().begin(), l.blocks().end(), [](const layout::Block& b) { return b.firstPage == 1; });
+  EXPECT_EQ(static_cast<long>((9 * 96 + 16) / (single + 24)), onPage2);
+  // saved and read again, the same pages
+  const auto back = LoadFlatOdf(SaveFlatOdf(*doc));
+  const PageLayout again = LaidOut(*back);
+  ASSERT_EQ(l.blocks().size(), again.blocks().size());
+  for (std::size_t i = 0; i < l.blocks().size(); ++i) EXPECT_DOUBLE_EQ(l.blocks()[i].top, again.blocks()[i].top) << i;
+
+  // set through ParagraphFormat: laid out, read back the same, saved and read again
+  WordDoc d;
+  d.Type("One\r" + words + "\rThree");
+  com::Object paragraphs = d.doc.Get("Paragraphs").ToObject();
+  com::Object format = paragraphs.Call("Item", 2).ToObject().Get("Format").ToObject();
+  const std::pair<const char*, double> set[] = {
+      {"SpaceBefore", 24}, {"SpaceAfter", 6}, {"LeftIndent", 36}, {"RightIndent", 72}, {"FirstLineIndent", -18}};
+  for (auto [name, value] : set) format.Let(name, value);
+  const PageLayout made = LaidOut(d.content());
+  const layout::Paragraph &one = *made.blocks()[0].paragraph, &two = *made.blocks()[1].paragraph,
+                          &three = *made.blocks()[2].paragraph;
+  EXPECT_NEAR(one.top + one.height + 32, two.top, 0.01);
+  EXPECT_NEAR(two.top + two.shaped->lineCount() * two.lineHeights[0] + 8, three.top, 0.01);
+  EXPECT_DOUBLE_EQ(made.pageGeometry(0).columnLeft() + 48 - 24, LineLeft(two, 0));
+  EXPECT_DOUBLE_EQ(made.pageGeometry(0).columnLeft() + 48, LineLeft(two, 1));
+  WordDoc r;
+  r.content().state() = LoadFlatOdf(SaveFlatOdf(d.content()))->state();
+  com::Object read = r.doc.Get("Paragraphs").ToObject().Call("Item", 2).ToObject().Get("Format").ToObject();
+  for (auto [name, value] : set) EXPECT_DOUBLE_EQ(value, read.Get(name).ToDouble()) << name;
+  EXPECT_DOUBLE_EQ(0, r.doc.Get("Paragraphs")
+                          .ToObject()
+                          .Call("Item", 1)
+                          .ToObject()
+                          .Get("Format")
+                          .ToObject()
+                          .Get("SpaceBefore")
+                          .ToDouble());
+  // over paragraphs that differ: undefined; out of range: refused
+  com::Object all = d.doc.Get("Content").ToObject().Get("ParagraphFormat").ToObject();
+  EXPECT_DOUBLE_EQ(wdUndefined, all.Get("SpaceBefore").ToDouble());
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { all.Let("SpaceBefore", -1); }));
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { all.Let("LeftIndent", 1600); }));
+  // a style's room reaches its paragraphs and is saved with the style
+  d.doc.Get("Styles")
+      .ToObject()
+      .Call("Item", "Normal")
+      .ToObject()
+      .Get("ParagraphFormat")
+      .ToObject()
+      .Let("SpaceAfter", 10);
+  EXPECT_DOUBLE_EQ(10, paragraphs.Call("Item", 1).ToObject().Get("Format").ToObject().Get("SpaceAfter").ToDouble());
+  EXPECT_DOUBLE_EQ(6, format.Get("SpaceAfter").ToDouble());
+  WordDoc s;
+  s.content().state() = LoadFlatOdf(SaveFlatOdf(d.content()))->state();
+  EXPECT_DOUBLE_EQ(10, s.doc.Get("Paragraphs")
+                           .ToObject()
+                           .Call("Item", 3)
+                           .ToObject()
+                           .Get("Format")
+                           .ToObject()
+                           .Get("SpaceAfter")
+                           .ToDouble());
+}
+
+TEST(PageRoom, LineSpacingSetThroughParagraphFormatIsLaidOutAndSaved) {
+  ui::Application();
+  const double single = Pitch();
+  const struct {
+    const char* name;
+    std::function<void(com::Object&)> set;
+    int rule;
+    double spacing, height;
+  } cases[] = {
+      {"double", [](com::Object& f) { f.Let("LineSpacingRule", wdLineSpaceDouble); }, wdLineSpaceDouble, 24,
+       single * 2},
+      {"one and a half", [](com::Object& f) { f.Let("LineSpacingRule", wdLineSpace1pt5); }, wdLineSpace1pt5, 18,
+       single * 1.5},
+      {"Space2", [](com::Object& f) { f.Call("Space2"); }, wdLineSpaceDouble, 24, single * 2},
+      {"Space15", [](com::Object& f) { f.Call("Space15"); }, wdLineSpace1pt5, 18, single * 1.5},
+      {"Space1 after double",
+       [](com::Object& f) {
+         f.Call("Space2");
+         f.Call("Space1");
+       },
+       wdLineSpaceSingle, 12, single},
+      {"exactly 30 points",
+       [](com::Object& f) {
+         f.Let("LineSpacingRule", wdLineSpaceExactly);
+         f.Let("LineSpacing", 30);
+       },
+       wdLineSpaceExactly, 30, 40},
+      {"at least 6 points: the font's own",
+       [](com::Object& f) {
+         f.Let("LineSpacingRule", wdLineSpaceAtLeast);
+         f.Let("LineSpacing", 6);
+       },
+       wdLineSpaceAtLeast, 6, single},
+      {"18 points of lines are one and a half", [](com::Object& f) { f.Let("LineSpacing", 18); }, wdLineSpace1pt5, 18,
+       single * 1.5},
+      {"15 points of lines are a multiple", [](com::Object& f) { f.Let("LineSpacing", 15); }, wdLineSpaceMultiple, 15,
+       single * 1.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordDoc d;
+    d.Type("First\rSecond");
+    d.content().SetCharFormat(kMainStory, 0, d.content().Length(kMainStory), [](CharFormat& f) {
+      f.font.name = "Times New Roman";
+      f.font.size = 12;
+    });
+    com::Object f = d.doc.Get("Paragraphs").ToObject().Call("Item", 1).ToObject().Get("ParagraphFormat").ToObject();
+    c.set(f);
+    EXPECT_EQ(c.rule, f.Get("LineSpacingRule").ToLong());
+    EXPECT_DOUBLE_EQ(c.spacing, f.Get("LineSpacing").ToDouble());
+    const PageLayout l = LaidOut(d.content());
+    EXPECT_NEAR(c.height, l.blocks()[0].paragraph->lineHeights[0], 0.01);
+    EXPECT_NEAR(single, l.blocks()[1].paragraph->lineHeights[0], 0.01);
+    WordDoc r;
+    r.content().state() = LoadFlatOdf(SaveFlatOdf(d.content()))->state();
+    com::Object read = r.doc.Get("Paragraphs").ToObject().Call("Item", 1).ToObject().Get("ParagraphFormat").ToObject();
+    EXPECT_EQ(c.rule, read.Get("LineSpacingRule").ToLong());
+    EXPECT_DOUBLE_EQ(c.spacing, read.Get("LineSpacing").ToDouble());
+    EXPECT_NEAR(c.height, LaidOut(r.content()).blocks()[0].paragraph->lineHeights[0], 0.01);
+  }
+  WordDoc d;
+  d.Type("Only");
+  com::Object f = d.doc.Get("Content").ToObject().Get("ParagraphFormat").ToObject();
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { f.Let("LineSpacingRule", 6); }));
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { f.Let("LineSpacing", 0); }));
+  EXPECT_EQ(wdLineSpaceSingle, f.Get("LineSpacingRule").ToLong());
+  // a style's line spacing reaches its paragraphs
+  d.doc.Get("Styles").ToObject().Call("Item", "Normal").ToObject().Get("ParagraphFormat").ToObject().Call("Space2");
+  EXPECT_EQ(wdLineSpaceDouble, f.Get("LineSpacingRule").ToLong());
+}
+
 TEST(PageRoom, PageBreaksOfOtherProgramsAndOfTheHostStartPages) {
   ui::Application();
   const std::string autos = R"(<style:page-layout style:name="pm1"/>
@@ -235,6 +414,93 @@ TEST(PageRoom, PageBreaksOfOtherProgramsAndOfTheHostStartPages) {
   EXPECT_EQ(text, r.Text());
   EXPECT_EQ(2, LaidOut(r.content()).pageCount());
   EXPECT_EQ(SaveFlatOdf(d.content()), SaveFlatOdf(r.content()));
+}
+
+// A page break made in a list paragraph and in a numbered heading: saved as other programs keep
+// one, the paragraph's number where it was, read back the same.
+TEST(PageRoom, APageBreakInAListParagraphOrAHeadingIsOneOtherProgramsSee) {
+  ui::Application();
+  std::string file =
+      Odf(R"(<style:page-layout style:name="pm1"/>
+  <text:list-style style:name="L1"><text:list-level-style-number text:level="1" style:num-format="1" style:num-suffix="."/></text:list-style>)",
+          "",
+          R"(<text:list text:style-name="L1"><text:list-item><text:p>Item one before</text:p></text:list-item>
+  <text:list-item><text:p>Item two</text:p></text:list-item></text:list>
+  <text:h text:outline-level="1">Heading before</text:h><text:p>Last</text:p>)");
+  file.replace(
+      file.find("</office:styles>"), 0,
+      R"(<text:outline-style style:name="Outline"><text:outline-level-style text:level="1" style:num-format="1"/></text:outline-style>)");
+  // read and written as the host keeps a file: its parts the model does not hold (the outline style) stay
+  WordDoc d;
+  auto opened = office::DocumentFile::Parse(file, office::Host::Word, "breaks");
+  ReadDocument(d.content(), *opened);
+  for (const char* in : {"Item one ", "Heading "}) {
+    const long at = static_cast<long>(d.Text().find(in) + std::string(in).size());
+    d.Range(at, at).Call("Select");
+    d.sel.Call("InsertBreak", wdPageBreak);
+  }
+  auto labels = [](WordDoc& w) {
+    std::vector<std::string> out;
+    com::Object ps = w.doc.Get("Paragraphs").ToObject();
+    for (long i = 1; i <= ps.Get("Count").ToLong(); ++i)
+      out.push_back(ps.Call("Item", i)
+                        .ToObject()
+                        .Get("Range")
+                        .ToObject()
+                        .Get("ListFormat")
+                        .ToObject()
+                        .Get("ListString")
+                        .ToString());
+    return out;
+  };
+  const std::vector<std::string> numbers = labels(d);
+  EXPECT_EQ((std::vector<std::string>{"1.", "2.", "1", ""}), numbers);
+  EXPECT_EQ(3, LaidOut(d.content()).pageCount());
+  WriteDocument(d.content(), *opened);
+  const std::string saved = opened->Serialize();
+  EXPECT_EQ(saved.find("page-break"), std::string::npos) << saved;
+  WordDoc r;
+  auto again = office::DocumentFile::Parse(saved, office::Host::Word, "breaks");
+  ReadDocument(r.content(), *again);
+  EXPECT_EQ(d.Text(), r.Text());
+  EXPECT_EQ(numbers, labels(r));
+  EXPECT_EQ(3, LaidOut(r.content()).pageCount());
+  // saved again as it was read; edited before a break, each part once
+  WriteDocument(r.content(), *again);
+  // the part before the break is no heading
+  for (const std::string& xml : {saved, again->Serialize()})
+    for (std::size_t at = xml.find("<text:h "); at != std::string::npos; at = xml.find("<text:h ", at + 1))
+      EXPECT_EQ(std::string::npos, xml.substr(at, xml.find('>', at) - at).find("kz:break")) << xml.substr(at, 120);
+  {
+    WordDoc same;
+    ReadDocument(same.content(), *office::DocumentFile::Parse(again->Serialize(), office::Host::Word, "breaks"));
+    EXPECT_EQ(r.Text(), same.Text());
+  }
+  for (const char* in : {"Item one ", "Heading "}) {
+    const long at = static_cast<long>(r.Text().find(in));
+    r.Range(at, at).Call("InsertBefore", "New ");
+  }
+  WriteDocument(r.content(), *again);
+  WordDoc e;
+  ReadDocument(e.content(), *office::DocumentFile::Parse(again->Serialize(), office::Host::Word, "breaks"));
+  EXPECT_EQ(r.Text(), e.Text());
+  EXPECT_EQ(numbers, labels(e));
+  // LibreOffice starts the same pages
+  KITRA_REQUIRE_LIBREOFFICE();
+  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_breaks_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "breaks.fodt") << saved;
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((dir / "breaks.fodt").string(), "pdf", dir.string())) << lo.LastOutput();
+  const std::vector<std::string> pages = testing_support::PdfPageTexts((dir / "breaks.pdf").string());
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(3u, pages.size());
+  EXPECT_NE(pages[0].find("Item one"), std::string::npos) << pages[0];
+  EXPECT_EQ(pages[0].find("before"), std::string::npos) << pages[0];
+  EXPECT_LT(pages[1].find("before"), pages[1].find("Item two")) << pages[1];
+  EXPECT_NE(pages[1].find("Heading"), std::string::npos) << pages[1];
+  EXPECT_NE(pages[2].find("before"), std::string::npos) << pages[2];
+  EXPECT_NE(pages[2].find("Last"), std::string::npos) << pages[2];
 }
 
 TEST(PageRoom, TablesTakeTheirColumnWidthsAndRepeatTheirHeadingRows) {

@@ -253,6 +253,27 @@ TEST_F(WordPagesBesideLibreOffice, DocumentsMadeInTheHost) {
     }
     doc.Get("Endnotes").ToObject().Call("Add", doc.Call("Range", 40, 40).ToObject(), M, "The endnote of the review");
   });
+  // room above and below paragraphs, indents and line spacing set through ParagraphFormat
+  Made("room", [](com::Object& doc, com::Object& sel) {
+    std::string text;
+    for (int i = 1; i <= 90; ++i) {
+      text += "Procedure " + std::to_string(i) + ": agree the balance to its support";
+      if (i % 4 == 0) text += " and note every difference found, with its cause, in the working paper of the area";
+      text += "\r";
+    }
+    sel.Call("TypeText", text);
+    com::Object paragraphs = doc.Get("Paragraphs").ToObject();
+    for (long i = 1; i <= 90; ++i) {
+      com::Object f = paragraphs.Call("Item", i).ToObject().Get("Format").ToObject();
+      f.Let("SpaceBefore", 6);
+      f.Let("SpaceAfter", i % 5 == 0 ? 18 : 3);
+      f.Let("LeftIndent", i % 4 == 0 ? 36 : 0);
+      f.Let("FirstLineIndent", i % 4 == 0 ? -18 : 0);
+      f.Let("RightIndent", i % 4 == 0 ? 72 : 0);
+      if (i % 3 == 0) f.Call("Space15");
+      if (i % 7 == 0) f.Let("LineSpacing", 30);
+    }
+  });
   // manual page breaks
   Made("breaks", [](com::Object&, com::Object& sel) {
     for (int i = 1; i <= 4; ++i) {
@@ -270,8 +291,7 @@ TEST_F(WordPagesBesideLibreOffice, TheSampleTemplatesAndTheWordCorpus) {
     if (e.path().extension() == ".dot")
       Given(e.path(), e.path().parent_path().filename().string() + "-" + e.path().stem().string() + ".dot");
   // Left out: the letters and programs of other programs change their page style from a paragraph
-  // on (a first page of its own, a landscape page) and keep room above and below paragraphs, which
-  // the host does not lay out.
+  // on (a first page of its own, a landscape page), which the host does not lay out.
   const std::set<std::string> notLaidOut = {"letter", "program", "word-letter", "word-program"};
   for (const auto& e : fs::directory_iterator(fs::path(KITRA_SOURCE_DIR) / "platform/office/word/tests/data"))
     if (e.path().extension() == ".fodt" && e.path().string().find(".source.") == std::string::npos &&

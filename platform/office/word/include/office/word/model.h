@@ -116,6 +116,13 @@ struct TabStop {
   auto operator<=>(const TabStop&) const = default;
 };
 
+// The room of a paragraph: the space above and below it and its indents from the column's left and
+// right edges and of its first line (points); an unset one is its style's (or its base's), else 0.
+struct ParaSpacing {
+  std::optional<double> before, after, left, right, firstLine;
+  bool operator==(const ParaSpacing&) const = default;
+};
+
 // What a paragraph mark carries beyond its style and alignment: the list it is in and its level,
 // and the file's automatic paragraph style it was read from.
 struct ParaExtra {
@@ -133,6 +140,7 @@ struct ParaExtra {
   int lineRule = -1;
   double lineSpacing = 0;
   bool breakBefore = false, breakAfter = false;
+  ParaSpacing spacing;  // its own
   bool operator==(const ParaExtra&) const = default;
 };
 
@@ -200,6 +208,7 @@ struct Style {
   // Line spacing (WdLineSpacing and points, as ParaExtra's); unset: the base style's.
   std::optional<std::pair<int, double>> lineSpacing;
   bool breakBefore = false, breakAfter = false;  // its paragraphs start (end) a page
+  ParaSpacing spacing;
   bool operator==(const Style&) const = default;
 };
 
