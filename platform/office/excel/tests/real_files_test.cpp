@@ -8,16 +8,18 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "office/document_file.h"
 #include "com/dispatch.h"
@@ -812,3 +814,62 @@ TEST(RealFiles, LibreOfficeShowsTheSavedCopyAsTheOriginal) {
 }
 
 }  // namespace
+
+// TEMPORARY: the streamed save writes the bytes the tree writer wrote, for every file of the
+// corpus and the sample's templates, opened and saved, then that copy opened and saved again.
+TEST(RealFiles, TheStreamedSaveWritesTheBytesOfTheTreeWriter) {
+  std::vector<fs::path> files;
+  for (const char* stem : kFiles) files.push_back(Data(stem));
+  files.push_back(Data("results"));
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(KITRA_EXCEL_DATA) / "../../../../../sample"))
+    if (e.path().extension() == ".xlt") files.push_back(e.path());
+  // the fuzzer's seeds: odd workbooks of every kind
+  for (const auto& e : fs::directory_iterator(fs::path(KITRA_EXCEL_DATA) / "../../../../../fuzz/corpus/excel_file"))
+    files.push_back(e.path());
+  ASSERT_GT(files.size(), 20u);
+  for (const fs::path& p : files) {
+    SCOPED_TRACE(p.string());
+    std::string bytes = Slurp(p);
+    for (int round = 0; round < 2; ++round) {
+      std::unique_ptr<office::DocumentFile> tree;
+      try {
+        tree = office::DocumentFile::Parse(bytes, office::Host::Excel, "a.xls", xl::NewBookReader());
+      } catch (const vb::Error&) {
+        break;  // a seed the reader refuses
+      }
+      std::shared_ptr<xl::Book> tb = xl::TakeReadBook(*tree);
+      ASSERT_TRUE(tb);
+      xl::WriteSpreadsheetTree(*tb, tree->GetPart(office::Part::Body), tree->GetPart(office::Part::Styles),
+                               tree->GetPart(office::Part::AutomaticStyles));
+      const std::string old = tree->Serialize();
+      auto streamed = office::DocumentFile::Parse(bytes, office::Host::Excel, "a.xls", xl::NewBookReader());
+      std::shared_ptr<xl::Book> sb = xl::TakeReadBook(*streamed);
+      xl::WriteSpreadsheet(*sb, *streamed);
+      std::string now = streamed->Serialize();
+      // the tree writer put the sheets after the body's spaces, the streamed one where they were
+      auto tight = [](std::string x) {
+        for (const char* tag : {"<office:body>", "</office:spreadsheet>"}) {
+          std::size_t at = x.find(tag);
+          if (at == std::string::npos) continue;
+          at += std::strlen(tag);
+          std::size_t end = at;
+          while (end < x.size() && std::isspace(static_cast<unsigned char>(x[end]))) ++end;
+          x.erase(at, end - at);
+        }
+        return x;
+      };
+      if (tight(old) != tight(now)) {
+        std::size_t at = 0;
+        while (at < old.size() && at < now.size() && old[at] == now[at]) ++at;
+        const std::string old2 = tight(old), now2 = tight(now);
+        at = 0;
+        while (at < old2.size() && at < now2.size() && old2[at] == now2[at]) ++at;
+        ADD_FAILURE() << "round " << round << " differs at " << at
+                      << ":\n old: " << old2.substr(at > 200 ? at - 200 : 0, 400)
+                      << "\n new: " << now2.substr(at > 200 ? at - 200 : 0, 400);
+        break;
+      }
+      bytes = now;
+    }
+  }
+}
