@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -815,9 +816,10 @@ TEST(RealFiles, LibreOfficeShowsTheSavedCopyAsTheOriginal) {
 
 }  // namespace
 
-// TEMPORARY: the streamed save writes the bytes the tree writer wrote, for every file of the
-// corpus and the sample's templates, opened and saved, then that copy opened and saved again.
-TEST(RealFiles, TheStreamedSaveWritesTheBytesOfTheTreeWriter) {
+// A save's bytes are those libxml2 writes of the tree they read as: the streamed writer escapes,
+// quotes, closes and declares as a tree's serializer does, for every file of the corpus, the
+// sample's templates and the fuzzer's seeds, opened and saved, then that copy opened and saved again.
+TEST(RealFiles, ASavedFileIsWhatLibxml2WritesOfItsOwnTree) {
   std::vector<fs::path> files;
   for (const char* stem : kFiles) files.push_back(Data(stem));
   files.push_back(Data("results"));
@@ -827,49 +829,47 @@ TEST(RealFiles, TheStreamedSaveWritesTheBytesOfTheTreeWriter) {
   for (const auto& e : fs::directory_iterator(fs::path(KITRA_EXCEL_DATA) / "../../../../../fuzz/corpus/excel_file"))
     files.push_back(e.path());
   ASSERT_GT(files.size(), 20u);
+  auto reserialized = [](const std::string& bytes) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "saved.xml", nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    std::string out;
+    if (!doc) return out;
+    xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(
+        [](void* ctx, const char* b, int len) {
+          static_cast<std::string*>(ctx)->append(b, static_cast<std::size_t>(len));
+          return len;
+        },
+        nullptr, &out, xmlFindCharEncodingHandler("UTF-8"));
+    xmlSaveFormatFileTo(buf, doc.get(), "UTF-8", 0);
+    return out;
+  };
+  int saved = 0;
   for (const fs::path& p : files) {
     SCOPED_TRACE(p.string());
     std::string bytes = Slurp(p);
     for (int round = 0; round < 2; ++round) {
-      std::unique_ptr<office::DocumentFile> tree;
+      std::unique_ptr<office::DocumentFile> file;
       try {
-        tree = office::DocumentFile::Parse(bytes, office::Host::Excel, "a.xls", xl::NewBookReader());
+        file = office::DocumentFile::Parse(bytes, office::Host::Excel, "a.xls", xl::NewBookReader());
       } catch (const vb::Error&) {
         break;  // a seed the reader refuses
       }
-      std::shared_ptr<xl::Book> tb = xl::TakeReadBook(*tree);
-      ASSERT_TRUE(tb);
-      xl::WriteSpreadsheetTree(*tb, tree->GetPart(office::Part::Body), tree->GetPart(office::Part::Styles),
-                               tree->GetPart(office::Part::AutomaticStyles));
-      const std::string old = tree->Serialize();
-      auto streamed = office::DocumentFile::Parse(bytes, office::Host::Excel, "a.xls", xl::NewBookReader());
-      std::shared_ptr<xl::Book> sb = xl::TakeReadBook(*streamed);
-      xl::WriteSpreadsheet(*sb, *streamed);
-      std::string now = streamed->Serialize();
-      // the tree writer put the sheets after the body's spaces, the streamed one where they were
-      auto tight = [](std::string x) {
-        for (const char* tag : {"<office:body>", "</office:spreadsheet>"}) {
-          std::size_t at = x.find(tag);
-          if (at == std::string::npos) continue;
-          at += std::strlen(tag);
-          std::size_t end = at;
-          while (end < x.size() && std::isspace(static_cast<unsigned char>(x[end]))) ++end;
-          x.erase(at, end - at);
-        }
-        return x;
-      };
-      if (tight(old) != tight(now)) {
+      std::shared_ptr<xl::Book> book = xl::TakeReadBook(*file);
+      ASSERT_TRUE(book);
+      xl::WriteSpreadsheet(*book, *file);
+      const std::string now = file->Serialize();
+      const std::string again = reserialized(now);
+      if (again != now) {
         std::size_t at = 0;
-        while (at < old.size() && at < now.size() && old[at] == now[at]) ++at;
-        const std::string old2 = tight(old), now2 = tight(now);
-        at = 0;
-        while (at < old2.size() && at < now2.size() && old2[at] == now2[at]) ++at;
+        while (at < again.size() && at < now.size() && again[at] == now[at]) ++at;
         ADD_FAILURE() << "round " << round << " differs at " << at
-                      << ":\n old: " << old2.substr(at > 200 ? at - 200 : 0, 400)
-                      << "\n new: " << now2.substr(at > 200 ? at - 200 : 0, 400);
+                      << ":\n saved: " << now.substr(at > 200 ? at - 200 : 0, 400)
+                      << "\n libxml2: " << again.substr(at > 200 ? at - 200 : 0, 400);
         break;
       }
+      ++saved;
       bytes = now;
     }
   }
+  EXPECT_GT(saved, 30);
 }

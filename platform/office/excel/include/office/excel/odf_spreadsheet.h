@@ -31,8 +31,6 @@ constexpr const char* kNsSvg = "urn:oasis:names:tc:opendocument:xmlns:svg-compat
 constexpr const char* kNsOf = "urn:oasis:names:tc:opendocument:xmlns:of:1.2";
 constexpr const char* kNsKitra = "urn:kitra:office";
 
-// TEMPORARY: the tree writer, to compare the streamed one with.
-void WriteSpreadsheetTree(const Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
 // Reads a workbook into an empty book. styles and automatic may be null (found in the document).
 void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
 
