@@ -56,7 +56,7 @@ std::shared_ptr<xl::Book> MakeBook(long cells) {
 
 struct Figures {
   double saveMs = 0, openMs = 0, fileMb = 0;
-  long savePeakKb = 0, heldAfterSaveKb = 0, openPeakKb = 0, startKb = 0;
+  long savePeakKb = 0, heldAfterSaveKb = 0, openPeakKb = 0, startKb = 0, modelKb = 0;
 };
 
 // Runs f in a child process and gives back what it measured (a save time of -1 when it failed).
@@ -92,10 +92,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const std::string path = "C:\\bench\\ledger" + std::to_string(cells) + ".xls";
     Figures save = InChild([&](Figures& m) {
+      const long before = StatusKb("VmRSS:");
       std::shared_ptr<xl::Book> book = MakeBook(cells);
       auto file = office::DocumentFile::New(office::DocumentKind::Spreadsheet);
       malloc_trim(0);
+      // the peak from here on (the book's making peaked higher than the save may)
+      std::ofstream("/proc/self/clear_refs") << "5";
       m.startKb = StatusKb("VmRSS:");
+      m.modelKb = m.startKb - before;
       const double t = ThreadCpuNs();
       xl::WriteSpreadsheet(*book, *file);
       file->Save(path);
@@ -116,10 +120,14 @@ int main(int argc, char** argv) {
       m.openPeakKb = StatusKb("VmHWM:") - m.startKb;
     });
     const double ours = (save.saveMs + open.openMs) / 1e3;
-    std::printf("%ld cells, file %.1f MB: save %.0f ms (peak %.0f MB, %.1f MB held after it, %.2f x the file); "
-                "open %.0f ms (peak %.0f MB over the start, %.2f x the file)\n",
-                cells, fileMb, save.saveMs, save.savePeakKb / 1024.0, save.heldAfterSaveKb / 1024.0,
-                save.heldAfterSaveKb / 1024.0 / fileMb, open.openMs, open.openPeakKb / 1024.0, open.openPeakKb / 1024.0 / fileMb);
+    const double saveOverStart = (save.savePeakKb - save.startKb) / 1024.0;
+    std::printf(
+        "%ld cells, file %.1f MB, the model %.0f MB (%.2f x the file): save %.0f ms (peak %.0f MB, %.0f MB over "
+        "the model, %.2f x the file; %.1f MB held after it); open %.0f ms (peak %.0f MB over the start, %.2f x the "
+        "file)\n",
+        cells, fileMb, save.modelKb / 1024.0, save.modelKb / 1024.0 / fileMb, save.saveMs, save.savePeakKb / 1024.0,
+        saveOverStart, saveOverStart / fileMb, save.heldAfterSaveKb / 1024.0, open.openMs, open.openPeakKb / 1024.0,
+        open.openPeakKb / 1024.0 / fileMb);
     const std::string profile = dir + "/lo-profile";
     const std::string empty = dir + "/empty.fods";
     if (!fs::exists(empty)) {

@@ -842,12 +842,6 @@ void ReadSpreadsheet(Book& book, DocumentFile& file) {
   DropSheets(file);
 }
 
-void SavedSpreadsheet(DocumentFile& file) { DropSheets(file); }
-
-void WriteSpreadsheet(const Book& book, DocumentFile& file) {
-  WriteSpreadsheet(book, file.GetPart(Part::Body), file.GetPart(Part::Styles), file.GetPart(Part::AutomaticStyles));
-}
-
 std::string SaveFlatSpreadsheet(const Book& book) {
   auto file = DocumentFile::New(DocumentKind::Spreadsheet);
   // no creation time: the same book always gives the same text

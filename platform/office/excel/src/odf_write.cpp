@@ -1,10 +1,13 @@
-// Writing the workbook into the nodes of a flat ODF spreadsheet.
+// Writing the workbook into a flat ODF spreadsheet: its styles into the file's tree, its sheets
+// streamed into the file as it is written.
+#include <libxml/tree.h>
+#include <malloc.h>
+#include <strings.h>
 #include <QByteArray>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
-#include <libxml/tree.h>
+#include <functional>
 #include <map>
 
 #include "com/variant.h"
@@ -13,6 +16,7 @@
 #include "office/excel/formula.h"
 #include "office/excel/number_format.h"
 #include "office/excel/odf_spreadsheet.h"
+#include "office/xml_stream.h"
 
 namespace office::excel {
 
@@ -21,7 +25,10 @@ namespace odf {
 xmlNsPtr Ns(xmlNodePtr node, const char* href, const char* prefix) {
   if (xmlNsPtr ns = xmlSearchNsByHref(node->doc, node, BAD_CAST href)) return ns;
   xmlNodePtr root = xmlDocGetRootElement(node->doc);
-  return xmlNewNs(root ? root : node, BAD_CAST href, BAD_CAST prefix);
+  // a prefix the file binds to another namespace: the first free one numbered after it
+  std::string free = prefix;
+  for (int i = 1; xmlSearchNs(node->doc, node, BAD_CAST free.c_str()); ++i) free = prefix + std::to_string(i);
+  return xmlNewNs(root ? root : node, BAD_CAST href, BAD_CAST free.c_str());
 }
 
 xmlNodePtr Child(xmlNodePtr parent, const char* href, const char* prefix, const char* name) {
@@ -113,7 +120,7 @@ struct LayoutStyles {
   xmlNodePtr automatic;
   const Book& book;
   const char* stem;
-  std::map<int, std::string> names;
+  std::map<int, std::string>& names;
   std::string For(int index, int& nextAuto) {
     auto it = names.find(index);
     if (it != names.end()) return it->second;
@@ -192,31 +199,91 @@ struct CellStyles {
   }
 };
 
-void PlainText(xmlNodePtr cell, const std::string& raw) {
-  const std::string text = XmlSafeText(raw);
+// Where the sheets go. Planning, before the file is written, nothing is written: the styles the
+// sheets use are made in the tree and the namespaces their text uses are declared on the root.
+// Writing, the text goes into the file as it is made; planning gave every style its name.
+class Out {
+ public:
+  explicit Out(xmlNodePtr scope) : scope_(scope) {}
+  explicit Out(office::XmlStream& stream) : stream_(&stream) {}
+  bool planning() const { return !stream_; }
+  bool ok() const { return !stream_ || stream_->ok(); }
+  xmlNodePtr scope() const { return scope_; }
+  void Start(const char* href, const char* name) {
+    if (stream_) stream_->Start(href, name);
+  }
+  void End() {
+    if (stream_) stream_->End();
+  }
+  // characters XML 1.0 cannot carry are left out
+  void Attr(const char* href, const char* prefix, const char* name, const std::string& value) {
+    if (!stream_)
+      Ns(scope_, href, prefix);
+    else
+      stream_->Attr(href, name, Plain(value) ? value : XmlSafeText(value));
+  }
+  // An attribute of the file as it had it.
+  void Attr(const ForeignAttr& a) {
+    if (!a.ns.empty())
+      Attr(a.ns.c_str(), a.prefix.empty() ? "ns" : a.prefix.c_str(), a.name.c_str(), a.value);
+    else if (stream_)
+      stream_->Attr(nullptr, a.name.c_str(), a.value);
+  }
+  void Attrs(const std::vector<ForeignAttr>& attrs) {
+    for (const ForeignAttr& a : attrs) Attr(a);
+  }
+  void Text(std::string_view text) {
+    if (stream_) stream_->Text(text);
+  }
+  // XML kept from the file
+  void Xml(const std::string& xml, const std::function<void(xmlNodePtr)>& edit = nullptr) {
+    if (stream_) stream_->Xml(xml, edit);
+  }
+  // Text that XmlSafeText leaves as it is (the common case, without a copy).
+  static bool Plain(std::string_view v) {
+    for (unsigned char c : v)
+      if (c >= 0x7f || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
+    return true;
+  }
+
+ private:
+  xmlNodePtr scope_ = nullptr;
+  office::XmlStream* stream_ = nullptr;
+};
+
+// The names planning gave a sheet's own styles, for the write.
+struct SheetStyleNames {
+  std::string table;
+  std::map<double, std::string> columns;
+  std::map<std::pair<double, bool>, std::string> rows;
+  std::map<int, std::string> columnLayouts, rowLayouts;
+};
+
+void PlainText(Out& out, const std::string& raw) {
+  const std::string text = Out::Plain(raw) ? raw : XmlSafeText(raw);
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    xmlNodePtr p = Child(cell, kNsText, "text", "p");
+    std::string_view line =
+        std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    out.Start(kNsText, "p");
     // Runs of spaces and a line's leading space as text:s, as ODF keeps them.
-    std::string run;
+    std::size_t from = 0;  // of the run of text not yet written
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] == ' ' && (i == 0 || (i + 1 < line.size() && line[i + 1] == ' '))) {
         std::size_t j = i;
         while (j < line.size() && line[j] == ' ') ++j;
-        if (i > 0) run += ' ';
-        if (!run.empty()) xmlNodeAddContent(p, BAD_CAST run.c_str());
-        run.clear();
-        xmlNodePtr s = Child(p, kNsText, "text", "s");
+        out.Text(line.substr(from, i - from + (i > 0 ? 1 : 0)));
+        out.Start(kNsText, "s");
         const std::size_t n = j - i - (i > 0 ? 1 : 0);
-        if (n > 1) Attr(s, kNsText, "text", "c", std::to_string(n));
+        if (n > 1) out.Attr(kNsText, "text", "c", std::to_string(n));
+        out.End();
         i = j - 1;
-      } else {
-        run += line[i];
+        from = j;
       }
     }
-    if (!run.empty()) xmlNodeAddContent(p, BAD_CAST run.c_str());
+    out.Text(line.substr(from));
+    out.End();
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -224,79 +291,88 @@ void PlainText(xmlNodePtr cell, const std::string& raw) {
 
 bool WrittenWithTheTable(const Book& book, const DefinedName& d);
 
-void WriteNames(const Book& book, xmlNodePtr parent, int scope) {
-  xmlNodePtr list = nullptr;
+void WriteNames(const Book& book, Out& out, int scope) {
+  bool list = false;
   for (const auto& d : book.names) {
     if (d.scope != scope || !d.refersTo || WrittenWithTheTable(book, d)) continue;
-    if (!list) list = Child(parent, kNsTable, "table", "named-expressions");
+    if (!list) out.Start(kNsTable, "named-expressions");
+    list = true;
     if (!d.refersTo->root) {
       // a name the model could not read, as the file had it
-      xmlNodePtr n = Child(list, kNsTable, "table", d.keptElement.empty() ? "named-expression" : d.keptElement.c_str());
-      Attr(n, kNsTable, "table", "name", d.name);
-      SetAttrs(n, d.keptAttrs);
-      if (!d.visible) Attr(n, kNsKitra, "kz", "hidden", "true");
+      out.Start(kNsTable, d.keptElement.empty() ? "named-expression" : d.keptElement.c_str());
+      out.Attr(kNsTable, "table", "name", d.name);
+      out.Attrs(d.keptAttrs);
+      if (!d.visible) out.Attr(kNsKitra, "kz", "hidden", "true");
+      out.End();
       continue;
     }
     Sheet* own = book.sheetById(d.scope);
     std::vector<std::pair<Sheet*, Rect>> areas;
     bool single = FormulaAreas(*d.refersTo, book, own, &areas) && areas.size() == 1 && d.refersTo->root->kind == Node::Reference;
     std::string base = "$" + QuoteSheetName((own ? own : book.sheets.front().get())->name()) + ".$A$1";
-    xmlNodePtr n;
     if (single) {
-      n = Child(list, kNsTable, "table", "named-range");
+      out.Start(kNsTable, "named-range");
       std::string r = RenderFormula(*d.refersTo, Notation::ODF, book, own, 1, 1);
-      Attr(n, kNsTable, "table", "cell-range-address", r.substr(1, r.size() - 2));
+      out.Attr(kNsTable, "table", "cell-range-address", r.substr(1, r.size() - 2));
     } else {
-      n = Child(list, kNsTable, "table", "named-expression");
-      Attr(n, kNsTable, "table", "expression", "of:=" + RenderFormula(*d.refersTo, Notation::ODF, book, own, 1, 1));
+      out.Start(kNsTable, "named-expression");
+      out.Attr(kNsTable, "table", "expression", "of:=" + RenderFormula(*d.refersTo, Notation::ODF, book, own, 1, 1));
     }
-    Attr(n, kNsTable, "table", "name", d.name);
-    Attr(n, kNsTable, "table", "base-cell-address", base);
-    if (!d.visible) Attr(n, kNsKitra, "kz", "hidden", "true");
+    out.Attr(kNsTable, "table", "name", d.name);
+    out.Attr(kNsTable, "table", "base-cell-address", base);
+    if (!d.visible) out.Attr(kNsKitra, "kz", "hidden", "true");
     for (const ForeignAttr& a : d.keptAttrs) {
       // the formula is the model's now
       if (a.ns == kNsTable && (a.name == "cell-range-address" || a.name == "expression" || a.name == "base-cell-address"))
         continue;
-      SetAttrs(n, {a});
+      out.Attr(a);
     }
+    out.End();
   }
+  if (list) out.End();
 }
 
-void WriteProtection(xmlNodePtr table, const SheetProtection& p) {
+void WriteProtection(Out& out, const SheetProtection& p) {
   if (!p.on) return;
-  Attr(table, kNsTable, "table", "protected", "true");
+  out.Attr(kNsTable, "table", "protected", "true");
   if (!p.digest.empty()) {
-    Attr(table, kNsTable, "table", "protection-key", p.digest);
-    Attr(table, kNsTable, "table", "protection-key-digest-algorithm", "http://www.w3.org/2000/09/xmldsig#sha256");
+    out.Attr(kNsTable, "table", "protection-key", p.digest);
+    out.Attr(kNsTable, "table", "protection-key-digest-algorithm", "http://www.w3.org/2000/09/xmldsig#sha256");
   }
-  Attr(table, kNsKitra, "kz", "protect-contents", p.contents ? "true" : "false");
-  Attr(table, kNsKitra, "kz", "protect-drawing-objects", p.drawingObjects ? "true" : "false");
-  Attr(table, kNsKitra, "kz", "protect-scenarios", p.scenarios ? "true" : "false");
+  out.Attr(kNsKitra, "kz", "protect-contents", p.contents ? "true" : "false");
+  out.Attr(kNsKitra, "kz", "protect-drawing-objects", p.drawingObjects ? "true" : "false");
+  out.Attr(kNsKitra, "kz", "protect-scenarios", p.scenarios ? "true" : "false");
 }
 
-void WritePictures(xmlNodePtr table, const Sheet& s) {
+void WritePictures(Out& out, const Sheet& s) {
   if (s.pictures.empty() && s.foreignShapes.empty()) return;
-  xmlNodePtr shapes = Child(table, kNsTable, "table", "shapes");
-  for (const std::string& x : s.foreignShapes) AddXml(shapes, x);
+  out.Start(kNsTable, "shapes");
+  for (const std::string& x : s.foreignShapes) out.Xml(x);
   for (const Picture& p : s.pictures) {
-    xmlNodePtr f = Child(shapes, kNsDraw, "draw", "frame");
-    SetAttrs(f, p.frameAttrs);
-    Attr(f, kNsDraw, "draw", "name", p.name);
-    Attr(f, kNsSvg, "svg", "x", Pt(p.left));
-    Attr(f, kNsSvg, "svg", "y", Pt(p.top));
-    Attr(f, kNsSvg, "svg", "width", Pt(p.width));
-    Attr(f, kNsSvg, "svg", "height", Pt(p.height));
-    Attr(f, kNsKitra, "kz", "locked", p.locked ? "true" : "false");
-    if (!p.sourcePath.empty()) Attr(f, kNsKitra, "kz", "source", p.sourcePath);
-    xmlNodePtr img = Child(f, kNsDraw, "draw", "image");
-    SetAttrs(img, p.imageAttrs);
-    if (!p.mediaType.empty()) Attr(img, kNsDraw, "draw", "mime-type", p.mediaType);
-    xmlNodePtr bin = Child(img, kNsOffice, "office", "binary-data");
-    QByteArray b64 = QByteArray(p.data.data(), static_cast<qsizetype>(p.data.size())).toBase64();
-    xmlNodeAddContent(bin, BAD_CAST b64.constData());
-    AddXml(img, p.imageXml);
-    AddXml(f, p.frameXml);
+    out.Start(kNsDraw, "frame");
+    out.Attrs(p.frameAttrs);
+    out.Attr(kNsDraw, "draw", "name", p.name);
+    out.Attr(kNsSvg, "svg", "x", Pt(p.left));
+    out.Attr(kNsSvg, "svg", "y", Pt(p.top));
+    out.Attr(kNsSvg, "svg", "width", Pt(p.width));
+    out.Attr(kNsSvg, "svg", "height", Pt(p.height));
+    out.Attr(kNsKitra, "kz", "locked", p.locked ? "true" : "false");
+    if (!p.sourcePath.empty()) out.Attr(kNsKitra, "kz", "source", p.sourcePath);
+    out.Start(kNsDraw, "image");
+    out.Attrs(p.imageAttrs);
+    if (!p.mediaType.empty()) out.Attr(kNsDraw, "draw", "mime-type", p.mediaType);
+    out.Start(kNsOffice, "binary-data");
+    if (!out.planning()) {
+      QByteArray b64 = QByteArray(p.data.data(), static_cast<qsizetype>(p.data.size())).toBase64();
+      out.Text(std::string_view(b64.constData(), static_cast<std::size_t>(b64.size())));
+    }
+    out.End();
+    out.Xml(p.imageXml);
+    out.End();
+    out.Xml(p.frameXml);
+    out.End();
   }
+  out.End();
 }
 
 // A value the same as the file's 15 significant digits of it: at most one apart in the 15th
@@ -308,94 +384,99 @@ bool SameTo15Digits(const Value& file, const Value& v) {
   return std::fabs(file.number - v.number) <= unit * (1 + 1e-9);
 }
 
-void WriteCell(xmlNodePtr cellNode, const Book& book, const Sheet& s, int r, int c, const Cell& cell, CellStyles& cs) {
+// A cell's attributes and content (its element started by the caller).
+void WriteCell(Out& out, const Book& book, const Sheet& s, int r, int c, const Cell& cell, CellStyles& cs) {
   std::string st = cs.For(cell);
-  // a cell of the standard style in a column of a style of its own says so
-  if (st.empty() && s.columnFileStyles.count(c)) st = "Default";
-  if (!st.empty()) Attr(cellNode, kNsTable, "table", "style-name", st);
-  if (const Rect* m = s.mergeAt(r, c); m && m->r1 == r && m->c1 == c) {
-    Attr(cellNode, kNsTable, "table", "number-columns-spanned", std::to_string(m->cols()));
-    Attr(cellNode, kNsTable, "table", "number-rows-spanned", std::to_string(m->rows()));
-  }
-  if (cell.formula && !cell.formula->root) {
-    Attr(cellNode, kNsTable, "table", "formula", cell.formula->kept);
-  } else if (cell.formula) {
-    Attr(cellNode, kNsTable, "table", "formula", "of:=" + RenderFormula(*cell.formula, Notation::ODF, book, &s, r, c));
-  }
-  const Value& v = cell.value;
   // the file's content of the cell (links, spans, notes) while it shows the value it came with
   const CellExtra* extra = cell.extra.get();
-  if (extra) {
-    SetAttrs(cellNode, extra->attrs);
-    AddXml(cellNode, extra->elements);
+  const Value& v = cell.value;
+  if (out.planning()) {
+    // the namespaces the cell's text declares: its file's attributes', an error's
+    if (extra) out.Attrs(extra->attrs);
+    if (v.kind == Value::Error) out.Attr(kNsCalcExt, "calcext", "value-type", "error");
+    return;
   }
+  // a cell of the standard style in a column of a style of its own says so
+  if (st.empty() && s.columnFileStyles.count(c)) st = "Default";
+  if (!st.empty()) out.Attr(kNsTable, "table", "style-name", st);
+  if (const Rect* m = s.mergeAt(r, c); m && m->r1 == r && m->c1 == c) {
+    out.Attr(kNsTable, "table", "number-columns-spanned", std::to_string(m->cols()));
+    out.Attr(kNsTable, "table", "number-rows-spanned", std::to_string(m->rows()));
+  }
+  if (cell.formula && !cell.formula->root) {
+    out.Attr(kNsTable, "table", "formula", cell.formula->kept);
+  } else if (cell.formula) {
+    out.Attr(kNsTable, "table", "formula", "of:=" + RenderFormula(*cell.formula, Notation::ODF, book, &s, r, c));
+  }
+  if (extra) out.Attrs(extra->attrs);
   // a result the same to 15 significant digits as the file's is the file's value
   const bool fileValue = extra && SameTo15Digits(extra->value, v);
   const bool keptText = fileValue && !extra->text.empty();
-  auto WriteText = [&](xmlNodePtr node, const std::string& text) {
-    if (keptText) AddXml(node, extra->text);
-    else PlainText(node, text);
-  };
   // the text a reader shows: the value as its number format shows it (a date before 1900 or a
   // time below zero as the cell shows it, in #)
   auto shown = [&] { return FormatValue(v, s.effective(r, c).numberFormat.value_or(kGeneral)).value_or(s.text(r, c)); };
+  std::string text;
   switch (v.kind) {
     case Value::Empty:
       if (cell.formula && !(extra && extra->untyped)) {
-        Attr(cellNode, kNsOffice, "office", "value-type", "string");
-        Attr(cellNode, kNsOffice, "office", "string-value", "");
+        out.Attr(kNsOffice, "office", "value-type", "string");
+        out.Attr(kNsOffice, "office", "string-value", "");
       }
-      if (keptText) AddXml(cellNode, extra->text);
       break;
     case Value::Number:
       // a percentage or currency of the file stays one while it keeps its value (a formula's
       // while it gives a number)
       if (extra && (fileValue || (cell.formula && extra->value.kind == Value::Number)) &&
           (extra->type == "percentage" || extra->type == "currency")) {
-        Attr(cellNode, kNsOffice, "office", "value-type", extra->type);
+        out.Attr(kNsOffice, "office", "value-type", extra->type);
         if (extra->type == "currency" && !extra->typeValue.empty())
-          Attr(cellNode, kNsOffice, "office", "currency", extra->typeValue);
+          out.Attr(kNsOffice, "office", "currency", extra->typeValue);
       } else {
-        Attr(cellNode, kNsOffice, "office", "value-type", "float");
+        out.Attr(kNsOffice, "office", "value-type", "float");
       }
-      Attr(cellNode, kNsOffice, "office", "value", fileValue && !extra->valueText.empty() ? extra->valueText : Number(v.number));
-      WriteText(cellNode, shown());
+      out.Attr(kNsOffice, "office", "value",
+               fileValue && !extra->valueText.empty() ? extra->valueText : Number(v.number));
+      if (!keptText) text = shown();
       break;
     case Value::Date:
       if (fileValue && extra->type == "time" && !extra->typeValue.empty()) {
-        Attr(cellNode, kNsOffice, "office", "value-type", "time");
-        Attr(cellNode, kNsOffice, "office", "time-value", extra->typeValue);
-        WriteText(cellNode, shown());
-        break;
+        out.Attr(kNsOffice, "office", "value-type", "time");
+        out.Attr(kNsOffice, "office", "time-value", extra->typeValue);
+      } else {
+        out.Attr(kNsOffice, "office", "value-type", "date");
+        out.Attr(kNsOffice, "office", "date-value", DateValue(v.number));
+        out.Attr(kNsKitra, "kz", "serial", Number(v.number));
       }
-      Attr(cellNode, kNsOffice, "office", "value-type", "date");
-      Attr(cellNode, kNsOffice, "office", "date-value", DateValue(v.number));
-      Attr(cellNode, kNsKitra, "kz", "serial", Number(v.number));
-      WriteText(cellNode, shown());
+      if (!keptText) text = shown();
       break;
     case Value::Boolean:
-      Attr(cellNode, kNsOffice, "office", "value-type", "boolean");
-      Attr(cellNode, kNsOffice, "office", "boolean-value", v.number ? "true" : "false");
-      WriteText(cellNode, DisplayText(v));
+      out.Attr(kNsOffice, "office", "value-type", "boolean");
+      out.Attr(kNsOffice, "office", "boolean-value", v.number ? "true" : "false");
+      if (!keptText) text = DisplayText(v);
       break;
     case Value::Text:
       // the empty text of a formula as the file wrote it, without a type
       if (!(v.text.empty() && cell.formula && extra && extra->untyped)) {
-        Attr(cellNode, kNsOffice, "office", "value-type", "string");
+        out.Attr(kNsOffice, "office", "value-type", "string");
         // a formula's text result as its value: a reader takes it for the result, not its own
-        if (cell.formula) Attr(cellNode, kNsOffice, "office", "string-value", v.text);
+        if (cell.formula) out.Attr(kNsOffice, "office", "string-value", v.text);
       }
-      WriteText(cellNode, v.text);
+      if (!keptText) text = v.text;
       break;
     case Value::Error:
       // as spreadsheets write an error value: an empty string, marked as an error, its text shown
-      Attr(cellNode, kNsOffice, "office", "value-type", "string");
-      Attr(cellNode, kNsOffice, "office", "string-value", "");
-      Attr(cellNode, kNsCalcExt, "calcext", "value-type", "error");
-      Attr(cellNode, kNsKitra, "kz", "error", std::to_string(static_cast<int>(v.number)));
-      WriteText(cellNode, DisplayText(v));
+      out.Attr(kNsOffice, "office", "value-type", "string");
+      out.Attr(kNsOffice, "office", "string-value", "");
+      out.Attr(kNsCalcExt, "calcext", "value-type", "error");
+      out.Attr(kNsKitra, "kz", "error", std::to_string(static_cast<int>(v.number)));
+      if (!keptText) text = DisplayText(v);
       break;
   }
+  if (extra) out.Xml(extra->elements);
+  if (keptText)
+    out.Xml(extra->text);
+  else if (v.kind != Value::Empty)
+    PlainText(out, text);
 }
 
 // The areas of a sheet's name on that sheet (Print_Area, Print_Titles).
@@ -435,29 +516,31 @@ std::pair<int, int> HeaderRows(const Book& book, const Sheet& s) {
   return {s.headerRow1, s.headerRow2};
 }
 
-void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book, const Sheet& s, CellStyles& cs,
-                int& nextAuto, const std::string& masterPage) {
-  xmlNodePtr t = Child(sheetsParent, kNsTable, "table", "table");
-  Attr(t, kNsTable, "table", "name", s.name());
-  std::string ta = "ta" + std::to_string(nextAuto++);
-  // the file's style of the table (page style, tab colour) under a name of its own
-  std::vector<xmlNodePtr> fileStyle = AddXml(automatic, s.fileTableStyle);
-  xmlNodePtr tst = fileStyle.size() == 1 ? fileStyle[0] : Child(automatic, kNsStyle, "style", "style");
-  Attr(tst, kNsStyle, "style", "name", ta);
-  Attr(tst, kNsStyle, "style", "family", "table");
-  Attr(Properties(tst, "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
-  if (!masterPage.empty()) Attr(tst, kNsStyle, "style", "master-page-name", masterPage);
-  Attr(t, kNsTable, "table", "style-name", ta);
+void WriteTable(Out& out, xmlNodePtr automatic, const Book& book, const Sheet& s, CellStyles& cs, int& nextAuto,
+                const std::string& masterPage, SheetStyleNames& names) {
+  out.Start(kNsTable, "table");
+  out.Attr(kNsTable, "table", "name", s.name());
+  if (out.planning()) {
+    names.table = "ta" + std::to_string(nextAuto++);
+    // the file's style of the table (page style, tab colour) under a name of its own
+    std::vector<xmlNodePtr> fileStyle = AddXml(automatic, s.fileTableStyle);
+    xmlNodePtr tst = fileStyle.size() == 1 ? fileStyle[0] : Child(automatic, kNsStyle, "style", "style");
+    Attr(tst, kNsStyle, "style", "name", names.table);
+    Attr(tst, kNsStyle, "style", "family", "table");
+    Attr(Properties(tst, "table-properties"), kNsTable, "table", "display", s.visible == -1 ? "true" : "false");
+    if (!masterPage.empty()) Attr(tst, kNsStyle, "style", "master-page-name", masterPage);
+  }
+  out.Attr(kNsTable, "table", "style-name", names.table);
   if (std::string ranges = PrintRangesOf(s.name(), SheetAreas(book, s, "Print_Area")); !ranges.empty())
-    Attr(t, kNsTable, "table", "print-ranges", ranges);
-  if (s.visible != -1) Attr(t, kNsKitra, "kz", "visible", std::to_string(s.visible));
-  if (s.kind() == Sheet::Chart) Attr(t, kNsKitra, "kz", "chart-sheet", "true");
-  if (book.activeSheet == s.id()) Attr(t, kNsKitra, "kz", "active", "true");
-  Attr(t, kNsKitra, "kz", "active-cell", ColumnLetters(s.activeCol) + std::to_string(s.activeRow));
-  WriteProtection(t, s.protection);
-  SetAttrs(t, s.foreignAttrs);
-  for (const std::string& x : s.foreignBefore) AddXml(t, x);
-  WritePictures(t, s);
+    out.Attr(kNsTable, "table", "print-ranges", ranges);
+  if (s.visible != -1) out.Attr(kNsKitra, "kz", "visible", std::to_string(s.visible));
+  if (s.kind() == Sheet::Chart) out.Attr(kNsKitra, "kz", "chart-sheet", "true");
+  if (book.activeSheet == s.id()) out.Attr(kNsKitra, "kz", "active", "true");
+  out.Attr(kNsKitra, "kz", "active-cell", ColumnLetters(s.activeCol) + std::to_string(s.activeRow));
+  WriteProtection(out, s.protection);
+  out.Attrs(s.foreignAttrs);
+  for (const std::string& x : s.foreignBefore) out.Xml(x);
+  WritePictures(out, s);
 
   // Columns: a style per distinct width, runs of equal widths repeated.
   Rect used = s.usedRange();
@@ -477,8 +560,8 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
     return f.size == size && f.fitted == fitted ? it->second : 0;
   };
   auto columnLayout = [&](int c) { return layoutOf(s.columnLayoutStyles, c, s.columnChars(c), false); };
-  LayoutStyles layouts{automatic, book, "co", {}};
-  std::map<double, std::string> colStyles;
+  LayoutStyles layouts{automatic, book, "co", names.columnLayouts};
+  std::map<double, std::string>& colStyles = names.columns;
   for (int c = 1; c <= lastCol;) {
     double chars = s.columnChars(c);
     bool hidden = s.columnHidden(c);
@@ -499,12 +582,13 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
       Attr(p, kNsKitra, "kz", "width-characters", Number(chars));
       it = colStyles.emplace(chars, name).first;
     }
-    xmlNodePtr col = Child(t, kNsTable, "table", "table-column");
-    Attr(col, kNsTable, "table", "style-name", kept.empty() ? it->second : kept);
-    if (n > 1) Attr(col, kNsTable, "table", "number-columns-repeated", std::to_string(n));
-    if (hidden) Attr(col, kNsTable, "table", "visibility", "collapse");
+    out.Start(kNsTable, "table-column");
+    out.Attr(kNsTable, "table", "style-name", kept.empty() ? it->second : kept);
+    if (n > 1) out.Attr(kNsTable, "table", "number-columns-repeated", std::to_string(n));
+    if (hidden) out.Attr(kNsTable, "table", "visibility", "collapse");
     std::string cellStyle = cs.WriteFileStyle(fileStyle);
-    Attr(col, kNsTable, "table", "default-cell-style-name", cellStyle.empty() ? "Default" : cellStyle);
+    out.Attr(kNsTable, "table", "default-cell-style-name", cellStyle.empty() ? "Default" : cellStyle);
+    out.End();
     c += n;
   }
 
@@ -513,7 +597,7 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   if (!s.hiddenRows().empty()) lastRow = std::max(lastRow, s.hiddenRows().rbegin()->first);
   if (!s.rowLayoutStyles.empty()) lastRow = std::max(lastRow, s.rowLayoutStyles.rbegin()->first);
   for (const Rect& m : s.merged) lastRow = std::max(lastRow, m.r2);
-  std::map<std::pair<double, bool>, std::string> rowStyles;
+  std::map<std::pair<double, bool>, std::string>& rowStyles = names.rows;
   auto rowStyle = [&](double h, bool fitted) {
     auto it = rowStyles.find({h, fitted});
     if (it != rowStyles.end()) return it->second;
@@ -541,30 +625,48 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
   auto inHeader = [&, headerRow1 = headerRow1, headerRow2 = headerRow2](int r) {
     return headers && r >= headerRow1 && r <= headerRow2;
   };
-  xmlNodePtr headerRows = nullptr;
+  bool headerOpen = false;
   auto rowLayout = [&](int r) { return layoutOf(s.rowLayoutStyles, r, s.rawRowHeight(r), !s.customRowHeight(r)); };
-  LayoutStyles rowLayouts{automatic, book, "ro", {}};
-  for (int r = 1; r <= lastRow;) {
+  LayoutStyles rowLayouts{automatic, book, "ro", names.rowLayouts};
+  for (int r = 1; r <= lastRow && out.ok();) {
     double h = s.rawRowHeight(r);
     bool hidden = s.rowHidden(r), filtered = s.rowFiltered(r), fitted = !s.customRowHeight(r);
     int layout = rowLayout(r);
     int n = 1;
-    if (rowEmpty(r)) {
+    const bool empty = rowEmpty(r);
+    if (empty) {
       while (r + n <= lastRow && rowEmpty(r + n) && s.rawRowHeight(r + n) == h && s.rowHidden(r + n) == hidden &&
              s.rowFiltered(r + n) == filtered &&
              !s.customRowHeight(r + n) == fitted && inHeader(r + n) == inHeader(r) && rowLayout(r + n) == layout)
         ++n;
     }
-    if (inHeader(r) && !headerRows) headerRows = Child(t, kNsTable, "table", "table-header-rows");
-    xmlNodePtr row = Child(inHeader(r) ? headerRows : t, kNsTable, "table", "table-row");
+    if (inHeader(r) != headerOpen) {
+      if (headerOpen)
+        out.End();
+      else
+        out.Start(kNsTable, "table-header-rows");
+      headerOpen = !headerOpen;
+    }
+    out.Start(kNsTable, "table-row");
     std::string kept = layout ? rowLayouts.For(layout, nextAuto) : std::string();
-    Attr(row, kNsTable, "table", "style-name", kept.empty() ? rowStyle(h, fitted) : kept);
-    if (hidden) Attr(row, kNsTable, "table", "visibility", filtered ? "filter" : "collapse");
-    if (n > 1) Attr(row, kNsTable, "table", "number-rows-repeated", std::to_string(n));
-    if (n > 1 || rowEmpty(r)) {
-      xmlNodePtr cell = Child(row, kNsTable, "table", "table-cell");
-      if (lastCol > 1) Attr(cell, kNsTable, "table", "number-columns-repeated", std::to_string(lastCol));
+    out.Attr(kNsTable, "table", "style-name", kept.empty() ? rowStyle(h, fitted) : kept);
+    if (hidden) out.Attr(kNsTable, "table", "visibility", filtered ? "filter" : "collapse");
+    if (n > 1) out.Attr(kNsTable, "table", "number-rows-repeated", std::to_string(n));
+    if (n > 1 || empty) {
+      out.Start(kNsTable, "table-cell");
+      if (lastCol > 1) out.Attr(kNsTable, "table", "number-columns-repeated", std::to_string(lastCol));
+      out.End();
+      out.End();
       r += n;
+      continue;
+    }
+    if (out.planning()) {
+      // the styles of the row's cells, in the order the write meets them
+      for (auto it = s.cells().lower_bound(Sheet::Key(r, 1));
+           it != s.cells().end() && Sheet::RowOf(it->first) == r && Sheet::ColOf(it->first) <= lastCol; ++it)
+        WriteCell(out, book, s, r, Sheet::ColOf(it->first), it->second, cs);
+      out.End();
+      ++r;
       continue;
     }
     int c = 1;
@@ -575,142 +677,198 @@ void WriteTable(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book,
       if (!cell && !m) {
         int k = 1;
         while (c + k <= lastCol && !s.cell(r, c + k) && !s.mergeAt(r, c + k)) ++k;
-        xmlNodePtr e = Child(row, kNsTable, "table", "table-cell");
-        if (k > 1) Attr(e, kNsTable, "table", "number-columns-repeated", std::to_string(k));
+        out.Start(kNsTable, "table-cell");
+        if (k > 1) out.Attr(kNsTable, "table", "number-columns-repeated", std::to_string(k));
+        out.End();
         c += k;
         continue;
       }
-      xmlNodePtr e = Child(row, kNsTable, "table", covered ? "covered-table-cell" : "table-cell");
-      if (cell) WriteCell(e, book, s, r, c, *cell, cs);
-      else if (!covered) WriteCell(e, book, s, r, c, Cell{}, cs);
+      out.Start(kNsTable, covered ? "covered-table-cell" : "table-cell");
+      if (cell)
+        WriteCell(out, book, s, r, c, *cell, cs);
+      else if (!covered)
+        WriteCell(out, book, s, r, c, Cell{}, cs);
+      out.End();
       ++c;
     }
+    out.End();
     ++r;
   }
-  for (const std::string& x : s.foreignAfter) AddXml(t, x);
-  WriteNames(book, t, s.id());
+  if (headerOpen) out.End();
+  for (const std::string& x : s.foreignAfter) out.Xml(x);
+  WriteNames(book, out, s.id());
+  out.End();
 }
 
-// The external links' cached tables as the file had them, their style named anew.
-void WriteLinkTables(xmlNodePtr sheetsParent, xmlNodePtr automatic, const Book& book, int& nextAuto) {
-  for (const Book::LinkTable& link : book.linkTables) {
-    std::vector<xmlNodePtr> t = AddXml(sheetsParent, link.xml);
-    std::vector<xmlNodePtr> st = AddXml(automatic, link.styleXml);
-    if (t.size() != 1 || st.size() != 1) continue;
-    const std::string name = "ta" + std::to_string(nextAuto++);
-    Attr(st[0], kNsStyle, "style", "name", name);
-    Attr(t[0], kNsTable, "table", "style-name", name);
+// The top elements of kept XML as it reads in the context of node (none when it no longer parses).
+int Elements(xmlNodePtr context, const std::string& xml) {
+  xmlNodePtr list = nullptr;
+  int n = 0;
+  if (!xml.empty() &&
+      xmlParseInNodeContext(context, xml.data(), static_cast<int>(xml.size()), XML_PARSE_NONET, &list) == XML_ERR_OK)
+    for (xmlNodePtr k = list; k; k = k->next) n += k->type == XML_ELEMENT_NODE;
+  xmlFreeNodeList(list);
+  return n;
+}
+
+// The external links' cached tables as the file had them, their style named anew (planning gives
+// the names, "" for a table not written so).
+void WriteLinkTables(Out& out, xmlNodePtr automatic, const Book& book, int& nextAuto, std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < book.linkTables.size(); ++i) {
+    const Book::LinkTable& link = book.linkTables[i];
+    if (out.planning()) {
+      std::vector<xmlNodePtr> st = AddXml(automatic, link.styleXml);
+      std::string name;
+      if (Elements(out.scope(), link.xml) == 1 && st.size() == 1) {
+        name = "ta" + std::to_string(nextAuto++);
+        Attr(st[0], kNsStyle, "style", "name", name);
+      }
+      names.push_back(name);
+      continue;
+    }
+    const std::string& name = i < names.size() ? names[i] : std::string();
+    out.Xml(link.xml, [&name](xmlNodePtr t) {
+      if (!name.empty()) Attr(t, kNsTable, "table", "style-name", name);
+    });
   }
 }
+
+// The workbook's part of a document file: its styles put in the tree before each write, its sheets
+// written into the file as it is written.
+class SheetsWriter : public office::ContentWriter {
+ public:
+  explicit SheetsWriter(const Book& book) : book_(book) {}
+
+  void Prepare(DocumentFile& file) override {
+    xmlNodePtr root = file.Root(), styles = file.GetPart(Part::Styles), automatic = file.GetPart(Part::AutomaticStyles);
+    xmlNodePtr content = file.Content();
+    for (const char* href : {kNsTable, kNsStyle, kNsText, kNsFo, kNsDraw, kNsSvg, kNsOf, kNsKitra}) {
+      static const std::map<std::string, const char*> prefixes{
+          {kNsTable, "table"}, {kNsStyle, "style"}, {kNsText, "text"}, {kNsFo, "fo"},
+          {kNsDraw, "draw"},   {kNsSvg, "svg"},     {kNsOf, "of"},     {kNsKitra, "kz"}};
+      Ns(root, href, prefixes.at(href));
+    }
+    // The styles of an earlier write go: the workbook writes all of its own again.
+    for (xmlNodePtr parent : {styles, automatic}) {
+      for (xmlNodePtr c = parent->children; c;) {
+        xmlNodePtr next = c->next;
+        if (IsDataStyle(c)) {
+          xmlUnlinkNode(c);
+          xmlFreeNode(c);
+          c = next;
+          continue;
+        }
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "style") && c->ns &&
+            xmlStrEqual(c->ns->href, BAD_CAST kNsStyle)) {
+          xmlChar* fam = xmlGetNsProp(c, BAD_CAST "family", BAD_CAST kNsStyle);
+          std::string family = fam ? reinterpret_cast<const char*>(fam) : "";
+          xmlFree(fam);
+          if (family == "table-cell" || family == "table" || family == "table-column" || family == "table-row") {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+          }
+        }
+        c = next;
+      }
+    }
+    data_ = std::make_unique<DataStyles>(styles, book_.fileDataStyles);
+    DataStyles& data = *data_;
+    for (const FileDataStyle& d : book_.fileDataStyles) AddXml(d.common ? styles : automatic, d.xml);
+    // Named cell styles ("Normal" is ODF's "Default").
+    for (const Style& st : book_.styles) {
+      if (!st.fileXml.empty() && st.format == st.fileFormat) {
+        // as the file had it, its number format's data style named anew
+        std::vector<xmlNodePtr> kept = AddXml(styles, st.fileXml);
+        if (kept.size() == 1) {
+          xmlNodePtr s = kept[0];
+          Attr(s, kNsStyle, "style", "name", StyleName(st.name));
+          KeepDataStyle(s, st.format.numberFormat, data);
+          continue;
+        }
+      }
+      xmlNodePtr s = Child(styles, kNsStyle, "style", "style");
+      Attr(s, kNsStyle, "style", "name", StyleName(st.name));
+      Attr(s, kNsStyle, "style", "display-name", st.name);
+      Attr(s, kNsStyle, "style", "family", "table-cell");
+      if (&st != &book_.styles.front()) Attr(s, kNsStyle, "style", "parent-style-name", "Default");
+      if (st.builtIn) Attr(s, kNsKitra, "kz", "built-in", "true");
+      WriteFormat(s, st.format, data);
+    }
+    automatic_ = automatic;
+    cells_ = std::make_unique<CellStyles>(CellStyles{automatic, data, book_, {}, {}, 1});
+    sheets_.assign(book_.sheets.size(), SheetStyleNames{});
+    links_.clear();
+    Out plan(content);
+    Body(plan);
+    // the data styles first, in the order made: read back and written again, the file is the same
+    std::vector<xmlNodePtr> made;
+    for (xmlNodePtr c = styles->children; c; c = c->next)
+      if (IsDataStyle(c)) made.push_back(c);
+    for (xmlNodePtr d : made) xmlUnlinkNode(d);
+    xmlNodePtr first = styles->children;
+    for (xmlNodePtr d : made) {
+      if (first)
+        xmlAddPrevSibling(first, d);
+      else
+        xmlAddChild(styles, d);
+    }
+  }
+
+  void Write(office::XmlStream& stream) override {
+    Out out(stream);
+    Body(out);
+  }
+
+ private:
+  // office:spreadsheet, planned or written.
+  void Body(Out& out) {
+    const Book& book = book_;
+    out.Start(kNsOffice, "spreadsheet");
+    if (book.protectStructure || book.protectWindows) {
+      out.Attr(kNsTable, "table", "structure-protected", book.protectStructure ? "true" : "false");
+      if (!book.bookDigest.empty()) {
+        out.Attr(kNsTable, "table", "protection-key", book.bookDigest);
+        out.Attr(kNsTable, "table", "protection-key-digest-algorithm", "http://www.w3.org/2000/09/xmldsig#sha256");
+      }
+      if (book.protectWindows) out.Attr(kNsKitra, "kz", "protect-windows", "true");
+    }
+    for (const std::string& x : book.foreignBefore) out.Xml(x);
+    int nextAuto = 1;
+    if (out.planning()) pages_ = WritePageStyles(book, automatic_);
+    for (std::size_t i = 0; i < book.sheets.size() && out.ok(); ++i) {
+      const Sheet& s = *book.sheets[i];
+      auto page = pages_.find(s.id());
+      WriteTable(out, automatic_, book, s, *cells_, nextAuto, page == pages_.end() ? std::string() : page->second,
+                 sheets_[i]);
+    }
+    WriteLinkTables(out, automatic_, book, nextAuto, links_);
+    WriteNames(book, out, 0);
+    for (const std::string& x : book.foreignAfter) out.Xml(x);
+    out.End();
+  }
+
+  const Book& book_;
+  // what planning made, for the write
+  xmlNodePtr automatic_ = nullptr;
+  std::unique_ptr<DataStyles> data_;
+  std::unique_ptr<CellStyles> cells_;
+  std::map<int, std::string> pages_;
+  std::vector<SheetStyleNames> sheets_;
+  std::vector<std::string> links_;
+};
 
 }  // namespace
 
-void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles, xmlNode* automatic) {
-  xmlDocPtr doc = body->doc;
-  xmlNodePtr root = xmlDocGetRootElement(doc);
-  auto find = [&](xmlNodePtr parent, const char* name) -> xmlNodePtr {
-    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
-      if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name) && c->ns &&
-          xmlStrEqual(c->ns->href, BAD_CAST kNsOffice))
-        return c;
-    }
-    return nullptr;
-  };
-  auto ensure = [&](const char* name) {
-    xmlNodePtr n = find(root, name);
-    if (!n) {
-      n = xmlNewNode(Ns(root, kNsOffice, "office"), BAD_CAST name);
-      xmlAddPrevSibling(body, n);
-    }
-    return n;
-  };
-  if (!styles) styles = ensure("styles");
-  if (!automatic) automatic = ensure("automatic-styles");
-  for (const char* href : {kNsTable, kNsStyle, kNsText, kNsFo, kNsDraw, kNsSvg, kNsOf, kNsKitra}) {
-    static const std::map<std::string, const char*> prefixes{{kNsTable, "table"}, {kNsStyle, "style"}, {kNsText, "text"},
-                                                             {kNsFo, "fo"},       {kNsDraw, "draw"},   {kNsSvg, "svg"},
-                                                             {kNsOf, "of"},       {kNsKitra, "kz"}};
-    Ns(root, href, prefixes.at(href));
-  }
-  if (xmlNodePtr old = find(body, "spreadsheet")) {
-    xmlUnlinkNode(old);
-    xmlFreeNode(old);
-  }
-  // The styles of an earlier write go: the workbook writes all of its own again.
-  for (xmlNodePtr parent : {styles, automatic}) {
-    for (xmlNodePtr c = parent->children; c;) {
-      xmlNodePtr next = c->next;
-      if (IsDataStyle(c)) {
-        xmlUnlinkNode(c);
-        xmlFreeNode(c);
-        c = next;
-        continue;
-      }
-      if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "style") && c->ns &&
-          xmlStrEqual(c->ns->href, BAD_CAST kNsStyle)) {
-        xmlChar* fam = xmlGetNsProp(c, BAD_CAST "family", BAD_CAST kNsStyle);
-        std::string family = fam ? reinterpret_cast<const char*>(fam) : "";
-        xmlFree(fam);
-        if (family == "table-cell" || family == "table" || family == "table-column" || family == "table-row") {
-          xmlUnlinkNode(c);
-          xmlFreeNode(c);
-        }
-      }
-      c = next;
-    }
-  }
-  DataStyles data(styles, book.fileDataStyles);
-  for (const FileDataStyle& d : book.fileDataStyles) AddXml(d.common ? styles : automatic, d.xml);
-  // Named cell styles ("Normal" is ODF's "Default").
-  for (const Style& st : book.styles) {
-    if (!st.fileXml.empty() && st.format == st.fileFormat) {
-      // as the file had it, its number format's data style named anew
-      std::vector<xmlNodePtr> kept = AddXml(styles, st.fileXml);
-      if (kept.size() == 1) {
-        xmlNodePtr s = kept[0];
-        Attr(s, kNsStyle, "style", "name", StyleName(st.name));
-        KeepDataStyle(s, st.format.numberFormat, data);
-        continue;
-      }
-    }
-    xmlNodePtr s = Child(styles, kNsStyle, "style", "style");
-    Attr(s, kNsStyle, "style", "name", StyleName(st.name));
-    Attr(s, kNsStyle, "style", "display-name", st.name);
-    Attr(s, kNsStyle, "style", "family", "table-cell");
-    if (&st != &book.styles.front()) Attr(s, kNsStyle, "style", "parent-style-name", "Default");
-    if (st.builtIn) Attr(s, kNsKitra, "kz", "built-in", "true");
-    WriteFormat(s, st.format, data);
-  }
-  xmlNodePtr sheet = Child(body, kNsOffice, "office", "spreadsheet");
-  if (book.protectStructure || book.protectWindows) {
-    Attr(sheet, kNsTable, "table", "structure-protected", book.protectStructure ? "true" : "false");
-    if (!book.bookDigest.empty()) {
-      Attr(sheet, kNsTable, "table", "protection-key", book.bookDigest);
-      Attr(sheet, kNsTable, "table", "protection-key-digest-algorithm", "http://www.w3.org/2000/09/xmldsig#sha256");
-    }
-    if (book.protectWindows) Attr(sheet, kNsKitra, "kz", "protect-windows", "true");
-  }
-  CellStyles cs{automatic, data, book, {}, {}, 1};
-  int nextAuto = 1;
-  for (const std::string& x : book.foreignBefore) AddXml(sheet, x);
-  const std::map<int, std::string> pages = WritePageStyles(book, automatic);
-  for (const auto& s : book.sheets) {
-    auto page = pages.find(s->id());
-    WriteTable(sheet, automatic, book, *s, cs, nextAuto, page == pages.end() ? std::string() : page->second);
-  }
-  WriteLinkTables(sheet, automatic, book, nextAuto);
-  WriteNames(book, sheet, 0);
-  for (const std::string& x : book.foreignAfter) AddXml(sheet, x);
-  // the data styles first, in the order made: read back and written again, the file is the same
-  std::vector<xmlNodePtr> made;
-  for (xmlNodePtr c = styles->children; c; c = c->next)
-    if (IsDataStyle(c)) made.push_back(c);
-  for (xmlNodePtr d : made) xmlUnlinkNode(d);
-  xmlNodePtr first = styles->children;
-  for (xmlNodePtr d : made) {
-    if (first) xmlAddPrevSibling(first, d);
-    else xmlAddChild(styles, d);
-  }
+void WriteSpreadsheet(const Book& book, DocumentFile& file) {
+  // the tree holds no sheets: the writer gives them at every write of the file
+  if (file.Content()->children)
+    file.ReplaceContent(xmlNewDocNode(file.Doc(), file.Ns(kNsOffice), BAD_CAST "spreadsheet", nullptr));
+  file.SetContentWriter(std::make_shared<SheetsWriter>(book));
+}
+
+void SavedSpreadsheet(DocumentFile& file) {
+  file.SetContentWriter(nullptr);
+  malloc_trim(0);
 }
 
 }  // namespace office::excel

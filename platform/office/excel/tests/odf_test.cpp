@@ -405,3 +405,22 @@ TEST(Odf, CharactersXmlCannotCarryAreLeftOutAndLibreOfficeLoadsTheFile) {
   EXPECT_EQ("7", at(0, 2));
   EXPECT_EQ("xy5", at(1, 2));
 }
+
+// A file that gives one of the usual prefixes to another namespace: the saved copy declares the
+// namespace under a prefix of its own, so that its cells keep their text (they were written in the
+// parent element's namespace, and a text cell came back empty).
+TEST(Odf, APrefixTheFileBindsElsewhereIsNotTakenForTheNamespace) {
+  const std::string file = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:other" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet><table:table table:name="Sheet1"><table:table-row><table:table-cell office:value-type="string"><p xmlns="urn:oasis:names:tc:opendocument:xmlns:text:1.0">hello  there</p></table:table-cell><table:table-cell office:value-type="float" office:value="2"/></table:table-row></table:table></office:spreadsheet></office:body></office:document>)";
+  auto f = office::DocumentFile::Parse(file, office::Host::Excel, "a.xls", xl::NewBookReader());
+  std::shared_ptr<xl::Book> book = xl::TakeReadBook(*f);
+  ASSERT_TRUE(book);
+  ASSERT_EQ(book->sheets[0]->text(1, 1), "hello  there");
+  xl::WriteSpreadsheet(*book, *f);
+  const std::string saved = f->Serialize();
+  xl::Book back;
+  xl::LoadFlatSpreadsheet(back, saved);
+  EXPECT_EQ(back.sheets[0]->text(1, 1), "hello  there");
+  EXPECT_EQ(back.sheets[0]->cell(1, 2)->value.number, 2);
+  EXPECT_NE(saved.find("xmlns:text=\"urn:other\""), std::string::npos);
+}

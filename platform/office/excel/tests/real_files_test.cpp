@@ -8,16 +8,19 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "office/document_file.h"
 #include "com/dispatch.h"
@@ -812,3 +815,61 @@ TEST(RealFiles, LibreOfficeShowsTheSavedCopyAsTheOriginal) {
 }
 
 }  // namespace
+
+// A save's bytes are those libxml2 writes of the tree they read as: the streamed writer escapes,
+// quotes, closes and declares as a tree's serializer does, for every file of the corpus, the
+// sample's templates and the fuzzer's seeds, opened and saved, then that copy opened and saved again.
+TEST(RealFiles, ASavedFileIsWhatLibxml2WritesOfItsOwnTree) {
+  std::vector<fs::path> files;
+  for (const char* stem : kFiles) files.push_back(Data(stem));
+  files.push_back(Data("results"));
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(KITRA_EXCEL_DATA) / "../../../../../sample"))
+    if (e.path().extension() == ".xlt") files.push_back(e.path());
+  // the fuzzer's seeds: odd workbooks of every kind
+  for (const auto& e : fs::directory_iterator(fs::path(KITRA_EXCEL_DATA) / "../../../../../fuzz/corpus/excel_file"))
+    files.push_back(e.path());
+  ASSERT_GT(files.size(), 20u);
+  auto reserialized = [](const std::string& bytes) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "saved.xml", nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    std::string out;
+    if (!doc) return out;
+    xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(
+        [](void* ctx, const char* b, int len) {
+          static_cast<std::string*>(ctx)->append(b, static_cast<std::size_t>(len));
+          return len;
+        },
+        nullptr, &out, xmlFindCharEncodingHandler("UTF-8"));
+    xmlSaveFormatFileTo(buf, doc.get(), "UTF-8", 0);
+    return out;
+  };
+  int saved = 0;
+  for (const fs::path& p : files) {
+    SCOPED_TRACE(p.string());
+    std::string bytes = Slurp(p);
+    for (int round = 0; round < 2; ++round) {
+      std::unique_ptr<office::DocumentFile> file;
+      try {
+        file = office::DocumentFile::Parse(bytes, office::Host::Excel, "a.xls", xl::NewBookReader());
+      } catch (const vb::Error&) {
+        break;  // a seed the reader refuses
+      }
+      std::shared_ptr<xl::Book> book = xl::TakeReadBook(*file);
+      ASSERT_TRUE(book);
+      xl::WriteSpreadsheet(*book, *file);
+      const std::string now = file->Serialize();
+      const std::string again = reserialized(now);
+      if (again != now) {
+        std::size_t at = 0;
+        while (at < again.size() && at < now.size() && again[at] == now[at]) ++at;
+        ADD_FAILURE() << "round " << round << " differs at " << at
+                      << ":\n saved: " << now.substr(at > 200 ? at - 200 : 0, 400)
+                      << "\n libxml2: " << again.substr(at > 200 ? at - 200 : 0, 400);
+        break;
+      }
+      ++saved;
+      bytes = now;
+    }
+  }
+  EXPECT_GT(saved, 30);
+}

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "odf_xml.h"
+#include "office/xml_stream.h"
 #include "vb/datetime.h"
 
 namespace office {
@@ -88,6 +89,32 @@ struct Added {
     }
   }
 };
+
+// The document's encoding is UTF-8 for the time of a write, as the serializer sets it: attribute
+// values keep their characters (not character references).
+struct EncodingForWrite {
+  xmlDocPtr doc;
+  const xmlChar* old;
+  explicit EncodingForWrite(xmlDocPtr d) : doc(d), old(d->encoding) { d->encoding = X("UTF-8"); }
+  ~EncodingForWrite() { doc->encoding = old; }
+};
+
+// The subtree of node as the serializer writes it, the content element from the writer.
+void WriteAround(XmlStream& out, xmlNodePtr node, xmlNodePtr content, ContentWriter& writer) {
+  if (node == content) {
+    writer.Write(out);
+    return;
+  }
+  bool holds = false;
+  for (xmlNodePtr p = content->parent; p && !holds; p = p->parent) holds = p == node;
+  if (!holds) {
+    out.Node(node);
+    return;
+  }
+  out.StartTag(node);
+  for (xmlNodePtr c = node->children; c && out.ok(); c = c->next) WriteAround(out, c, content, writer);
+  out.EndTag(node);
+}
 
 }  // namespace
 
@@ -212,6 +239,26 @@ bool DocumentFile::WriteTo(const std::function<bool(std::string_view)>& write) c
   if (host() == Host::Word) {
     xmlNodePtr content = const_cast<DocumentFile*>(this)->Content();
     if (xmlNodePtr decls = odfxml::WriteTextVariables(doc_, content, *meta_)) added.nodes.push_back(decls);
+  }
+  if (writer_) {
+    auto& self = const_cast<DocumentFile&>(*this);
+    writer_->Prepare(self);
+    xmlNodePtr content = self.Content();
+    EncodingForWrite utf8(doc_);
+    XmlStream out(write, content);
+    // the declaration and the document's nodes as xmlSaveFormatFileTo writes them
+    std::string declaration = "<?xml version=\"";
+    declaration += doc_->version ? reinterpret_cast<const char*>(doc_->version) : "1.0";
+    declaration += "\" encoding=\"UTF-8\"";
+    if (doc_->standalone == 0) declaration += " standalone=\"no\"";
+    if (doc_->standalone == 1) declaration += " standalone=\"yes\"";
+    declaration += "?>\n";
+    out.Raw(declaration);
+    for (xmlNodePtr n = doc_->children; n && out.ok(); n = n->next) {
+      WriteAround(out, n, content, *writer_);
+      out.Raw("\n");
+    }
+    return out.Flush();
   }
   // the text goes out in the serializer's pieces as it is made, never held whole
   struct Sink {

@@ -1,6 +1,7 @@
 #include "office/document_file.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
+#include "office/xml_stream.h"
 #include "testing/temp_prefix.h"
 #include "win/files.h"
 #include "win/locks.h"
@@ -406,3 +409,116 @@ TEST(DocumentFile, ASaveKeepsTheFilesGroupAndMeetsOtherHandlesAsWholeFileSavesDo
 }
 
 }  // namespace
+
+// A file whose content comes from a writer has the bytes of the same content held in the tree:
+// declaration, parts before and after, prefixes from the root, escapes of text and attributes,
+// characters beyond ASCII, empty elements, kept XML; a refusing sink fails the write.
+namespace spliced {
+
+const char* kSheetFile = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<!-- written by hand -->
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:t="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:styles><style:style xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" style:name="Caf&#233;" style:display-name="a&quot;b&#9;c"/></office:styles>
+ <office:body><office:spreadsheet><t:table t:name="old"/></office:spreadsheet></office:body>
+ <office:after x="&lt;&amp;&gt;"/>
+</office:document>
+<?after-root data?>
+)";
+
+constexpr const char* kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr const char* kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr const char* kLoExt = "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0";
+const std::string kOdd = "a<b>&c\"d'e\tf\ng\rh \xC3\xA9 \xE2\x82\xAC";
+const std::string kKept =
+    "<text:p xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:x=\"urn:x\" x:y=\"\xC3\xA9\">kept <text:s/>&amp; more</text:p>";
+
+// The same content built as a tree in the file.
+void BuildTree(DocumentFile& f, int rows) {
+  xmlNodePtr content = xmlNewDocNode(f.Doc(), f.Ns(office::ns::kOffice), BAD_CAST "spreadsheet", nullptr);
+  f.ReplaceContent(content);
+  xmlNsPtr loext = xmlNewNs(f.Root(), BAD_CAST kLoExt, BAD_CAST "loext");
+  xmlNodePtr table = xmlNewChild(content, f.Ns(kTable), BAD_CAST "table", nullptr);
+  xmlSetNsProp(table, f.Ns(kTable), BAD_CAST "name", BAD_CAST kOdd.c_str());
+  xmlSetNsProp(table, loext, BAD_CAST "x", BAD_CAST "1");
+  xmlSetProp(table, BAD_CAST "plain", BAD_CAST "2");
+  xmlSetNsProp(table, f.Ns(kTable), BAD_CAST "name", BAD_CAST "again");
+  for (int r = 0; r < rows; ++r) {
+    xmlNodePtr row = xmlNewChild(table, f.Ns(kTable), BAD_CAST "table-row", nullptr);
+    xmlNodePtr p =
+        xmlNewChild(xmlNewChild(row, f.Ns(kTable), BAD_CAST "table-cell", nullptr), f.Ns(kText), BAD_CAST "p", nullptr);
+    xmlNodeAddContent(p, BAD_CAST kOdd.c_str());
+    xmlNewChild(row, f.Ns(kTable), BAD_CAST "table-cell", nullptr);
+  }
+  xmlNodePtr list = nullptr;
+  ASSERT_EQ(xmlParseInNodeContext(table, kKept.data(), static_cast<int>(kKept.size()), 0, &list), XML_ERR_OK);
+  list->parent = nullptr;
+  xmlAddChild(table, list);
+  xmlDOMWrapReconcileNamespaces(nullptr, list, 1);
+}
+
+class Writer : public office::ContentWriter {
+ public:
+  explicit Writer(int rows) : rows_(rows) {}
+  void Prepare(DocumentFile& f) override { xmlNewNs(f.Root(), BAD_CAST kLoExt, BAD_CAST "loext"); }
+  void Write(office::XmlStream& out) override {
+    out.Start(office::ns::kOffice, "spreadsheet");
+    out.Start(kTable, "table");
+    out.Attr(kTable, "name", kOdd);
+    out.Attr(kLoExt, "x", "1");
+    out.Attr(nullptr, "plain", "2");
+    out.Attr(kTable, "name", "again");
+    for (int r = 0; r < rows_; ++r) {
+      out.Start(kTable, "table-row");
+      out.Start(kTable, "table-cell");
+      out.Start(kText, "p");
+      out.Text(kOdd);
+      out.End();
+      out.End();
+      out.Start(kTable, "table-cell");
+      out.Text("");
+      out.End();
+      out.End();
+    }
+    out.Xml(kKept);
+    out.Xml("<broken");
+    out.End();
+    out.End();
+  }
+
+ private:
+  int rows_;
+};
+
+}  // namespace spliced
+
+TEST(DocumentFile, AContentWriterGivesTheBytesOfTheSameContentInTheTree) {
+  for (int rows : {1, 3000}) {
+    SCOPED_TRACE(rows);
+    auto tree = DocumentFile::Parse(spliced::kSheetFile, Host::Excel, "a.xls");
+    spliced::BuildTree(*tree, rows);
+    auto streamed = DocumentFile::Parse(spliced::kSheetFile, Host::Excel, "a.xls");
+    streamed->SetContentWriter(std::make_shared<spliced::Writer>(rows));
+    const std::string want = tree->Serialize();
+    std::size_t pieces = 0;
+    std::string got;
+    EXPECT_TRUE(streamed->WriteTo([&](std::string_view piece) {
+      ++pieces;
+      got.append(piece);
+      return true;
+    }));
+    EXPECT_EQ(got, want);
+    // the text goes out in pieces as it is made
+    if (rows > 1) {
+      EXPECT_GT(pieces, 3u);
+    }
+    EXPECT_NE(want.find("standalone=\"yes\"?>\n<!-- written by hand -->"), std::string::npos);
+    EXPECT_NE(want.find("t:name=\"again\" loext:x=\"1\" plain=\"2\""), std::string::npos);
+    // a refusing sink stops the write
+    if (rows > 1) {
+      std::size_t calls = 0;
+      EXPECT_FALSE(streamed->WriteTo([&](std::string_view) { return ++calls < 2; }));
+      EXPECT_EQ(calls, 2u);
+    }
+  }
+}

@@ -148,6 +148,21 @@ class ContentReader {
   virtual void Finish(xmlNodePtr content) = 0;
 };
 
+class XmlStream;
+class DocumentFile;
+
+// Writes the content element (office:text / office:spreadsheet) as the file is written, in place of
+// the tree's, so that the tree need not hold a model's content.
+class ContentWriter {
+ public:
+  virtual ~ContentWriter() = default;
+  // Before each write of the file: what the content needs in the tree's other parts (styles, the
+  // namespaces it uses declared on the root).
+  virtual void Prepare(DocumentFile& file) = 0;
+  // The content element whole, its own start tag included.
+  virtual void Write(XmlStream& out) = 0;
+};
+
 class DocumentFile {
  public:
   ~DocumentFile();
@@ -166,6 +181,9 @@ class DocumentFile {
   // The same from bytes; name is the path used in the error texts.
   static std::unique_ptr<DocumentFile> Parse(std::string_view bytes, Host host, std::string_view name,
                                              std::unique_ptr<ContentReader> reader = nullptr);
+  // Every write from now on takes the content element from writer (null: from the tree again). Not
+  // copied by Clone.
+  void SetContentWriter(std::shared_ptr<ContentWriter> writer) { writer_ = std::move(writer); }
   // The reader the file was read with (null when none or taken).
   std::unique_ptr<ContentReader> TakeReader() { return std::move(reader_); }
   // An independent copy (tree and metadata).
@@ -230,6 +248,7 @@ class DocumentFile {
   xmlDocPtr doc_ = nullptr;
   std::shared_ptr<Metadata> meta_;
   std::unique_ptr<ContentReader> reader_;
+  std::shared_ptr<ContentWriter> writer_;
   friend class DocumentFileAccess;
   friend class FileBuilder;
 };

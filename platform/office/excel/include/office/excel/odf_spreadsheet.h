@@ -1,10 +1,10 @@
-// The model's part of a flat OpenDocument spreadsheet, as libxml2 nodes: the office:spreadsheet
+// The model's part of a flat OpenDocument spreadsheet: the office:spreadsheet
 // body (tables, rows, cells with values and of: formulas, merged cells, hidden rows, named
 // expressions, protection with a password digest, embedded pictures) and the cell styles (named
 // ones in office:styles, the cells' own in office:automatic-styles). What ODF has no element for is
 // kept in the namespace urn:kitra:office (prefix kz).
 //
-//   WriteSpreadsheet(book, body, styles, automatic);   // body: office:body; the others may be null
+//   WriteSpreadsheet(book, file); file.Save(path); SavedSpreadsheet(file);
 //   ReadSpreadsheet(book, body, styles, automatic);     // raises vb::Error 1004 for what is no workbook
 #pragma once
 #include <memory>
@@ -31,19 +31,16 @@ constexpr const char* kNsSvg = "urn:oasis:names:tc:opendocument:xmlns:svg-compat
 constexpr const char* kNsOf = "urn:oasis:names:tc:opendocument:xmlns:of:1.2";
 constexpr const char* kNsKitra = "urn:kitra:office";
 
-// Writes the workbook: replaces an office:spreadsheet under body (created when missing) and adds
-// the styles to styles (office:styles) and automatic (office:automatic-styles) when given, else to
-// the document's own (created when missing).
-void WriteSpreadsheet(const Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
 // Reads a workbook into an empty book. styles and automatic may be null (found in the document).
 void ReadSpreadsheet(Book& book, xmlNode* body, xmlNode* styles = nullptr, xmlNode* automatic = nullptr);
 
 // The workbook's parts of a document file (body, styles, automatic styles); the file keeps the
 // rest (properties, settings). Once read, the file's office:spreadsheet is emptied: the model is
-// the workbook, written back into the file by the next WriteSpreadsheet.
+// the workbook. WriteSpreadsheet makes the book the file's content: at each write of the file its
+// styles go into the tree and its sheets are written straight into the file, never into the tree.
+// The book must outlive the file's writes until SavedSpreadsheet.
 void WriteSpreadsheet(const Book& book, DocumentFile& file);
-// Once the file is written: the sheets WriteSpreadsheet put in the tree go (the book holds them; the
-// next WriteSpreadsheet writes them again), with the memory they took.
+// Once the file is written: the file lets go of the book (and of what the write planned).
 void SavedSpreadsheet(DocumentFile& file);
 void ReadSpreadsheet(Book& book, DocumentFile& file);
 // The same as the file is read, so that the tree never holds the sheets:
