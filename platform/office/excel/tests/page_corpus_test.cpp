@@ -127,12 +127,11 @@ bool Known(const std::string& file, int page) {
   } kKnown[] = {
       // LibreOffice's PDF has the Formats sheet's second page blank
       {"workpaper.fods", 7, "blank in LibreOffice"},
-      // LibreOffice prints the cells' notes (the page style's "annotations"), the host does not
-      // (Excel prints no comments unless PrintComments says so); and the Japanese text of a cell,
-      // which the host's face for the cell has no letters for
-      {"workpaper.fods", 9, "notes"},
-      {"workpaper.fods", 10, "notes"},
-      {"workpaper.fods", 0, "notes"},
+      // the words of the whole work paper: LibreOffice prints the text of its drawing shapes (a
+      // query box, a stamp), which the host keeps but does not draw, and a row of wrapped text
+      // taller than a page, which LibreOffice fits to its lines over two pages and the host prints
+      // at the file's height
+      {"workpaper.fods", 0, "drawing shapes, a row taller than a page"},
       // the functions' workbook: the volatile ones (NOW, TIME, RAND) give each program its own
       // values, and its long texts in narrow cells are cut where each program's face ends them
       {"worksheet-functions.fods", -1, "volatile functions, cut texts"},
