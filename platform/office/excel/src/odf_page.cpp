@@ -76,7 +76,7 @@ class TextStyles {
       f.face = Unquoted(*fam);
     if (auto size = Get(p, kNsFo, "font-size"); size && size->find('%') == std::string::npos)
       f.size = std::clamp(static_cast<int>(std::lround(Length(*size))), 1, 409);
-    if (auto w = Get(p, kNsFo, "font-weight")) f.bold = *w == "bold" || std::atoi(w->c_str()) >= 600;
+    if (auto w = Get(p, kNsFo, "font-weight")) f.bold = *w == "bold" || std::strtol(w->c_str(), nullptr, 10) >= 600;
     if (auto st = Get(p, kNsFo, "font-style")) f.italic = *st == "italic" || *st == "oblique";
     if (auto u = Get(p, kNsStyle, "text-underline-style")) f.underline = *u != "none";
     if (auto t = Get(p, kNsStyle, "text-line-through-style")) f.strike = *t != "none";
@@ -362,6 +362,10 @@ void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes, 
     flush();
     restyled = true;
   };
+  auto toggle = [&](bool CodesFont::*flag) {
+    restyle();
+    font.*flag = !(font.*flag);
+  };
   auto field = [&](const char* element, const char* shown) {
     flush();
     xmlNodePtr f = Child(into(), kNsText, "text", element);
@@ -398,23 +402,11 @@ void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes, 
           Attr(field("file-name", "???"), kNsText, "text", "display", "path");
         }
         break;
-      case 'B':
-        restyle();
-        font.bold = !font.bold;
-        break;
-      case 'I':
-        restyle();
-        font.italic = !font.italic;
-        break;
+      case 'B': toggle(&CodesFont::bold); break;
+      case 'I': toggle(&CodesFont::italic); break;
       case 'U':
-      case 'E':
-        restyle();
-        font.underline = !font.underline;
-        break;
-      case 'S':
-        restyle();
-        font.strike = !font.strike;
-        break;
+      case 'E': toggle(&CodesFont::underline); break;
+      case 'S': toggle(&CodesFont::strike); break;
       case '"': {
         // &"Face,Style"
         const std::size_t end = codes.find('"', i + 1);
@@ -436,7 +428,7 @@ void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes, 
           // &12: the size in points
           std::size_t j = i;
           while (j < codes.size() && j - i < 3 && std::isdigit(static_cast<unsigned char>(codes[j]))) ++j;
-          const int size = std::atoi(codes.substr(i, j - i).c_str());
+          const int size = static_cast<int>(std::strtol(codes.substr(i, j - i).c_str(), nullptr, 10));
           i = j - 1;
           if (size > 0) {
             restyle();

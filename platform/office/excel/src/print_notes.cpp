@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 
 #include "grid_internal.h"
 #include "odf_common.h"
@@ -28,7 +29,8 @@ void ParagraphText(xmlNodePtr n, std::string& out) {
     if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
       out += c->content ? reinterpret_cast<const char*>(c->content) : "";
     } else if (odf::Is(c, kNsText, "s")) {
-      out.append(static_cast<std::size_t>(std::clamp(std::atoi(odf::GetOr(c, kNsText, "c", "1").c_str()), 1, 255)),
+      out.append(static_cast<std::size_t>(
+                     std::clamp(std::strtol(odf::GetOr(c, kNsText, "c", "1").c_str(), nullptr, 10), 1L, 255L)),
                  ' ');
     } else if (odf::Is(c, kNsText, "tab")) {
       out += ' ';

@@ -302,9 +302,12 @@ TEST(PageSetupFile, AHeadersFontsAreReadAsCodesAndWrittenAsTextStyles) {
   Workbook w(std::vector<std::string>{});
   xl::LoadFlatSpreadsheet(w.book(), xml);
   Object setup = w.Sheet(1).Get("PageSetup").ToObject();
-  EXPECT_EQ(left, setup.Get("LeftHeader").ToString());
-  EXPECT_EQ(center, setup.Get("CenterHeader").ToString());
-  EXPECT_EQ(right, setup.Get("RightHeader").ToString());
+  auto header = [](const Object& s) {
+    return std::vector<std::string>{s.Get("LeftHeader").ToString(), s.Get("CenterHeader").ToString(),
+                                    s.Get("RightHeader").ToString()};
+  };
+  const std::vector<std::string> codes = {left, center, right};
+  EXPECT_EQ(codes, header(setup));
 
   // changed, the page style is written anew: its runs in text styles of their fonts
   setup.Let("Orientation", xl::xlLandscape);
@@ -322,9 +325,7 @@ TEST(PageSetupFile, AHeadersFontsAreReadAsCodesAndWrittenAsTextStyles) {
   Workbook back(std::vector<std::string>{});
   xl::LoadFlatSpreadsheet(back.book(), plain);
   Object again = back.Sheet(1).Get("PageSetup").ToObject();
-  EXPECT_EQ(left, again.Get("LeftHeader").ToString());
-  EXPECT_EQ(center, again.Get("CenterHeader").ToString());
-  EXPECT_EQ(right, again.Get("RightHeader").ToString());
+  EXPECT_EQ(codes, header(again));
   // saved again after another change: the earlier write's text styles go
   again.Let("Orientation", xl::xlPortrait);
   const std::string twice = xl::SaveFlatSpreadsheet(back.book());
