@@ -12,9 +12,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# (fonts-wqy-microhei: the smallest system face with the CJK ideographs, which Qt falls back to for
+# the letters a document's face lacks, so that a cell's or paragraph's Chinese or Japanese text shows
+# and prints.)
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libfontconfig-dev libsqlite3-dev libxml2-dev libstorm-dev dbus libdbus-1-dev xvfb xauth fonts-wine
-          openbox libxtst-dev libchm-dev fp-utils-3.2.2 adwaita-icon-theme xdg-utils libcups2-dev)
+          openbox libxtst-dev libchm-dev fp-utils-3.2.2 adwaita-icon-theme xdg-utils libcups2-dev fonts-wqy-microhei)
 # Only for "test": LibreOffice, the peer that must open the hosts' files (headless), pdftotext, and a
 # CUPS scheduler with the cups-pdf backend, which the printing tests start on a socket of their own.
 TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils cups cups-client printer-driver-cups-pdf)

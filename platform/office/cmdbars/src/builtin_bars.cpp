@@ -155,7 +155,7 @@ std::vector<BarDef> ExcelBars() {
   std::vector<Row> rest = {
       {1, P, 30004, "&View", "View"},
       {2, B, 723, "&Normal"},
-      {2, B, 5, "Page &Break Preview"},
+      {2, B, 5, "Page &Break Preview", nullptr, false, false},
       {2, P, 30045, "&Toolbars", nullptr, true},
       {2, B, 1741, "&Header and Footer...", nullptr, true, false},
       {2, B, 925, "&Zoom...", nullptr, true},

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -37,9 +38,109 @@ std::string Title(xmlNodePtr field) {
   return text;
 }
 
-// The text of a paragraph's content in codes: fields as their codes, "&" doubled.
-void Codes(xmlNodePtr n, std::string& out) {
+// What a text style gives a run of a header: each unset where the style says nothing of it.
+struct RunFont {
+  std::string face;
+  int size = 0;  // points
+  int bold = -1, italic = -1, underline = -1, strike = -1;
+};
+
+// Excel's header font before any code: Arial, 10 points, regular.
+struct CodesFont {
+  std::string face = "Arial";
+  int size = 10;
+  bool bold = false, italic = false, underline = false, strike = false;
+};
+
+// The text styles of a document (and the faces its font declarations name), for its headers' runs.
+class TextStyles {
+ public:
+  explicit TextStyles(xmlNodePtr root) {
+    for (const char* part : {"styles", "automatic-styles"})
+      Elements(First(root, kNsOffice, part), kNsStyle, "style", [&](xmlNodePtr c) {
+        styles_[{GetOr(c, kNsStyle, "family"), GetOr(c, kNsStyle, "name")}] = c;
+      });
+    Elements(First(root, kNsOffice, "font-face-decls"), kNsStyle, "font-face",
+             [&](xmlNodePtr c) { faces_[GetOr(c, kNsStyle, "name")] = Unquoted(GetOr(c, kNsSvg, "font-family")); });
+  }
+  // A run in the style (of the family) over the font it had.
+  RunFont Over(RunFont f, const std::string& family, const std::string& name, int depth = 0) const {
+    auto it = styles_.find({family, name});
+    if (name.empty() || it == styles_.end() || depth > 8) return f;
+    if (auto parent = Get(it->second, kNsStyle, "parent-style-name")) f = Over(f, family, *parent, depth + 1);
+    xmlNodePtr p = First(it->second, kNsStyle, "text-properties");
+    if (!p) return f;
+    if (auto n = Get(p, kNsStyle, "font-name"); n && faces_.count(*n))
+      f.face = faces_.at(*n);
+    else if (auto fam = Get(p, kNsFo, "font-family"))
+      f.face = Unquoted(*fam);
+    if (auto size = Get(p, kNsFo, "font-size"); size && size->find('%') == std::string::npos)
+      f.size = std::clamp(static_cast<int>(std::lround(Length(*size))), 1, 409);
+    if (auto w = Get(p, kNsFo, "font-weight")) f.bold = *w == "bold" || std::strtol(w->c_str(), nullptr, 10) >= 600;
+    if (auto st = Get(p, kNsFo, "font-style")) f.italic = *st == "italic" || *st == "oblique";
+    if (auto u = Get(p, kNsStyle, "text-underline-style")) f.underline = *u != "none";
+    if (auto t = Get(p, kNsStyle, "text-line-through-style")) f.strike = *t != "none";
+    return f;
+  }
+
+ private:
+  static std::string Unquoted(std::string v) {
+    if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  std::map<std::pair<std::string, std::string>, xmlNodePtr> styles_;
+  std::map<std::string, std::string> faces_;
+};
+
+// The codes that turn the font the codes have set so far (now) into the run's; digitNext: the run's
+// text starts with a digit (which a size code must not run into).
+void FontCodes(const RunFont& want, CodesFont& now, bool digitNext, std::string& out) {
+  // what a run's styles leave unsaid is Excel's default
+  const CodesFont plain;
+  const std::size_t before = out.size();
+  if (const int size = want.size > 0 ? want.size : plain.size; size != now.size) {
+    out += "&" + std::to_string(size);
+    now.size = size;
+  }
+  const bool sized = out.size() > before;
+  const std::string face = want.face.empty() ? plain.face : want.face;
+  const bool bold = want.bold < 0 ? plain.bold : want.bold > 0,
+             italic = want.italic < 0 ? plain.italic : want.italic > 0;
+  if (face != now.face || bold != now.bold || italic != now.italic || (sized && digitNext)) {
+    // (a face whose name holds a quote or a comma cannot be named in codes: "-" keeps the face)
+    const bool named = face != now.face && face.find_first_of("\",") == std::string::npos;
+    out += "&\"" + (named ? face : std::string("-")) + "," +
+           (bold && italic ? "Bold Italic"
+            : bold         ? "Bold"
+            : italic       ? "Italic"
+                           : "Regular") +
+           "\"";
+    if (named) now.face = face;
+    now.bold = bold;
+    now.italic = italic;
+  }
+  if ((want.underline > 0) != now.underline) {
+    out += "&U";
+    now.underline = !now.underline;
+  }
+  if ((want.strike > 0) != now.strike) {
+    out += "&S";
+    now.strike = !now.strike;
+  }
+}
+
+// The text of a paragraph's content in codes: fields as their codes, "&" doubled, each run's font
+// (its text style's face, size, bold, italic, underline, strike-through) as the codes before it.
+void Codes(xmlNodePtr n, const TextStyles& styles, const RunFont& font, CodesFont& now, std::string& out) {
   for (xmlNodePtr c = n->children; c; c = c->next) {
+    const bool shows = c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE ||
+                       (c->type == XML_ELEMENT_NODE && !Is(c, kNsText, "span") && !Is(c, kNsText, "line-break"));
+    if (shows) {
+      const bool digit =
+          c->type != XML_ELEMENT_NODE && c->content && std::isdigit(static_cast<unsigned char>(c->content[0]));
+      FontCodes(font, now, digit, out);
+    }
     if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
       for (const char* p = c->content ? reinterpret_cast<const char*>(c->content) : ""; *p; ++p) {
         if (*p == '&') out += '&';
@@ -67,8 +168,10 @@ void Codes(xmlNodePtr n, std::string& out) {
       out += ' ';
     } else if (Is(c, kNsText, "line-break")) {
       out += '\n';
+    } else if (Is(c, kNsText, "span")) {
+      Codes(c, styles, styles.Over(font, "text", GetOr(c, kNsText, "style-name")), now, out);
     } else if (c->type == XML_ELEMENT_NODE) {
-      Codes(c, out);
+      Codes(c, styles, font, now, out);
     }
   }
 }
@@ -156,6 +259,11 @@ PageSetup ReadLayout(xmlNodePtr layout, const HeaderPart& header, const HeaderPa
   for (std::string w; words >> w;)
     if (w == "grid") s.printGridlines = true;
     else if (w == "headers") s.printHeadings = true;
+    else if (w == "annotations")
+      s.printComments = xlPrintSheetEnd;
+  // the notes shown where they stand: ODF has no word for it
+  if (s.printComments == xlPrintNoComments && GetOr(p, kNsKitra, "print-comments") == "in-place")
+    s.printComments = xlPrintInPlace;
   s.order = GetOr(p, kNsStyle, "print-page-order") == "ltr" ? xlOverThenDown : xlDownThenOver;
   const std::string first = GetOr(p, kNsStyle, "first-page-number", "continue");
   if (first != "continue" && !first.empty()) s.firstPageNumber = std::clamp(std::atoi(first.c_str()), 1, 32767);
@@ -179,27 +287,98 @@ void Text(xmlNodePtr p, const std::string& text) {
   xmlNodeAddContent(p, BAD_CAST XmlSafeText(text).c_str());
 }
 
-// A region's codes as paragraphs: a line a paragraph, the fields as fields, the formatting codes
-// left out (kz:codes keeps them).
-void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes) {
+// The text styles of the headers' runs that a write makes (family text, in the automatic styles),
+// one for each font.
+class RunStyles {
+ public:
+  RunStyles(xmlNodePtr automatic, std::set<std::string> taken) : automatic_(automatic), taken_(std::move(taken)) {}
+  // The style of a run in the font; "" for Excel's default font (the run needs none).
+  std::string For(const CodesFont& f) {
+    const CodesFont plain;
+    if (f.face == plain.face && f.size == plain.size && f.bold == plain.bold && f.italic == plain.italic &&
+        f.underline == plain.underline && f.strike == plain.strike)
+      return {};
+    const std::string key = f.face + "|" + std::to_string(f.size) + "|" + std::to_string(f.bold) +
+                            std::to_string(f.italic) + std::to_string(f.underline) + std::to_string(f.strike);
+    if (auto it = made_.find(key); it != made_.end()) return it->second;
+    std::string name;
+    int n = 0;
+    do name = "kzT" + std::to_string(++n);
+    while (taken_.count(name));
+    taken_.insert(name);
+    xmlNodePtr st = Child(automatic_, kNsStyle, "style", "style");
+    Attr(st, kNsStyle, "style", "name", name);
+    Attr(st, kNsStyle, "style", "family", "text");
+    Attr(st, kNsKitra, "kz", "page-style", "true");
+    xmlNodePtr p = Child(st, kNsStyle, "style", "text-properties");
+    Attr(p, kNsFo, "fo", "font-family", XmlSafeText("'" + f.face + "'"));
+    Attr(p, kNsFo, "fo", "font-size", std::to_string(f.size) + "pt");
+    Attr(p, kNsFo, "fo", "font-weight", f.bold ? "bold" : "normal");
+    Attr(p, kNsFo, "fo", "font-style", f.italic ? "italic" : "normal");
+    Attr(p, kNsStyle, "style", "text-underline-style", f.underline ? "solid" : "none");
+    if (f.underline) {
+      Attr(p, kNsStyle, "style", "text-underline-width", "auto");
+      Attr(p, kNsStyle, "style", "text-underline-color", "font-color");
+    }
+    Attr(p, kNsStyle, "style", "text-line-through-style", f.strike ? "solid" : "none");
+    made_[key] = name;
+    return name;
+  }
+
+ private:
+  xmlNodePtr automatic_;
+  std::set<std::string> taken_;
+  std::map<std::string, std::string> made_;
+};
+
+// A region's codes as paragraphs: a line a paragraph, the fields as fields, the text after a
+// formatting code in a span of its font (kz:codes keeps the codes as they were).
+void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes, RunStyles& styles) {
   xmlNodePtr region = Child(header, kNsStyle, "style", name);
   if (codes.empty()) return;
   Attr(region, kNsKitra, "kz", "codes", XmlSafeText(codes));
   xmlNodePtr p = Child(region, kNsText, "text", "p");
+  CodesFont font;
+  xmlNodePtr target = p;
+  bool restyled = false;  // the next text goes into a new span of the font
+  auto into = [&]() {
+    if (restyled) {
+      restyled = false;
+      const std::string style = styles.For(font);
+      target = p;
+      if (!style.empty()) {
+        target = Child(p, kNsText, "text", "span");
+        Attr(target, kNsText, "text", "style-name", style);
+      }
+    }
+    return target;
+  };
   std::string run;
-  auto field = [&](const char* element, const char* shown) {
-    Text(p, run);
+  auto flush = [&] {
+    if (!run.empty()) Text(into(), run);
     run.clear();
-    xmlNodePtr f = Child(p, kNsText, "text", element);
+  };
+  auto restyle = [&] {
+    flush();
+    restyled = true;
+  };
+  auto toggle = [&](bool CodesFont::*flag) {
+    restyle();
+    font.*flag = !(font.*flag);
+  };
+  auto field = [&](const char* element, const char* shown) {
+    flush();
+    xmlNodePtr f = Child(into(), kNsText, "text", element);
     xmlNodeAddContent(f, BAD_CAST shown);
     return f;
   };
+  restyled = true;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const char c = codes[i];
     if (c == '\n') {
-      Text(p, run);
-      run.clear();
+      flush();
       p = Child(region, kNsText, "text", "p");
+      restyled = true;
       continue;
     }
     if (c != '&' || i + 1 >= codes.size()) {
@@ -223,32 +402,55 @@ void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes) 
           Attr(field("file-name", "???"), kNsText, "text", "display", "path");
         }
         break;
+      case 'B': toggle(&CodesFont::bold); break;
+      case 'I': toggle(&CodesFont::italic); break;
+      case 'U':
+      case 'E': toggle(&CodesFont::underline); break;
+      case 'S': toggle(&CodesFont::strike); break;
       case '"': {
+        // &"Face,Style"
         const std::size_t end = codes.find('"', i + 1);
+        const std::string named = codes.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
         i = end == std::string::npos ? codes.size() : end;
+        restyle();
+        const std::size_t comma = named.find(',');
+        const std::string face = named.substr(0, comma),
+                          style = comma == std::string::npos ? "" : named.substr(comma + 1);
+        if (!face.empty() && face != "-") font.face = face;
+        if (!style.empty()) {
+          font.bold = style.find("Bold") != std::string::npos;
+          font.italic = style.find("Italic") != std::string::npos;
+        }
         break;
       }
       default:
-        // a size (&12) or a format (&B, &I, &U ...)
-        while (std::isdigit(static_cast<unsigned char>(codes[i])) && i + 1 < codes.size() &&
-               std::isdigit(static_cast<unsigned char>(codes[i + 1])))
-          ++i;
-        break;
+        if (std::isdigit(static_cast<unsigned char>(k))) {
+          // &12: the size in points
+          std::size_t j = i;
+          while (j < codes.size() && j - i < 3 && std::isdigit(static_cast<unsigned char>(codes[j]))) ++j;
+          const int size = static_cast<int>(std::strtol(codes.substr(i, j - i).c_str(), nullptr, 10));
+          i = j - 1;
+          if (size > 0) {
+            restyle();
+            font.size = std::min(size, 409);
+          }
+        }
+        break;  // &G, &X, &Y and the others are left out
     }
   }
-  Text(p, run);
+  flush();
 }
 
 void WriteHeader(xmlNodePtr master, const char* name, bool shown, const std::string& left, const std::string& center,
-                 const std::string& right) {
+                 const std::string& right, RunStyles& styles) {
   xmlNodePtr h = Child(master, kNsStyle, "style", name);
   if (!shown) {
     Attr(h, kNsStyle, "style", "display", "false");
     return;
   }
-  WriteRegion(h, "region-left", left);
-  WriteRegion(h, "region-center", center);
-  WriteRegion(h, "region-right", right);
+  WriteRegion(h, "region-left", left, styles);
+  WriteRegion(h, "region-center", center, styles);
+  WriteRegion(h, "region-right", right, styles);
 }
 
 // The header (footer) style: its height in the margin beyond the header margin, less its spacing.
@@ -283,7 +485,9 @@ void WriteLayout(xmlNodePtr layout, const PageSetup& s) {
     if (s.fitWide <= 0 && s.fitTall <= 0) Attr(p, kNsStyle, "style", "scale-to", "100%");
   }
   Attr(p, kNsStyle, "style", "print",
-       std::string(s.printGridlines ? "grid " : "") + (s.printHeadings ? "headers " : "") + "objects charts drawings zero-values");
+       std::string(s.printGridlines ? "grid " : "") + (s.printHeadings ? "headers " : "") +
+           (s.printComments == xlPrintSheetEnd ? "annotations " : "") + "objects charts drawings zero-values");
+  if (s.printComments == xlPrintInPlace) Attr(p, kNsKitra, "kz", "print-comments", "in-place");
   Attr(p, kNsStyle, "style", "print-page-order", s.order == xlOverThenDown ? "ltr" : "ttb");
   Attr(p, kNsStyle, "style", "first-page-number", s.firstPageNumber == xlAutomatic ? "continue" : std::to_string(s.firstPageNumber));
   Attr(p, kNsStyle, "style", "table-centering",
@@ -326,10 +530,12 @@ std::string RegionCodes(xmlNodePtr region) {
   if (auto kept = Get(region, kNsKitra, "codes")) return *kept;
   std::string out;
   bool first = true;
+  const TextStyles styles(xmlDocGetRootElement(region->doc));
+  CodesFont now;
   Elements(region, kNsText, "p", [&](xmlNodePtr p) {
     if (!first) out += '\n';
     first = false;
-    Codes(p, out);
+    Codes(p, styles, styles.Over(RunFont{}, "paragraph", GetOr(p, kNsText, "style-name")), now, out);
   });
   return out.size() > 255 ? out.substr(0, 255) : out;
 }
@@ -375,16 +581,31 @@ std::map<int, std::string> WritePageStyles(const Book& book, xmlNodePtr automati
     }
     m = next;
   }
-  std::set<std::string> layoutNames;
+  // and so do the text styles of their headers' runs
+  std::set<std::string> runsUsed;
+  std::function<void(xmlNodePtr)> runs = [&](xmlNodePtr n) {
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+      if (Is(c, kNsText, "span")) runsUsed.insert(GetOr(c, kNsText, "style-name"));
+      if (c->type == XML_ELEMENT_NODE) runs(c);
+    }
+  };
+  runs(masters);
+  std::set<std::string> layoutNames, textNames;
   for (xmlNodePtr l = automatic->children; l;) {
     xmlNodePtr next = l->next;
+    const std::string name = GetOr(l, kNsStyle, "name");
     if (Is(l, kNsStyle, "page-layout")) {
-      const std::string name = GetOr(l, kNsStyle, "name");
       if (Written(l) && !layoutsUsed.count(name)) Drop(l);
       else layoutNames.insert(name);
+    } else if (Is(l, kNsStyle, "style") && GetOr(l, kNsStyle, "family") == "text") {
+      if (Written(l) && !runsUsed.count(name))
+        Drop(l);
+      else
+        textNames.insert(name);
     }
     l = next;
   }
+  RunStyles runStyles(automatic, textNames);
   auto fresh = [](const std::set<std::string>& taken, const char* stem) {
     std::string name;
     int n = 0;
@@ -411,8 +632,8 @@ std::map<int, std::string> WritePageStyles(const Book& book, xmlNodePtr automati
     Attr(m, kNsStyle, "style", "display-name", XmlSafeText("Page " + s->name()));
     Attr(m, kNsStyle, "style", "page-layout-name", layoutName);
     Attr(m, kNsKitra, "kz", "page-style", "true");
-    WriteHeader(m, "header", HasHeader(setup), setup.leftHeader, setup.centerHeader, setup.rightHeader);
-    WriteHeader(m, "footer", HasFooter(setup), setup.leftFooter, setup.centerFooter, setup.rightFooter);
+    WriteHeader(m, "header", HasHeader(setup), setup.leftHeader, setup.centerHeader, setup.rightHeader, runStyles);
+    WriteHeader(m, "footer", HasFooter(setup), setup.leftFooter, setup.centerFooter, setup.rightFooter, runStyles);
     out[s->id()] = name;
   }
   return out;

@@ -13,6 +13,7 @@
 #include "office/documents.h"
 #include "office/excel/formula.h"
 #include "office/excel/number_format.h"
+#include "print_notes.h"
 
 namespace office::excel {
 
@@ -93,6 +94,8 @@ struct SheetPage {
   int titleRow1 = 0, titleRow2 = -1, titleCol1 = 0, titleCol2 = -1;  // none when 2 < 1
   double scale = 1;
   int number = 1;
+  bool notes = false;  // a page of the sheet's notes, after its cells' pages
+  std::vector<QString> noteLines;
 };
 
 // What the codes of a page's header and footer stand for.
@@ -431,6 +434,11 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
   const Paper paper = PaperOf(setup);
   p.fillRect(QRectF(0, 0, paper.width * kPx, paper.height * kPx), Qt::white);
   PaintHeaders(p, setup, facts);
+  if (page.notes) {
+    const BodyBox room = BodyOf(setup);
+    PaintNoteLines(p, QRectF(room.left * kPx, room.top * kPx, room.width * kPx, room.height * kPx), page.noteLines);
+    return;
+  }
   const std::vector<Band> cols =
       Bands(page.titleCol1, page.titleCol2, page.body.c1, page.body.c2, [&s](int c) { return s.columnWidth(c); });
   const std::vector<Band> rows =
@@ -569,6 +577,16 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
         found = images.emplace(std::make_pair(s.id(), pic.id), QImage::fromData(reinterpret_cast<const uchar*>(pic.data.data()),
                                                                                  static_cast<int>(pic.data.size()))).first;
       if (!found->second.isNull()) p.drawImage(where, found->second);
+    }
+    // the notes shown on the sheet, over the cells and pictures
+    if (setup.printComments == xlPrintInPlace) {
+      p.setClipRect(body, Qt::IntersectClip);
+      for (const CellNote& n : SheetNotes(s)) {
+        if (!n.shown) continue;
+        const QRectF where(firstCol->pos + (n.x - left0) * kPx, firstRow->pos + (n.y - top0) * kPx, n.width * kPx,
+                           n.height * kPx);
+        if (where.intersects(body)) PaintShownNote(p, n, where);
+      }
     }
   }
   p.restore();
@@ -739,6 +757,15 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
                    setup().order = static_cast<int>(n);
                    changed();
                  });
+  o->AddProperty(
+      "PrintComments", [setup](Args&) { return Variant(setup().printComments); },
+      [setup, changed](Args&, const Variant& v) {
+        const long n = v.ToLong();
+        if (n != xlPrintNoComments && n != xlPrintSheetEnd && n != xlPrintInPlace)
+          Raise1004("Unable to set the PrintComments property of the PageSetup class");
+        setup().printComments = static_cast<int>(n);
+        changed();
+      });
   o->AddProperty("FirstPageNumber", [setup](Args&) { return Variant(setup().firstPageNumber); },
                  [setup, changed](Args&, const Variant& v) {
                    const long n = v.ToLong();
@@ -795,6 +822,17 @@ office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::
     Sheet* s = b->book().sheetById(id);
     if (!s || s->kind() != Sheet::Worksheet) continue;
     std::vector<SheetPage> more = Paginate(b->book(), *s, ignoreAreas, only);
+    // the notes listed after the sheet's pages
+    if (s->pageSetup.printComments == xlPrintSheetEnd && !more.empty()) {
+      const BodyBox room = BodyOf(s->pageSetup);
+      for (std::vector<QString>& lines : NotePages(SheetNotes(*s), room.width * kPx, room.height * kPx)) {
+        SheetPage notes;
+        notes.sheet = id;
+        notes.notes = true;
+        notes.noteLines = std::move(lines);
+        more.push_back(std::move(notes));
+      }
+    }
     // pages are numbered on through the job, from a sheet's own first number where it has one
     if (s->pageSetup.firstPageNumber != xlAutomatic) number = s->pageSetup.firstPageNumber;
     for (SheetPage& p : more) p.number = number++;

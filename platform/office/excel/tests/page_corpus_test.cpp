@@ -10,11 +10,12 @@
 // <name>-lo.pdf, <name>-<n>-host.png, <name>-<n>-lo.png).
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
-#include <map>
-#include <regex>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <regex>
 
 #include "testing/libreoffice.h"
 #include "testing/pdf.h"
@@ -127,12 +128,11 @@ bool Known(const std::string& file, int page) {
   } kKnown[] = {
       // LibreOffice's PDF has the Formats sheet's second page blank
       {"workpaper.fods", 7, "blank in LibreOffice"},
-      // LibreOffice prints the cells' notes (the page style's "annotations"), the host does not
-      // (Excel prints no comments unless PrintComments says so); and the Japanese text of a cell,
-      // which the host's face for the cell has no letters for
-      {"workpaper.fods", 9, "notes"},
-      {"workpaper.fods", 10, "notes"},
-      {"workpaper.fods", 0, "notes"},
+      // the words of the whole work paper: LibreOffice prints the text of its drawing shapes (a
+      // query box, a stamp), which the host keeps but does not draw, and a row of wrapped text
+      // taller than a page, which LibreOffice fits to its lines over two pages and the host prints
+      // at the file's height
+      {"workpaper.fods", 0, "drawing shapes, a row taller than a page"},
       // the functions' workbook: the volatile ones (NOW, TIME, RAND) give each program its own
       // values, and its long texts in narrow cells are cut where each program's face ends them
       {"worksheet-functions.fods", -1, "volatile functions, cut texts"},
@@ -172,6 +172,14 @@ class ExcelPagesBesideLibreOffice : public ExcelWindow {
   }
 };
 
+// The faces a PDF's text is drawn in (pdffonts), one a line.
+std::string PdfFonts(const std::string& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdffonts"), {QString::fromStdString(pdf)});
+  p.waitForFinished(60000);
+  return p.readAllStandardOutput().toStdString();
+}
+
 // The work paper made for the check, saved by the host.
 std::string MakeWorkPaper(const com::Object& app, const std::string& path) {
   com::Object wb = app.Get("Workbooks").ToObject().Call("Add").ToObject();
@@ -198,7 +206,7 @@ std::string MakeWorkPaper(const com::Object& app, const std::string& path) {
   setup.Let("PrintArea", "$A$1:$I$160");
   setup.Let("PrintTitleRows", "$1:$1");
   setup.Let("LeftHeader", "&A");
-  setup.Let("CenterHeader", "Ridgeway Partners\nLead schedule");
+  setup.Let("CenterHeader", "&\"DejaVu Serif,Bold\"Ridgeway Partners\n&\"Arial,Regular\"Lead schedule");
   setup.Let("RightHeader", "Page &P of &N");
   setup.Let("LeftFooter", "&F");
   setup.Let("CenterFooter", "Printed &D &T");
@@ -238,6 +246,11 @@ TEST_F(ExcelPagesBesideLibreOffice, EveryWorkbookOfTheCorpusPrintsTheSamePagesAs
       QFile::copy(QString::fromStdString(from), QString::fromStdString(Pictures() + "/" + name + to));
     }
     ASSERT_FALSE(peer.empty());
+    // the header's font codes, saved as its runs' text styles, print in their face in both
+    if (name == "made") {
+      EXPECT_NE(std::string::npos, PdfFonts(hostPdf).find("DejaVuSerif-Bold")) << PdfFonts(hostPdf);
+      EXPECT_NE(std::string::npos, PdfFonts(loPdf).find("DejaVuSerif-Bold")) << PdfFonts(loPdf);
+    }
     EXPECT_LE(std::abs(static_cast<long>(host.size()) - static_cast<long>(peer.size())), 1)
         << host.size() << " pages against LibreOffice's " << peer.size();
     for (std::size_t i = 0; i < host.size(); ++i) {

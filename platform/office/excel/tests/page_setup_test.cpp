@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include <QFile>
+#include <regex>
 #include <sstream>
 
 #include "office/excel/odf_spreadsheet.h"
@@ -212,10 +213,124 @@ TEST(PageSetupFile, TheWorkPapersPageStyleIsReadAsOtherProgramsWroteIt) {
     EXPECT_EQ("$3:$3", setup.Get("PrintTitleRows").ToString());
     EXPECT_NEAR(43.2, setup.Get("LeftMargin").ToDouble(), 0.01);
     EXPECT_NEAR(36, setup.Get("HeaderMargin").ToDouble(), 0.01);
-    EXPECT_EQ("&A", setup.Get("LeftHeader").ToString());
-    EXPECT_EQ("Page &P of &N", setup.Get("RightHeader").ToString());
+    // (the header's runs in the text style the file gives them, where it gives one)
+    const std::string face = std::string(file) == "workpaper.fods" ? "&\"DejaVu Sans,Regular\"" : "";
+    EXPECT_EQ(face + "&A", setup.Get("LeftHeader").ToString());
+    EXPECT_EQ(face + "Page &P of &N", setup.Get("RightHeader").ToString());
     EXPECT_EQ(xl::xlPortrait, w.Sheet("Jan").Get("PageSetup").ToObject().Get("Orientation").ToLong());
+    // the source asks for its notes to print ("annotations"); its way through the other format
+    // lost that
+    EXPECT_EQ(std::string(file) == "workpaper.fods" ? xl::xlPrintNoComments : xl::xlPrintSheetEnd,
+              setup.Get("PrintComments").ToLong());
   }
+}
+
+// PrintComments in the file: the notes after the sheet as the page style's "annotations", which
+// other programs read; the notes where they stand in a word of the suite's own. Read back the same.
+TEST(PageSetupFile, PrintCommentsIsKeptInThePageStyle) {
+  const struct {
+    int value;
+    const char* written;  // what the page layout says, "" nothing of notes
+  } cases[] = {{xl::xlPrintNoComments, ""},
+               {xl::xlPrintSheetEnd, "grid annotations objects"},
+               {xl::xlPrintInPlace, "kz:print-comments=\"in-place\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Workbook w;
+    w.Sheet(1).Get("PageSetup").ToObject().Let("PrintComments", c.value);
+    w.Sheet(1).Get("PageSetup").ToObject().Let("PrintGridlines", true);
+    const std::string xml = xl::SaveFlatSpreadsheet(w.book());
+    for (const char* form : {"annotations", "print-comments"}) {
+      if (std::string(c.written).find(form) == std::string::npos) {
+        EXPECT_EQ(std::string::npos, xml.find(form)) << form;
+      }
+    }
+    if (*c.written) {
+      EXPECT_NE(std::string::npos, xml.find(c.written)) << xml;
+    }
+    Workbook back(std::vector<std::string>{});
+    xl::LoadFlatSpreadsheet(back.book(), xml);
+    EXPECT_EQ(c.value, back.Sheet(1).Get("PageSetup").ToObject().Get("PrintComments").ToLong());
+    EXPECT_EQ(xl::xlPrintNoComments, back.Sheet(2).Get("PageSetup").ToObject().Get("PrintComments").ToLong());
+  }
+}
+
+// A header's runs in the text styles another program gave them (face by its declaration or named,
+// size, bold, italic, underline) read as Excel's font codes; what a style leaves unsaid is Excel's
+// default font. Written again, the runs are spans of text styles of those fonts, which read back
+// as the same codes; saved once more, the styles are not written twice.
+TEST(PageSetupFile, AHeadersFontsAreReadAsCodesAndWrittenAsTextStyles) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+      "<office:font-face-decls><style:font-face style:name=\"Serif1\" svg:font-family=\"&apos;DejaVu Serif&apos;\"/>"
+      "</office:font-face-decls><office:automatic-styles>"
+      "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"Report\"/>"
+      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"8.5in\" "
+      "fo:page-height=\"11in\"/>"
+      "</style:page-layout>"
+      "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties style:font-name=\"Serif1\" "
+      "fo:font-size=\"14pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:style style:name=\"T2\" style:family=\"text\"><style:text-properties fo:font-family=\"Nimbus Sans\" "
+      "fo:font-size=\"9pt\" fo:font-style=\"italic\" style:text-underline-style=\"solid\"/></style:style>"
+      "<style:style style:name=\"T3\" style:family=\"text\"><style:text-properties "
+      "fo:font-size=\"12pt\"/></style:style>"
+      "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:text-properties "
+      "fo:font-weight=\"700\"/></style:style>"
+      "</office:automatic-styles><office:master-styles>"
+      "<style:master-page style:name=\"Report\" style:page-layout-name=\"pm1\"><style:header>"
+      "<style:region-left><text:p><text:span text:style-name=\"T1\">Ridgeway</text:span> "
+      "Partners</text:p></style:region-left>"
+      "<style:region-center><text:p text:style-name=\"P1\">Lead</text:p><text:p><text:span text:style-name=\"T3\">2024 "
+      "plan"
+      "</text:span></text:p></style:region-center>"
+      "<style:region-right><text:p>Page <text:span "
+      "text:style-name=\"T2\"><text:page-number>1</text:page-number></text:span>"
+      "</text:p></style:region-right></style:header></style:master-page></office:master-styles>"
+      "<office:body><office:spreadsheet><table:table table:name=\"Lead\" table:style-name=\"ta1\"><table:table-column/>"
+      "<table:table-row><table:table-cell/></table:table-row></table:table></office:spreadsheet></office:body></"
+      "office:document>";
+  const std::string left = "&14&\"DejaVu Serif,Bold\"Ridgeway&10&\"Arial,Regular\" Partners";
+  const std::string center = "&\"-,Bold\"Lead\n&12&\"-,Regular\"2024 plan";
+  const std::string right = "Page &9&\"Nimbus Sans,Italic\"&U&P";
+  Workbook w(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(w.book(), xml);
+  Object setup = w.Sheet(1).Get("PageSetup").ToObject();
+  auto header = [](const Object& s) {
+    return std::vector<std::string>{s.Get("LeftHeader").ToString(), s.Get("CenterHeader").ToString(),
+                                    s.Get("RightHeader").ToString()};
+  };
+  const std::vector<std::string> codes = {left, center, right};
+  EXPECT_EQ(codes, header(setup));
+
+  // changed, the page style is written anew: its runs in text styles of their fonts
+  setup.Let("Orientation", xl::xlLandscape);
+  std::string saved = xl::SaveFlatSpreadsheet(w.book());
+  for (const char* form :
+       {"fo:font-family=\"'DejaVu Serif'\" fo:font-size=\"14pt\" fo:font-weight=\"bold\" fo:font-style=\"normal\"",
+        "fo:font-family=\"'Nimbus Sans'\" fo:font-size=\"9pt\" fo:font-weight=\"normal\" fo:font-style=\"italic\" "
+        "style:text-underline-style=\"solid\"",
+        "<text:span text:style-name=\"kzT1\">Ridgeway</text:span> Partners"})
+    EXPECT_NE(std::string::npos, saved.find(form)) << form << "\n" << saved;
+  // read without the suite's own copy of the codes, the spans give the same codes
+  const std::regex kept(" kz:codes=\"[^\"]*\"");
+  const std::string plain = std::regex_replace(saved, kept, "");
+  ASSERT_NE(plain, saved);
+  Workbook back(std::vector<std::string>{});
+  xl::LoadFlatSpreadsheet(back.book(), plain);
+  Object again = back.Sheet(1).Get("PageSetup").ToObject();
+  EXPECT_EQ(codes, header(again));
+  // saved again after another change: the earlier write's text styles go
+  again.Let("Orientation", xl::xlPortrait);
+  const std::string twice = xl::SaveFlatSpreadsheet(back.book());
+  EXPECT_EQ(Count(saved, "kz:page-style=\"true\"><style:text-properties"),
+            Count(twice, "kz:page-style=\"true\"><style:text-properties"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "testing/pdf.h"
 #include "ui/automation.h"
+#include "vb/error.h"
 #include "window_fixture.h"
 
 namespace {
@@ -226,7 +227,8 @@ TEST_F(ExcelPrint, AWorkPaperPrintsTheSamePagesAfterSaveAsAndOpen) {
 }
 
 // Range.PrintOut prints that range; File > Print prints the selection, the active sheet or the
-// entire workbook as its dialog chooses. Page Setup and Print Preview are not offered.
+// entire workbook as its dialog chooses. Page Setup, Print Preview and Page Break Preview are not
+// offered.
 TEST_F(ExcelPrint, ARangeTheSelectionTheSheetOrTheEntireWorkbookPrint) {
   Cell("A1").Let("Value", "first");
   Cell("C5").Let("Value", "inside");
@@ -267,7 +269,8 @@ TEST_F(ExcelPrint, ARangeTheSelectionTheSheetOrTheEntireWorkbookPrint) {
   for (const char* caption : {"Page Setup...", "Print Preview"})
     EXPECT_FALSE(file.Get("Controls").ToObject().Get("Item", caption).ToObject().Get("Enabled").ToBool()) << caption;
   com::Object view = bars.Get("Item", "Worksheet Menu Bar").ToObject().Get("Controls").ToObject().Get("Item", "View").ToObject();
-  EXPECT_FALSE(view.Get("Controls").ToObject().Get("Item", "Header and Footer...").ToObject().Get("Enabled").ToBool());
+  for (const char* caption : {"Header and Footer...", "Page Break Preview"})
+    EXPECT_FALSE(view.Get("Controls").ToObject().Get("Item", caption).ToObject().Get("Enabled").ToBool()) << caption;
   EXPECT_FALSE(bars.Get("Item", "Standard").ToObject().Get("Controls").ToObject().Get("Item", "Print Preview").ToObject().Get("Enabled").ToBool());
 }
 
@@ -303,6 +306,130 @@ TEST_F(ExcelPrint, AFilesRowPageBreakStartsAPageAndTheHeadingsPrint) {
   sheet.Get("Range", "A4").ToObject().Let("RowHeight", 20);
   EXPECT_EQ((std::vector<std::string>{"v1 v2 v3 v4 v5 v6"}), pages()) << "a row given a new height loses the file's break";
   wb.Call("Close", false);
+}
+
+// A workbook file of cells with notes, as a spreadsheet program writes them: on Lead a hidden note
+// at B2 (its author and two paragraphs) and one shown at D5 where the sheet shows it; on Many a
+// note in each of A1:A70, for the pages that list them.
+std::string NotesWorkbook() {
+  std::string many;
+  for (int r = 1; r <= 70; ++r)
+    many += "<table:table-row><table:table-cell office:value-type=\"string\"><office:annotation><text:p>n" +
+            std::to_string(r) +
+            " checked against the ledger and the bank letter for the year</text:p></office:annotation><text:p>c" +
+            std::to_string(r) + "</text:p></table:table-cell></table:table-row>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+         "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+         "office:version=\"1.3\" "
+         "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
+         "<table:table table:name=\"Lead\"><table:table-column table:number-columns-repeated=\"6\"/>"
+         "<table:table-row><table:table-cell "
+         "office:value-type=\"string\"><text:p>vTop</text:p></table:table-cell></table:table-row>"
+         "<table:table-row><table:table-cell/><table:table-cell office:value-type=\"float\" "
+         "office:value=\"12\"><office:annotation>"
+         "<dc:creator>M. Okafor</dc:creator><dc:date>2025-02-10T09:30:00</dc:date><text:p>Agreed to the "
+         "monthly</text:p>"
+         "<text:p>management "
+         "accounts.</text:p></office:annotation><text:p>12</text:p></table:table-cell></table:table-row>"
+         "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
+         "<table:table-row><table:table-cell table:number-columns-repeated=\"3\"/><table:table-cell "
+         "office:value-type=\"string\">"
+         "<office:annotation office:display=\"true\" svg:x=\"2.1in\" svg:y=\"0.05in\" svg:width=\"1.2in\" "
+         "svg:height=\"0.45in\">"
+         "<text:p>Query the prior "
+         "year</text:p></office:annotation><text:p>vAsked</text:p></table:table-cell></table:table-row>"
+         "<table:table-row><table:table-cell table:number-columns-repeated=\"5\"/><table:table-cell "
+         "office:value-type=\"string\">"
+         "<text:p>vEdge</text:p></table:table-cell></table:table-row>"
+         "</table:table><table:table table:name=\"Many\"><table:table-column/>" +
+         many + "</table:table></office:spreadsheet></office:body></office:document>";
+}
+
+// Notes print as PrintComments says: none by default (the file's page style does not ask for them),
+// listed on pages of their own after the sheet's ("Cell:", "Comment:" and the author), or the shown
+// ones where the sheet shows them.
+TEST_F(ExcelPrint, TheCellsNotesPrintAsPrintCommentsSays) {
+  m.prefix().writeHostFile(m.prefix().host("C:\\users\\Public\\Notes.xls"), NotesWorkbook());
+  com::Object wb = App().Get("Workbooks").ToObject().Call("Open", "C:\\users\\Public\\Notes.xls").ToObject();
+  com::Object lead = wb.Get("Worksheets", "Lead").ToObject();
+  com::Object setup = lead.Get("PageSetup").ToObject();
+  setup.Let("CenterHeader", "hPage &P of &N");
+  EXPECT_EQ(xl::xlPrintNoComments, setup.Get("PrintComments").ToLong());
+  auto pages = [&](const com::Object& sheet) {
+    std::vector<std::string> out;
+    for (const std::string& t : testing_support::PdfPageTexts(Printed([&] { PrintToPdf(sheet); })))
+      out.push_back(testing_support::Squeezed(t));
+    return out;
+  };
+  const std::string cells = "vTop 12 vAsked vEdge";
+  const struct {
+    int printComments;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {xl::xlPrintNoComments, {"hPage 1 of 1 " + cells}},
+      {xl::xlPrintSheetEnd,
+       {"hPage 1 of 2 " + cells,
+        "hPage 2 of 2 Cell: B2 Comment: M. Okafor: Agreed to the monthly management accounts. Cell: D5 Comment: Query "
+        "the prior year"}},
+      // (the shown note's words between the cells' lines)
+      {xl::xlPrintInPlace, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printComments);
+    setup.Let("PrintComments", c.printComments);
+    EXPECT_EQ(c.printComments, setup.Get("PrintComments").ToLong());
+    const std::vector<std::string> printed = pages(lead);
+    if (!c.pages.empty()) {
+      EXPECT_EQ(c.pages, printed);
+    } else {
+      EXPECT_EQ(1u, printed.size());
+    }
+    const bool shown = std::any_of(printed.begin(), printed.end(),
+                                   [](const std::string& t) { return t.find("Query the prior") != std::string::npos; });
+    EXPECT_EQ(c.printComments != xl::xlPrintNoComments, shown);
+  }
+  // the shown note stands where the sheet shows it, its box over the cells
+  const std::string pdf = Printed([&] { PrintToPdf(lead); });
+  const std::vector<testing_support::PdfPage> placed = testing_support::PdfPages(pdf);
+  ASSERT_EQ(1u, placed.size());
+  auto query =
+      std::find_if(placed[0].words.begin(), placed[0].words.end(), [](const auto& w) { return w.text == "Query"; });
+  ASSERT_NE(placed[0].words.end(), query);
+  const double left = setup.Get("LeftMargin").ToDouble(), top = setup.Get("TopMargin").ToDouble();
+  EXPECT_NEAR(left + 2.1 * 72 + 2, query->xMin, 3);
+  EXPECT_NEAR(top + 0.05 * 72 + 2, query->yMin, 4);
+  EXPECT_EQ(std::string::npos, testing_support::PdfPageTexts(pdf)[0].find("Agreed")) << "a hidden note is not shown";
+  EXPECT_THROW(setup.Let("PrintComments", 2), vb::Error);
+
+  // seventy notes run over pages of their own, each note's two lines on one page
+  com::Object many = wb.Get("Worksheets", "Many").ToObject();
+  many.Get("PageSetup").ToObject().Let("PrintComments", xl::xlPrintSheetEnd);
+  const std::vector<std::string> listed = pages(many);
+  ASSERT_GE(listed.size(), 3u);
+  EXPECT_EQ(std::string::npos, listed[0].find("Cell:")) << "the cells' own page first";
+  for (int r = 1; r <= 70; ++r) {
+    const std::string note = "Cell: A" + std::to_string(r) + " Comment: n" + std::to_string(r) + " checked";
+    EXPECT_EQ(1, std::count_if(listed.begin() + 1, listed.end(),
+                               [&](const std::string& t) { return t.find(note) != std::string::npos; }))
+        << note;
+  }
+  wb.Call("Close", false);
+}
+
+// Text in any script prints: letters the cell's face lacks come from a face that has them.
+TEST_F(ExcelPrint, TextInEveryScriptPrints) {
+  const char* text =
+      "Z\xC3\xBCrich \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 "
+      "\xE6\x9D\xB1\xE4\xBA\xAC \xE2\x82\xAC";  // Zürich Ελλάδα Москва 東京 €
+  Cell("A1").Let("Value", text);
+  const std::vector<std::string> pages = testing_support::PdfPageTexts(Printed([&] { PrintToPdf(Sheet()); }));
+  ASSERT_EQ(1u, pages.size());
+  EXPECT_EQ(text, testing_support::Squeezed(pages[0]));
 }
 
 }  // namespace

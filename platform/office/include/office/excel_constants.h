@@ -41,6 +41,10 @@ constexpr int xlLandscape = 2;
 constexpr int xlDownThenOver = 1;
 constexpr int xlOverThenDown = 2;
 constexpr int xlAutomatic = -4105;
+// XlPrintLocation (PageSetup.PrintComments)
+constexpr int xlPrintNoComments = -4142;
+constexpr int xlPrintSheetEnd = 1;
+constexpr int xlPrintInPlace = 16;
 constexpr int xlChart = -4109;
 
 // XlSheetVisibility

@@ -154,6 +154,8 @@ struct PageSetup {
   bool printHeadings = false;  // the row numbers and column letters
   int order = xlDownThenOver;
   int firstPageNumber = xlAutomatic;  // the first page's number; xlAutomatic: 1
+  // the cells' notes: none, on pages after the sheet's, or the shown ones where they stand
+  int printComments = xlPrintNoComments;
   // The header's and footer's sections in Excel's codes (&P page, &N pages, &D date, &T time,
   // &F file, &A sheet, && an ampersand; &B, &I, &U, &"font", &size format the text after them).
   std::string leftHeader, centerHeader, rightHeader, leftFooter, centerFooter, rightFooter;
