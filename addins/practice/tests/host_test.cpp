@@ -477,6 +477,37 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesTheUndoAndRedoListsA
   app.Call("Quit");
 }
 
+// A document closed without a save leaves nothing of itself in the host once the add-ins have seen
+// the close (the menu add-in sets the practice aid's save flag for it as it closes): a memo, and an
+// audit program whose sign-off cell the practice aid remembers from the user's selection.
+TEST_F(PracticeHosts, AClosedDocumentIsFreedOnceTheAddInsHaveSeenItsClose) {
+  com::Object app = com::CreateObject("Word.Application");
+  auto live = [&] {
+    return std::make_pair(app.Get("KitraLiveDocuments").ToLong(), app.Get("KitraLiveContents").ToLong());
+  };
+  const auto before = live();
+  for (bool auditProgram : {false, true}) {
+    SCOPED_TRACE(auditProgram ? "audit program, a sign-off cell selected" : "memo");
+    com::Object doc = app.Get("Documents")
+                          .ToObject()
+                          .Call("Add", auditProgram ? "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP200.dot" : "")
+                          .ToObject();
+    if (auditProgram) {
+      doc.Call("Tables", 1).ToObject().Call("Cell", 2, 3).ToObject().Get("Range").ToObject().Call("Select");
+      app.Get("KitraUserActions").ToObject().Call("Select", doc);
+    } else {
+      app.Get("Selection").ToObject().Call("TypeText", "Dear client");
+    }
+    EXPECT_NE(before, live());
+    doc.Call("Close", 0);
+    doc = com::Object();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return live() == before; }, 20000))
+        << live().first << " documents and " << live().second << " contents left";
+  }
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  app.Call("Quit");
+}
+
 }  // namespace
 
 namespace {

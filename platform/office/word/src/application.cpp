@@ -204,6 +204,8 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
   browser->AddProperty("Target", [target](com::Args&) { return com::Variant::Long(*target); },
                        [target](com::Args&, const com::Variant& v) { *target = v.ToLong(); });
   app.AddProperty("Browser", [browser](com::Args&) { return com::Variant(com::Object(browser)); });
+  // the documents' contents not yet freed, those of closed documents included (beside KitraLiveDocuments)
+  app.AddProperty("KitraLiveContents", [](com::Args&) { return com::Variant::Long(Content::LiveCount()); });
   app.AddProperty("UndoRecord", [undoRecord = NewUndoRecord(app)](com::Args&) { return com::Variant(undoRecord); });
   // Run finds the macros of the active document's attached template first
   app.AddMacroSource([a]() -> std::vector<const office::MacroFile*> {

@@ -404,6 +404,8 @@ class Content {
   int CustomRecordLevel() const { return custom_ ? custom_->level : 0; }
   std::size_t UndoCount() const { return undo_.size(); }
   std::size_t RedoCount() const { return redo_.size(); }
+  // The contents of the process not yet freed (Application.KitraLiveDocuments).
+  static long LiveCount();
 
   // --- live spans
   std::shared_ptr<Span> Track(Span s);
@@ -607,6 +609,12 @@ class Content {
   int depth_ = 0;
   bool touched_ = false;
   std::vector<std::weak_ptr<Span>> spans_;
+  struct Live {
+    Live();
+    Live(const Live&);
+    Live& operator=(const Live&) = default;
+    ~Live();
+  } live_;
 };
 
 // UTF-8 <-> code points.
