@@ -243,9 +243,20 @@ void Connect::AddMembers() {
 void Connect::AddEventHandlers() {
   WordApp_
       .On("DocumentBeforeClose",
-          [this](com::Args&) {
+          [this](com::Args& a) {
             basVLMR::bIsWord = true;
             state_.bClosing = true;
+            // a sign-off cell of the closing document (or one no longer there) is not kept: it
+            // would keep the whole document
+            if (!bInSignOffCell_) return;
+            bool another = false;
+            basVLMR::Try([&] {
+              com::Object of = SignOffCell_.Get("Range").ToObject().Get("Document").ToObject();
+              another = !basVLMR::SameDocument(of, a.Obj(0));
+            });
+            if (another) return;
+            bInSignOffCell_ = false;
+            SignOffCell_ = com::Object();
           })
       .On("DocumentBeforePrint",
           [](com::Args& a) {

@@ -28,7 +28,16 @@ void PrintWithoutHeadersFooters(const com::Object& app, bool showDialog) {
   if (type == wdNormalView || type == wdOutlineView) paneView.Let("Type", wdPrintView);
 
   // Only a deletion that changed its story leaves an undo record: those are counted, and undone on
-  // every road out, so the document gets back exactly the stories emptied.
+  // every road out, so the document gets back exactly the stories emptied. The steps run inside one
+  // custom undo record, which ends with all it did undone: the undo and redo lists stay as they were.
+  com::Object undoRecord = app.Get("UndoRecord").ToObject();
+  undoRecord.Call("StartCustomRecord", "Print Without Headers and Footers");
+  struct EndRecord {
+    const com::Object& record;
+    ~EndRecord() {
+      basVLMR::Try([&] { record.Call("EndCustomRecord"); });
+    }
+  } endRecord{undoRecord};
   long emptied = 0;
   for (long story : kHeaderFooterStories) {
     basVLMR::Try([&] {

@@ -12,17 +12,19 @@ DocumentFlag bSaveFlag;
 
 void DocumentFlag::Set(const com::Object& doc) {
   on_ = true;
-  doc_ = doc;
+  anyDocument_ = doc.IsNothing();
+  doc_ = doc.ptr();
 }
 
 bool DocumentFlag::For(const com::Object& doc) const {
   if (!on_) return false;
-  return doc_.IsNothing() || SameDocument(doc_, doc);
+  return anyDocument_ || SameDocument(com::Object(doc_.lock()), doc);
 }
 
 void DocumentFlag::Clear() {
   on_ = false;
-  doc_ = com::Object();
+  anyDocument_ = false;
+  doc_.reset();
 }
 
 void DocumentFlag::ConsumeFor(const com::Object& doc) {

@@ -426,6 +426,88 @@ TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesThemOutOfThePagesOnl
   app.Call("Quit");
 }
 
+// The steps that empty the headers and footers and undo that leave no trace on the undo and redo
+// lists: a Redo afterwards redoes the user's own undone typing, never an emptied header.
+TEST_F(PracticeHosts, PrintingWithoutHeadersAndFootersLeavesTheUndoAndRedoListsAsTheyWere) {
+  com::Object app = com::CreateObject("Word.Application");
+  com::Object connect =
+      app.Get("COMAddIns").ToObject().Call("Item", "KZMVLMR.Connect").ToObject().Get("Object").ToObject();
+  com::Object doc = app.Get("Documents").ToObject().Call("Add").ToObject();
+  com::Object selection = app.Get("Selection").ToObject();
+  selection.Call("TypeText", "Body.");
+  com::Object section = doc.Call("Sections", 1).ToObject();
+  auto story = [&](const char* kind, int index) {
+    return section.Get(kind).ToObject().Call("Item", index).ToObject().Get("Range").ToObject();
+  };
+  section.Get("PageSetup").ToObject().Let("DifferentFirstPageHeaderFooter", true);
+  story("Headers", 1).Let("Text", "Acme header");
+  story("Headers", 2).Let("Text", "Cover header");
+  story("Footers", 1).Let("Text", "Page footer");
+  auto expectStoriesKept = [&] {
+    EXPECT_EQ("Acme header", story("Headers", 1).Get("Text").ToString().substr(0, 11));
+    EXPECT_EQ("Cover header", story("Headers", 2).Get("Text").ToString().substr(0, 12));
+    EXPECT_EQ("Page footer", story("Footers", 1).Get("Text").ToString().substr(0, 11));
+  };
+  auto body = [&] { return doc.Get("Content").ToObject().Get("Text").ToString(); };
+  selection.Call("TypeText", " One.");
+  selection.Call("TypeText", " Two.");
+  ASSERT_TRUE(doc.Call("Undo").ToBool());  // " Two." waits on the redo list
+  bool show = false;
+  connect.Call("SetPrintHeaderFooters", com::ByRef(show));
+  connect.Call("FilePrintDefault");
+  expectStoriesKept();
+  EXPECT_FALSE(app.Get("UndoRecord").ToObject().Get("IsRecordingCustomRecord").ToBool());
+  EXPECT_TRUE(doc.Call("Redo").ToBool());
+  EXPECT_EQ("Body. One. Two.\r", body());
+  expectStoriesKept();
+  EXPECT_FALSE(doc.Call("Redo").ToBool()) << "nothing else was undone";
+  expectStoriesKept();
+  // the undo list too: the user's typing is undone step by step, the stories stay
+  EXPECT_TRUE(doc.Call("Undo", 2).ToBool());
+  EXPECT_EQ("Body.\r", body());
+  expectStoriesKept();
+  // an empty redo list stays empty
+  ASSERT_TRUE(doc.Call("Redo", 2).ToBool());
+  connect.Call("FilePrintDefault");
+  EXPECT_FALSE(doc.Call("Redo").ToBool());
+  expectStoriesKept();
+  EXPECT_EQ("Body. One. Two.\r", body());
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  doc.Call("Close", 0);
+  app.Call("Quit");
+}
+
+// A document closed without a save leaves nothing of itself in the host once the add-ins have seen
+// the close (the menu add-in sets the practice aid's save flag for it as it closes): a memo, and an
+// audit program whose sign-off cell the practice aid remembers from the user's selection.
+TEST_F(PracticeHosts, AClosedDocumentIsFreedOnceTheAddInsHaveSeenItsClose) {
+  com::Object app = com::CreateObject("Word.Application");
+  auto live = [&] {
+    return std::make_pair(app.Get("KitraLiveDocuments").ToLong(), app.Get("KitraLiveContents").ToLong());
+  };
+  const auto before = live();
+  for (bool auditProgram : {false, true}) {
+    SCOPED_TRACE(auditProgram ? "audit program, a sign-off cell selected" : "memo");
+    com::Object doc = app.Get("Documents")
+                          .ToObject()
+                          .Call("Add", auditProgram ? "C:\\Program Files\\KZM\\YarbelAudit\\2007\\AP200.dot" : "")
+                          .ToObject();
+    if (auditProgram) {
+      doc.Call("Tables", 1).ToObject().Call("Cell", 2, 3).ToObject().Get("Range").ToObject().Call("Select");
+      app.Get("KitraUserActions").ToObject().Call("Select", doc);
+    } else {
+      app.Get("Selection").ToObject().Call("TypeText", "Dear client");
+    }
+    EXPECT_NE(before, live());
+    doc.Call("Close", 0);
+    doc = com::Object();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return live() == before; }, 20000))
+        << live().first << " documents and " << live().second << " contents left";
+  }
+  EXPECT_TRUE(AddInErrors(Host::Word).empty()) << testing::PrintToString(AddInErrors(Host::Word));
+  app.Call("Quit");
+}
+
 }  // namespace
 
 namespace {

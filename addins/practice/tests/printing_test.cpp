@@ -1,5 +1,5 @@
 // Printing without headers and footers, with a stand-in Word whose stories keep their text and
-// whose undo list holds one record per deletion that changed a story.
+// whose undo list holds one record per deletion that changed a story, inside a custom record.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -47,8 +47,21 @@ class PrintWithout : public ::testing::Test {
       }
       return com::Variant();
     });
+    // the undo list's length at each start and end of a custom record
+    undoRecord = MakeFake("UndoRecord");
+    undoRecord
+        ->Method("StartCustomRecord",
+                 [this](com::Args&) {
+                   records.push_back("start " + std::to_string(undo.size()));
+                   return com::Variant();
+                 })
+        .Method("EndCustomRecord", [this](com::Args&) {
+          records.push_back("end " + std::to_string(undo.size()));
+          return com::Variant();
+        });
     app = MakeFake("Application");
-    app->Value("ActiveWindow", com::Object(window))
+    app->Value("UndoRecord", com::Object(undoRecord))
+        .Value("ActiveWindow", com::Object(window))
         .Value("ActiveDocument", com::Object(doc))
         .Value("Selection", com::Object(selection));
   }
@@ -65,7 +78,8 @@ class PrintWithout : public ::testing::Test {
   }
 
   testing_support::TempPrefix p;
-  std::shared_ptr<Fake> view, pane, window, selection, doc, app;
+  std::shared_ptr<Fake> view, pane, window, selection, doc, undoRecord, app;
+  std::vector<std::string> records;
   std::map<long, std::string> stories;  // seek view -> text (0 the main story)
   std::vector<std::pair<long, std::string>> undo;
   std::vector<std::string> printed;
@@ -77,6 +91,7 @@ TEST_F(PrintWithout, PrintsWithTheStoriesEmptiedAndBringsBackExactlyThoseAndSave
     SCOPED_TRACE(fails ? "printing fails" : "printing works");
     printFails = fails;
     printed.clear();
+    records.clear();
     // the user's own last change is on the undo list; an empty primary footer makes no record
     undo = {{0, "before the user's edit"}};
     stories = {{0, "Main text"}, {1, "Primary header"}, {4, ""}};
@@ -93,6 +108,8 @@ TEST_F(PrintWithout, PrintsWithTheStoriesEmptiedAndBringsBackExactlyThoseAndSave
     EXPECT_EQ("Primary header", stories[1]);
     EXPECT_EQ("Main text", stories[0]);
     ASSERT_EQ(1u, undo.size());  // the user's change is still there to undo
+    // one custom record around the steps, ended once the deletions are undone inside it
+    EXPECT_EQ((std::vector<std::string>{"start 1", "end 1"}), records);
     EXPECT_EQ(0, Seek());
     EXPECT_EQ(3, (*view)["Type"].ToLong());  // print layout, and it stays
     EXPECT_TRUE((*doc)["Saved"].ToBool()) << "saved before, and nothing changed";

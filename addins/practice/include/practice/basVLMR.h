@@ -2,6 +2,7 @@
 // and the small late-bound helpers the routines share.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "com/dispatch.h"
@@ -16,7 +17,8 @@ extern bool bPrintHeaderFooters;
 
 // A one-shot flag of the save handlers, tied to the document it was set for: a save of another
 // document neither sees nor consumes it. A flag set without a document (no host, no active
-// document) holds for the next save of any document.
+// document) holds for the next save of any document. The flag does not keep its document: once
+// the host has freed it (closed without a save), the flag holds for no document.
 class DocumentFlag {
  public:
   void Set(const com::Object& doc);
@@ -29,7 +31,8 @@ class DocumentFlag {
 
  private:
   bool on_ = false;
-  com::Object doc_;
+  bool anyDocument_ = false;
+  std::weak_ptr<com::Dispatch> doc_;
 };
 
 // The coming save goes through without the add-in's own Save As.

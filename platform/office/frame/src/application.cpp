@@ -212,6 +212,8 @@ void Application::addDocumentMembers() {
   });
   AddProperty("CommandBars", [this](com::Args&) { return com::Variant(commandBars_->Object()); });
   AddProperty("KitraUserActions", [this](com::Args&) { return com::Variant(userActions_->Me()); });
+  // What of the documents is not yet freed: a test's check that a closed one leaves nothing behind.
+  AddProperty("KitraLiveDocuments", [](com::Args&) { return com::Variant::Long(Document::LiveCount()); });
 }
 
 bool Application::ExitByUser() { return quit(-2, true); }

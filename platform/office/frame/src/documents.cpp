@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <atomic>
 #include <utility>
 
 #include "builtin_commands.h"
@@ -126,6 +127,14 @@ std::string Window::caption() const {
 }
 
 // Document ---------------------------------------------------------------------------------------
+namespace {
+
+std::atomic<long> liveDocuments{0};
+
+}  // namespace
+
+long Document::LiveCount() { return liveDocuments.load(); }
+
 Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly)
     : DispatchBase(app->kind() == Host::Word ? "Document" : "Workbook"),
       app_(app),
@@ -136,9 +145,11 @@ Document::Document(Application* app, std::unique_ptr<DocumentFile> file, std::st
   DeclareEvents(app->kind() == Host::Word ? std::vector<std::string>{"New", "Open", "Close"} : kWorkbookEvents);
   window_ = std::make_shared<Window>(this);
   addMembers();
+  ++liveDocuments;
 }
 
 Document::~Document() {
+  --liveDocuments;
   release();
   TrimSoon();
 }

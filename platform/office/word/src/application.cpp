@@ -1,5 +1,5 @@
 // The Word members of the host's Application: Selection, Options, Dialogs, ChangeFileOpenDirectory,
-// InchesToPoints, System, Browser (FileSearch in file_search.cpp).
+// InchesToPoints, System, Browser, UndoRecord (FileSearch in file_search.cpp).
 #include "office/addins.h"
 #include "office/application.h"
 #include "office/documents.h"
@@ -103,6 +103,45 @@ com::Object NewDialog(office::Application& app, int type) {
   return com::Object(d);
 }
 
+// Application.UndoRecord: a custom record is kept by the document active at its start.
+com::Object NewUndoRecord(office::Application& app) {
+  struct Recording {
+    std::weak_ptr<Content> content;
+    std::string name;
+  };
+  auto rec = std::make_shared<Recording>();
+  auto recording = [rec] {
+    std::shared_ptr<Content> c = rec->content.lock();
+    return c && c->CustomRecordLevel() > 0 ? c : nullptr;
+  };
+  office::Application* a = &app;
+  auto d = std::make_shared<com::DispatchBase>("UndoRecord");
+  d->AddMethod("StartCustomRecord",
+               [a, rec, recording](com::Args& args) {
+                 std::shared_ptr<Content> c = recording();
+                 if (!c) {
+                   c = ActiveModel(*a).ctx()->content;
+                   rec->content = c;
+                   rec->name = args.IsMissing(0) ? std::string() : args.String(0).substr(0, 64);
+                 }
+                 c->StartCustomRecord();
+                 return com::Variant();
+               },
+               {"Optional Name"});
+  d->AddMethod("EndCustomRecord", [recording](com::Args&) {
+    if (std::shared_ptr<Content> c = recording()) c->EndCustomRecord();
+    return com::Variant();
+  });
+  d->AddProperty("IsRecordingCustomRecord", [recording](com::Args&) { return Bool(recording() != nullptr); });
+  d->AddProperty("CustomRecordLevel", [recording](com::Args&) {
+    std::shared_ptr<Content> c = recording();
+    return com::Variant::Long(c ? c->CustomRecordLevel() : 0);
+  });
+  d->AddProperty("CustomRecordName",
+                 [rec, recording](com::Args&) { return com::Variant(recording() ? rec->name : std::string()); });
+  return com::Object(d);
+}
+
 }  // namespace
 
 void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOptions>& options) {
@@ -165,6 +204,9 @@ void AddApplicationMembers(office::Application& app, const std::shared_ptr<AppOp
   browser->AddProperty("Target", [target](com::Args&) { return com::Variant::Long(*target); },
                        [target](com::Args&, const com::Variant& v) { *target = v.ToLong(); });
   app.AddProperty("Browser", [browser](com::Args&) { return com::Variant(com::Object(browser)); });
+  // the documents' contents not yet freed, those of closed documents included (beside KitraLiveDocuments)
+  app.AddProperty("KitraLiveContents", [](com::Args&) { return com::Variant::Long(Content::LiveCount()); });
+  app.AddProperty("UndoRecord", [undoRecord = NewUndoRecord(app)](com::Args&) { return com::Variant(undoRecord); });
   // Run finds the macros of the active document's attached template first
   app.AddMacroSource([a]() -> std::vector<const office::MacroFile*> {
     std::shared_ptr<office::Document> doc = a->documents().active();

@@ -1,7 +1,8 @@
 // The text model: stories, edits with live spans.
 #include <algorithm>
-#include <ctime>
+#include <atomic>
 #include <cctype>
+#include <ctime>
 #include <utility>
 
 #include "office/word/model.h"
@@ -79,6 +80,17 @@ int TableView::ColumnCount() const {
   for (const Row& r : rows) n = std::max(n, r.cells.size());
   return static_cast<int>(n);
 }
+
+namespace {
+
+std::atomic<long> liveContents{0};
+
+}  // namespace
+
+Content::Live::Live() { ++liveContents; }
+Content::Live::Live(const Live&) { ++liveContents; }
+Content::Live::~Live() { --liveContents; }
+long Content::LiveCount() { return liveContents.load(); }
 
 Content::Content() {
   s_.formats.push_back(CharFormat{});

@@ -8,6 +8,12 @@
 
 namespace office::word {
 
+namespace {
+
+constexpr std::size_t kMaxUndo = 200;
+
+}  // namespace
+
 Content::Edit::Edit(Content& c) : c_(c) { ++c_.depth_; }
 Content::Edit::~Edit() {
   if (--c_.depth_ == 0 && c_.touched_) {
@@ -18,7 +24,6 @@ Content::Edit::~Edit() {
 }
 
 void Content::Touch() {
-  constexpr std::size_t kMaxUndo = 200;
   DropIndex();
   if (depth_ > 0 && touched_) return;
   if (!undo_.empty()) Trim(undo_.back());
@@ -107,6 +112,35 @@ bool Content::Redo(int times) {
   ClampSpans();
   if (done > 0) Changed();
   return done == std::max(times, 0);
+}
+
+void Content::StartCustomRecord() {
+  if (custom_) {
+    ++custom_->level;
+    return;
+  }
+  // the last record's edit is over: it is trimmed against the state it left
+  if (!undo_.empty()) Trim(undo_.back());
+  custom_ = Custom{std::move(undo_), std::move(redo_), Record{s_}};
+  undo_.clear();
+  redo_.clear();
+}
+
+void Content::EndCustomRecord() {
+  if (!custom_) return;
+  if (--custom_->level > 0) return;
+  Custom outside = std::move(*custom_);
+  custom_.reset();
+  if (undo_.empty()) {
+    // all it did was undone: what it undid stays undone, and no record of it is left
+    undo_ = std::move(outside.undo);
+    redo_ = std::move(outside.redo);
+    return;
+  }
+  undo_ = std::move(outside.undo);
+  undo_.push_back(std::move(outside.before));
+  if (undo_.size() > kMaxUndo) undo_.erase(undo_.begin());
+  redo_.clear();
 }
 
 void Content::ClampSpans() {

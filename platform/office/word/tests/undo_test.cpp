@@ -86,6 +86,53 @@ TEST(WordUndo, RedoTakesBackWhatUndoTookUntilTheNextEdit) {
   EXPECT_EQ(d.Text(), "one two\r");
 }
 
+// A custom record: one record for all its edits, or none and both lists as they were when all it did
+// was undone inside it; its Undo reaches only its own edits; starts and ends nest.
+TEST(WordUndo, ACustomRecordIsOneRecordOrNoneWhenAllItDidIsUndone) {
+  WordDoc d;
+  d.Type("one");
+  d.Type(" two");
+  d.Type(" three");
+  ASSERT_TRUE(d.doc.Call("Undo").ToBool());  // " three" waits on the redo list
+  Content& c = d.content();
+  // all undone inside it
+  c.StartCustomRecord();
+  d.Type(" x");
+  d.Type(" y");
+  EXPECT_TRUE(d.doc.Call("Undo", 2).ToBool());
+  EXPECT_FALSE(d.doc.Call("Undo").ToBool()) << "the edits before the record are out of its reach";
+  c.EndCustomRecord();
+  EXPECT_EQ(c.CustomRecordLevel(), 0);
+  EXPECT_EQ(d.Text(), "one two\r");
+  EXPECT_EQ(c.UndoCount(), 2u);
+  EXPECT_TRUE(d.doc.Call("Redo").ToBool());
+  EXPECT_EQ(d.Text(), "one two three\r");
+  // nested, with edits left: one record, and the redo list ends
+  ASSERT_TRUE(d.doc.Call("Undo").ToBool());
+  c.StartCustomRecord();
+  c.StartCustomRecord();
+  d.Type(" x");
+  c.EndCustomRecord();
+  EXPECT_EQ(c.CustomRecordLevel(), 1);
+  d.Type(" y");
+  c.EndCustomRecord();
+  EXPECT_EQ(d.Text(), "one two x y\r");
+  EXPECT_EQ(c.UndoCount(), 3u);
+  EXPECT_FALSE(d.doc.Call("Redo").ToBool());
+  EXPECT_TRUE(d.doc.Call("Undo").ToBool());
+  EXPECT_EQ(d.Text(), "one two\r");
+  EXPECT_TRUE(d.doc.Call("Redo").ToBool());
+  EXPECT_EQ(d.Text(), "one two x y\r");
+  // UndoClear inside one clears the lists outside it too
+  c.StartCustomRecord();
+  d.sel.Call("EndKey", 6);
+  d.Type("!");
+  d.doc.Call("UndoClear");
+  c.EndCustomRecord();
+  EXPECT_FALSE(d.doc.Call("Undo").ToBool());
+  EXPECT_EQ(d.Text(), "one two x y!\r");
+}
+
 // Chunks of the main text that the edit did not take from the state before it.
 std::size_t NewChunks(WordDoc& d, const State& before) {
   const StoryText& now = MainText(d.content());

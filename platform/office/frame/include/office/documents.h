@@ -126,6 +126,8 @@ class Document : public com::DispatchBase {
  public:
   Document(Application* app, std::unique_ptr<DocumentFile> file, std::string name, std::string path, bool readOnly);
   ~Document() override;
+  // The Document objects of the process not yet freed, closed ones included (Application.KitraLiveDocuments).
+  static long LiveCount();
 
   Application& app() const { return *app_; }
   DocumentFile& file() { return *file_; }

@@ -400,9 +400,21 @@ class Content {
   void UndoClear() {
     undo_.clear();
     redo_.clear();
+    if (custom_) {
+      custom_->undo.clear();
+      custom_->redo.clear();
+    }
   }
+  // A custom record (Application.UndoRecord): the records made between its start and its end become
+  // one record. Undo and Redo inside it reach only its own records; when none is left at its end (all
+  // undone), the undo and redo lists are as they were at its start. Starts and ends nest.
+  void StartCustomRecord();
+  void EndCustomRecord();
+  int CustomRecordLevel() const { return custom_ ? custom_->level : 0; }
   std::size_t UndoCount() const { return undo_.size(); }
   std::size_t RedoCount() const { return redo_.size(); }
+  // The contents of the process not yet freed (Application.KitraLiveDocuments).
+  static long LiveCount();
 
   // --- live spans
   std::shared_ptr<Span> Track(Span s);
@@ -597,9 +609,21 @@ class Content {
   // Puts the record's state in place; the record then holds the state it replaced.
   void Exchange(Record& r);
   std::vector<Record> undo_, redo_;
+  struct Custom {
+    std::vector<Record> undo, redo;  // the lists outside the record
+    Record before;                   // the state at its start
+    int level = 1;
+  };
+  std::optional<Custom> custom_;
   int depth_ = 0;
   bool touched_ = false;
   std::vector<std::weak_ptr<Span>> spans_;
+  struct Live {
+    Live();
+    Live(const Live&);
+    Live& operator=(const Live&) = default;
+    ~Live();
+  } live_;
 };
 
 // UTF-8 <-> code points.
