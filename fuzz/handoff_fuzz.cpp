@@ -15,19 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::string folder;
     if (!ErrorLogging::bGetMyDocPathVB(folder, std::string(ErrorLogging::kWorkFolderTail), true))
       fuzzing::Fail("no document folder");
-    path = folder + KZMTSelector::kHandOffFileName;
+    path = folder + tselector::kHandOffFileName;
   }
   std::string text, company;
   fuzzing::Split(data, size, &text, &company);
   win::WriteFileBytes(path, text);
-  KZMTSelector::KZMTreeSelector selector;
+  tselector::KZMTreeSelector selector;
   std::string xml = "stale";
   bool read = selector.ReadHandOffFile(xml);
   if (!read && !xml.empty()) fuzzing::Fail("a failed read left text behind");
   if (read && (xml.empty() || xml.find('|') != std::string::npos)) fuzzing::Fail("a selection not decoded");
   std::string field;
-  KZMTSelector::ReadFirstField(text, &field);
-  std::string id = KZMTSelector::NormalizeCompanyArgument(company);
+  tselector::ReadFirstField(text, &field);
+  std::string id = tselector::NormalizeCompanyArgument(company);
   if (!basBranding::IsSafeCompanyComponent(id)) fuzzing::Fail("an unsafe company ID");
   win::DeleteFile(ErrorLogging::GetErrorLogPath());
   win::ClearMsgBoxTranscript();

@@ -12,5 +12,5 @@ void AppCleanUp() {}
 int main(int argc, char** argv) {
   basKitraActiveXManager::SetAppCleanUp(AppCleanUp);
   ErrorLogging::LogUnaskedEnds();
-  return com::ServerMain(argc, argv, {KZMTSelector::KZMTreeSelectorClass()});
+  return com::ServerMain(argc, argv, {tselector::KZMTreeSelectorClass()});
 }

@@ -13,7 +13,7 @@
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
-namespace KZMTSelector {
+namespace tselector {
 namespace {
 
 std::string g_companyID = basBranding::kDefaultCompany;
@@ -263,4 +263,4 @@ com::ClassInfo KZMTreeSelectorClass() {
   return c;
 }
 
-}  // namespace KZMTSelector
+}  // namespace tselector

@@ -91,7 +91,7 @@ TEST(NormalizeCompanyArgument, CutAtNulTrimmedDefaultAndChecked) {
       {"..\\x", "KZM"},
       {"zmr", "zmr"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.company, KZMTSelector::NormalizeCompanyArgument(c.argument));
+  for (const auto& c : cases) EXPECT_EQ(c.company, tselector::NormalizeCompanyArgument(c.argument));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(ReadFirstField, QuotedAndUnquotedFields) {
   };
   for (const auto& c : cases) {
     std::string field = "junk";
-    EXPECT_EQ(c.ok, KZMTSelector::ReadFirstField(c.text, &field)) << c.text;
+    EXPECT_EQ(c.ok, tselector::ReadFirstField(c.text, &field)) << c.text;
     EXPECT_EQ(c.field, field) << c.text;
   }
 }
@@ -61,8 +61,8 @@ TEST(HandOffQuoting, RoundTrip) {
     EXPECT_EQ("\"\r\n", file.substr(file.size() - 3));
     EXPECT_EQ(file.size() - 3, file.find('"', 1)) << file;
     std::string field;
-    ASSERT_TRUE(KZMTSelector::ReadFirstField(file, &field));
-    EXPECT_EQ(c.returned, KZMTSelector::DecodeHandOffText(field)) << c.selection;
+    ASSERT_TRUE(tselector::ReadFirstField(file, &field));
+    EXPECT_EQ(c.returned, tselector::DecodeHandOffText(field)) << c.selection;
   }
   EXPECT_EQ("", handoff_test::EncodeHandOffFile("   "));
 }
@@ -79,7 +79,7 @@ class HandOffFileTest : public ::testing::Test {
   }
   testing_support::TempPrefix prefix;
   std::string path;
-  KZMTSelector::KZMTreeSelector selector;
+  tselector::KZMTreeSelector selector;
 };
 
 TEST_F(HandOffFileTest, SelectionReadFromTheUserWorkFolder) {

@@ -1,8 +1,6 @@
 // The Office connection point "KZMTSelector.exe": the class KZMTreeSelector, which forwards each
 // request to the main application's tree object through the broker, and the wait window
-// TemplateTree of the selection requests. The main application has classes of both names too
-// (its tree object and its main window): these live in the namespace of their program, so
-// KZMTSelector::KZMTreeSelector reads as the class's ProgID.
+// TemplateTree of the selection requests.
 #pragma once
 #include <memory>
 #include <string>
@@ -14,7 +12,7 @@
 #include "ui/forms.h"
 #include "ui/timer.h"
 
-namespace KZMTSelector {
+namespace tselector {
 
 inline constexpr const char* kKZMTreeSelectorClsid = "{4B1D7A21-3C5E-4F61-9A2B-7E0C1D2F3A42}";
 inline constexpr const char* kKZMTreeSelectorProgID = interfaces::ConnectionPoint::kProgID;
@@ -89,4 +87,4 @@ bool SelectionWaiting();
 
 com::ClassInfo KZMTreeSelectorClass();
 
-}  // namespace KZMTSelector
+}  // namespace tselector
