@@ -6,12 +6,13 @@
 
 #include "app/basKZMKitra.h"
 #include "app/clsMousePointer.h"
-#include "app/frmEngagementList.h"
 #include "app/forms.h"
+#include "app/frmEngagementList.h"
 #include "shared/about.h"
 #include "shared/basKitraActiveXManager.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
+#include "shared/interfaces.h"
 #include "ui/app.h"
 #include "ui/pointer.h"
 #include "ui/timer.h"
@@ -49,41 +50,23 @@ void RaiseLoadedMainWindow(TemplateTree& main) {
 // KZMTreeSelector ---------------------------------------------------------------------------------
 
 KZMTreeSelector::KZMTreeSelector() : DispatchBase("KZMTreeSelector") {
-  AddMethod("ShowTreeDirectly", [this](com::Args&) {
-    ShowTreeDirectly();
-    return com::Variant();
-  });
-  AddMethod("ShowTreeHVX", [this](com::Args&) {
-    ShowTreeHVX();
-    return com::Variant();
-  });
-  AddMethod("ShowEngagementListHVX", [this](com::Args&) {
-    ShowEngagementListHVX();
-    return com::Variant();
-  });
-  AddMethod("searchVQN", [this](com::Args&) {
-    searchVQN();
-    return com::Variant();
-  });
-  AddMethod("show_aboutDialog", [this](com::Args&) {
-    show_aboutDialog();
-    return com::Variant();
-  });
-  AddMethod("YRB_Help", [this](com::Args&) {
-    YRB_Help();
-    return com::Variant();
-  });
-  AddMethod("makeTopWindow", [this](com::Args&) {
-    makeTopWindow();
-    return com::Variant();
-  });
-  AddMethod(
-      "ShowTreeForCompany",
-      [this](com::Args& a) {
-        ShowTreeForCompany(a.String(0));
-        return com::Variant();
-      },
-      {"sCompanyID"});
+  namespace I = interfaces::TreeObject;
+  auto plain = [this](void (KZMTreeSelector::*member)()) { return com::SubHandler(this, member); };
+  com::Implement(*this, I::kInterface,
+                 {
+                     {I::ShowTreeDirectly, plain(&KZMTreeSelector::ShowTreeDirectly)},
+                     {I::ShowTreeHVX, plain(&KZMTreeSelector::ShowTreeHVX)},
+                     {I::ShowEngagementListHVX, plain(&KZMTreeSelector::ShowEngagementListHVX)},
+                     {I::searchVQN, plain(&KZMTreeSelector::searchVQN)},
+                     {I::show_aboutDialog, plain(&KZMTreeSelector::show_aboutDialog)},
+                     {I::YRB_Help, plain(&KZMTreeSelector::YRB_Help)},
+                     {I::makeTopWindow, plain(&KZMTreeSelector::makeTopWindow)},
+                     {I::ShowTreeForCompany,
+                      [this](com::Args& a) {
+                        ShowTreeForCompany(a.String(0));
+                        return com::Variant();
+                      }},
+                 });
 }
 
 bool KZMTreeSelector::SplashWaiting() { return g_splashWaiting; }

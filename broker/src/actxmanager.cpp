@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "com/com.h"
+#include "com/interface.h"
 #include "ui/windows.h"
 #include "vb/error.h"
 
@@ -59,17 +60,14 @@ ObjectTable& Table() {
 }
 
 ActXManager::ActXManager() : DispatchBase("ActXManager") {
-  AddMethod(
-      "GetObject",
-      [](com::Args& a) {
-        return com::Variant(Table().Get(a.String(0), a.String(1), a.Bool(3)));
-      },
-      {"sAppCaption", "sClassName", "bCloseAppOnTerminate", "bBringWindowToTopIfExists"});
-  AddMethod("GetNextCounterValue", [](com::Args&) { return com::Variant(Table().NextCounterValue()); });
-  AddMethod(
-      "CreateNewObject",
-      [](com::Args& a) { return com::Variant(Table().CreateNew(a.String(0), a.String(1))); },
-      {"sAppCaption", "sClassName", "bCloseAppOnTerminate"});
+  namespace I = interfaces::Broker;
+  com::Implement(
+      *this, I::kInterface,
+      {
+          {I::GetObject, [](com::Args& a) { return com::Variant(Table().Get(a.String(0), a.String(1), a.Bool(3))); }},
+          {I::GetNextCounterValue, [](com::Args&) { return com::Variant(Table().NextCounterValue()); }},
+          {I::CreateNewObject, [](com::Args& a) { return com::Variant(Table().CreateNew(a.String(0), a.String(1))); }},
+      });
 }
 
 com::ClassInfo ActXManagerClass() {

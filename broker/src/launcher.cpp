@@ -5,6 +5,7 @@
 #include "com/dispatch.h"
 #include "shared/basKitraActiveXManager.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "ui/app.h"
 #include "ui/windows.h"
 #include "vb/error.h"
@@ -69,7 +70,7 @@ void OpenTree(const std::string& commandLine) {
   try {
     std::string companyID = broker::CheckedCompanyID(CompanyFromCommandLine(commandLine));
     com::Object tree = basKitraActiveXManager::GetTreeSelector(companyID, "");
-    tree.Call("ShowTreeForCompany", com::ByRef(companyID));
+    tree.Call(interfaces::TreeObject::ShowTreeForCompany.name, com::ByRef(companyID));
     broker::RestoreMainWindowIfMinimised(companyID);
     tree.Reset();
   } catch (const vb::Error& e) {

@@ -6,6 +6,7 @@
 #include "shared/branding.h"
 #include "shared/errorlog.h"
 #include "shared/files.h"
+#include "shared/interfaces.h"
 #include "ui/app.h"
 #include "vb/error.h"
 #include "vb/fileio.h"
@@ -113,64 +114,42 @@ TemplateTree& DefaultTemplateTree() {
 
 // KZMTreeSelector -------------------------------------------------------------------------------
 KZMTreeSelector::KZMTreeSelector() : DispatchBase("KZMTreeSelector") {
+  namespace I = interfaces::ConnectionPoint;
   g_companyID = basBranding::kDefaultCompany;
-  AddMethod("ShowTreeDirectly", [this](com::Args&) {
-    ShowTreeDirectly();
-    return com::Variant();
-  });
-  AddMethod(
-      "ShowTreeHvx",
-      [this](com::Args& a) {
-        std::string xml;
-        bool ok = ShowTreeHvx(xml);
-        if (a.size() > 0) a[0] = com::Variant(xml);
-        return com::Variant(ok);
-      },
-      {"strXML"});
-  AddMethod(
-      "ShowEngagementList",
-      [this](com::Args& a) {
-        std::string xml;
-        bool ok = ShowEngagementList(xml);
-        if (a.size() > 0) a[0] = com::Variant(xml);
-        return com::Variant(ok);
-      },
-      {"strXML"});
-  AddMethod("searchVQN", [this](com::Args&) {
-    searchVQN();
-    return com::Variant();
-  });
-  AddMethod("show_aboutDialog", [this](com::Args&) {
-    show_aboutDialog();
-    return com::Variant();
-  });
-  AddMethod("YRB_Help", [this](com::Args&) {
-    YRB_Help();
-    return com::Variant();
-  });
-  AddMethod("makeTopWindow", [this](com::Args&) {
-    makeTopWindow();
-    return com::Variant();
-  });
-  AddMethod(
-      "bGetMyDocPathVB",
-      [](com::Args& a) {
-        std::string path = a.IsMissing(0) ? std::string() : a[0].ToString();
-        std::optional<std::string> tail;
-        if (!a.IsMissing(1)) tail = a[1].ToString();
-        bool mkDirAll = a.IsMissing(2) ? false : a[2].ToBool();
-        bool ok = ErrorLogging::bGetMyDocPathVB(path, tail, mkDirAll);
-        if (a.size() > 0) a[0] = com::Variant(path);
-        return com::Variant(ok);
-      },
-      {"sPath", "vntAppend", "vntMkDirAll"});
-  AddMethod(
-      "ShowTreeForCompany",
-      [this](com::Args& a) {
-        ShowTreeForCompany(a.String(0));
-        return com::Variant();
-      },
-      {"sCompanyID"});
+  auto plain = [this](void (KZMTreeSelector::*member)()) { return com::SubHandler(this, member); };
+  auto selection = [this](bool (KZMTreeSelector::*member)(std::string&)) {
+    return [this, member](com::Args& a) {
+      std::string xml;
+      bool ok = (this->*member)(xml);
+      if (a.size() > 0) a[0] = com::Variant(xml);
+      return com::Variant(ok);
+    };
+  };
+  com::Implement(*this, I::kInterface,
+                 {
+                     {I::ShowTreeDirectly, plain(&KZMTreeSelector::ShowTreeDirectly)},
+                     {I::ShowTreeHvx, selection(&KZMTreeSelector::ShowTreeHvx)},
+                     {I::ShowEngagementList, selection(&KZMTreeSelector::ShowEngagementList)},
+                     {I::searchVQN, plain(&KZMTreeSelector::searchVQN)},
+                     {I::show_aboutDialog, plain(&KZMTreeSelector::show_aboutDialog)},
+                     {I::YRB_Help, plain(&KZMTreeSelector::YRB_Help)},
+                     {I::makeTopWindow, plain(&KZMTreeSelector::makeTopWindow)},
+                     {I::bGetMyDocPathVB,
+                      [](com::Args& a) {
+                        std::string path = a.IsMissing(0) ? std::string() : a[0].ToString();
+                        std::optional<std::string> tail;
+                        if (!a.IsMissing(1)) tail = a[1].ToString();
+                        bool mkDirAll = a.IsMissing(2) ? false : a[2].ToBool();
+                        bool ok = ErrorLogging::bGetMyDocPathVB(path, tail, mkDirAll);
+                        if (a.size() > 0) a[0] = com::Variant(path);
+                        return com::Variant(ok);
+                      }},
+                     {I::ShowTreeForCompany,
+                      [this](com::Args& a) {
+                        ShowTreeForCompany(a.String(0));
+                        return com::Variant();
+                      }},
+                 });
 }
 
 KZMTreeSelector::~KZMTreeSelector() {
@@ -191,7 +170,7 @@ void KZMTreeSelector::ShowTreeDirectly() {
   broker::RestoreMainWindowIfMinimised(g_companyID);
   com::Object tree = GetTree();
   std::string companyID = g_companyID;
-  tree.Call("ShowTreeForCompany", com::ByRef(companyID));
+  tree.Call(interfaces::TreeObject::ShowTreeForCompany.name, com::ByRef(companyID));
   tree.Reset();
   EndAfterPlainRequest();
 }
@@ -201,25 +180,25 @@ void KZMTreeSelector::ShowTreeForCompany(const std::string& sCompanyID) {
   ShowTreeDirectly();
 }
 
-void KZMTreeSelector::Forward(const char* member) {
+void KZMTreeSelector::Forward(const com::Member& member) {
   com::Object tree = GetTree();
-  tree.Call(member);
+  tree.Call(member.name);
   tree.Reset();
   EndAfterPlainRequest();
 }
 
-void KZMTreeSelector::searchVQN() { Forward("searchVQN"); }
-void KZMTreeSelector::show_aboutDialog() { Forward("show_aboutDialog"); }
-void KZMTreeSelector::YRB_Help() { Forward("YRB_Help"); }
-void KZMTreeSelector::makeTopWindow() { Forward("makeTopWindow"); }
+void KZMTreeSelector::searchVQN() { Forward(interfaces::TreeObject::searchVQN); }
+void KZMTreeSelector::show_aboutDialog() { Forward(interfaces::TreeObject::show_aboutDialog); }
+void KZMTreeSelector::YRB_Help() { Forward(interfaces::TreeObject::YRB_Help); }
+void KZMTreeSelector::makeTopWindow() { Forward(interfaces::TreeObject::makeTopWindow); }
 
-bool KZMTreeSelector::SelectionRequest(const char* member, std::string& strXML) {
+bool KZMTreeSelector::SelectionRequest(const com::Member& member, std::string& strXML) {
   com::Object tree = GetTree();
   // The wait counts from the request on: a plain request served while the call to the tree is
   // still under way must not end the process either.
   ++g_selectionWaits;
   try {
-    tree.Call(member);
+    tree.Call(member.name);
     TemplateTree wait;
     wait.Show(ui::vbModal);
   } catch (...) {
@@ -234,9 +213,12 @@ bool KZMTreeSelector::SelectionRequest(const char* member, std::string& strXML) 
   return ok;
 }
 
-bool KZMTreeSelector::ShowTreeHvx(std::string& strXML) { return SelectionRequest("ShowTreeHvx", strXML); }
+// Both are the tree object's members without the selection: it comes back in the hand-off file.
+bool KZMTreeSelector::ShowTreeHvx(std::string& strXML) {
+  return SelectionRequest(interfaces::TreeObject::ShowTreeHVX, strXML);
+}
 bool KZMTreeSelector::ShowEngagementList(std::string& strXML) {
-  return SelectionRequest("ShowEngagementListHVX", strXML);
+  return SelectionRequest(interfaces::TreeObject::ShowEngagementListHVX, strXML);
 }
 
 bool KZMTreeSelector::ReadHandOffFile(std::string& strXML) {

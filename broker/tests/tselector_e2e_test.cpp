@@ -3,6 +3,7 @@
 // a plain request that arrives during such a wait.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,8 @@
 #include "broker_e2e.h"
 #include "com/com.h"
 #include "com/dispatch.h"
+#include "com/interface.h"
+#include "shared/interfaces.h"
 #include "ui/timer.h"
 #include "vb/error.h"
 #include "win/shell.h"
@@ -197,6 +200,82 @@ TEST_F(ConnectionPoint, APlainRequestDuringASelectionWaitDoesNotEndTheProcessUnd
   EXPECT_EQ(1u, TreeCalls("makeTopWindow").size());
   // the put-off end follows the selection's return, though both callers still hold their objects
   EXPECT_TRUE(SelectorEnded());
+}
+
+// Every member of the three interfaces that cross these processes answers at its slot, under any
+// letter case, on its server: the broker, the connection point and the tree object (the stand-in,
+// or the main application).
+TEST_F(ConnectionPoint, EveryMemberAnswersAtItsSlotOnEachServer) {
+  com::Object broker = com::CreateObject(basKitraActiveXManager::kBrokerProgID);
+  std::string caption = basKitraActiveXManager::BuildAppCaption("KZM");
+  com::Object tree = broker
+                         .Call(interfaces::Broker::GetObject.name, com::ByRef(caption),
+                               basKitraActiveXManager::kTreeSelectorClass, false, false)
+                         .ToObject();
+  struct Server {
+    const char* what;
+    com::Object object;
+    const com::Interface& interface;
+  } servers[] = {
+      {"broker", broker, interfaces::Broker::kInterface},
+      {"connection point", Selector(), interfaces::ConnectionPoint::kInterface},
+      {"tree object", tree, interfaces::TreeObject::kInterface},
+  };
+  for (const Server& s : servers) {
+    ASSERT_FALSE(s.object.IsNothing()) << s.what;
+    for (const com::Member& m : s.interface.members) {
+      const com::DispId slot = s.interface.SlotOf(m);
+      std::string lower(m.name), upper(m.name);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (const std::string& name : {std::string(m.name), lower, upper})
+        EXPECT_EQ(slot, s.object->GetIDOfName(name)) << s.what << " " << name;
+    }
+    EXPECT_EQ(com::DISPID_UNKNOWN, s.object->GetIDOfName("ShowTreeHvxAndMore")) << s.what;
+  }
+}
+
+// Each member of the connection point reaches the tree object's member that it stands for.
+TEST_F(ConnectionPoint, EachMemberIsForwardedToTheTreeObjectsMember) {
+  if (!StandIn()) GTEST_SKIP() << "reads the stand-in's log of calls";
+  namespace C = interfaces::ConnectionPoint;
+  namespace T = interfaces::TreeObject;
+  struct Case {
+    const com::Member& member;
+    const com::Member& forwardedTo;
+    std::string argument;  // the forwarded argument the stand-in logs
+  } cases[] = {
+      {C::ShowTreeDirectly, T::ShowTreeForCompany, "KZM"},
+      {C::ShowTreeForCompany, T::ShowTreeForCompany, "ZMR"},
+      {C::searchVQN, T::searchVQN, ""},
+      {C::show_aboutDialog, T::show_aboutDialog, ""},
+      {C::YRB_Help, T::YRB_Help, ""},
+      {C::makeTopWindow, T::makeTopWindow, ""},
+      {C::ShowEngagementList, T::ShowEngagementListHVX, ""},
+      {C::ShowTreeHvx, T::ShowTreeHVX, ""},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = TreeCalls(std::string(c.forwardedTo.name)).size();
+    if (&c.member == &C::ShowTreeHvx) CloseMainWindowWhenUp("KZM", std::string(T::ShowTreeHVX.name));
+    com::Object selector = Selector();
+    std::string text = c.member.params.empty() ? std::string() : std::string("ZMR");
+    std::optional<long> error;
+    try {
+      if (c.member.params.empty())
+        selector.Call(c.member.name);
+      else
+        selector.Call(c.member.name, com::ByRef(text));
+    } catch (const vb::Error& e) {
+      error = e.number();  // the plain requests end the process inside the call
+    }
+    EXPECT_NE(std::optional<long>(438), error) << c.member.name;
+    auto calls = TreeCalls(std::string(c.forwardedTo.name));
+    ASSERT_EQ(before + 1, calls.size()) << c.member.name;
+    EXPECT_EQ(c.argument, calls.back().argument) << c.member.name;
+    selector.Reset();
+    EXPECT_TRUE(SelectorEnded()) << c.member.name;
+  }
+  EXPECT_TRUE(m.Transcript().empty());
 }
 
 class ConnectionPointWithoutTree : public ConnectionPoint {

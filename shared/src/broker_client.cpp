@@ -4,6 +4,7 @@
 #include "com/dispatch.h"
 #include "shared/basKitraActiveXManager.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "ui/app.h"
 #include "vb/error.h"
 #include "win/msgbox.h"
@@ -62,7 +63,8 @@ com::Object GetTreeSelector(const std::string& companyID, const std::string& cal
   com::Object tree;
   try {
     std::string caption = BuildAppCaption(companyID);
-    com::Variant result = s.broker.Call("GetObject", com::ByRef(caption), kTreeSelectorClass, false, true);
+    com::Variant result =
+        s.broker.Call(interfaces::Broker::GetObject.name, com::ByRef(caption), kTreeSelectorClass, false, true);
     if (result.IsObject()) tree = result.ObjectRef();
   } catch (const vb::Error& e) {
     number = static_cast<std::int32_t>(e.number());

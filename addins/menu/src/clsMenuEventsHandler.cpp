@@ -10,13 +10,14 @@
 #include "shared/branding.h"
 #include "shared/errorlog.h"
 #include "shared/help.h"
+#include "shared/interfaces.h"
 #include "ui/forms.h"
 #include "vb/shell.h"
 
 namespace {
 
 constexpr const char* kSourcePrefix = "KZMMenu.clsMenuEventsHandler.";
-constexpr const char* kTreeSelectorProgId = "KZMTSelector.KZMTreeSelector";
+constexpr const char* kTreeSelectorProgId = interfaces::ConnectionPoint::kProgID;
 // The reference-link opener's automation class and its ShowLinkConfig.
 constexpr const char* kLinkOpenerClsid = "{3561154C-DACA-40C5-85E8-A020D429B090}";
 constexpr com::DispId kShowLinkConfig = 1;
@@ -321,7 +322,7 @@ void clsMenuEventsHandler::CreateNewWorkpaper(const com::Object& ctrl) {
   std::string company = CommandCompany(ctrl, true);
   try {
     // The connection point ends its process once the request is handed on: a failure is expected.
-    selector.Call("ShowTreeForCompany", com::ByRef(company));
+    selector.Call(interfaces::ConnectionPoint::ShowTreeForCompany.name, com::ByRef(company));
   } catch (const vb::Error&) {
   }
 }
@@ -339,7 +340,7 @@ void clsMenuEventsHandler::SearchDisclosures() {
     } catch (const vb::Error&) {
     }
     try {
-      selector.Call("searchVQN");
+      selector.Call(interfaces::ConnectionPoint::searchVQN.name);
     } catch (const vb::Error&) {
     }
     selector = com::Object();

@@ -7,6 +7,7 @@
 
 #include "com/dispatch.h"
 #include "com/server.h"
+#include "shared/interfaces.h"
 
 // Command codes written into the interval of the main window's timer tmEvent.
 enum MainWindowCommand : long {
@@ -57,7 +58,7 @@ class clsVQNSearch : public com::DispatchBase {
 
 namespace KZMKitraClasses {
 
-inline constexpr const char* kTreeSelectorProgID = "KZMKitra.KZMTreeSelector";
+inline constexpr const char* kTreeSelectorProgID = interfaces::TreeObject::kProgID;
 inline constexpr const char* kTreeSelectorClsid = "{6E2A1C94-3B7D-4E58-A1F6-0C9D2B4E7A31}";
 inline constexpr const char* kAboutProgID = "KZMKitra.clsAbout";
 inline constexpr const char* kAboutClsid = "{6E2A1C94-3B7D-4E58-A1F6-0C9D2B4E7A32}";

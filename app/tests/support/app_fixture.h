@@ -16,6 +16,7 @@
 #include "shared/branding.h"
 #include "shared/captions.h"
 #include "shared/files.h"
+#include "shared/interfaces.h"
 #include "testing/process_ends.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
@@ -44,7 +45,7 @@ inline std::string HandOffPathWithFolder() {
 class FakeBroker : public com::DispatchBase {
  public:
   FakeBroker() : DispatchBase("ActXManager") {
-    AddMethod("GetObject", [](com::Args&) { return com::Variant::Nothing(); });
+    AddMethod(std::string(interfaces::Broker::GetObject.name), [](com::Args&) { return com::Variant::Nothing(); });
   }
 };
 

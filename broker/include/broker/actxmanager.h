@@ -9,11 +9,12 @@
 
 #include "com/dispatch.h"
 #include "com/server.h"
+#include "shared/interfaces.h"
 
 namespace broker {
 
 inline constexpr const char* kActXManagerClsid = "{4B1D7A20-3C5E-4F61-9A2B-7E0C1D2F3A41}";
-inline constexpr const char* kActXManagerProgID = "Kitra.ActXManager";
+inline constexpr const char* kActXManagerProgID = interfaces::Broker::kProgID;
 
 class ObjectTable {
  public:

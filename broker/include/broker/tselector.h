@@ -6,14 +6,16 @@
 #include <string>
 
 #include "com/dispatch.h"
+#include "com/interface.h"
 #include "com/server.h"
+#include "shared/interfaces.h"
 #include "ui/forms.h"
 #include "ui/timer.h"
 
 namespace tselector {
 
 inline constexpr const char* kKZMTreeSelectorClsid = "{4B1D7A21-3C5E-4F61-9A2B-7E0C1D2F3A42}";
-inline constexpr const char* kKZMTreeSelectorProgID = "KZMTSelector.KZMTreeSelector";
+inline constexpr const char* kKZMTreeSelectorProgID = interfaces::ConnectionPoint::kProgID;
 inline constexpr const char* kHandOffFileName = "HVX_HVT.txt";
 
 // The first field of a file written as a quoted field (VB's Input #): the text between the opening
@@ -71,8 +73,8 @@ class KZMTreeSelector : public com::DispatchBase {
 
  private:
   com::Object GetTree();
-  void Forward(const char* member);
-  bool SelectionRequest(const char* member, std::string& strXML);
+  void Forward(const com::Member& treeMember);
+  bool SelectionRequest(const com::Member& treeMember, std::string& strXML);
   std::string handOffPath_;
   bool pathComputed_ = false;
 };

@@ -6,14 +6,17 @@
 // the window. C:\e2e\selection.txt is the selection written to the hand-off file by
 // ShowEngagementListHVX and, in hand-off mode, when the main window unloads. The loaded main window
 // holds the broker, as the main application's does.
+#include <unistd.h>
+#include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
+#include "com/interface.h"
 #include "com/server.h"
 #include "handoff_writer.h"
 #include "shared/basKitraActiveXManager.h"
 #include "shared/errorlog.h"
+#include "shared/interfaces.h"
 #include "ui/app.h"
 #include "ui/forms.h"
 #include "ui/timer.h"
@@ -93,53 +96,52 @@ void CloseIfHidden() {
 class StandIn : public com::DispatchBase {
  public:
   StandIn() : DispatchBase("KZMTreeSelector") {
-    AddMethod("ShowTreeDirectly", [](com::Args&) {
-      Log("ShowTreeDirectly");
-      ResetHandOff(false);
-      ShowMain();
-      return com::Variant();
-    });
-    AddMethod("ShowTreeHVX", [](com::Args&) {
-      Log("ShowTreeHVX");
-      ResetHandOff(true);
-      ShowMain();
-      return com::Variant();
-    });
-    AddMethod("ShowEngagementListHVX", [](com::Args&) {
-      Log("ShowEngagementListHVX");
-      ResetHandOff(false);
-      WriteHandOff();
-      if (g_main && g_main->IsLoaded()) g_main->Unload();
-      return com::Variant();
-    });
-    for (const char* name : {"searchVQN", "show_aboutDialog", "YRB_Help"}) {
-      std::string n = name;
-      AddMethod(n, [n](com::Args&) {
-        Log(n);
-        CloseIfHidden();
+    namespace I = interfaces::TreeObject;
+    // Each handler logs its member's name and does what the main application's would be seen doing.
+    auto logged = [](const com::Member& m, std::function<void()> act) {
+      return [name = std::string(m.name), act](com::Args&) {
+        Log(name);
+        act();
         return com::Variant();
-      });
-    }
-    AddMethod("makeTopWindow", [](com::Args&) {
-      Log("makeTopWindow");
-      return com::Variant();
-    });
-    AddMethod(
-        "ShowTreeForCompany",
-        [](com::Args& a) {
-          Log("ShowTreeForCompany", a.String(0));
-          if (Exists(kHold)) {
-            ui::Timer poll;
-            poll.SetHandler([] { ui::WakeModalLoops(); });
-            poll.SetInterval(20);
-            ui::RunModalLoop([] { return !Exists(kHold); });
-          }
-          g_company = a.String(0);
-          ResetHandOff(false);
-          ShowMain();
-          return com::Variant();
-        },
-        {"sCompanyID"});
+      };
+    };
+    com::Implement(*this, I::kInterface,
+                   {
+                       {I::ShowTreeDirectly, logged(I::ShowTreeDirectly,
+                                                    [] {
+                                                      ResetHandOff(false);
+                                                      ShowMain();
+                                                    })},
+                       {I::ShowTreeHVX, logged(I::ShowTreeHVX,
+                                               [] {
+                                                 ResetHandOff(true);
+                                                 ShowMain();
+                                               })},
+                       {I::ShowEngagementListHVX, logged(I::ShowEngagementListHVX,
+                                                         [] {
+                                                           ResetHandOff(false);
+                                                           WriteHandOff();
+                                                           if (g_main && g_main->IsLoaded()) g_main->Unload();
+                                                         })},
+                       {I::searchVQN, logged(I::searchVQN, CloseIfHidden)},
+                       {I::show_aboutDialog, logged(I::show_aboutDialog, CloseIfHidden)},
+                       {I::YRB_Help, logged(I::YRB_Help, CloseIfHidden)},
+                       {I::makeTopWindow, logged(I::makeTopWindow, [] {})},
+                       {I::ShowTreeForCompany,
+                        [](com::Args& a) {
+                          Log(std::string(I::ShowTreeForCompany.name), a.String(0));
+                          if (Exists(kHold)) {
+                            ui::Timer poll;
+                            poll.SetHandler([] { ui::WakeModalLoops(); });
+                            poll.SetInterval(20);
+                            ui::RunModalLoop([] { return !Exists(kHold); });
+                          }
+                          g_company = a.String(0);
+                          ResetHandOff(false);
+                          ShowMain();
+                          return com::Variant();
+                        }},
+                   });
     AddMethod("Pid", [](com::Args&) { return com::Variant(static_cast<int>(getpid())); });
   }
 };

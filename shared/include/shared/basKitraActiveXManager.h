@@ -7,11 +7,12 @@
 #include <string>
 
 #include "com/variant.h"
+#include "shared/interfaces.h"
 
 namespace basKitraActiveXManager {
 
-inline constexpr const char* kBrokerProgID = "Kitra.ActXManager";
-inline constexpr const char* kTreeSelectorClass = "KZMKitra.KZMTreeSelector";
+inline constexpr const char* kBrokerProgID = interfaces::Broker::kProgID;
+inline constexpr const char* kTreeSelectorClass = interfaces::TreeObject::kProgID;
 // The window class of the main application's main window; the launchers find the window by this
 // class and the caption of BuildAppCaption.
 inline constexpr const char* MainWindowClassName = "KitraTemplateTree";

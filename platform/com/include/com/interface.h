@@ -1,0 +1,69 @@
+// An automation interface declared once: its members in slot order, each with its kind and its
+// parameters. The server registers its handlers through it, its callers and forwarders name the
+// members through it, and tests walk it.
+//
+//   inline constexpr com::Member ShowTreeForCompany{"ShowTreeForCompany", com::MemberKind::Sub, "sCompanyID"};
+//   inline constexpr com::Member kMembers[] = {..., ShowTreeForCompany};
+//   inline constexpr com::Interface kInterface{"_KZMTreeSelector", kMembers};
+//
+//   com::Implement(*this, kInterface, {{ShowTreeForCompany, [this](com::Args& a) { ... }}, ...});
+//   tree.Call(ShowTreeForCompany.name, com::ByRef(companyID));
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "com/dispatch.h"
+
+namespace com {
+
+enum class MemberKind {
+  Sub,       // a method that returns nothing
+  Function,  // a method that returns a value
+};
+
+struct Member {
+  constexpr Member(std::string_view memberName, MemberKind memberKind, std::string_view paramNames = {})
+      : name(memberName), kind(memberKind), params(paramNames) {}
+
+  std::string_view name;
+  MemberKind kind;
+  // The parameters' names, separated by commas ("sPath, vntAppend"); empty for none. They name the
+  // parameters for named arguments; the handler converts and checks the values itself.
+  std::string_view params;
+
+  std::vector<std::string> Params() const;
+};
+
+struct Interface {
+  std::string_view name;
+  std::span<const Member> members;  // in slot order: member i has DISPID i + 1
+
+  // The member of that name, compared without regard to letter case as callers bind; nullptr when
+  // the interface has none.
+  const Member* Find(std::string_view memberName) const;
+  DispId SlotOf(const Member& member) const;
+};
+
+struct Handler {
+  const Member& member;
+  DispatchBase::MethodFn fn;
+};
+
+// The handler of a member that takes no argument and returns nothing: calls method on object.
+template <typename T>
+DispatchBase::MethodFn SubHandler(T* object, void (T::*method)()) {
+  return [object, method](Args&) {
+    (object->*method)();
+    return Variant();
+  };
+}
+
+// Registers every member of the interface on the object in slot order (DISPIDs 1, 2, ...), each with
+// its handler. Throws std::logic_error for a member without a handler, a handler of a member the
+// interface does not declare, or two members whose names differ only in letter case (one member for
+// a caller binding by name).
+void Implement(DispatchBase& object, const Interface& interface, std::vector<Handler> handlers);
+
+}  // namespace com
