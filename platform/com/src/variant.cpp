@@ -9,6 +9,7 @@
 
 #include "com/dispatch.h"
 #include "vb/convert.h"
+#include "win/civil_date.h"
 
 namespace com {
 namespace {
@@ -29,29 +30,7 @@ std::string_view Trim(std::string_view s) {
 [[noreturn]] void Mismatch() { RaiseError(err::TypeMismatch); }
 [[noreturn]] void NullUse() { RaiseError(err::InvalidUseOfNull); }
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t yy = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yy + (*m <= 2));
-}
-
-const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kEpoch = win::DaysFromCivil(1899, 12, 30);
 constexpr double kMinDate = -657434.0;   // 100-01-01
 constexpr double kMaxDate = 2958465.99999;  // 9999-12-31 23:59:59
 
@@ -213,7 +192,8 @@ Currency Currency::FromDouble(double value) {
 }
 
 Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
-  double days = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch);
+  double days =
+      static_cast<double>(win::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch);
   double t = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
   return Date{days >= 0 ? days + t : days - t};
 }
@@ -228,7 +208,10 @@ bool Date::ToParts(int* year, int* month, int* day, int* hour, int* minute, int*
     secs -= 86400;
     days += serial >= 0 ? 1 : -1;
   }
-  CivilFromDays(days + kEpoch, year, month, day);
+  const win::CivilDate date = win::CivilFromDays(days + kEpoch);
+  *year = static_cast<int>(date.year);
+  *month = static_cast<int>(date.month);
+  *day = static_cast<int>(date.day);
   *hour = static_cast<int>(secs / 3600);
   *minute = static_cast<int>(secs / 60 % 60);
   *second = static_cast<int>(secs % 60);

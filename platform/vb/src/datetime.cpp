@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vb/error.h"
+#include "win/civil_date.h"
 
 namespace vb {
 
@@ -14,31 +15,6 @@ namespace {
 constexpr long long kSerialOfUnixEpoch = 25569;  // 1970-01-01
 constexpr double kMinDate = -657434.0;           // 100-01-01
 constexpr double kMaxDate = 2958465.0;           // 9999-12-31
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int* year, int* month, int* day) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long y = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  *year = static_cast<int>(y + (m <= 2));
-  *month = static_cast<int>(m);
-  *day = static_cast<int>(d);
-}
 
 // A serial from a day number and a time fraction (the fraction always counts forward).
 double Combine(long long days, double time) {
@@ -68,8 +44,11 @@ Parts Decompose(DateTime d) {
   p.minute = static_cast<int>(secs / 60 % 60);
   p.second = static_cast<int>(secs % 60);
   long long epochDays = p.days - kSerialOfUnixEpoch;
-  CivilFromDays(epochDays, &p.year, &p.month, &p.day);
-  p.dayOfYear = static_cast<int>(epochDays - DaysFromCivil(p.year, 1, 1)) + 1;
+  const win::CivilDate date = win::CivilFromDays(epochDays);
+  p.year = static_cast<int>(date.year);
+  p.month = static_cast<int>(date.month);
+  p.day = static_cast<int>(date.day);
+  p.dayOfYear = static_cast<int>(epochDays - win::DaysFromCivil(p.year, 1, 1)) + 1;
   p.weekday = static_cast<int>(((p.days + 6) % 7 + 7) % 7);
   return p;
 }
@@ -80,7 +59,7 @@ double SerialOf(long long year, long long month, long long day) {
   long long y = year + (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12);
   m0 = ((m0 % 12) + 12) % 12;
   if (y < -1000000 || y > 1000000) Raise(5);
-  long long days = DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) + (day - 1) + kSerialOfUnixEpoch;
+  long long days = win::DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) + (day - 1) + kSerialOfUnixEpoch;
   return static_cast<double>(days);
 }
 
