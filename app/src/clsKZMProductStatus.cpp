@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "app/basKZMKitra.h"
-#include "app/markup.h"
 #include "app/nocase.h"
 #include "shared/branding.h"
 #include "shared/files.h"
@@ -19,6 +18,7 @@
 #include "vb/strings.h"
 #include "win/files.h"
 #include "win/library.h"
+#include "win/xml_escape.h"
 #include "xml/dom.h"
 
 namespace clsKZMProductStatusImpl {
@@ -95,8 +95,9 @@ void AppendFilled(std::string_view text, std::initializer_list<std::pair<std::st
 
 void AppendProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
                        const std::string& name, bool latest, const std::string& classID, std::string& out) {
-  const std::string escapedYear = EscapeMarkup(year), escapedClassID = EscapeMarkup(classID);
-  const std::string cdataPath = CData(path), cdataKey = CData(key), cdataName = CData(name);
+  const std::string escapedYear = win::EscapeXmlAttribute(year), escapedClassID = win::EscapeXmlAttribute(classID);
+  const std::string cdataPath = win::CDataContent(path), cdataKey = win::CDataContent(key),
+                    cdataName = win::CDataContent(name);
   for (int f = 3; f <= 6; ++f)
     AppendFilled(kFragments[f],
                  {{"?yyyy?", escapedYear},
@@ -194,10 +195,10 @@ class StatusBuilder {
 
   void AppendGroup(const xml::Node& group, std::string& out) {
     std::string text = kFragments[2];
-    ReplaceAll(text, "?Title?", CData(RequiredAttribute(group, "TreeTitle")));
-    ReplaceAll(text, "?TitleShort?", CData(RequiredAttribute(group, "TreeTitleShort")));
-    ReplaceAll(text, "?IconLarge?", CData(RequiredAttribute(group, "IconLarge")));
-    ReplaceAll(text, "?IconSmall?", CData(RequiredAttribute(group, "IconSmall")));
+    ReplaceAll(text, "?Title?", win::CDataContent(RequiredAttribute(group, "TreeTitle")));
+    ReplaceAll(text, "?TitleShort?", win::CDataContent(RequiredAttribute(group, "TreeTitleShort")));
+    ReplaceAll(text, "?IconLarge?", win::CDataContent(RequiredAttribute(group, "IconLarge")));
+    ReplaceAll(text, "?IconSmall?", win::CDataContent(RequiredAttribute(group, "IconSmall")));
     if (!Qualifies(group, company_)) return;
     out += text;
     xml::NodeList nested = group.selectNodes("ProductTreeGroup");
