@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "app/basKZMKitra.h"
-#include "app/nocase.h"
 #include "shared/branding.h"
 #include "shared/files.h"
 #include "vb/convert.h"
 #include "vb/error.h"
 #include "vb/strings.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/library.h"
 #include "win/xml_escape.h"
@@ -52,16 +52,13 @@ bool IsVQNKey(const std::string& key) {
   return key == "VantrelLibrary" || key == "VantrelHaldric" || key == "VantrelTellan";
 }
 
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
-  return nocase::Equal(a, b, nocase::Mapping::Lower);
-}
-
 // Replaces every occurrence of the placeholder, ignoring case.
 void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
-    if (i + placeholder.size() <= text.size() && EqualNoCase(std::string_view(text).substr(i, placeholder.size()), placeholder)) {
+    if (i + placeholder.size() <= text.size() &&
+        win::EqualAsciiNoCase(std::string_view(text).substr(i, placeholder.size()), placeholder)) {
       out += value;
       i += placeholder.size();
     } else {
@@ -83,7 +80,7 @@ void AppendFilled(std::string_view text, std::initializer_list<std::pair<std::st
     if (at == text.size()) break;
     i = at + 1;
     for (const auto& [placeholder, value] : fill) {
-      if (EqualNoCase(text.substr(at, placeholder.size()), placeholder)) {
+      if (win::EqualAsciiNoCase(text.substr(at, placeholder.size()), placeholder)) {
         out += value;
         i = at + placeholder.size();
         break;

@@ -11,13 +11,6 @@
 
 namespace doclist {
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string TrimWhite(std::string_view text) {
   constexpr std::string_view kWhite = " \t\r\n\v\f";
   size_t first = text.find_first_not_of(kWhite);

@@ -5,6 +5,7 @@
 
 #include "doclist/doc_list_builder.h"
 #include "fixture.h"
+#include "win/ascii_case.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
 #include "xml/dom.h"
@@ -51,7 +52,7 @@ TEST(DocListText, HelpersEscapeAndCompare) {
             "<NewDocument ESUniqueID=\"1\" "
             "TemplateIsOlder=\"n\"><![CDATA[C:\\x]]]]><![CDATA[>y]]]]><![CDATA[>]]></NewDocument>");
   EXPECT_EQ(doclist::TrimWhite(" \t2009\r\n "), "2009");
-  EXPECT_EQ(doclist::LowerAscii("AP-100 \xC3\x84"), "ap-100 \xC3\x84");
+  EXPECT_EQ(win::ToAsciiLower("AP-100 \xC3\x84"), "ap-100 \xC3\x84");
   struct Less {
     const char *a, *b;
     bool less;

@@ -16,8 +16,6 @@ inline constexpr const char* kCorePackage = "Core Package";
 inline constexpr const char* kDomErrorText = "Error creating XML Dom object.";
 
 // Text helpers of the service ----------------------------------------------------------------
-// A to Z become a to z; every other byte stays.
-std::string LowerAscii(std::string_view text);
 // Leading and trailing white space (blank, tab, CR, LF, VT, FF) removed.
 std::string TrimWhite(std::string_view text);
 // Character-by-character comparison by character code; the shorter text is lower when it starts

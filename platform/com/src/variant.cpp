@@ -9,16 +9,11 @@
 
 #include "com/dispatch.h"
 #include "vb/convert.h"
+#include "win/ascii_case.h"
 #include "win/civil_date.h"
 
 namespace com {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -37,7 +32,7 @@ constexpr double kMaxDate = 2958465.99999;  // 9999-12-31 23:59:59
 int MonthFromName(std::string_view w) {
   static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                 "jul", "aug", "sep", "oct", "nov", "dec"};
-  std::string l = Lower(w);
+  std::string l = win::ToAsciiLower(w);
   if (l.size() < 3) return 0;
   for (int i = 0; i < 12; ++i)
     if (l.compare(0, 3, names[i]) == 0) return i + 1;
@@ -64,7 +59,7 @@ bool ParseDate(std::string_view text, double* serial) {
   std::vector<std::string> dateTokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string& tok = tokens[i];
-    std::string l = Lower(tok);
+    std::string l = win::ToAsciiLower(tok);
     if (l == "am" || l == "pm") {
       if (hour < 0 || hour > 12) return false;
       if (l == "pm" && hour < 12) hour += 12;
@@ -82,7 +77,7 @@ bool ParseDate(std::string_view text, double* serial) {
         std::sscanf(tok.c_str(), "%d:%d%2s", &h, &m, tail);
         std::memcpy(ampm, tail, 3);
       }
-      std::string ap = Lower(ampm);
+      std::string ap = win::ToAsciiLower(ampm);
       if (ap == "pm" && h < 12) h += 12;
       if (ap == "am" && h == 12) h = 0;
       if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
@@ -361,7 +356,7 @@ bool Variant::ToBool() const {
     case vbEmpty: return false;
     case vbNull: NullUse();
     case vbString: {
-      std::string l = Lower(Trim(s_));
+      std::string l = win::ToAsciiLower(Trim(s_));
       if (l == "true" || l == "#true#") return true;
       if (l == "false" || l == "#false#") return false;
       return vb::CBool(s_);

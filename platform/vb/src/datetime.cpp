@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vb/error.h"
+#include "win/ascii_case.h"
 #include "win/civil_date.h"
 
 namespace vb {
@@ -78,19 +79,6 @@ std::string Two(int v) {
   return s.size() < 2 ? "0" + s : s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-bool StartsNoCase(std::string_view s, std::size_t i, std::string_view word) {
-  return s.size() - i >= word.size() && EqualsNoCase(s.substr(i, word.size()), word);
-}
-
 enum class Tok { Literal, GeneralDate, Day, Day2, DayName3, DayName, ShortDate, LongDate, WeekDay, Week, Month1,
                  Month2, MonthName3, MonthName, Quarter, DayOfYear, Year2, Year4, Hour1, Hour2, Minute1, Minute2,
                  Second1, Second2, LongTime, AmPm };
@@ -115,10 +103,10 @@ std::vector<Token> Tokenize(std::string_view f) {
   std::size_t i = 0;
   while (i < f.size()) {
     char c = f[i];
-    char l = Lower(c);
+    char l = win::AsciiLower(c);
     auto run = [&](char letter) {
       std::size_t j = i;
-      while (j < f.size() && Lower(f[j]) == letter) ++j;
+      while (j < f.size() && win::AsciiLower(f[j]) == letter) ++j;
       std::size_t n = j - i;
       i = j;
       return n;
@@ -131,13 +119,13 @@ std::vector<Token> Tokenize(std::string_view f) {
     } else if (c == '\\') {
       if (i + 1 < f.size()) literal(f.substr(i + 1, 1));
       i += 2;
-    } else if (l == 'a' && StartsNoCase(f, i, "am/pm")) {
+    } else if (l == 'a' && win::StartsWithAsciiNoCase(f.substr(i), "am/pm")) {
       out.push_back({Tok::AmPm, std::string(f.substr(i, 2)) + "\n" + std::string(f.substr(i + 3, 2))});
       i += 5;
-    } else if (l == 'a' && StartsNoCase(f, i, "a/p")) {
+    } else if (l == 'a' && win::StartsWithAsciiNoCase(f.substr(i), "a/p")) {
       out.push_back({Tok::AmPm, std::string(f.substr(i, 1)) + "\n" + std::string(f.substr(i + 2, 1))});
       i += 3;
-    } else if (l == 'a' && StartsNoCase(f, i, "ampm")) {
+    } else if (l == 'a' && win::StartsWithAsciiNoCase(f.substr(i), "ampm")) {
       out.push_back({Tok::AmPm, "AM\nPM"});
       i += 4;
     } else if (l == 'c') {
@@ -170,7 +158,7 @@ std::vector<Token> Tokenize(std::string_view f) {
     } else if (l == 's') {
       std::size_t n = run('s');
       out.push_back({n == 1 ? Tok::Second1 : Tok::Second2, {}});
-    } else if (l == 't' && StartsNoCase(f, i, "ttttt")) {
+    } else if (l == 't' && win::StartsWithAsciiNoCase(f.substr(i), "ttttt")) {
       out.push_back({Tok::LongTime, {}});
       i += 5;
     } else {
@@ -317,13 +305,13 @@ int Weekday(DateTime d, int firstDayOfWeek) {
 
 std::string FormatDate(DateTime d, std::string_view format) {
   Parts p = Decompose(d);
-  if (format.empty() || EqualsNoCase(format, "General Date")) return GeneralDate(p);
-  if (EqualsNoCase(format, "Long Date")) return RenderPattern(p, kLongDate);
-  if (EqualsNoCase(format, "Medium Date")) return RenderPattern(p, "dd-mmm-yy");
-  if (EqualsNoCase(format, "Short Date")) return RenderPattern(p, kShortDate);
-  if (EqualsNoCase(format, "Long Time")) return RenderPattern(p, kLongTime);
-  if (EqualsNoCase(format, "Medium Time")) return RenderPattern(p, "hh:mm AM/PM");
-  if (EqualsNoCase(format, "Short Time")) return RenderPattern(p, "hh:nn");
+  if (format.empty() || win::EqualAsciiNoCase(format, "General Date")) return GeneralDate(p);
+  if (win::EqualAsciiNoCase(format, "Long Date")) return RenderPattern(p, kLongDate);
+  if (win::EqualAsciiNoCase(format, "Medium Date")) return RenderPattern(p, "dd-mmm-yy");
+  if (win::EqualAsciiNoCase(format, "Short Date")) return RenderPattern(p, kShortDate);
+  if (win::EqualAsciiNoCase(format, "Long Time")) return RenderPattern(p, kLongTime);
+  if (win::EqualAsciiNoCase(format, "Medium Time")) return RenderPattern(p, "hh:mm AM/PM");
+  if (win::EqualAsciiNoCase(format, "Short Time")) return RenderPattern(p, "hh:nn");
   return RenderPattern(p, format);
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "registry_store.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/registry.h"
 #include "win/utf8_text.h"
@@ -49,10 +50,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && regstore::Fold(s.substr(0, prefix.size())) == regstore::Fold(prefix);
 }
 
 bool ParseHexNumber(std::string_view s, DWORD* out) {
@@ -251,7 +248,7 @@ class Parser {
       op->data.push_back('\0');
       return true;
     }
-    if (StartsWithNoCase(rest, "dword:")) {
+    if (StartsWithAsciiNoCase(rest, "dword:")) {
       DWORD v;
       if (!ParseHexNumber(Trim(rest.substr(6)), &v)) return fail("bad dword value");
       op->type = REG_DWORD;
@@ -259,7 +256,7 @@ class Parser {
                        static_cast<char>((v >> 16) & 0xff), static_cast<char>((v >> 24) & 0xff)});
       return true;
     }
-    if (StartsWithNoCase(rest, "hex")) {
+    if (StartsWithAsciiNoCase(rest, "hex")) {
       std::string_view r = rest.substr(3);
       DWORD type = REG_BINARY;
       if (!r.empty() && r.front() == '(') {
