@@ -70,27 +70,10 @@ Variant ZeroOf(VarType type) {
   }
 }
 
-const char* KnownText(long number) {
+// The texts VB shows for the automation errors the platform raises; every other number takes
+// VB's standard text (vb::StandardErrorText) when it is raised without one.
+const char* AutomationErrorText(long number) {
   switch (number) {
-    case 5: return "Invalid procedure call or argument";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 13: return "Type mismatch";
-    case 28: return "Out of stack space";
-    case 91: return "Object variable or With block variable not set";
-    case 94: return "Invalid use of Null";
-    case 380: return "Invalid property value";
-    case 424: return "Object required";
-    case 429: return "ActiveX component can't create object";
-    case 432: return "File name or class name not found during Automation operation";
-    case 438: return "Object doesn't support this property or method";
-    case 440: return "Automation error";
-    case 448: return "Named argument not found";
-    case 449: return "Argument not optional";
-    case 450: return "Wrong number of arguments or invalid property assignment";
-    case 459: return "Object or class does not support the set of events";
-    case 462: return "The remote server machine does not exist or is unavailable";
     case err::E_FAIL: return "Automation error\r\nUnspecified error";
     case err::RPC_E_DISCONNECTED: return "Automation error\r\nThe object invoked has disconnected from its clients.";
     default: return nullptr;
@@ -101,7 +84,7 @@ const char* KnownText(long number) {
 
 void RaiseError(long number, std::string source, std::string description) {
   if (description.empty())
-    if (const char* t = KnownText(number)) description = t;
+    if (const char* t = AutomationErrorText(number)) description = t;
   throw vb::Error(number, std::move(source), std::move(description));
 }
 
