@@ -6,6 +6,7 @@
 #include "sysinfo/product_info.h"
 #include "sysinfo/scan_definition.h"
 #include "sysinfo/text.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/registry.h"
 #include "win/sysinfo.h"
@@ -26,10 +27,6 @@ void SetDword(win::HKEY root, const std::string& key, const std::string& name, w
   win::DWORD existing = 0;
   if (win::RegReadDword(root, key, name, &existing)) return;
   win::RegWriteDword(root, key, name, value);
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& start) {
-  return text.size() >= start.size() && sysinfo::EqualNoCase(text.substr(0, start.size()), start);
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -90,10 +87,10 @@ bool InstallSystemInfoFiles(const std::vector<ShippedFile>& shipped) {
   std::vector<std::string> productLines, programLines, folders;
   for (const ShippedFile& f : shipped) {
     std::string folder = f.folder;
-    if (sysinfo::EqualNoCase(folder + "\\", addIns)) continue;  // the product folder itself
-    if (StartsWithNoCase(folder, addIns))
+    if (win::EqualAsciiNoCase(folder + "\\", addIns)) continue;  // the product folder itself
+    if (win::StartsWithAsciiNoCase(folder, addIns))
       productLines.push_back(folder.substr(addIns.size()));
-    else if (StartsWithNoCase(folder, std::string(kProgramFiles) + "\\"))
+    else if (win::StartsWithAsciiNoCase(folder, std::string(kProgramFiles) + "\\"))
       programLines.push_back(folder.substr(std::string(kProgramFiles).size() + 1));
   }
   std::string scan =
@@ -136,7 +133,7 @@ bool InstallSystemInfoFiles(const std::vector<ShippedFile>& shipped) {
   for (const std::string& group : groups) {
     std::string lines;
     for (const ShippedFile& f : shipped) {
-      if (!sysinfo::EqualNoCase(f.folder, group)) continue;
+      if (!win::EqualAsciiNoCase(f.folder, group)) continue;
       std::string path = f.folder + "\\" + f.name;
       std::vector<win::FindData> found = win::FindFiles(path);
       if (found.empty()) continue;

@@ -9,13 +9,13 @@
 #include "app/basKZMKitra.h"
 #include "app/clsKZMProductStatus.h"
 #include "app/forms.h"
-#include "app/nocase.h"
 #include "shared/branding.h"
 #include "shared/captions.h"
 #include "shared/files.h"
 #include "ui/controls.h"
 #include "vb/error.h"
 #include "vb/strings.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 
 namespace TreeSupport {
@@ -36,20 +36,6 @@ const std::string kPageImage = "Default Page16.ico";
 const std::string kWebImage = "KZM.ico";
 // The web group's caption domain when the caption file names no web address.
 constexpr const char* kDefaultWebDomain = "kzm.example";
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
-  return nocase::Equal(a, b, nocase::Mapping::Upper);
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  return Upper(text).find(Upper(part)) != std::string::npos;
-}
 
 // The text of a required child element; a missing one raises 91 as reading Nothing does.
 std::string ChildText(const xml::Node& element, const char* name) {
@@ -111,15 +97,16 @@ ui::TreeNode& AddTreeNode(ui::TreeControl& tree, const std::string& parentKey, s
 
 const std::string& DocumentImage(std::string_view file) {
   std::string_view ext = file.size() > 3 ? file.substr(file.size() - 3) : file;
-  if (EqualNoCase(ext, "DOT")) return kWordImage;
-  if (EqualNoCase(ext, "XLT")) return kExcelImage;
+  if (win::EqualAsciiNoCase(ext, "DOT")) return kWordImage;
+  if (win::EqualAsciiNoCase(ext, "XLT")) return kExcelImage;
   return kPageImage;
 }
 
 // The product's text in the tree: groups of dated products, and evaluations, show the year.
 std::string ProductText(const std::string& name, const std::string& year, const std::string& groupTitle) {
-  bool dated = EqualNoCase(groupTitle, "Yarbel") || EqualNoCase(groupTitle, "Disclosure Libraries") ||
-               EqualNoCase(groupTitle, "Tovalon") || ContainsNoCase(name, "Evaluation");
+  bool dated = win::EqualAsciiNoCase(groupTitle, "Yarbel") ||
+               win::EqualAsciiNoCase(groupTitle, "Disclosure Libraries") ||
+               win::EqualAsciiNoCase(groupTitle, "Tovalon") || win::ContainsAsciiNoCase(name, "Evaluation");
   if (!dated) return name;
   if (year.size() == 8) {
     // yyyymmdd: the month without a leading zero, then the two-digit year.
@@ -145,8 +132,8 @@ bool IsCurrentYear(const xml::Node& compare, const std::string& productKey, cons
   if (versions.size() <= 1) return true;
   std::string largest = versions.front();
   for (const std::string& v : versions)
-    if (Upper(v) > Upper(largest)) largest = v;
-  return EqualNoCase(year, largest);
+    if (win::ToAsciiUpper(v) > win::ToAsciiUpper(largest)) largest = v;
+  return win::EqualAsciiNoCase(year, largest);
 }
 
 // The Product entries of the shared catalogue by acronym and year (missing attributes never match),
@@ -229,7 +216,7 @@ std::string WebDomain() {
   size_t scheme = address.find("://");
   std::string host = scheme == std::string::npos ? address : address.substr(scheme + 3);
   host = host.substr(0, host.find_first_of("/?#:"));
-  if (EqualNoCase(host.substr(0, std::min<size_t>(host.size(), 4)), "www.")) host.erase(0, 4);
+  if (win::EqualAsciiNoCase(host.substr(0, std::min<size_t>(host.size(), 4)), "www.")) host.erase(0, 4);
   return host.empty() ? std::string(kDefaultWebDomain) : host;
 }
 
@@ -327,7 +314,7 @@ void LoadProductGroups(const xml::NodeList& groups, ui::TreeControl& tree, ui::L
           std::string name = ChildText(entry, "ProductName");
           if (tree.FindNode(key)) continue;  // listed in two groups: the first node stays
           AddTreeNode(tree, title, key, name, kProductImage, NodeKindProduct);
-        } else if (EqualNoCase(RequiredAttribute(entry, "Installed"), "True")) {
+        } else if (win::EqualAsciiNoCase(RequiredAttribute(entry, "Installed"), "True")) {
           LoadInstalledProduct(tree, entry, compare, title, productKey, year, ownCatalogue);
         }
       }
@@ -353,8 +340,8 @@ void LoadDocumentsBelow(ui::TreeControl& tree, const xml::Node& element, ui::Tre
     for (const xml::Node& child : element.children()) {
       if (child.nodeType() != xml::NodeType::Element) continue;
       std::string_view name = child.nodeNameView(spare);
-      bool folder = EqualNoCase(name, "Folder");
-      if (!folder && !EqualNoCase(name, "Document")) continue;
+      bool folder = win::EqualAsciiNoCase(name, "Folder");
+      if (!folder && !win::EqualAsciiNoCase(name, "Document")) continue;
       std::string_view guid = RequiredAttributeView(child, "Guid", spare);
       std::string key;
       key.reserve(guid.size() + keySuffix.size());
@@ -492,7 +479,7 @@ bool FileContains(const std::string& path, const std::string& text) {
   try {
     std::string content;
     if (!win::ReadFileBytes(path, &content)) return false;
-    return ContainsNoCase(content, text);
+    return win::ContainsAsciiNoCase(content, text);
   } catch (...) {
     return false;
   }

@@ -11,7 +11,6 @@
 #include "app/frmProgressForm.h"
 #include "app/frmSaveFolderDialog.h"
 #include "app/frmSingleInstance.h"
-#include "app/markup.h"
 #include "shared/branding.h"
 #include "shared/files.h"
 #include "ui/formwindow.h"
@@ -22,6 +21,7 @@
 #include "vb/strings.h"
 #include "win/files.h"
 #include "win/msgbox.h"
+#include "win/xml_escape.h"
 
 namespace TreeSupport {
 
@@ -127,9 +127,9 @@ void SeveralDocuments(const xml::NodeList& documents, const xml::Document& selec
 
 std::string DocumentElement(const std::string& title, const std::string& fileName, const std::string& type,
                             const std::string& year) {
-  return "<Document><Title><![CDATA[" + CData(title) + "]]></Title><FileName><![CDATA[" + CData(fileName) +
-         "]]></FileName><Type><![CDATA[" + CData(type) + "]]></Type><Year><![CDATA[" + CData(year) +
-         "]]></Year></Document>";
+  return "<Document><Title><![CDATA[" + win::CDataContent(title) + "]]></Title><FileName><![CDATA[" +
+         win::CDataContent(fileName) + "]]></FileName><Type><![CDATA[" + win::CDataContent(type) +
+         "]]></Type><Year><![CDATA[" + win::CDataContent(year) + "]]></Year></Document>";
 }
 
 void ProcessOK(TemplateTree& window) {

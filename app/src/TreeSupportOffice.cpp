@@ -9,6 +9,7 @@
 #include "ui/app.h"
 #include "vb/convert.h"
 #include "vb/error.h"
+#include "vb/quietly.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
 
@@ -24,13 +25,7 @@ namespace {
 
 constexpr const char* kCrLf2 = "\r\n\r\n";
 
-// On Error Resume Next for one step.
-void Quietly(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const vb::Error&) {
-  }
-}
+using vb::Quietly;  // On Error Resume Next for one step
 
 com::Object Active(const com::Object& host, const char* member) {
   com::Object out;

@@ -10,15 +10,15 @@
 #include <string_view>
 
 #include "app/basKZMKitra.h"
-#include "app/markup.h"
-#include "app/nocase.h"
 #include "shared/branding.h"
 #include "shared/files.h"
 #include "vb/convert.h"
 #include "vb/error.h"
 #include "vb/strings.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/library.h"
+#include "win/xml_escape.h"
 #include "xml/dom.h"
 
 namespace clsKZMProductStatusImpl {
@@ -52,16 +52,13 @@ bool IsVQNKey(const std::string& key) {
   return key == "VantrelLibrary" || key == "VantrelHaldric" || key == "VantrelTellan";
 }
 
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
-  return nocase::Equal(a, b, nocase::Mapping::Lower);
-}
-
 // Replaces every occurrence of the placeholder, ignoring case.
 void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
-    if (i + placeholder.size() <= text.size() && EqualNoCase(std::string_view(text).substr(i, placeholder.size()), placeholder)) {
+    if (i + placeholder.size() <= text.size() &&
+        win::EqualAsciiNoCase(std::string_view(text).substr(i, placeholder.size()), placeholder)) {
       out += value;
       i += placeholder.size();
     } else {
@@ -83,7 +80,7 @@ void AppendFilled(std::string_view text, std::initializer_list<std::pair<std::st
     if (at == text.size()) break;
     i = at + 1;
     for (const auto& [placeholder, value] : fill) {
-      if (EqualNoCase(text.substr(at, placeholder.size()), placeholder)) {
+      if (win::EqualAsciiNoCase(text.substr(at, placeholder.size()), placeholder)) {
         out += value;
         i = at + placeholder.size();
         break;
@@ -95,8 +92,9 @@ void AppendFilled(std::string_view text, std::initializer_list<std::pair<std::st
 
 void AppendProductNode(const std::string& year, bool installed, const std::string& key, const std::string& path,
                        const std::string& name, bool latest, const std::string& classID, std::string& out) {
-  const std::string escapedYear = EscapeMarkup(year), escapedClassID = EscapeMarkup(classID);
-  const std::string cdataPath = CData(path), cdataKey = CData(key), cdataName = CData(name);
+  const std::string escapedYear = win::EscapeXmlAttribute(year), escapedClassID = win::EscapeXmlAttribute(classID);
+  const std::string cdataPath = win::CDataContent(path), cdataKey = win::CDataContent(key),
+                    cdataName = win::CDataContent(name);
   for (int f = 3; f <= 6; ++f)
     AppendFilled(kFragments[f],
                  {{"?yyyy?", escapedYear},
@@ -194,10 +192,10 @@ class StatusBuilder {
 
   void AppendGroup(const xml::Node& group, std::string& out) {
     std::string text = kFragments[2];
-    ReplaceAll(text, "?Title?", CData(RequiredAttribute(group, "TreeTitle")));
-    ReplaceAll(text, "?TitleShort?", CData(RequiredAttribute(group, "TreeTitleShort")));
-    ReplaceAll(text, "?IconLarge?", CData(RequiredAttribute(group, "IconLarge")));
-    ReplaceAll(text, "?IconSmall?", CData(RequiredAttribute(group, "IconSmall")));
+    ReplaceAll(text, "?Title?", win::CDataContent(RequiredAttribute(group, "TreeTitle")));
+    ReplaceAll(text, "?TitleShort?", win::CDataContent(RequiredAttribute(group, "TreeTitleShort")));
+    ReplaceAll(text, "?IconLarge?", win::CDataContent(RequiredAttribute(group, "IconLarge")));
+    ReplaceAll(text, "?IconSmall?", win::CDataContent(RequiredAttribute(group, "IconSmall")));
     if (!Qualifies(group, company_)) return;
     out += text;
     xml::NodeList nested = group.selectNodes("ProductTreeGroup");

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 
 namespace kzmcommon {
 namespace {
@@ -173,7 +174,7 @@ std::string StateCode(std::string_view text) {
   }
   std::string code = s.substr(0, 2);
   while (code.size() < 2) code.push_back(' ');
-  return UpperCase(code);
+  return win::ToAsciiUpper(code);
 }
 
 bool IsCszLine(std::string_view text, bool excludeAddressLines) {
@@ -210,7 +211,7 @@ CszParts SplitCsz(std::string_view text) {
     std::string_view n(name);
     if (rest.size() < n.size()) continue;
     std::size_t at = rest.size() - n.size();
-    if ((at == 0 || rest[at - 1] == ' ') && EqualsNoCase(std::string_view(rest).substr(at), n)) {
+    if ((at == 0 || rest[at - 1] == ' ') && win::EqualAsciiNoCase(std::string_view(rest).substr(at), n)) {
       stateStart = at;
       break;
     }
@@ -224,7 +225,7 @@ CszParts SplitCsz(std::string_view text) {
 
 bool IsAddressLine(std::string_view text) {
   if (WordCount(text) < 2) return false;
-  std::string u = UpperCase(text);
+  std::string u = win::ToAsciiUpper(text);
   for (char& c : u)
     if (c == '.' || c == '-' || c == ',') c = ' ';
   std::size_t found = std::size(kAddressWords);

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "win/civil_date.h"
 #include "win/paths.h"
 
 extern "C" {
@@ -46,37 +47,15 @@ constexpr std::size_t kExplodeWork = 16 * 1024;
 constexpr std::int64_t kDays1601To1970 = 134774;
 constexpr std::int64_t kTicksPerSecond = 10000000;
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t* y, unsigned* m, unsigned* d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = static_cast<std::int64_t>(yoe) + era * 400 + (*m <= 2);
-}
-
 }  // namespace
 
 DosDateTime DosFromFileTime(win::FileTime ft) {
   std::int64_t seconds = static_cast<std::int64_t>(ft / kTicksPerSecond);
   std::int64_t days = seconds / 86400 - kDays1601To1970;
   std::int64_t rest = seconds % 86400;
-  std::int64_t y;
-  unsigned m, d;
-  CivilFromDays(days, &y, &m, &d);
+  const win::CivilDate date = win::CivilFromDays(days);
+  const std::int64_t y = date.year;
+  const unsigned m = date.month, d = date.day;
   DosDateTime dos;
   if (y < 1980) {
     dos.date = (1 << 5) | 1;  // 1980-01-01 00:00:00
@@ -96,11 +75,9 @@ bool FileTimeFromDos(DosDateTime dos, win::FileTime* ft) {
   unsigned day = dos.date & 0x1F, month = (dos.date >> 5) & 0x0F, year = 1980 + (dos.date >> 9);
   unsigned sec = (dos.time & 0x1F) * 2, minute = (dos.time >> 5) & 0x3F, hour = dos.time >> 11;
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || sec > 59) return false;
-  std::int64_t y;
-  unsigned m, d;
-  std::int64_t days = DaysFromCivil(year, month, day);
-  CivilFromDays(days, &y, &m, &d);
-  if (m != month || d != day) return false;  // 31 February and the like
+  std::int64_t days = win::DaysFromCivil(year, month, day);
+  const win::CivilDate date = win::CivilFromDays(days);
+  if (date.month != month || date.day != day) return false;  // 31 February and the like
   std::int64_t seconds = (days + kDays1601To1970) * 86400 + hour * 3600 + minute * 60 + sec;
   *ft = static_cast<win::FileTime>(seconds) * kTicksPerSecond;
   return true;

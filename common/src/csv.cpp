@@ -15,6 +15,7 @@
 #include "kzmcommon/address.h"
 #include "kzmcommon/textstream.h"
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 
 namespace kzmcommon {
 namespace {
@@ -368,7 +369,7 @@ int KnownIndex(std::string_view name) {
   for (std::size_t at = NameHash(name) % kKnownSlots;; at = (at + 1) % kKnownSlots) {
     int i = kKnownTable.slot[at];
     if (i < 0) return -1;
-    if (EqualsNoCase(name, kKnownNames[i])) return i;
+    if (win::EqualAsciiNoCase(name, kKnownNames[i])) return i;
   }
 }
 
@@ -569,7 +570,7 @@ extern "C" std::int32_t KZMAPI hCSVOpen(const char* fileName, const char* column
   while (position < kColumnSlots) {
     std::size_t comma = names.find(',', at);
     std::string_view name = names.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
-    if (!EqualsNoCase(name, kNoMatch)) {
+    if (!win::EqualAsciiNoCase(name, kNoMatch)) {
       int known = KnownIndex(name);
       if (known >= 0) r.columnOf[known] = position;
     }
@@ -601,7 +602,7 @@ int FieldValue(CsvReader& r, const char* fieldName, char* buffer, long long buff
   CopyToBuffer("", buffer, bufferSize);
   if (!fieldName) return 0;
   std::string_view name(fieldName);
-  if (EqualsNoCase(name, kNoMatch)) return 1;
+  if (win::EqualAsciiNoCase(name, kNoMatch)) return 1;
   int known = KnownIndex(name);
   if (known < 0) return 0;
   int position = r.columnOf[known];

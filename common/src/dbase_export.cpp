@@ -6,6 +6,7 @@
 
 #include "kzmcommon/dbase.h"
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 #include "win/msgbox.h"
 
 namespace kzmcommon {
@@ -105,7 +106,7 @@ std::string TextFilePath(std::string_view path) {
 }
 
 int ExportTable(std::string_view folder, std::string_view tableFile, std::string_view columnList) {
-  const std::string tablePath = UpperCase(JoinFolder(folder, tableFile));
+  const std::string tablePath = win::ToAsciiUpper(JoinFolder(folder, tableFile));
   const std::string textPath = TextFilePath(tablePath);
   if (textPath.empty()) return Fail(1, 1214);
 
@@ -154,7 +155,7 @@ int ExportTable(std::string_view folder, std::string_view tableFile, std::string
     ImportFile counts;
     char line[32];
     int n = std::snprintf(line, sizeof line, "%ld\r\n", static_cast<long>(recordCount));
-    if (!counts.Open(UpperCase(JoinFolder(folder, "RECCOUNT.TXT")), "ab") || counts.Write(line, n) != n ||
+    if (!counts.Open(win::ToAsciiUpper(JoinFolder(folder, "RECCOUNT.TXT")), "ab") || counts.Write(line, n) != n ||
         counts.Close() != 0)
       return Fail(6, 1473);
   }

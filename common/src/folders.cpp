@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
@@ -88,8 +89,7 @@ bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0;
 namespace kzmcommon {
 
 void CPath::SetPath(const char* path) {
-  std::string p = path ? path : "";
-  for (char& c : p) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const std::string p = win::ToAsciiUpper(path ? path : "");
   Put(path_, p, sizeof path_);
   Split();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 #include "win/locks.h"
 
 namespace kzmcommon {
@@ -106,7 +107,7 @@ bool MultiUserFile::WaitLock(std::int64_t offset, bool exclusive) {
 
 MultiUserFile* CommonLibApp::FindOpenFile(std::string_view fileName, int* index) {
   for (size_t i = 0; i < openFiles.size(); ++i)
-    if (EqualsNoCase(openFiles[i]->name, fileName)) {
+    if (win::EqualAsciiNoCase(openFiles[i]->name, fileName)) {
       if (index) *index = static_cast<int>(i);
       return openFiles[i].get();
     }
@@ -236,7 +237,7 @@ std::int32_t TakeSlot(MultiUserFile& f, char* buffer, std::int32_t bufferSize) {
 // The first listed object of the name that holds a slot.
 MultiUserFile* FindSlotHolder(std::string_view fileName) {
   for (auto& p : TheCommonLibApp().openFiles)
-    if (p->slotHeld && EqualsNoCase(p->name, fileName)) return p.get();
+    if (p->slotHeld && win::EqualAsciiNoCase(p->name, fileName)) return p.get();
   return nullptr;
 }
 

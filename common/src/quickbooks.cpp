@@ -7,6 +7,7 @@
 #include "kzmcommon/address.h"
 #include "kzmcommon/textstream.h"
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 
 namespace kzmcommon {
 namespace {
@@ -18,10 +19,6 @@ void Fixed(std::string& out, std::string_view value, std::size_t width) {
   std::string_view v = value.substr(0, width);
   out.append(v);
   out.append(width - v.size(), ' ');
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 void QuotesToBlanks(std::string& line) {
@@ -37,7 +34,7 @@ void RemoveLine(AddressBlock& b, int i) {
 using Converter = void (*)(std::string& line, TextWriter& out);
 
 void ConvertIif(std::string& line, TextWriter& out) {
-  if (!StartsWithNoCase(line, "CUST\t")) return;
+  if (!win::StartsWithAsciiNoCase(line, "CUST\t")) return;
   QuotesToBlanks(line);
   std::string rec;
   Fixed(rec, TabField(line, 2), 12);
@@ -59,7 +56,7 @@ int CountFilled(std::initializer_list<const std::string*> values) {
 }
 
 void Convert2001(std::string& line, TextWriter& out) {
-  if (StartsWithNoCase(line, "Salutation\t")) return;
+  if (win::StartsWithAsciiNoCase(line, "Salutation\t")) return;
   QuotesToBlanks(line);
   std::string f[23];
   for (int i = 0; i < 23; ++i) f[i] = TabField(line, i);

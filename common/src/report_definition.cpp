@@ -3,6 +3,7 @@
 
 #include "kzmcommon/report.h"
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 #include "win/ini.h"
 
 namespace kzmcommon {
@@ -26,7 +27,7 @@ KeyValue ReadKey(const std::string& iniFile, const std::string& section, const s
   win::DWORD n = win::GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer, kValueBuffer, iniFile);
   KeyValue kv;
   kv.present = n > 0;
-  kv.value = TrimComment(UpperCase(std::string_view(buffer, n)));
+  kv.value = TrimComment(win::ToAsciiUpper(std::string_view(buffer, n)));
   return kv;
 }
 

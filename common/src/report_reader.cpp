@@ -5,6 +5,7 @@
 #include "kzmcommon/address.h"
 #include "kzmcommon/report.h"
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 
 namespace kzmcommon {
 
@@ -422,7 +423,7 @@ std::uint16_t KZMAPI nGetFieldValueLength(std::int32_t handle, const char* field
     if (r->atEnd()) SharedReportErrors().SetCriticalError("At end of file.", false);
     return 0;
   }
-  FieldDefinition* f = layout->definition.Find(UpperCase(Text(fieldName)));
+  FieldDefinition* f = layout->definition.Find(win::ToAsciiUpper(Text(fieldName)));
   if (!f) {
     SharedReportErrors().SetCriticalError("Field '" + Text(fieldName) + "' not in buffer to get.", false);
     return 0;
@@ -438,7 +439,7 @@ std::int32_t KZMAPI bGetFieldValue(std::int32_t handle, const char* fieldName, c
     if (r->atEnd()) SharedReportErrors().SetCriticalError("No record in buffer to get field from.", false);
     return 0;
   }
-  FieldDefinition* f = layout->definition.Find(UpperCase(Text(fieldName)));
+  FieldDefinition* f = layout->definition.Find(win::ToAsciiUpper(Text(fieldName)));
   if (!f) {
     SharedReportErrors().SetCriticalError("Field '" + Text(fieldName) + "'not in buffer to get.", false);
     return 0;

@@ -4,6 +4,7 @@
 
 #include "kzmcommon/report.h"
 #include "kzmcommon/textutil.h"
+#include "win/ascii_case.h"
 
 namespace kzmcommon {
 
@@ -57,7 +58,7 @@ std::string ExpandTabs(std::string_view line) {
 std::string MonthNumber(std::string_view text) {
   static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  std::string t = UpperCase(TrimComment(text));
+  std::string t = win::ToAsciiUpper(TrimComment(text));
   if (t.size() >= 3)
     for (int m = 0; m < 12; ++m)
       if (t.compare(0, 3, kMonths[m]) == 0) return std::to_string(m + 1);
@@ -74,7 +75,7 @@ std::string MonthNumber(std::string_view text) {
 }
 
 bool IsPhone(std::string_view text) {
-  std::string t = UpperCase(text);
+  std::string t = win::ToAsciiUpper(text);
   int digits = 0;
   bool open = false, close = false, extension = false;
   for (size_t i = 0; i < t.size(); ++i) {
@@ -142,7 +143,7 @@ bool ParseMatchText(std::string_view value, MatchText* out) {
 }
 
 bool MatchText::Matches(std::string_view line) const {
-  if (!isHex) return !text.empty() && UpperCase(line).find(text) != std::string::npos;
+  if (!isHex) return !text.empty() && win::ToAsciiUpper(line).find(text) != std::string::npos;
   if (hasZeroByte && !line.empty()) return true;
   return line.find_first_of(text) != std::string_view::npos;
 }

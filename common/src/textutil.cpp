@@ -28,22 +28,6 @@ std::string CollapseBlanks(std::string_view text) {
   return out;
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-static char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Up(a[i]) != Up(b[i])) return false;
-  return true;
-}
-
 void CopyToBuffer(std::string_view text, char* buffer, long long bufferSize) {
   if (!buffer || bufferSize <= 0) return;
   std::size_t n = text.size();

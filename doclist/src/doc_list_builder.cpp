@@ -7,15 +7,9 @@
 #include "vb/error.h"
 #include "vb/strings.h"
 #include "win/msgbox.h"
+#include "win/xml_escape.h"
 
 namespace doclist {
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string TrimWhite(std::string_view text) {
   constexpr std::string_view kWhite = " \t\r\n\v\f";
@@ -30,44 +24,15 @@ bool TextLess(std::string_view a, std::string_view b) {
   return a.compare(b) < 0;
 }
 
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      // A reader normalises these to blanks in an attribute; references keep them.
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string CDataSection(std::string_view text) {
-  std::string out = "<![CDATA[";
-  size_t pos = 0;
-  for (size_t hit; (hit = text.find("]]>", pos)) != std::string_view::npos; pos = hit + 2) {
-    out.append(text.substr(pos, hit + 2 - pos));
-    out += "]]><![CDATA[";
-  }
-  out.append(text.substr(pos));
-  out += "]]>";
-  return out;
-}
-
 std::string NewDocumentElement(std::string_view uniqueId, bool templateIsOlder, std::string_view path) {
   std::string out = "<NewDocument ESUniqueID=\"";
-  out += EscapeAttribute(uniqueId);
+  out += win::EscapeXmlAttribute(uniqueId);
   out += "\" TemplateIsOlder=\"";
   out += templateIsOlder ? "y" : "n";
   out += "\">";
-  out += CDataSection(path);
-  out += "</NewDocument>";
+  out += "<![CDATA[";
+  out += win::CDataContent(path);
+  out += "]]></NewDocument>";
   return out;
 }
 

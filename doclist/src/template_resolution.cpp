@@ -7,6 +7,7 @@
 #include <string>
 
 #include "doclist/doc_list_builder.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/registry.h"
 
@@ -105,7 +106,7 @@ std::string CDocListBuilder::ResolveNewDocument(std::string templateId, const st
     if (!package.empty()) templateId = FindDocumentInPackage(templateId, docMap, package);
   }
 
-  templateId = LowerAscii(templateId);
+  templateId = win::ToAsciiLower(templateId);
   std::string file;
   bool foundFile = false;
   for (const xml::Node& f : catalogue.getElementsByTagName("File")) {

@@ -5,6 +5,7 @@
 
 #include "doclist/doc_list_builder.h"
 #include "fixture.h"
+#include "win/ascii_case.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
 #include "xml/dom.h"
@@ -43,13 +44,15 @@ std::string Request(const std::vector<std::string>& records) {
 }
 
 TEST(DocListText, HelpersEscapeAndCompare) {
-  EXPECT_EQ(doclist::EscapeAttribute("a&b<c>\"d'e"), "a&amp;b&lt;c>&quot;d'e");
-  EXPECT_EQ(doclist::CDataSection(""), "<![CDATA[]]>");
-  EXPECT_EQ(doclist::CDataSection("C:\\x]]>y]]>"), "<![CDATA[C:\\x]]]]><![CDATA[>y]]]]><![CDATA[>]]>");
   EXPECT_EQ(doclist::NewDocumentElement("7", true, "C:\\T\\a.dot"),
             "<NewDocument ESUniqueID=\"7\" TemplateIsOlder=\"y\"><![CDATA[C:\\T\\a.dot]]></NewDocument>");
+  EXPECT_EQ(doclist::NewDocumentElement("a&b<c>\"d'e", false, ""),
+            "<NewDocument ESUniqueID=\"a&amp;b&lt;c&gt;&quot;d'e\" TemplateIsOlder=\"n\"><![CDATA[]]></NewDocument>");
+  EXPECT_EQ(doclist::NewDocumentElement("1", false, "C:\\x]]>y]]>"),
+            "<NewDocument ESUniqueID=\"1\" "
+            "TemplateIsOlder=\"n\"><![CDATA[C:\\x]]]]><![CDATA[>y]]]]><![CDATA[>]]></NewDocument>");
   EXPECT_EQ(doclist::TrimWhite(" \t2009\r\n "), "2009");
-  EXPECT_EQ(doclist::LowerAscii("AP-100 \xC3\x84"), "ap-100 \xC3\x84");
+  EXPECT_EQ(win::ToAsciiLower("AP-100 \xC3\x84"), "ap-100 \xC3\x84");
   struct Less {
     const char *a, *b;
     bool less;

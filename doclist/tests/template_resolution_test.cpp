@@ -4,6 +4,7 @@
 
 #include "doclist/doc_list_builder.h"
 #include "fixture.h"
+#include "win/ascii_case.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
 
@@ -96,9 +97,9 @@ TEST_F(TemplateResolution, SuccessorProductsReplaceOlderAcronymsWhenNewerThan200
     std::string acronym = p[0], version;
     EXPECT_EQ(b.FindProductInstall(acronym, version), std::string("C:\\P\\") + p[1] + "\\");
     EXPECT_EQ(acronym, p[1]);
-    std::string lower = doclist::LowerAscii(p[0]);
+    std::string lower = win::ToAsciiLower(p[0]);
     EXPECT_EQ(b.FindProductInstall(lower, version), "");
-    EXPECT_EQ(lower, doclist::LowerAscii(p[0]));
+    EXPECT_EQ(lower, win::ToAsciiLower(p[0]));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "linkopener/tethrix_dlg.h"
 #include "ui/app.h"
 #include "ui/forms.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 
@@ -20,12 +21,6 @@ constexpr const char* kTethrixKey = "Software\\KZM\\Tethrix";
 constexpr const char* kLocationKey = "Software\\KZM\\Tethrix\\Location";
 constexpr const char* kLibraryVersionKey = "Software\\KZM\\Hespa\\CurrentVersion";
 constexpr win::DWORD kValueBufferSize = 256;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A string value read into a 256-byte buffer; a value that does not fit, a value of another type
 // and every failure give "".
@@ -84,7 +79,7 @@ TethrixCommandLine ParseTethrixCommandLine(const std::vector<std::string>& args)
   for (const std::string& arg : args) {
     if (arg.empty()) continue;
     if (arg[0] == '/' || arg[0] == '-') {
-      std::string word = Lower(std::string_view(arg).substr(1));
+      std::string word = win::ToAsciiLower(std::string_view(arg).substr(1));
       if (word == "embedding" || word == "automation")
         automation = true;
       else if (word == "regserver" || word == "register")

@@ -9,6 +9,7 @@
 #include "com/com.h"
 #include "com/server.h"
 #include "win/files.h"
+#include "win/recordfile.h"
 #include "win/registry.h"
 
 namespace {
@@ -29,27 +30,13 @@ std::string Folder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 class HespaIncomingLinkRequest : public com::DispatchBase {
  public:
   HespaIncomingLinkRequest() : DispatchBase("HespaIncomingLinkRequest") {
     AddMethod(
         "OpenLink",
         [](com::Args& a) {
-          std::string line = Escape(a.String(0)) + '\t' + Escape(a.String(1)) + '\t' + Escape(a.String(2)) + '\n';
+          const std::string line = win::records::JoinFields({a.String(0), a.String(1), a.String(2)});
           bool ok = win::AppendFileBytes(Folder() + "\\Requests.txt", line);
           return com::Variant(ok);
         },

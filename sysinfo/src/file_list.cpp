@@ -5,6 +5,7 @@
 #include "sysinfo/product_info.h"
 #include "sysinfo/scan_definition.h"
 #include "sysinfo/text.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 
 namespace sysinfo {
@@ -45,7 +46,7 @@ bool ParseDateTime(std::string_view text, int* month, int* day, int* year, int* 
       !Expect(s, &pos, ':') || !ParseNumber(s, &pos, 2, minute) || !Expect(s, &pos, ':') ||
       !ParseNumber(s, &pos, 2, second))
     return false;
-  std::string rest = Upper(s.substr(pos));
+  std::string rest = win::ToAsciiUpper(s.substr(pos));
   if (rest != "AM" && rest != "PM") return false;
   if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour < 1 || *hour > 12 || *minute > 59 || *second > 59)
     return false;
@@ -104,7 +105,7 @@ std::string ConvertVersionHistory(std::string_view path) {
 
   std::vector<CMSIEntry> entries;
   std::size_t i = 0;
-  while (i < lines->size() && !EqualNoCase(TrimWhite((*lines)[i]), "version")) ++i;
+  while (i < lines->size() && !win::EqualAsciiNoCase(TrimWhite((*lines)[i]), "version")) ++i;
   if (i < lines->size()) ++i;
   for (; i + 6 <= lines->size(); i += 6) {
     CMSIEntry e;
@@ -139,7 +140,7 @@ std::string ConvertVersionHistory(std::string_view path) {
     out += "\\par >" + g + "<\n";
     out += "\\par \\tab \\tab --\n";
     for (CMSIEntry& e : entries) {
-      if (e.written || !EqualNoCase(e.group, g)) continue;
+      if (e.written || !win::EqualAsciiNoCase(e.group, g)) continue;
       out += Fmt("\\par \\tab \\tab %-150.150s%-10.10s%-14.14s%-14.14s%-20.20s%-15.15s%-41.41s%s\n", e.name.c_str(),
                  e.date.c_str(), e.time.c_str(), "", e.version.c_str(), e.emptied.c_str(), e.comment.c_str(), "");
       e.written = true;
@@ -160,7 +161,7 @@ bool ReadProductFileList(std::string_view path, CProductInfo& info) {
   bool older = false;
   std::string group;
   for (const std::string& raw : *lines) {
-    if (EqualNoCase(raw, "\\par }}")) break;
+    if (win::EqualAsciiNoCase(raw, "\\par }}")) break;
     switch (state) {
       case State::Outside:
         if (raw.find("\\par >") != std::string::npos) {
@@ -182,13 +183,13 @@ bool ReadProductFileList(std::string_view path, CProductInfo& info) {
         }
         break;
       case State::Inside: {
-        if (EqualNoCase(raw, "\\par ")) {
+        if (win::EqualAsciiNoCase(raw, "\\par ")) {
           state = State::Outside;
           break;
         }
         std::string line = older ? NormaliseFileLine(raw) : raw;
         std::string fileName = ExtractField(line, kPrefixLength, 128);
-        if (EqualNoCase(fileName, "vssver.scc") || EqualNoCase(fileName, "thumbs.db")) break;
+        if (win::EqualAsciiNoCase(fileName, "vssver.scc") || win::EqualAsciiNoCase(fileName, "thumbs.db")) break;
         if (fileName.empty()) {
           state = State::Outside;
           break;
@@ -207,7 +208,7 @@ bool ReadProductFileList(std::string_view path, CProductInfo& info) {
       }
     }
   }
-  if (table != path && EndsWithNoCase(table, ".rtf")) win::DeleteFile(table);
+  if (table != path && win::EndsWithAsciiNoCase(table, ".rtf")) win::DeleteFile(table);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include "sysinfo/text.h"
 #include "win/sysinfo.h"
 
+#include "win/ascii_case.h"
+
 namespace sysinfo {
 
 namespace {
@@ -50,7 +52,7 @@ std::string CSysInfo::BuildInstalledApplications(bool full) {
   bool createdKey = false;
   std::string created;  // the topmost key this section creates
   for (const Collected& a : appPaths) {
-    if (!ContainsNoCase(a.fullName, "quor.exe\\Path")) continue;
+    if (!win::ContainsAsciiNoCase(a.fullName, "quor.exe\\Path")) continue;
     if (!createdKey) {
       created = FirstMissingKey(kDataProductKey);
       if (created.empty()) continue;  // the record is there: it is neither changed nor removed
@@ -62,11 +64,11 @@ std::string CSysInfo::BuildInstalledApplications(bool full) {
 
   for (const char* root : {"HKEY_LOCAL_MACHINE\\SOFTWARE\\KZM", "HKEY_CURRENT_USER\\SOFTWARE\\KZM"}) {
     for (const Collected& record : CollectAll(root)) {
-      if (!EndsWithNoCase(record.fullName, "InstallDefaults\\AppPath")) continue;
+      if (!win::EndsWithAsciiNoCase(record.fullName, "InstallDefaults\\AppPath")) continue;
       const std::string& folder = record.value;
       const Collected* match = nullptr;
       for (const Collected& a : appPaths) {
-        if (EqualNoCase(a.value, folder)) {
+        if (win::EqualAsciiNoCase(a.value, folder)) {
           match = &a;
           break;
         }
@@ -77,7 +79,7 @@ std::string CSysInfo::BuildInstalledApplications(bool full) {
       std::string version = GetFileVersionText(exe);
       std::size_t slash = match->value.rfind('\\');
       std::string name = slash == std::string::npos ? match->value : match->value.substr(slash + 1);
-      if (EqualNoCase(name, "Public")) name = "KZM Ostrevo";
+      if (win::EqualAsciiNoCase(name, "Public")) name = "KZM Ostrevo";
       if (!name.empty() && !version.empty() && !folder.empty())
         out += lead + name + " (" + version + ") - " + folder + "\r\n";
     }
@@ -132,7 +134,7 @@ void CSysInfo::CollectComRegistrations(std::vector<std::string>& list) const {
     if (server.empty()) continue;
     std::string longPath = server.size() < 2048 ? win::GetLongPathName(server) : std::string();
     // The product-files section compares the registered paths in lower case.
-    list.push_back(Lower(longPath.empty() ? server : longPath));
+    list.push_back(win::ToAsciiLower(longPath.empty() ? server : longPath));
   }
 }
 

@@ -3,6 +3,7 @@
 #include "sysinfo/scan_definition.h"
 #include "sysinfo/sysinfo.h"
 #include "sysinfo/text.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/sysinfo.h"
 #include "win/version.h"
@@ -82,10 +83,10 @@ int CompareDottedVersions(std::string_view found, std::string_view shipped) {
   return 3;
 }
 
-bool IsFontFile(std::string_view name) { return EndsWithNoCase(name, "TTF"); }
+bool IsFontFile(std::string_view name) { return win::EndsWithAsciiNoCase(name, "TTF"); }
 
 bool IsComServerFile(std::string_view path) {
-  std::string lower = Lower(path);
+  std::string lower = win::ToAsciiLower(path);
   std::size_t exe = lower.find(".exe", 1);
   if (exe != std::string::npos && exe > 0) return win::ImageHasResourceType(path, "TYPELIB");
   return win::ImageExportsFunction(path, "DllRegisterServer");
@@ -93,7 +94,7 @@ bool IsComServerFile(std::string_view path) {
 
 int CheckComRegistration(const std::vector<std::string>& registered, std::string_view path,
                          std::string* registeredPath) {
-  std::string lower = Lower(path);
+  std::string lower = win::ToAsciiLower(path);
   std::string drive, folder, name;
   SplitPath(lower, &drive, &folder, &name);
   for (const std::string& r : registered) {
@@ -195,14 +196,16 @@ std::string CSysInfo::BuildProductFilesSection(const std::vector<std::string>& c
           std::string registered;
           int com = CheckComRegistration(comServers, path, &registered);
           if (com == 3) {
-            comMessages.push_back(Fmt(
-                "COM ERR The COM file below should be registered here:\r\n %s (%s)\r\n but is registered here:\r\n %s (%s)\r\n",
-                Lower(path).c_str(), version.c_str(), registered.c_str(), GetFileVersionText(registered).c_str()));
+            comMessages.push_back(
+                Fmt("COM ERR The COM file below should be registered here:\r\n %s (%s)\r\n but is registered here:\r\n "
+                    "%s (%s)\r\n",
+                    win::ToAsciiLower(path).c_str(), version.c_str(), registered.c_str(),
+                    GetFileVersionText(registered).c_str()));
             comment = "COM ERR";
           } else if (com == 1) {
             comMessages.push_back(
                 Fmt("COM OK? This COM file may need to be registered (see notes below):\r\n %s (%s)\r\n",
-                    Lower(path).c_str(), version.c_str()));
+                    win::ToAsciiLower(path).c_str(), version.c_str()));
             comment = "COM OK?";
           }
           if ((com == 1 || com == 3) && problemsOnly) return kDupOrComErr;

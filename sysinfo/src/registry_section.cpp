@@ -5,13 +5,15 @@
 #include "win/paths.h"
 #include "win/sysinfo.h"
 
+#include "win/ascii_case.h"
+
 namespace sysinfo {
 
 namespace {
 
 bool Listed(const std::vector<std::string>& list, std::string_view path) {
   for (const std::string& p : list)
-    if (EqualNoCase(p, path)) return true;
+    if (win::EqualAsciiNoCase(p, path)) return true;
   return false;
 }
 
@@ -23,7 +25,7 @@ std::string StripBackslash(std::string_view path) {
 
 void Collect(const std::string& folder, std::vector<std::string>& list, int depth) {
   if (list.size() >= kMaxCollectedFolders || depth > kMaxFolderDepth) return;
-  std::string pattern = EndsWithNoCase(folder, "*.*") ? folder : folder + "\\*.*";
+  std::string pattern = win::EndsWithAsciiNoCase(folder, "*.*") ? folder : folder + "\\*.*";
   for (const win::FindData& e : win::FindFiles(pattern)) {
     if (!(e.attributes & win::FILE_ATTRIBUTE_DIRECTORY) || e.name == "." || e.name == "..") continue;
     if (list.size() >= kMaxCollectedFolders) return;
@@ -81,7 +83,8 @@ std::string ListFolder(bool columns, bool& headingWritten, int kind, std::string
   if (path.empty() && kind == 2) path = "\\*.*";
   if (path.empty()) return out;
   std::vector<std::string> paths;
-  if (EndsWithNoCase(path, "*.*")) paths.push_back(path);
+  if (win::EndsWithAsciiNoCase(path, "*.*"))
+    paths.push_back(path);
   else CollectFolders(path, paths);
 
   std::string lastFolder;
@@ -94,14 +97,14 @@ std::string ListFolder(bool columns, bool& headingWritten, int kind, std::string
     }
     if (kind != 2) continue;
     std::string text;
-    if (!EqualNoCase(p, lastFolder)) {
+    if (!win::EqualAsciiNoCase(p, lastFolder)) {
       text += "\r\n [" + p + "] \r\n";
       text += Fmt(" %-32.32s %-14.14s %-10.10s %-11.11s %-10.10s\r\n", "File--------------------------------------------",
                   "Version-----------------------------------------", "Date--------------------------------------------",
                   "Time--------------------------------------------", "Size--------------------------------------------");
       lastFolder = p;
     }
-    std::string pattern = EndsWithNoCase(p, "*.*") ? p : p + "\\*.*";
+    std::string pattern = win::EndsWithAsciiNoCase(p, "*.*") ? p : p + "\\*.*";
     std::string folder = pattern.substr(0, pattern.size() - 4);
     std::size_t rows = 0;
     for (const win::FindData& e : win::FindFiles(pattern)) {

@@ -1,6 +1,7 @@
 #include "sysinfo/scan_definition.h"
 
 #include "sysinfo/text.h"
+#include "win/ascii_case.h"
 
 namespace sysinfo {
 
@@ -23,7 +24,7 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view path, std
 
 void AddUniqueText(std::vector<std::string>& list, std::string_view text) {
   for (const std::string& t : list)
-    if (EqualNoCase(t, text)) return;
+    if (win::EqualAsciiNoCase(t, text)) return;
   list.emplace_back(text);
 }
 
@@ -64,15 +65,19 @@ std::optional<std::vector<std::string>> ReadSearchFolders(std::string_view path,
     std::string line = TrimWhite(raw);
     if (StartsWith(line, "[")) {
       base.clear();
-      if (EqualNoCase(line, "[Common Files Paths]")) {
+      if (win::EqualAsciiNoCase(line, "[Common Files Paths]")) {
         base = std::string(programFiles) + "Common Files\\";
       } else {
         std::string_view folder;
         bool known = true;
-        if (EqualNoCase(line, "[Product Paths]")) folder = product;
-        else if (EqualNoCase(line, "[Windows Paths]")) folder = windows;
-        else if (EqualNoCase(line, "[Windows System Paths]")) folder = system;
-        else if (EqualNoCase(line, "[Programs Files]")) folder = programFiles;
+        if (win::EqualAsciiNoCase(line, "[Product Paths]"))
+          folder = product;
+        else if (win::EqualAsciiNoCase(line, "[Windows Paths]"))
+          folder = windows;
+        else if (win::EqualAsciiNoCase(line, "[Windows System Paths]"))
+          folder = system;
+        else if (win::EqualAsciiNoCase(line, "[Programs Files]"))
+          folder = programFiles;
         else known = false;
         if (known) {
           base = std::string(folder);
@@ -95,7 +100,7 @@ std::optional<std::vector<std::string>> ReadSearchFolders(std::string_view path,
 
 long FindSection(const std::vector<std::string>& lines, std::string_view header) {
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (EqualNoCase(lines[i], header)) return long(i + 1);
+    if (win::EqualAsciiNoCase(lines[i], header)) return long(i + 1);
   return -1;
 }
 
@@ -121,7 +126,7 @@ int LineKind(std::string_view line, std::string* name) {
     return 0;
   }
   if (name) *name = std::string(line.substr(0, brace));
-  std::string keyword = Lower(line.substr(brace));
+  std::string keyword = win::ToAsciiLower(line.substr(brace));
   if (keyword.find("view") != std::string::npos) return 1;
   if (keyword.find("list") != std::string::npos) return 2;
   return 0;

@@ -2,6 +2,7 @@
 
 #include "sysinfo/sysinfo.h"
 #include "sysinfo/text.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
@@ -66,7 +67,7 @@ std::string OfficeReleaseName(std::string_view curVer) {
 }
 
 std::string BrowserName(std::string_view browserFile) {
-  std::string upper = Upper(browserFile);
+  std::string upper = win::ToAsciiUpper(browserFile);
   if (upper.find("IEXPLORE") != std::string::npos) return "Internet Explorer";
   if (upper.find("NETSCAPE") != std::string::npos || upper.find("NETSCP6") != std::string::npos) return "Netscape";
   std::size_t slash = browserFile.rfind('\\');
@@ -81,7 +82,7 @@ std::string CSysInfo::DescribeProcessors(bool /*full*/) const {
 }
 
 std::string CSysInfo::DescribeDrive(std::string_view rootIn, bool full) const {
-  std::string root = Upper(rootIn);
+  std::string root = win::ToAsciiUpper(rootIn);
   std::string letters;
   for (char c : root) {
     if (c < 'A' || c > 'Z') break;

@@ -3,6 +3,7 @@
 #include "sysinfo/product_info.h"
 #include "sysinfo/text.h"
 #include "testing/temp_prefix.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 
 namespace sysinfo {
@@ -137,7 +138,7 @@ TEST_F(FileListTest, APlainHistoryIsConvertedThroughATemporaryTable) {
       "x\r\n");
   std::string temp = ConvertVersionHistory(list);
   EXPECT_NE(temp, list);
-  EXPECT_TRUE(EndsWithNoCase(temp, "KZMSysCAB.rtf"));
+  EXPECT_TRUE(win::EndsWithAsciiNoCase(temp, "KZMSysCAB.rtf"));
   ASSERT_TRUE(ReadProductFileList(list, info));
   ASSERT_EQ(info.Files().size(), 2u);
   const CFileInfo& a = *info.Files()[0];

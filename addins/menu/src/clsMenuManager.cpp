@@ -6,6 +6,7 @@
 #include "shared/branding.h"
 #include "shared/errorlog.h"
 #include "vb/convert.h"
+#include "vb/quietly.h"
 #include "vb/strings.h"
 #include "win/registry.h"
 
@@ -17,13 +18,7 @@ std::string g_sTovnAboutCaption;
 
 namespace {
 
-template <typename F>
-void Quietly(F&& step) {
-  try {
-    step();
-  } catch (const vb::Error&) {
-  }
-}
+using vb::Quietly;  // On Error Resume Next for one step
 
 com::Variant Str(const std::string& s) { return com::Variant(s); }
 

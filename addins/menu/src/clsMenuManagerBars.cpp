@@ -6,19 +6,14 @@
 #include "menu/clsMenuManager.h"
 #include "office/office_constants.h"
 #include "shared/branding.h"
+#include "vb/quietly.h"
 
 using namespace AddInMisc;
 using namespace office;
 
 namespace {
 
-template <typename F>
-void Quietly(F&& step) {
-  try {
-    step();
-  } catch (const vb::Error&) {
-  }
-}
+using vb::Quietly;  // On Error Resume Next for one step
 
 com::Variant Missing() { return com::Variant::Missing(); }
 

@@ -3,16 +3,11 @@
 #include "menu/Declarations.h"
 #include "menu/clsMenuManager.h"
 #include "shared/branding.h"
+#include "vb/quietly.h"
 
 namespace {
 
-template <typename F>
-void Quietly(F&& step) {
-  try {
-    step();
-  } catch (const vb::Error&) {
-  }
-}
+using vb::Quietly;  // On Error Resume Next for one step
 
 struct RightClickItem {
   eMenuItems item;

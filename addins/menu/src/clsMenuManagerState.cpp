@@ -4,6 +4,7 @@
 #include "menu/clsMenuManager.h"
 #include "office/office_constants.h"
 #include "shared/branding.h"
+#include "vb/quietly.h"
 #include "vb/strings.h"
 
 using namespace AddInMisc;
@@ -11,13 +12,7 @@ using namespace office;
 
 namespace {
 
-template <typename F>
-void Quietly(F&& step) {
-  try {
-    step();
-  } catch (const vb::Error&) {
-  }
-}
+using vb::Quietly;  // On Error Resume Next for one step
 
 com::Variant Pressed(bool on) { return com::Variant::Long(on ? msoButtonDown : msoButtonUp); }
 

@@ -7,20 +7,14 @@
 #include "ui/app.h"
 #include "ui/timer.h"
 #include "vb/convert.h"
+#include "vb/quietly.h"
 #include "vb/strings.h"
 
 using namespace AddInMisc;
 
 namespace {
 
-// Runs a step whose host errors are ignored.
-template <typename F>
-void Quietly(F&& step) {
-  try {
-    step();
-  } catch (const vb::Error&) {
-  }
-}
+using vb::Quietly;  // On Error Resume Next for one step
 
 bool IsStillOpen(const com::Object& app, const com::Object& doc) {
   try {

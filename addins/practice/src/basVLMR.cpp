@@ -40,15 +40,6 @@ bool SameDocument(const com::Object& a, const com::Object& b) {
   return !fa.empty() && fa == fb;
 }
 
-bool Try(const std::function<void()>& fn) {
-  try {
-    fn();
-    return true;
-  } catch (const vb::Error&) {
-    return false;
-  }
-}
-
 com::Object ActiveDocumentOrNothing(const com::Object& app) {
   com::Object doc;
   if (app.IsNothing()) return doc;

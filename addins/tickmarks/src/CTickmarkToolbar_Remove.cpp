@@ -4,6 +4,7 @@
 #include "CTickmarkToolbar.h"
 #include "frmInsertLegend.h"
 #include "modSharedCode.h"
+#include "vb/quietly.h"
 #include "vb/strings.h"
 
 using namespace modSharedCode;
@@ -26,13 +27,7 @@ void DeleteShapes(const com::Object& owner, const std::string& prefix) {
 void DeleteSheetShapes(const com::Object& sheet, const std::string& prefix) { DeleteShapes(sheet, prefix); }
 void DeleteDocumentShapes(const com::Object& document, const std::string& prefix) { DeleteShapes(document, prefix); }
 
-template <typename F>
-void Quietly(F&& fn) {
-  try {
-    fn();
-  } catch (const vb::Error&) {
-  }
-}
+using vb::Quietly;  // On Error Resume Next for one step
 
 }  // namespace
 

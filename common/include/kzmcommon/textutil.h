@@ -15,12 +15,6 @@ std::string TrimComment(std::string_view text);
 // TrimComment, then every TAB becomes a blank and every run of blanks becomes one blank.
 std::string CollapseBlanks(std::string_view text);
 
-// ASCII upper-case copy.
-std::string UpperCase(std::string_view text);
-
-// Case-insensitive (ASCII) comparison of two whole texts.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 // Copies text into a caller's buffer of bufferSize bytes: at most bufferSize - 1 characters and a
 // terminating NUL. Nothing is written when buffer is null or bufferSize is not positive.
 void CopyToBuffer(std::string_view text, char* buffer, long long bufferSize);

@@ -16,18 +16,12 @@ inline constexpr const char* kCorePackage = "Core Package";
 inline constexpr const char* kDomErrorText = "Error creating XML Dom object.";
 
 // Text helpers of the service ----------------------------------------------------------------
-// A to Z become a to z; every other byte stays.
-std::string LowerAscii(std::string_view text);
 // Leading and trailing white space (blank, tab, CR, LF, VT, FF) removed.
 std::string TrimWhite(std::string_view text);
 // Character-by-character comparison by character code; the shorter text is lower when it starts
 // the longer one.
 bool TextLess(std::string_view a, std::string_view b);
-// The text as an attribute value between double quotes.
-std::string EscapeAttribute(std::string_view text);
-// The text as CDATA: "<![CDATA[" text "]]>", a "]]>" inside split over two sections.
-std::string CDataSection(std::string_view text);
-// One element of the answer.
+// One element of the answer: the ID as an attribute, the path as CDATA.
 std::string NewDocumentElement(std::string_view uniqueId, bool templateIsOlder, std::string_view path);
 
 // The worker of one request. Its only state is the package chosen per product acronym.

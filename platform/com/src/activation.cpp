@@ -15,6 +15,7 @@
 #include "com/com.h"
 #include "com/server.h"
 #include "runtime.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/guid.h"
 #include "win/library.h"
@@ -29,12 +30,6 @@ using detail::ClsidHex;
 using detail::Rt;
 using detail::Message;
 using detail::Runtime;
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 std::string ReadDefault(const std::string& key) {
   std::string v;
@@ -439,7 +434,7 @@ ServerSwitch ParseServerSwitch(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) continue;
-    std::string w = Lower(a.substr(1));
+    std::string w = win::ToAsciiLower(a.substr(1));
     if (w == "embedding" || w == "automation") return ServerSwitch::Embedding;
     if (w == "regserver" || w == "register") return ServerSwitch::Regserver;
     if (w == "unregserver" || w == "unregister") return ServerSwitch::Unregserver;

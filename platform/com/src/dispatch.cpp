@@ -7,15 +7,10 @@
 #include <stdexcept>
 
 #include "com/events.h"
+#include "win/ascii_case.h"
 
 namespace com {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 // Live objects per module (by the module's load address).
 std::mutex g_modulesLock;
@@ -75,27 +70,10 @@ Variant ZeroOf(VarType type) {
   }
 }
 
-const char* KnownText(long number) {
+// The texts VB shows for the automation errors the platform raises; every other number takes
+// VB's standard text (vb::StandardErrorText) when it is raised without one.
+const char* AutomationErrorText(long number) {
   switch (number) {
-    case 5: return "Invalid procedure call or argument";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 13: return "Type mismatch";
-    case 28: return "Out of stack space";
-    case 91: return "Object variable or With block variable not set";
-    case 94: return "Invalid use of Null";
-    case 380: return "Invalid property value";
-    case 424: return "Object required";
-    case 429: return "ActiveX component can't create object";
-    case 432: return "File name or class name not found during Automation operation";
-    case 438: return "Object doesn't support this property or method";
-    case 440: return "Automation error";
-    case 448: return "Named argument not found";
-    case 449: return "Argument not optional";
-    case 450: return "Wrong number of arguments or invalid property assignment";
-    case 459: return "Object or class does not support the set of events";
-    case 462: return "The remote server machine does not exist or is unavailable";
     case err::E_FAIL: return "Automation error\r\nUnspecified error";
     case err::RPC_E_DISCONNECTED: return "Automation error\r\nThe object invoked has disconnected from its clients.";
     default: return nullptr;
@@ -106,7 +84,7 @@ const char* KnownText(long number) {
 
 void RaiseError(long number, std::string source, std::string description) {
   if (description.empty())
-    if (const char* t = KnownText(number)) description = t;
+    if (const char* t = AutomationErrorText(number)) description = t;
   throw vb::Error(number, std::move(source), std::move(description));
 }
 
@@ -203,9 +181,9 @@ void Args::BindNames(const std::vector<std::string>& params) {
       ++positional;
       continue;
     }
-    std::string l = Lower(names_[i]);
+    std::string l = win::ToAsciiLower(names_[i]);
     std::size_t k = 0;
-    while (k < params.size() && Lower(params[k]) != l) ++k;
+    while (k < params.size() && win::ToAsciiLower(params[k]) != l) ++k;
     if (k == params.size()) RaiseError(448);
     placed[k] = slots_[i];
     placedRef[k] = byRef_[i];
@@ -337,7 +315,7 @@ Param Param::Parse(std::string_view declaration) {
   if (!w.empty()) words.push_back(std::move(w));
   std::size_t i = 0;
   for (; i < words.size(); ++i) {
-    std::string l = Lower(words[i]);
+    std::string l = win::ToAsciiLower(words[i]);
     if (l == "optional") p.optional = true;
     else if (l == "byval") p.byVal = true;
     else if (l == "byref") p.byVal = false;
@@ -349,18 +327,18 @@ Param Param::Parse(std::string_view declaration) {
   if (p.name.size() > 2 && p.name.compare(p.name.size() - 2, 2, "()") == 0) p.name.resize(p.name.size() - 2);
   if (!IsPlainName(p.name)) throw bad();
   if (i < words.size()) {
-    if (Lower(words[i]) != "as" || i + 2 != words.size()) throw bad();
+    if (win::ToAsciiLower(words[i]) != "as" || i + 2 != words.size()) throw bad();
     static const std::map<std::string, VarType> types = {
         {"variant", vbVariant}, {"string", vbString}, {"boolean", vbBoolean}, {"byte", vbByte},
         {"integer", vbInteger}, {"long", vbLong},     {"single", vbSingle},   {"double", vbDouble},
         {"currency", vbCurrency}, {"date", vbDate},   {"object", vbObject}};
-    auto it = types.find(Lower(words[i + 1]));
+    auto it = types.find(win::ToAsciiLower(words[i + 1]));
     p.type = it != types.end() ? it->second : vbObject;  // a class name
   }
   if (p.hasDefault) {
     if (!p.optional) throw bad();
     std::string t = Trim(right);
-    std::string l = Lower(t);
+    std::string l = win::ToAsciiLower(t);
     Variant v;
     double d = 0;
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
@@ -454,7 +432,7 @@ void DispatchBase::bind(const Member& m, Args& args) {
 }
 
 DispatchBase::Member& DispatchBase::add(std::string name, DispId id) {
-  std::string l = Lower(name);
+  std::string l = win::ToAsciiLower(name);
   auto it = byName_.find(l);
   if (it != byName_.end()) return members_[it->second];
   if (id == 0) id = nextId_;
@@ -481,7 +459,7 @@ void DispatchBase::AddProperty(std::string name, MethodFn get, LetFn let, LetFn 
 }
 
 void DispatchBase::SetDefaultMember(std::string_view name) {
-  auto it = byName_.find(Lower(name));
+  auto it = byName_.find(win::ToAsciiLower(name));
   if (it != byName_.end()) default_ = members_[it->second].id;
 }
 
@@ -493,9 +471,9 @@ void DispatchBase::SetIndexEnumerator(std::function<long()> count, std::function
 }
 
 DispId DispatchBase::GetIDOfName(std::string_view name) {
-  auto it = byName_.find(Lower(name));
+  auto it = byName_.find(win::ToAsciiLower(name));
   if (it != byName_.end()) return members_[it->second].id;
-  if ((enumerator_ || indexCount_) && Lower(name) == "_newenum") return DISPID_NEWENUM;
+  if ((enumerator_ || indexCount_) && win::ToAsciiLower(name) == "_newenum") return DISPID_NEWENUM;
   return DISPID_UNKNOWN;
 }
 

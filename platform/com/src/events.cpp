@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "runtime.h"
+#include "win/ascii_case.h"
 
 namespace com {
 namespace detail {
@@ -35,7 +36,7 @@ struct EventState {
 class EventSink : public Dispatch {
  public:
   DispId GetIDOfName(std::string_view name) override {
-    std::string l = Lower(name);
+    std::string l = win::ToAsciiLower(name);
     for (std::size_t i = 0; i < handlers.size(); ++i)
       if (handlers[i].first == l && handlers[i].second) return static_cast<DispId>(i + 1);
     return DISPID_UNKNOWN;
@@ -48,11 +49,6 @@ class EventSink : public Dispatch {
   }
   std::string TypeName() override { return "WithEvents"; }
 
-  static std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-  }
   std::vector<std::pair<std::string, WithEvents::Handler>> handlers;
 };
 
@@ -168,7 +164,7 @@ QByteArray ServeRaise(wire::Reader& r, const std::string& from) {
 
 // EventSource ---------------------------------------------------------------------------------
 EventSource::EventSource(std::vector<std::string> eventNames) : state_(std::make_shared<detail::EventState>()) {
-  for (std::string& n : eventNames) state_->names.push_back(detail::EventSink::Lower(n));
+  for (std::string& n : eventNames) state_->names.push_back(win::ToAsciiLower(n));
 }
 
 EventSource::~EventSource() = default;
@@ -186,8 +182,7 @@ std::size_t EventSource::Count() const { return state_->connections.size(); }
 
 RaiseResult EventSource::RaiseArgs(std::string_view event, std::vector<Arg> args) {
   std::shared_ptr<detail::EventState> st = state_;  // a sink may end the source's object
-  if (!st->names.empty() &&
-      std::find(st->names.begin(), st->names.end(), detail::EventSink::Lower(event)) == st->names.end())
+  if (!st->names.empty() && std::find(st->names.begin(), st->names.end(), win::ToAsciiLower(event)) == st->names.end())
     RaiseError(err::InvalidProcedureCall);
   RaiseResult result;
   std::vector<Variant*> cells;
@@ -278,7 +273,7 @@ WithEvents::~WithEvents() {
 }
 
 WithEvents& WithEvents::On(std::string event, Handler handler) {
-  std::string l = detail::EventSink::Lower(event);
+  std::string l = win::ToAsciiLower(event);
   for (auto& h : sink_->handlers)
     if (h.first == l) {
       h.second = std::move(handler);

@@ -9,15 +9,11 @@
 
 #include "com/dispatch.h"
 #include "vb/convert.h"
+#include "win/ascii_case.h"
+#include "win/civil_date.h"
 
 namespace com {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -29,36 +25,14 @@ std::string_view Trim(std::string_view s) {
 [[noreturn]] void Mismatch() { RaiseError(err::TypeMismatch); }
 [[noreturn]] void NullUse() { RaiseError(err::InvalidUseOfNull); }
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t yy = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yy + (*m <= 2));
-}
-
-const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kEpoch = win::DaysFromCivil(1899, 12, 30);
 constexpr double kMinDate = -657434.0;   // 100-01-01
 constexpr double kMaxDate = 2958465.99999;  // 9999-12-31 23:59:59
 
 int MonthFromName(std::string_view w) {
   static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                 "jul", "aug", "sep", "oct", "nov", "dec"};
-  std::string l = Lower(w);
+  std::string l = win::ToAsciiLower(w);
   if (l.size() < 3) return 0;
   for (int i = 0; i < 12; ++i)
     if (l.compare(0, 3, names[i]) == 0) return i + 1;
@@ -85,7 +59,7 @@ bool ParseDate(std::string_view text, double* serial) {
   std::vector<std::string> dateTokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string& tok = tokens[i];
-    std::string l = Lower(tok);
+    std::string l = win::ToAsciiLower(tok);
     if (l == "am" || l == "pm") {
       if (hour < 0 || hour > 12) return false;
       if (l == "pm" && hour < 12) hour += 12;
@@ -103,7 +77,7 @@ bool ParseDate(std::string_view text, double* serial) {
         std::sscanf(tok.c_str(), "%d:%d%2s", &h, &m, tail);
         std::memcpy(ampm, tail, 3);
       }
-      std::string ap = Lower(ampm);
+      std::string ap = win::ToAsciiLower(ampm);
       if (ap == "pm" && h < 12) h += 12;
       if (ap == "am" && h == 12) h = 0;
       if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
@@ -213,7 +187,8 @@ Currency Currency::FromDouble(double value) {
 }
 
 Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
-  double days = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch);
+  double days =
+      static_cast<double>(win::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch);
   double t = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
   return Date{days >= 0 ? days + t : days - t};
 }
@@ -228,7 +203,10 @@ bool Date::ToParts(int* year, int* month, int* day, int* hour, int* minute, int*
     secs -= 86400;
     days += serial >= 0 ? 1 : -1;
   }
-  CivilFromDays(days + kEpoch, year, month, day);
+  const win::CivilDate date = win::CivilFromDays(days + kEpoch);
+  *year = static_cast<int>(date.year);
+  *month = static_cast<int>(date.month);
+  *day = static_cast<int>(date.day);
   *hour = static_cast<int>(secs / 3600);
   *minute = static_cast<int>(secs / 60 % 60);
   *second = static_cast<int>(secs % 60);
@@ -378,7 +356,7 @@ bool Variant::ToBool() const {
     case vbEmpty: return false;
     case vbNull: NullUse();
     case vbString: {
-      std::string l = Lower(Trim(s_));
+      std::string l = win::ToAsciiLower(Trim(s_));
       if (l == "true" || l == "#true#") return true;
       if (l == "false" || l == "#false#") return false;
       return vb::CBool(s_);

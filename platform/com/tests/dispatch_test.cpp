@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "com/dispatch.h"
+#include "vb/error.h"
 
 using testing_support::ErrorOf;
 
@@ -41,6 +43,26 @@ class Account : public com::DispatchBase {
   com::Object owner_;
   std::vector<std::string> items_{"a", "b"};
 };
+
+TEST(Dispatch, ErrorsRaisedWithoutATextTakeVbsTextOrTheAutomationErrorsOwn) {
+  auto description = [](long number, std::string given = {}) {
+    try {
+      com::RaiseError(number, "Src", std::move(given));
+    } catch (const vb::Error& e) {
+      EXPECT_EQ(e.number(), number);
+      EXPECT_EQ(e.source(), "Src");
+      return e.description();
+    }
+    return std::string("(not raised)");
+  };
+  for (long n : {5L, 6L, 13L, 91L, 380L, 424L, 429L, 438L, 440L, 449L, 450L, 462L, 1004L, 5941L})
+    EXPECT_EQ(description(n), vb::StandardErrorText(n)) << n;
+  EXPECT_EQ(description(438), "Object doesn't support this property or method");
+  EXPECT_EQ(description(com::err::E_FAIL), "Automation error\r\nUnspecified error");
+  EXPECT_EQ(description(com::err::RPC_E_DISCONNECTED),
+            "Automation error\r\nThe object invoked has disconnected from its clients.");
+  EXPECT_EQ(description(438, "Own text"), "Own text");
+}
 
 TEST(Dispatch, MembersAreFoundByNameWithoutRegardToCaseAndByDispatchId) {
   auto acc = std::make_shared<Account>();

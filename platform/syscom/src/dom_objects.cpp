@@ -10,6 +10,7 @@
 #include "com/dispatch.h"
 #include "syscom.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace syscom {
 
@@ -250,8 +251,7 @@ xml::NodeType NodeTypeArg(Args& a, std::size_t i) {
         {"processinginstruction", xml::NodeType::ProcessingInstruction},
         {"documentfragment", xml::NodeType::DocumentFragment},
     };
-    std::string s = a.String(i);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string s = win::ToAsciiLower(a.String(i));
     for (const auto& [name, type] : names)
       if (s == name) return type;
     com::RaiseError(com::err::InvalidProcedureCall, kSource);

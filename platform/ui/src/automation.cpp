@@ -20,16 +20,11 @@
 #include "ui/forms.h"
 #include "ui/hosted.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace ui::automation {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 [[noreturn]] void FormGone() { vb::Raise(91, "FormDriver", "The form is no longer loaded"); }
 
@@ -312,9 +307,9 @@ FormDriver FormDriver::ForWindow(HWND hwnd) {
 }
 
 FormDriver FormDriver::Find(std::string_view nameOrCaption) {
-  std::string lower = Lower(nameOrCaption);
+  std::string lower = win::ToAsciiLower(nameOrCaption);
   for (Form* f : Form::LoadedForms())
-    if (Lower(f->Name()) == lower || f->Caption() == nameOrCaption) return FormDriver(*f);
+    if (win::ToAsciiLower(f->Name()) == lower || f->Caption() == nameOrCaption) return FormDriver(*f);
   vb::Raise(91, "FormDriver", "No loaded form " + std::string(nameOrCaption));
 }
 
@@ -346,7 +341,7 @@ void FormDriver::Tab(bool backwards) { target_->ops->Tab(backwards); }
 void FormDriver::Type(std::string_view control, std::string_view text) { target_->ops->Type(control, text); }
 
 void WhenShown(std::string formName, std::function<void(FormDriver&)> script) {
-  Scripts().push_back(Script{Lower(formName), std::move(script)});
+  Scripts().push_back(Script{win::ToAsciiLower(formName), std::move(script)});
 }
 
 void ClearScripts() { Scripts().clear(); }
@@ -374,7 +369,7 @@ namespace ui::automation_detail {
 
 bool RunScripts(Form& form) {
   auto& scripts = automation::Scripts();
-  std::string name = automation::Lower(form.Name());
+  std::string name = win::ToAsciiLower(form.Name());
   for (auto it = scripts.begin(); it != scripts.end(); ++it) {
     if (it->name != name) continue;
     auto run = std::move(it->run);

@@ -23,6 +23,7 @@
 #include "ui/forms.h"
 #include "vb/error.h"
 #include "vb/picture.h"
+#include "win/ascii_case.h"
 #include "win/drawing_image.h"
 
 namespace ui {
@@ -39,12 +40,6 @@ std::map<std::int32_t, std::weak_ptr<Picture::Impl>>& PictureTable() {
   return table;
 }
 std::int32_t g_nextHandle = 0x00010004;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 }  // namespace
 
@@ -389,7 +384,7 @@ void Control::changed() {
 }
 
 bool Control::HasProperty(std::string_view property) const {
-  std::string p = Lower(property);
+  std::string p = win::ToAsciiLower(property);
   if (extraHas(p)) return true;
   if (x_->behavior && x_->behavior->Has(p)) return true;
   if (p == "name" || p == "enabled" || p == "visible" || p == "tag" || p == "left" || p == "top" ||
@@ -421,7 +416,7 @@ std::vector<std::string> Control::PropertyNames() const {
 
 com::Variant Control::Get(std::string_view property) const {
   if (!HasProperty(property)) NoSuchMember(property);
-  std::string p = Lower(property);
+  std::string p = win::ToAsciiLower(property);
   if (x_->behavior) {
     com::Variant own;
     if (x_->behavior->Get(p, own)) return own;
@@ -457,7 +452,7 @@ com::Variant Control::Get(std::string_view property) const {
 
 void Control::Let(std::string_view property, const com::Variant& value) {
   if (!HasProperty(property)) NoSuchMember(property);
-  std::string p = Lower(property);
+  std::string p = win::ToAsciiLower(property);
   if (x_->behavior && x_->behavior->Let(p, value)) {
     sync();
     return;

@@ -9,6 +9,7 @@
 #include "ui/hosted.h"
 #include "ui/imagelist.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace ui {
 
@@ -92,8 +93,7 @@ class ImageListKind : public KindBehavior {
       return i;
     }
     for (long i = 1; i <= list.Count(); ++i) {
-      std::string k = list.Key(i);
-      std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return std::tolower(c); });
+      const std::string k = win::ToAsciiLower(list.Key(i));
       if (!arg.empty() && k == arg) return i;
     }
     vb::Raise(kErrElementNotFound, "ImageList", "Element not found");

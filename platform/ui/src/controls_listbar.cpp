@@ -8,18 +8,13 @@
 #include "controls_internal.h"
 #include "ui/listbar.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace ui {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 }  // namespace
 
@@ -63,9 +58,9 @@ ListBarGroup& ListBar::Group(long index) const {
 }
 
 ListBarGroup* ListBar::FindGroup(std::string_view key) const {
-  std::string k = Lower(key);
+  std::string k = win::ToAsciiLower(key);
   for (const auto& g : groups_)
-    if (!g->key_.empty() && Lower(g->key_) == k) return g.get();
+    if (!g->key_.empty() && win::ToAsciiLower(g->key_) == k) return g.get();
   return nullptr;
 }
 

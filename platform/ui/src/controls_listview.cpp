@@ -12,16 +12,13 @@
 #include "ui/imagelist.h"
 #include "ui/listview.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace ui {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 [[noreturn]] void OutOfBounds() { vb::Raise(kErrIndexOutOfBounds, "ListView", "Index out of bounds"); }
 
 bool IsNumber(const std::string& s) {
@@ -219,7 +216,7 @@ class ListViewKind : public KindBehavior, public ListView {
   long Find(const std::string& arg) {
     if (IsNumber(arg)) return std::stol(arg.substr(0, 9));
     for (std::size_t i = 0; i < items_.size(); ++i)
-      if (!arg.empty() && Lower(items_[i]->key) == arg) return static_cast<long>(i + 1);
+      if (!arg.empty() && win::ToAsciiLower(items_[i]->key) == arg) return static_cast<long>(i + 1);
     vb::Raise(kErrElementNotFound, "ListView", "Element not found");
   }
   ColumnHeader& Column(const std::string& arg) {
@@ -229,7 +226,7 @@ class ListViewKind : public KindBehavior, public ListView {
       return columns_[static_cast<std::size_t>(i - 1)];
     }
     for (auto& c : columns_)
-      if (!arg.empty() && Lower(c.key) == arg) return c;
+      if (!arg.empty() && win::ToAsciiLower(c.key) == arg) return c;
     vb::Raise(kErrElementNotFound, "ListView", "Element not found");
   }
   // Reads (value null) or sets one property of an item.

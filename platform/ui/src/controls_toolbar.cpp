@@ -16,18 +16,13 @@
 #include "controls_internal.h"
 #include "ui/toolbar.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace ui {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 // A menu that shows the control's side picture in a strip along its left edge.
 class SideMenu : public QMenu {
@@ -149,9 +144,9 @@ Tool& ToolBarControl::ToolAt(long index) const {
 }
 
 Tool* ToolBarControl::FindTool(std::string_view id) const {
-  std::string k = Lower(id);
+  std::string k = win::ToAsciiLower(id);
   for (const auto& t : tools_)
-    if (Lower(t->id_) == k) return t.get();
+    if (win::ToAsciiLower(t->id_) == k) return t.get();
   return nullptr;
 }
 
@@ -174,9 +169,9 @@ ToolBand& ToolBarControl::BandAt(long index) const {
 }
 
 ToolBand* ToolBarControl::FindBand(std::string_view name) const {
-  std::string k = Lower(name);
+  std::string k = win::ToAsciiLower(name);
   for (const auto& b : bands_)
-    if (Lower(b->name_) == k) return b.get();
+    if (win::ToAsciiLower(b->name_) == k) return b.get();
   return nullptr;
 }
 
@@ -296,7 +291,7 @@ void ToolBarControl::SyncView() {
   };
   for (const auto& band : bands_) {
     if (!band->visible_) continue;
-    if (Lower(band->name_) == Lower(kMenuBarBand)) {
+    if (win::ToAsciiLower(band->name_) == win::ToAsciiLower(kMenuBarBand)) {
       auto* bar = new QMenuBar(view);
       bar->setNativeMenuBar(false);
       for (long i = 1; i <= band->Count(); ++i) {

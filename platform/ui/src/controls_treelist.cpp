@@ -10,6 +10,7 @@
 #include "ui/hosted.h"
 #include "ui/treelist.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace ui {
 
@@ -180,8 +181,7 @@ class TreeListKind : public KindBehavior, public TreeList {
   long Find(const std::string& arg) const {
     if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) return Number(arg);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      std::string k = entries_[i].key;
-      std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return std::tolower(c); });
+      const std::string k = win::ToAsciiLower(entries_[i].key);
       if (!arg.empty() && k == arg) return static_cast<long>(i + 1);
     }
     vb::Raise(kErrElementNotFound, "TreeList", "Element not found");

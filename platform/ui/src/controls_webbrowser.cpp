@@ -18,6 +18,7 @@
 #include "ui/webbrowser.h"
 #include "vb/error.h"
 #include "vb/strings.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
@@ -32,10 +33,6 @@ namespace records = win::records;
 
 std::string LogPath() { return win::PrefixDir() + "/browser/navigations.log"; }
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string FileUrl(const std::string& windowsPath) {
   std::string p = windowsPath;
@@ -133,8 +130,9 @@ class WebBrowserKind : public KindBehavior, public WebBrowser {
 
   void Load(const std::string& url) {
     std::string address = vb::Trim(url);
-    std::string scheme = win::HasUrlScheme(address) ? Lower(address.substr(0, address.find(':'))) : std::string();
-    if (Lower(address) == "about:blank") {
+    std::string scheme =
+        win::HasUrlScheme(address) ? win::ToAsciiLower(address.substr(0, address.find(':'))) : std::string();
+    if (win::ToAsciiLower(address) == "about:blank") {
       Show("about:blank", {}, {}, QUrl());
       Complete(url);
       return;

@@ -14,6 +14,7 @@
 #include "ui/automation.h"
 #include "ui/forms.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
 #include "win/recordfile.h"
@@ -28,12 +29,6 @@ std::string Dir() { return win::PrefixDir() + "/dialogs"; }
 std::string ScriptsPath() { return Dir() + "/scripts"; }
 std::string TranscriptPath() { return Dir() + "/transcript.log"; }
 std::string ModePath() { return Dir() + "/scripted"; }
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 const char* KindName(DialogScript::Action::Kind kind) {
   switch (kind) {
@@ -112,7 +107,7 @@ bool ConsumeScript(const std::string& name, const std::string& caption, std::vec
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     std::vector<std::string> f = records::SplitFields(lines[i]);
-    if (Lower(f[0]) != Lower(name) && f[0] != caption) continue;
+    if (win::ToAsciiLower(f[0]) != win::ToAsciiLower(name) && f[0] != caption) continue;
     *actions = ParseActions(f);
     std::string rest;
     for (std::size_t j = 0; j < lines.size(); ++j) {

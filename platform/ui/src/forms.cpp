@@ -19,8 +19,9 @@
 #include "ui/app.h"
 #include "ui/formwindow.h"
 #include "ui/pointer.h"
-#include "win/sysinfo.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
+#include "win/sysinfo.h"
 
 namespace ui {
 
@@ -52,12 +53,6 @@ bool IsLive(const Form* f) {
 }
 
 void Erase(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
@@ -222,17 +217,17 @@ Control& Form::addControl(ControlKind kind, std::string name, std::string captio
 }
 
 Control* Form::Find(std::string_view name) const {
-  std::string n = Lower(name);
+  std::string n = win::ToAsciiLower(name);
   Control* best = nullptr;
   for (const auto& c : controls_)
-    if (Lower(c->Name()) == n && (!best || c->Index() < best->Index())) best = c.get();
+    if (win::ToAsciiLower(c->Name()) == n && (!best || c->Index() < best->Index())) best = c.get();
   return best;
 }
 
 Control* Form::Find(std::string_view name, int index) const {
-  std::string n = Lower(name);
+  std::string n = win::ToAsciiLower(name);
   for (const auto& c : controls_)
-    if (c->Index() == index && Lower(c->Name()) == n) return c.get();
+    if (c->Index() == index && win::ToAsciiLower(c->Name()) == n) return c.get();
   return nullptr;
 }
 
@@ -284,10 +279,10 @@ void Form::UnloadMember(std::string_view name, int index) {
 }
 
 std::vector<Control*> Form::Members(std::string_view name) const {
-  std::string n = Lower(name);
+  std::string n = win::ToAsciiLower(name);
   std::vector<Control*> out;
   for (const auto& c : controls_)
-    if (c->Index() >= 0 && Lower(c->Name()) == n) out.push_back(c.get());
+    if (c->Index() >= 0 && win::ToAsciiLower(c->Name()) == n) out.push_back(c.get());
   std::sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->Index() < b->Index(); });
   return out;
 }
@@ -369,7 +364,7 @@ void Form::SetMousePointer(int pointer) {
 }
 
 com::Variant Form::Get(std::string_view property) {
-  std::string p = Lower(property);
+  std::string p = win::ToAsciiLower(property);
   if (p == "caption") return caption_;
   if (p == "name") return name_;
   if (p == "enabled") return enabled_;
@@ -384,7 +379,7 @@ com::Variant Form::Get(std::string_view property) {
 }
 
 void Form::Let(std::string_view property, const com::Variant& value) {
-  std::string p = Lower(property);
+  std::string p = win::ToAsciiLower(property);
   if (p == "caption") {
     SetCaption(value.ToString());
   } else if (p == "enabled") {

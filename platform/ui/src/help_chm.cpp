@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "win/ascii_case.h"
 #include "win/utf8.h"
 
 namespace ui::help {
@@ -181,8 +182,7 @@ bool IsUtf8(std::string_view s) {
 // The charset a page's <meta> element names (charset="x", or content="text/html; charset=x"), in its
 // head: empty when none.
 std::string MetaCharset(std::string_view page) {
-  std::string head(page.substr(0, 4096));
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string head = win::ToAsciiLower(page.substr(0, 4096));
   for (size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
     size_t end = head.find('>', at);
     if (end == std::string::npos) break;
@@ -248,12 +248,6 @@ std::string ChmArchive::TopicOfContext(std::uint32_t context) const {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string DecodeEntities(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -266,7 +260,7 @@ std::string DecodeEntities(std::string_view s) {
       out += s[i];
       continue;
     }
-    std::string name = Lower(s.substr(i + 1, semi - i - 1));
+    std::string name = win::ToAsciiLower(s.substr(i + 1, semi - i - 1));
     std::string replacement;
     if (name == "amp") replacement = "&";
     else if (name == "lt") replacement = "<";
@@ -303,7 +297,7 @@ std::string Attribute(std::string_view tag, std::string_view wanted) {
     while (i < tag.size() && (std::isspace(static_cast<unsigned char>(tag[i])) || tag[i] == '/')) ++i;
     size_t nameStart = i;
     while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    std::string name = Lower(tag.substr(nameStart, i - nameStart));
+    std::string name = win::ToAsciiLower(tag.substr(nameStart, i - nameStart));
     while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
     std::string value;
     if (i < tag.size() && tag[i] == '=') {
@@ -346,18 +340,18 @@ std::vector<SitemapEntry> ParseSitemap(std::string_view html) {
     at = end + 1;
     size_t nameEnd = 0;
     while (nameEnd < tag.size() && !std::isspace(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
-    std::string name = Lower(tag.substr(0, nameEnd));
+    std::string name = win::ToAsciiLower(tag.substr(0, nameEnd));
     std::string_view rest = tag.substr(nameEnd);
     if (name == "ul") {
       ++depth;
     } else if (name == "/ul") {
       if (depth >= 0) --depth;
     } else if (name == "object") {
-      inEntry = Lower(Attribute(rest, "type")) == "text/sitemap";
+      inEntry = win::ToAsciiLower(Attribute(rest, "type")) == "text/sitemap";
       entry = SitemapEntry{};
       entry.depth = depth < 0 ? 0 : depth;
     } else if (name == "param" && inEntry) {
-      std::string param = Lower(Attribute(rest, "name"));
+      std::string param = win::ToAsciiLower(Attribute(rest, "name"));
       // an index keyword may list several topics: the first name and the first topic are kept
       if (param == "name" && entry.name.empty()) entry.name = Attribute(rest, "value");
       else if (param == "local" && entry.local.empty()) entry.local = Attribute(rest, "value");

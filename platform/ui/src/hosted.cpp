@@ -12,6 +12,7 @@
 #include "ui/app.h"
 #include "ui/forms.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 
 namespace ui {
 
@@ -20,13 +21,6 @@ namespace {
 std::vector<HostedControl*>& Live() {
   static std::vector<HostedControl*> v;
   return v;
-}
-
-// Equal when lower-cased (one byte for one), without copies.
-bool EqualLower(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return x == y || std::tolower(x) == std::tolower(y);
-         });
 }
 
 }  // namespace
@@ -187,7 +181,7 @@ bool HostedControl::ItemScreenRect(std::string_view, Rect&) const { return false
 
 HostedControl* HostedControl::Find(const Form& form, std::string_view name) {
   for (HostedControl* c : Live())
-    if (c->form_ == &form && EqualLower(c->name_, name)) return c;
+    if (c->form_ == &form && win::EqualAsciiNoCase(c->name_, name)) return c;
   return nullptr;
 }
 
@@ -278,7 +272,7 @@ const ImageCollection::Image& ImageCollection::Item(long index) const {
 
 long ImageCollection::IndexOfKey(std::string_view key) const {
   for (std::size_t i = 0; i < images_.size(); ++i)
-    if (!images_[i].key.empty() && EqualLower(images_[i].key, key)) return static_cast<long>(i + 1);
+    if (!images_[i].key.empty() && win::EqualAsciiNoCase(images_[i].key, key)) return static_cast<long>(i + 1);
   return -1;
 }
 

@@ -18,41 +18,13 @@ namespace {
 
 std::string LogPath() { return win::PrefixDir() + "/help/calls.log"; }
 
-// Tabs, line ends and backslashes of a field are escaped so that one call is one line.
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      char n = s[++i];
-      out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 void Record(const HelpCall& call) {
   std::string dir = win::PrefixDir() + "/help";
   win::CreateDirectory(win::WindowsPathOf(win::PrefixDir()));
   win::CreateDirectory(win::WindowsPathOf(dir));
   std::ostringstream line;
-  line << Escape(call.process) << '\t' << call.command << '\t' << call.data << '\t' << call.caller << '\t'
-       << call.result << '\t' << Escape(call.file) << '\n';
+  line << win::records::Escape(call.process) << '\t' << call.command << '\t' << call.data << '\t' << call.caller << '\t'
+       << call.result << '\t' << win::records::Escape(call.file) << '\n';
   win::records::AppendToLog(LogPath(), line.str());  // rotated at 1 MB
 }
 
@@ -109,12 +81,12 @@ std::vector<HelpCall> ReadHelpCalls() {
     f.push_back(line.substr(pos));
     if (f.size() < 6) continue;
     HelpCall c;
-    c.process = Unescape(f[0]);
+    c.process = win::records::Unescape(f[0]);
     c.command = static_cast<unsigned>(std::stoul(f[1]));
     c.data = static_cast<std::uintptr_t>(std::stoull(f[2]));
     c.caller = static_cast<HWND>(std::stoul(f[3]));
     c.result = static_cast<HWND>(std::stoul(f[4]));
-    c.file = Unescape(f[5]);
+    c.file = win::records::Unescape(f[5]);
     out.push_back(c);
   }
   return out;

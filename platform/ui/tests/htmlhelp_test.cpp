@@ -240,9 +240,11 @@ TEST_F(HtmlHelpSample, CallsAreRecorded) {
   EXPECT_EQ(ui::HtmlHelpA(0, "", ui::HH_DISPLAY_TOPIC, 0), 0u);
   EXPECT_EQ(ui::HtmlHelpA(0, nullptr, ui::HH_CLOSE_ALL, 0), 0u);
   EXPECT_TRUE(ui::OpenHelpWindows().empty());
+  const std::string oddName = "C:\\Help\\tab\there\nnew line\\0.chm";  // one call stays one line
+  EXPECT_EQ(ui::HtmlHelpA(0, oddName.c_str(), ui::HH_DISPLAY_INDEX, 0), 0u);
 
   std::vector<ui::HelpCall> calls = ui::ReadHelpCalls();
-  ASSERT_EQ(calls.size(), 5u);
+  ASSERT_EQ(calls.size(), 6u);
   EXPECT_EQ(calls[0].command, ui::HH_DISPLAY_TOC);
   EXPECT_EQ(calls[0].file, lower);
   EXPECT_EQ(calls[0].caller, 7u);
@@ -251,6 +253,7 @@ TEST_F(HtmlHelpSample, CallsAreRecorded) {
   EXPECT_EQ(calls[1].data, 1u);
   EXPECT_EQ(calls[2].result, 0u);
   EXPECT_EQ(calls[4].command, ui::HH_CLOSE_ALL);
+  EXPECT_EQ(calls[5].file, oddName);
   EXPECT_NE(calls[0].process.find('['), std::string::npos);
   ui::ClearHelpCalls();
   EXPECT_TRUE(ui::ReadHelpCalls().empty());

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "vb/error.h"
+#include "win/ascii_case.h"
+#include "win/civil_date.h"
 
 namespace vb {
 
@@ -14,31 +16,6 @@ namespace {
 constexpr long long kSerialOfUnixEpoch = 25569;  // 1970-01-01
 constexpr double kMinDate = -657434.0;           // 100-01-01
 constexpr double kMaxDate = 2958465.0;           // 9999-12-31
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int* year, int* month, int* day) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long y = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  *year = static_cast<int>(y + (m <= 2));
-  *month = static_cast<int>(m);
-  *day = static_cast<int>(d);
-}
 
 // A serial from a day number and a time fraction (the fraction always counts forward).
 double Combine(long long days, double time) {
@@ -68,8 +45,11 @@ Parts Decompose(DateTime d) {
   p.minute = static_cast<int>(secs / 60 % 60);
   p.second = static_cast<int>(secs % 60);
   long long epochDays = p.days - kSerialOfUnixEpoch;
-  CivilFromDays(epochDays, &p.year, &p.month, &p.day);
-  p.dayOfYear = static_cast<int>(epochDays - DaysFromCivil(p.year, 1, 1)) + 1;
+  const win::CivilDate date = win::CivilFromDays(epochDays);
+  p.year = static_cast<int>(date.year);
+  p.month = static_cast<int>(date.month);
+  p.day = static_cast<int>(date.day);
+  p.dayOfYear = static_cast<int>(epochDays - win::DaysFromCivil(p.year, 1, 1)) + 1;
   p.weekday = static_cast<int>(((p.days + 6) % 7 + 7) % 7);
   return p;
 }
@@ -80,7 +60,7 @@ double SerialOf(long long year, long long month, long long day) {
   long long y = year + (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12);
   m0 = ((m0 % 12) + 12) % 12;
   if (y < -1000000 || y > 1000000) Raise(5);
-  long long days = DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) + (day - 1) + kSerialOfUnixEpoch;
+  long long days = win::DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) + (day - 1) + kSerialOfUnixEpoch;
   return static_cast<double>(days);
 }
 
@@ -97,19 +77,6 @@ const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Th
 std::string Two(int v) {
   std::string s = std::to_string(v);
   return s.size() < 2 ? "0" + s : s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-bool StartsNoCase(std::string_view s, std::size_t i, std::string_view word) {
-  return s.size() - i >= word.size() && EqualsNoCase(s.substr(i, word.size()), word);
 }
 
 enum class Tok { Literal, GeneralDate, Day, Day2, DayName3, DayName, ShortDate, LongDate, WeekDay, Week, Month1,
@@ -136,10 +103,10 @@ std::vector<Token> Tokenize(std::string_view f) {
   std::size_t i = 0;
   while (i < f.size()) {
     char c = f[i];
-    char l = Lower(c);
+    char l = win::AsciiLower(c);
     auto run = [&](char letter) {
       std::size_t j = i;
-      while (j < f.size() && Lower(f[j]) == letter) ++j;
+      while (j < f.size() && win::AsciiLower(f[j]) == letter) ++j;
       std::size_t n = j - i;
       i = j;
       return n;
@@ -152,13 +119,13 @@ std::vector<Token> Tokenize(std::string_view f) {
     } else if (c == '\\') {
       if (i + 1 < f.size()) literal(f.substr(i + 1, 1));
       i += 2;
-    } else if (l == 'a' && StartsNoCase(f, i, "am/pm")) {
+    } else if (l == 'a' && win::StartsWithAsciiNoCase(f.substr(i), "am/pm")) {
       out.push_back({Tok::AmPm, std::string(f.substr(i, 2)) + "\n" + std::string(f.substr(i + 3, 2))});
       i += 5;
-    } else if (l == 'a' && StartsNoCase(f, i, "a/p")) {
+    } else if (l == 'a' && win::StartsWithAsciiNoCase(f.substr(i), "a/p")) {
       out.push_back({Tok::AmPm, std::string(f.substr(i, 1)) + "\n" + std::string(f.substr(i + 2, 1))});
       i += 3;
-    } else if (l == 'a' && StartsNoCase(f, i, "ampm")) {
+    } else if (l == 'a' && win::StartsWithAsciiNoCase(f.substr(i), "ampm")) {
       out.push_back({Tok::AmPm, "AM\nPM"});
       i += 4;
     } else if (l == 'c') {
@@ -191,7 +158,7 @@ std::vector<Token> Tokenize(std::string_view f) {
     } else if (l == 's') {
       std::size_t n = run('s');
       out.push_back({n == 1 ? Tok::Second1 : Tok::Second2, {}});
-    } else if (l == 't' && StartsNoCase(f, i, "ttttt")) {
+    } else if (l == 't' && win::StartsWithAsciiNoCase(f.substr(i), "ttttt")) {
       out.push_back({Tok::LongTime, {}});
       i += 5;
     } else {
@@ -338,13 +305,13 @@ int Weekday(DateTime d, int firstDayOfWeek) {
 
 std::string FormatDate(DateTime d, std::string_view format) {
   Parts p = Decompose(d);
-  if (format.empty() || EqualsNoCase(format, "General Date")) return GeneralDate(p);
-  if (EqualsNoCase(format, "Long Date")) return RenderPattern(p, kLongDate);
-  if (EqualsNoCase(format, "Medium Date")) return RenderPattern(p, "dd-mmm-yy");
-  if (EqualsNoCase(format, "Short Date")) return RenderPattern(p, kShortDate);
-  if (EqualsNoCase(format, "Long Time")) return RenderPattern(p, kLongTime);
-  if (EqualsNoCase(format, "Medium Time")) return RenderPattern(p, "hh:mm AM/PM");
-  if (EqualsNoCase(format, "Short Time")) return RenderPattern(p, "hh:nn");
+  if (format.empty() || win::EqualAsciiNoCase(format, "General Date")) return GeneralDate(p);
+  if (win::EqualAsciiNoCase(format, "Long Date")) return RenderPattern(p, kLongDate);
+  if (win::EqualAsciiNoCase(format, "Medium Date")) return RenderPattern(p, "dd-mmm-yy");
+  if (win::EqualAsciiNoCase(format, "Short Date")) return RenderPattern(p, kShortDate);
+  if (win::EqualAsciiNoCase(format, "Long Time")) return RenderPattern(p, kLongTime);
+  if (win::EqualAsciiNoCase(format, "Medium Time")) return RenderPattern(p, "hh:mm AM/PM");
+  if (win::EqualAsciiNoCase(format, "Short Time")) return RenderPattern(p, "hh:nn");
   return RenderPattern(p, format);
 }
 

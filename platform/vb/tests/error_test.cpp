@@ -1,7 +1,9 @@
 #include "vb/error.h"
+#include "vb/quietly.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -108,6 +110,22 @@ TEST(ErrObject, KeptPerThreadUntilCleared) {
   vb::Err().Clear();
   EXPECT_EQ(vb::Err().Number, 0);
   EXPECT_EQ(vb::Err().Description, "");
+}
+
+TEST(Quietly, DropsAVbErrorOfTheStepAndNothingElse) {
+  vb::Err().Clear();
+  int done = 0;
+  EXPECT_TRUE(vb::Quietly([&] { ++done; }));
+  // the step runs up to the error; what follows the error in the step does not
+  EXPECT_FALSE(vb::Quietly([&] {
+    ++done;
+    vb::Raise(438);
+    ++done;
+  }));
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(vb::Err().Number, 0);  // Err is the caller's to set
+  // a fault of the program is no VB error and goes on up
+  EXPECT_THROW(vb::Quietly([] { throw std::logic_error("bug"); }), std::logic_error);
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST(Case, UpperAndLower) {
   EXPECT_EQ(vb::UCase("abc D\xC3\xA9j\xC3\xA0 \xC3\xBF"), "ABC D\xC3\x89J\xC3\x80 \xC5\xB8");  // Déjà ÿ
   EXPECT_EQ(vb::LCase("\xC3\x80\xC3\x89\xC3\x8E \xC5\x92\xC5\xA0"), "\xC3\xA0\xC3\xA9\xC3\xAE \xC5\x93\xC5\xA1");
   EXPECT_EQ(vb::UCase("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");  // ß stays
+  EXPECT_EQ(vb::UCase("\xC4\xB1i"), "\xC4\xB1I");                // dotless ı stays, i is I
   EXPECT_EQ(vb::UCase("\xD0\xB0\xCE\xB1"), "\xD0\x90\xCE\x91");   // Cyrillic а, Greek α
   EXPECT_EQ(vb::UCase("a\xFF" "b"), "A\xFF" "B");                 // bytes survive
   EXPECT_EQ(vb::LCase("MiXeD 123"), "mixed 123");

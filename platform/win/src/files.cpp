@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "folder_names.h"
+#include "win/ascii_case.h"
 #include "win/locks.h"
 #include "win/paths.h"
 #include "win/shell.h"
@@ -32,8 +33,6 @@ bool Fail(DWORD e) {
   SetLastError(e);
   return false;
 }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // Windows wildcard match, case-insensitive: "*" any run, "?" one character.
 bool WildMatch(const char* p, const char* s) {
@@ -50,7 +49,7 @@ bool WildMatch(const char* p, const char* s) {
       while (*p == '?') ++p;
       return *p == 0;
     }
-    if (*p != '?' && Lower(*p) != Lower(*s)) return false;
+    if (*p != '?' && win::AsciiLower(*p) != win::AsciiLower(*s)) return false;
     ++p;
     ++s;
   }
@@ -260,9 +259,9 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     closedir(d);
     // In name order ignoring case, as an NTFS folder lists them.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                          [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) <
-                                                                      std::toupper(static_cast<unsigned char>(y)); });
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(AsciiUpper(x)) < static_cast<unsigned char>(AsciiUpper(y));
+      });
     });
     // "." and ".." first, as a directory search gives them.
     for (const char* dot : {".", ".."}) {

@@ -9,17 +9,11 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "win/ascii_case.h"
+
 namespace win::foldernames {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string Folded(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
 
 // What tells a folder's listing has not changed: any entry added, removed or renamed changes the
 // folder's modification and change times (and the folder itself may have been replaced).
@@ -57,7 +51,7 @@ bool Settled(const timespec& t, const timespec& now) {
 bool Read(const std::string& hostFolder, Listing* out) {
   DIR* d = opendir(hostFolder.empty() ? "/" : hostFolder.c_str());
   if (!d) return false;
-  while (struct dirent* e = readdir(d)) out->byFolded.emplace(Folded(e->d_name), e->d_name);
+  while (struct dirent* e = readdir(d)) out->byFolded.emplace(ToAsciiLower(e->d_name), e->d_name);
   closedir(d);
   return true;
 }
@@ -65,7 +59,7 @@ bool Read(const std::string& hostFolder, Listing* out) {
 }  // namespace
 
 std::string FindNoCase(const std::string& hostFolder, std::string_view name) {
-  const std::string folded = Folded(name);
+  const std::string folded = ToAsciiLower(name);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   struct stat st;
@@ -91,8 +85,7 @@ std::string FindNoCase(const std::string& hostFolder, std::string_view name) {
     std::string found;
     while (struct dirent* e = readdir(d)) {
       std::string_view n = e->d_name;
-      if (n.size() == folded.size() &&
-          std::equal(n.begin(), n.end(), folded.begin(), [](char a, char b) { return Lower(a) == b; })) {
+      if (EqualAsciiNoCase(n, folded)) {
         found = e->d_name;
         break;
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/shell.h"
 
@@ -16,15 +17,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
 }
 
 enum class Kind { Other, Section, Key };
@@ -106,7 +98,7 @@ bool IsHeaderOf(std::string_view raw, std::string_view section) {
   std::string_view s = Trim(raw);
   if (s.empty() || s.front() != '[') return false;
   LineView l = ParseLineView(s);
-  return l.kind == Kind::Section && SameName(l.name, section);
+  return l.kind == Kind::Section && EqualAsciiNoCase(l.name, section);
 }
 
 // Calls f with each key line of the first section of a name until f returns false. A blank name
@@ -126,7 +118,7 @@ void ForEachKey(std::string_view data, std::string_view section, F f) {
     LineView l = ParseLineView(s);
     if (l.kind == Kind::Section) {
       if (inside) return false;  // the end of the section
-      inside = SameName(l.name, section);
+      inside = EqualAsciiNoCase(l.name, section);
       return true;
     }
     return !inside || l.kind != Kind::Key || f(l);
@@ -138,7 +130,7 @@ bool FindValue(std::string_view data, std::string_view section, std::string_view
   key = Trim(key);
   bool found = false;
   ForEachKey(data, section, [&](const LineView& l) {
-    if (!SameName(l.name, key)) return true;
+    if (!EqualAsciiNoCase(l.name, key)) return true;
     found = l.hasValue;
     *value = l.value;
     return false;
@@ -157,7 +149,7 @@ struct Profile {
   int FindSection(std::string_view section) const {
     section = Trim(section);
     for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].kind == Kind::Section && SameName(lines[i].name, section)) return static_cast<int>(i);
+      if (lines[i].kind == Kind::Section && EqualAsciiNoCase(lines[i].name, section)) return static_cast<int>(i);
     return -1;
   }
   // [begin, end) of the body of a section: the lines after its header up to the next header.
@@ -366,7 +358,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   size_t keyIndex = e;
   if (haveSection)
     for (size_t i = b; i < e; ++i)
-      if (p.lines[i].kind == Kind::Key && SameName(p.lines[i].name, Trim(key))) {
+      if (p.lines[i].kind == Kind::Key && EqualAsciiNoCase(p.lines[i].name, Trim(key))) {
         keyIndex = i;
         break;
       }

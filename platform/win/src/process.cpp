@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "process_internal.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/recordfile.h"
@@ -87,16 +88,9 @@ bool HasExtension(std::string_view name) {
 std::string Expand(std::string value) {
   for (const char* var : {"%SystemRoot%", "%windir%"}) {
     for (;;) {
-      std::size_t at = std::string::npos;
-      std::size_t len = std::strlen(var);
-      for (std::size_t i = 0; i + len <= value.size() && at == std::string::npos; ++i) {
-        bool same = true;
-        for (std::size_t k = 0; k < len && same; ++k)
-          same = std::tolower(static_cast<unsigned char>(value[i + k])) == std::tolower(static_cast<unsigned char>(var[k]));
-        if (same) at = i;
-      }
+      const std::size_t at = FindAsciiNoCase(value, var);
       if (at == std::string::npos) break;
-      value.replace(at, len, "C:\\windows");
+      value.replace(at, std::strlen(var), "C:\\windows");
     }
   }
   return value;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "registry_store.h"
+#include "win/casefold.h"
 #include "win/paths.h"
 
 namespace win {
@@ -122,10 +123,6 @@ LONG CopyName(const std::string& name, char* buf, DWORD* cch) {
   buf[name.size()] = '\0';
   *cch = static_cast<DWORD>(name.size());
   return ERROR_SUCCESS;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && regstore::Fold(a) == regstore::Fold(b);
 }
 
 }  // namespace
@@ -365,7 +362,7 @@ HKEY RootKeyByName(std::string_view name) {
   };
   if (name.empty()) return 0;
   for (const auto& r : kRoots)
-    if (EqualsNoCase(name, r.full) || (*r.shortName && EqualsNoCase(name, r.shortName))) return r.key;
+    if (NamesEqualNoCase(name, r.full) || (*r.shortName && NamesEqualNoCase(name, r.shortName))) return r.key;
   return 0;
 }
 

@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "registry_store.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/registry.h"
+#include "win/utf8_text.h"
 
 namespace win {
 namespace {
@@ -21,24 +23,6 @@ struct Op {
   DWORD type = REG_NONE;
   std::string data;
 };
-
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // UTF-16LE bytes as UTF-8 (an odd last byte is dropped, a lone surrogate becomes U+FFFD).
 std::string Utf16ToUtf8(std::string_view bytes) {
@@ -66,10 +50,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && regstore::Fold(s.substr(0, prefix.size())) == regstore::Fold(prefix);
 }
 
 bool ParseHexNumber(std::string_view s, DWORD* out) {
@@ -268,7 +248,7 @@ class Parser {
       op->data.push_back('\0');
       return true;
     }
-    if (StartsWithNoCase(rest, "dword:")) {
+    if (StartsWithAsciiNoCase(rest, "dword:")) {
       DWORD v;
       if (!ParseHexNumber(Trim(rest.substr(6)), &v)) return fail("bad dword value");
       op->type = REG_DWORD;
@@ -276,7 +256,7 @@ class Parser {
                        static_cast<char>((v >> 16) & 0xff), static_cast<char>((v >> 24) & 0xff)});
       return true;
     }
-    if (StartsWithNoCase(rest, "hex")) {
+    if (StartsWithAsciiNoCase(rest, "hex")) {
       std::string_view r = rest.substr(3);
       DWORD type = REG_BINARY;
       if (!r.empty() && r.front() == '(') {
@@ -306,24 +286,6 @@ class Parser {
   bool unicode_ = false;
 };
 
-bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-    if (more == 4 || (more == 1 && c < 0xC2) || s.size() - i <= more) return false;
-    unsigned cp = more == 0 ? c : c & (0x3F >> more);
-    for (size_t k = 1; k <= more; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (d & 0x3F);
-    }
-    if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += more + 1;
-  }
-  return true;
-}
-
 // Windows-1252 text as UTF-8; the five bytes it leaves undefined stand for the C1 controls of
 // their value, as Windows converts them.
 std::string FromWindows1252(std::string_view s) {
@@ -344,7 +306,7 @@ std::string DecodeText(std::string_view text) {
     return Utf16ToUtf8(text.substr(2));
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return std::string(text.substr(3));
   // REGEDIT4 text is in the ANSI code page: a file that is not UTF-8 is Windows-1252
-  if (!ValidUtf8(text)) return FromWindows1252(text);
+  if (!IsValidUtf8(text)) return FromWindows1252(text);
   return std::string(text);
 }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "process_internal.h"
+#include "win/ascii_case.h"
 #include "win/msgbox.h"
 #include "win/paths.h"
 #include "win/types.h"
@@ -32,20 +33,6 @@ int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 bool HasControlCharacters(std::string_view s) {
@@ -189,7 +176,7 @@ std::string FileUrlPath(std::string_view url) {
     std::size_t slash = rest.find('/');
     std::string_view host = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    if (!host.empty() && Lower(host) != "localhost") path = "\\\\" + std::string(host);
+    if (!host.empty() && ToAsciiLower(host) != "localhost") path = "\\\\" + std::string(host);
   }
   // "/C:/x" names drive C:
   if (path.empty() && rest.size() >= 3 && rest[0] == '/' && std::isalpha(static_cast<unsigned char>(rest[1])) &&
@@ -222,7 +209,7 @@ bool HasUrlScheme(std::string_view text) {
 std::intptr_t ShellExecute(std::uint32_t owner, std::string_view verb, std::string_view file,
                            std::string_view parameters, std::string_view directory, int showCmd) {
   (void)parameters;
-  if (!verb.empty() && !EqualNoCase(verb, "open")) {
+  if (!verb.empty() && !EqualAsciiNoCase(verb, "open")) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return SE_ERR_NOASSOC;
   }
@@ -232,7 +219,7 @@ std::intptr_t ShellExecute(std::uint32_t owner, std::string_view verb, std::stri
   }
   std::string target, document(file);
   if (HasUrlScheme(file)) {
-    std::string scheme = Lower(file.substr(0, file.find(':')));
+    std::string scheme = ToAsciiLower(file.substr(0, file.find(':')));
     if (scheme == "http" || scheme == "https" || scheme == "mailto") {
       target = std::string(file);
     } else if (scheme == "file") {

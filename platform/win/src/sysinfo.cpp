@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "win/ascii_case.h"
 #include "win/paths.h"
 #include "win/registry.h"
 
@@ -148,13 +149,6 @@ std::string HostOf(std::string_view path) {
   return HostPath(path);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-
 }  // namespace
 
 bool GetComputerName(std::string* name) {
@@ -166,8 +160,7 @@ bool GetComputerName(std::string* name) {
   std::string n(buffer);
   n = n.substr(0, n.find('.'));
   if (n.size() > 15) n.resize(15);
-  for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
-  if (name) *name = n;
+  if (name) *name = ToAsciiUpper(n);
   return !n.empty();
 }
 
@@ -355,9 +348,9 @@ bool GetEnvironmentVariable(std::string_view name, std::string* value) {
   for (char** e = environ; e && *e; ++e) {
     std::string_view entry(*e);
     std::size_t eq = entry.find('=');
-    if (eq == std::string_view::npos || !EqualNoCase(entry.substr(0, eq), name)) continue;
+    if (eq == std::string_view::npos || !EqualAsciiNoCase(entry.substr(0, eq), name)) continue;
     std::string v(entry.substr(eq + 1));
-    if (EqualNoCase(name, "PATH")) {
+    if (EqualAsciiNoCase(name, "PATH")) {
       std::string out;
       std::size_t start = 0;
       while (start <= v.size()) {
@@ -440,7 +433,7 @@ bool ImageHasResourceType(std::string_view path, std::string_view type) {
   for (const Elf64_Shdr& s : image.sections) {
     std::string n = image.NameOf(s);
     if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0 &&
-        EqualNoCase(std::string_view(n).substr(prefix.size()), type))
+        EqualAsciiNoCase(std::string_view(n).substr(prefix.size()), type))
       return true;
   }
   return false;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <exception>
 
+#include "win/civil_date.h"
 #include "win/paths.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -79,16 +80,9 @@ void AddTime(Line& line) {
     secs += 86400;
     --days;
   }
-  // days since 1970-01-01 to a civil date
-  const long long z = days + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long day = static_cast<long>(doy - (153 * mp + 2) / 5 + 1);
-  const long month = static_cast<long>(mp < 10 ? mp + 3 : mp - 9);
-  const long year = static_cast<long>(yoe + era * 400 + (month <= 2));
+  const CivilDate date = CivilFromDays(days);
+  const long day = static_cast<long>(date.day), month = static_cast<long>(date.month),
+             year = static_cast<long>(date.year);
   const long hour = static_cast<long>(secs / 3600), minute = static_cast<long>(secs / 60 % 60),
              second = static_cast<long>(secs % 60);
   line.Number(month);

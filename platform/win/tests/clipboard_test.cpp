@@ -117,6 +117,24 @@ TEST_F(ClipboardTest, OneThreadHoldsItOpen) {
   after.join();
 }
 
+// Format names ignore case by Unicode simple case folding (one character for one).
+TEST_F(ClipboardTest, RegisteredFormatNamesMatchByUnicodeCaseFolding) {
+  struct Names {
+    const char *a, *b;
+    bool same;
+  } names[] = {{"Kitra Fold Data", "KITRA FOLD DATA", true},
+               {"\xC3\xA9t\xC3\xA9 fold", "\xC3\x89T\xC3\x89 FOLD", true},  // été, ÉTÉ
+               {"Stra\xC3\x9F"
+                "e fold",
+                "STRASSE FOLD", false},              // ß is no ss
+               {"\xC4\xB1 fold", "I fold", false}};  // dotless ı is no I
+  for (const Names& n : names) {
+    const UINT a = RegisterClipboardFormat(n.a), b = RegisterClipboardFormat(n.b);
+    ASSERT_NE(a, 0u);
+    EXPECT_EQ(a == b, n.same) << n.a << " / " << n.b;
+  }
+}
+
 TEST_F(ClipboardTest, DataStaysUntilEmptiedAndFormatsAreListed) {
   const DWORD before = GetClipboardSequenceNumber();
   ASSERT_TRUE(OpenClipboard(0));

@@ -30,6 +30,14 @@ long long SizeOf(const std::string& path) {
 
 // A log is made 0600 in a 0700 folder; one that an earlier version left 0644 is closed when next
 // written.
+TEST(Records, FieldsKeepTabsLineEndsBackslashesAndNuls) {
+  const std::string odd = std::string("C:\\x\\0\tb\r\n") + '\0' + "end\\";
+  const std::string line = win::records::JoinFields({"plain", odd, ""});
+  EXPECT_EQ(line, "plain\tC:\\\\x\\\\0\\tb\\r\\n\\0end\\\\\t\n");
+  EXPECT_EQ(win::records::SplitFields(line.substr(0, line.size() - 1)), (std::vector<std::string>{"plain", odd, ""}));
+  EXPECT_EQ(win::records::Unescape(win::records::Escape(odd)), odd);
+}
+
 TEST(Records, LogsAreTheAccountsAlone) {
   testing_support::TempPrefix prefix;
   const std::string dir = win::PrefixDir() + "/logs";

@@ -9,6 +9,7 @@
 
 #include "internal.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/types.h"
 
@@ -97,8 +98,7 @@ int WriteToString(void* context, const char* buffer, int len) {
 
 // UTF-8 text in another encoding; characters it cannot hold become character references.
 bool Encode(const std::string& utf8, const std::string& encoding, std::string* out) {
-  std::string upper = encoding;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string upper = win::ToAsciiUpper(encoding);
   if (upper.empty() || upper == "UTF-8" || upper == "UTF8") {
     *out = utf8;
     return true;
@@ -629,28 +629,23 @@ const ParseError& Document::parseError() const { return state_->parseError; }
 SelectionLanguage Document::selectionLanguage() const { return state_->language; }
 
 namespace {
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-bool TruthText(std::string_view v) { return EqualsNoCase(v, "true") || v == "-1" || v == "1"; }
+bool TruthText(std::string_view v) { return win::EqualAsciiNoCase(v, "true") || v == "-1" || v == "1"; }
 }  // namespace
 
 void Document::setProperty(std::string_view name, std::string_view value) {
-  if (EqualsNoCase(name, "SelectionLanguage")) {
-    if (EqualsNoCase(value, "XPath"))
+  if (win::EqualAsciiNoCase(name, "SelectionLanguage")) {
+    if (win::EqualAsciiNoCase(value, "XPath"))
       state_->language = SelectionLanguage::XPath;
-    else if (EqualsNoCase(value, "XSLPattern"))
+    else if (win::EqualAsciiNoCase(value, "XSLPattern"))
       state_->language = SelectionLanguage::XSLPattern;
     else
       Fail("Invalid property value: " + std::string(value));
-  } else if (EqualsNoCase(name, "SelectionNamespaces")) {
+  } else if (win::EqualAsciiNoCase(name, "SelectionNamespaces")) {
     state_->selectionNamespaces = std::string(value);
-  } else if (EqualsNoCase(name, "ProhibitDTD")) {
+  } else if (win::EqualAsciiNoCase(name, "ProhibitDTD")) {
     state_->prohibitDTD = TruthText(value);
-  } else if (EqualsNoCase(name, "NewParser") || EqualsNoCase(name, "ServerHTTPRequest") ||
-             EqualsNoCase(name, "AllowDocumentFunction") || EqualsNoCase(name, "AllowXsltScript")) {
+  } else if (win::EqualAsciiNoCase(name, "NewParser") || win::EqualAsciiNoCase(name, "ServerHTTPRequest") ||
+             win::EqualAsciiNoCase(name, "AllowDocumentFunction") || win::EqualAsciiNoCase(name, "AllowXsltScript")) {
     // kept without effect
   } else {
     Fail("Property name is invalid.");
@@ -658,10 +653,10 @@ void Document::setProperty(std::string_view name, std::string_view value) {
 }
 
 std::string Document::getProperty(std::string_view name) const {
-  if (EqualsNoCase(name, "SelectionLanguage"))
+  if (win::EqualAsciiNoCase(name, "SelectionLanguage"))
     return state_->language == SelectionLanguage::XPath ? "XPath" : "XSLPattern";
-  if (EqualsNoCase(name, "SelectionNamespaces")) return state_->selectionNamespaces;
-  if (EqualsNoCase(name, "ProhibitDTD")) return state_->prohibitDTD ? "True" : "False";
+  if (win::EqualAsciiNoCase(name, "SelectionNamespaces")) return state_->selectionNamespaces;
+  if (win::EqualAsciiNoCase(name, "ProhibitDTD")) return state_->prohibitDTD ? "True" : "False";
   Fail("Property name is invalid.");
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "internal.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/types.h"
 
@@ -230,8 +231,7 @@ bool ParseFile(DocState& st, win::HANDLE handle, const std::string& url, bool* f
 
 std::string UrlToPath(std::string_view path) {
   std::string p(path);
-  std::string lower = p.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = win::ToAsciiLower(p.substr(0, 8));
   if (lower.rfind("file:///", 0) == 0) {
     p = p.substr(8);
   } else if (lower.rfind("file://", 0) == 0) {

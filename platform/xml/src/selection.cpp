@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/ascii_case.h"
 
 namespace xml {
 
@@ -116,7 +117,7 @@ std::vector<Token> Tokenize(std::string_view p) {
       if (name.empty()) SyntaxError(p, "'$' without a name");
       if (i < p.size() && p[i] == '$') {
         ++i;
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        name = win::ToAsciiLower(name);
         push(Tok::DollarOp, name);
       } else {
         push(Tok::Variable, name);

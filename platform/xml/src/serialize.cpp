@@ -6,38 +6,11 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/xml_escape.h"
 
 namespace xml::detail {
 
 namespace {
-
-void EscapeText(const xmlChar* s, std::string* out) {
-  if (!s) return;
-  for (; *s; ++s) {
-    switch (*s) {
-      case '&': *out += "&amp;"; break;
-      case '<': *out += "&lt;"; break;
-      case '>': *out += "&gt;"; break;
-      case '\r': *out += "&#xD;"; break;
-      default: *out += static_cast<char>(*s);
-    }
-  }
-}
-
-void EscapeAttr(const std::string& s, std::string* out) {
-  for (char c : s) {
-    switch (c) {
-      case '&': *out += "&amp;"; break;
-      case '<': *out += "&lt;"; break;
-      case '>': *out += "&gt;"; break;
-      case '"': *out += "&quot;"; break;
-      case '\t': *out += "&#x9;"; break;
-      case '\n': *out += "&#xA;"; break;
-      case '\r': *out += "&#xD;"; break;
-      default: *out += c;
-    }
-  }
-}
 
 std::string AttrValue(xmlNodePtr attr) {
   xmlChar* v = xmlNodeGetContent(attr);
@@ -64,7 +37,7 @@ void WriteDeclaration(const xmlChar* prefix, const xmlChar* href, Scope* scope, 
     *out += ToString(prefix);
   }
   *out += "=\"";
-  EscapeAttr(ToString(href), out);
+  win::AppendXmlAttribute(*out, ToString(href));
   *out += '"';
   scope->emplace_back(prefix, href);
 }
@@ -109,7 +82,7 @@ void Write(xmlNodePtr n, std::string* out, Scope* scope) {
         *out += ' ';
         *out += QualifiedName(reinterpret_cast<xmlNodePtr>(a));
         *out += "=\"";
-        EscapeAttr(AttrValue(reinterpret_cast<xmlNodePtr>(a)), out);
+        win::AppendXmlAttribute(*out, AttrValue(reinterpret_cast<xmlNodePtr>(a)));
         *out += '"';
       }
       if (!n->children) {
@@ -125,17 +98,12 @@ void Write(xmlNodePtr n, std::string* out, Scope* scope) {
       scope->resize(own);
       return;
     }
-    case XML_TEXT_NODE: EscapeText(n->content, out); return;
+    case XML_TEXT_NODE:
+      if (n->content) win::AppendXmlText(*out, reinterpret_cast<const char*>(n->content));
+      return;
     case XML_CDATA_SECTION_NODE: {
-      // "]]>" cannot stand inside a section: split it across two.
-      std::string data = ToString(n->content);
       *out += "<![CDATA[";
-      size_t pos = 0;
-      for (size_t hit; (hit = data.find("]]>", pos)) != std::string::npos; pos = hit + 2) {
-        *out += data.substr(pos, hit + 2 - pos);
-        *out += "]]><![CDATA[";
-      }
-      *out += data.substr(pos);
+      *out += win::CDataContent(ToString(n->content));
       *out += "]]>";
       return;
     }
@@ -163,7 +131,7 @@ void Write(xmlNodePtr n, std::string* out, Scope* scope) {
     case XML_ATTRIBUTE_NODE:
       *out += QualifiedName(n);
       *out += "=\"";
-      EscapeAttr(AttrValue(n), out);
+      win::AppendXmlAttribute(*out, AttrValue(n));
       *out += '"';
       return;
     case XML_DOCUMENT_FRAG_NODE: WriteChildren(n, out, scope); return;

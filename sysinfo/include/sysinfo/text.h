@@ -64,11 +64,6 @@ std::string FillTemplate(std::string_view templ, const std::vector<std::string>&
 // Text operations shared by the sections.
 std::string TrimWhite(std::string_view s);   // blanks, tabs, CR, LF at both ends
 std::string TrimBlanks(std::string_view s);  // blanks at both ends
-std::string Lower(std::string_view s);
-std::string Upper(std::string_view s);
-bool EqualNoCase(std::string_view a, std::string_view b);
-bool ContainsNoCase(std::string_view text, std::string_view part);
-bool EndsWithNoCase(std::string_view text, std::string_view end);
 bool StartsWith(std::string_view text, std::string_view start);
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view with);
 std::string WithBackslash(std::string_view folder);  // a trailing "\" added when missing (and not empty)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "com/dispatch.h"
+#include "vb/quietly.h"
 
 namespace basVLMR {
 
@@ -43,8 +44,8 @@ extern DocumentFlag bSaveFlag;
 // True when the two references are one document (the same object, or the same full name).
 bool SameDocument(const com::Object& a, const com::Object& b);
 
-// Runs fn and swallows any error (VB's On Error Resume Next for one step); false when it raised.
-bool Try(const std::function<void()>& fn);
+// VB's On Error Resume Next for one step: vb::Quietly; false when it raised.
+inline bool Try(const std::function<void()>& fn) { return vb::Quietly(fn); }
 
 // The host's active document (Word) or workbook (Excel); Nothing when there is none or on error.
 com::Object ActiveDocumentOrNothing(const com::Object& app);

@@ -8,26 +8,13 @@
 #include <map>
 
 #include "model.h"
+#include "win/recordfile.h"
 
 namespace office::detail {
 namespace {
 
 constexpr const char* kMagic = "KitraCommandBars";
 constexpr const char* kVersion = "1";
-
-std::string Escape(std::string_view s) {
-  std::string r;
-  for (char c : s) {
-    switch (c) {
-      case '\\': r += "\\\\"; break;
-      case '\t': r += "\\t"; break;
-      case '\n': r += "\\n"; break;
-      case '\r': r += "\\r"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
 
 bool Unescape(std::string_view s, std::string* out) {
   out->clear();
@@ -42,6 +29,7 @@ bool Unescape(std::string_view s, std::string* out) {
       case 't': *out += '\t'; break;
       case 'n': *out += '\n'; break;
       case 'r': *out += '\r'; break;
+      case '0': *out += '\0'; break;
       default: return false;
     }
   }
@@ -118,7 +106,7 @@ void WriteControls(const Bar& bar, int depth, std::string* out) {
                                   link};
     for (std::size_t i = 0; i < f.size(); ++i) {
       if (i) *out += '\t';
-      *out += i >= 19 && i <= 20 ? f[i] : Escape(f[i]);
+      *out += i >= 19 && i <= 20 ? f[i] : win::records::Escape(f[i]);
     }
     *out += '\n';
     if (c->popup && !c->popup->listed && depth < 16) WriteControls(*c->popup, depth + 1, out);
@@ -137,7 +125,7 @@ std::string SerializeBars(const std::vector<std::shared_ptr<Bar>>& bars) {
                                   std::to_string(b->height), std::to_string(b->protection)};
     for (std::size_t i = 0; i < f.size(); ++i) {
       if (i) out += '\t';
-      out += Escape(f[i]);
+      out += win::records::Escape(f[i]);
     }
     out += '\n';
     WriteControls(*b, 1, &out);

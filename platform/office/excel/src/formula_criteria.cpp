@@ -8,18 +8,14 @@
 
 #include "formula_eval_internal.h"
 #include "win/casefold.h"
+#include "win/utf8_text.h"
 
 namespace office::excel::eval {
 
 std::vector<std::string> Characters(std::string_view s) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-    if (n > 1 && c < 0xC2) n = 1;
-    bool valid = i + n <= s.size();
-    for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (!valid) n = 1;
+    const std::size_t n = win::Utf8CharLength(s, i);
     out.emplace_back(s.substr(i, n));
     i += n;
   }

@@ -2,6 +2,7 @@
 #include "office/excel/text_wrap.h"
 
 #include "office/excel/number_format.h"
+#include "win/utf8_text.h"
 
 namespace office::excel {
 
@@ -10,13 +11,6 @@ namespace {
 std::function<double(const std::string&, const Format&)>& Measure() {
   static std::function<double(const std::string&, const Format&)> m;
   return m;
-}
-
-// The byte length of the UTF-8 character at i.
-std::size_t CharAt(const std::string& s, std::size_t i) {
-  std::size_t n = 1;
-  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
-  return n;
 }
 
 void Paragraph(const std::string& text, double width, const std::function<double(const std::string&)>& measure,
@@ -47,7 +41,7 @@ void Paragraph(const std::string& text, double width, const std::function<double
     }
     // a word wider than the cell: as many characters as fit on each line, one at least
     for (std::size_t k = 0; k < word.size();) {
-      const std::size_t n = CharAt(word, k);
+      const std::size_t n = win::Utf8CharLength(word, k);
       const std::string ch = word.substr(k, n);
       if (!line.empty() && measure(line + ch) > width) {
         out.push_back(line);

@@ -112,8 +112,9 @@ std::shared_ptr<AddIn> AddIns::item(const com::Variant& index) {
   if (index.IsString()) {
     std::string key = index.ToString();
     for (auto& a : live)
-      if (SameText(a->file().name, key) || SameText(WithoutExtension(a->file().name), key) ||
-          SameText(a->file().path, key) || (app_->kind() == Host::Excel && SameText(a->file().title, key)))
+      if (EqualAsciiNoCase(a->file().name, key) || EqualAsciiNoCase(WithoutExtension(a->file().name), key) ||
+          EqualAsciiNoCase(a->file().path, key) ||
+          (app_->kind() == Host::Excel && EqualAsciiNoCase(a->file().title, key)))
         return a;
   } else {
     std::int32_t n = index.ToLong();
@@ -136,7 +137,7 @@ std::shared_ptr<AddIn> AddIns::Add(const std::string& fileName, bool install, bo
     path = copy;
   }
   for (auto& a : items_) {
-    if (!a->deleted() && SameText(a->file().path, path)) {
+    if (!a->deleted() && EqualAsciiNoCase(a->file().path, path)) {
       if (install) a->SetInstalled(true);
       return a;
     }
@@ -235,7 +236,8 @@ Templates::Templates(Application* app) : DispatchBase("Templates"), app_(app) {
     std::vector<std::shared_ptr<Template>> list = all();
     if (a[0].IsString()) {
       for (auto& t : list)
-        if (SameText(t->name(), a.String(0)) || SameText(t->fullName(), a.String(0))) return com::Variant(t->Me());
+        if (EqualAsciiNoCase(t->name(), a.String(0)) || EqualAsciiNoCase(t->fullName(), a.String(0)))
+          return com::Variant(t->Me());
     } else {
       std::int32_t n = a.Long(0);
       if (n >= 1 && n <= static_cast<std::int32_t>(list.size())) return com::Variant(list[n - 1]->Me());
@@ -255,7 +257,7 @@ std::shared_ptr<Template> Templates::normal() { return items_[0]; }
 std::shared_ptr<Template> Templates::Open(const std::string& fullName) {
   std::string path = win::FullPathName(fullName);
   for (auto& t : items_)
-    if (SameText(t->fullName(), path)) return t;
+    if (EqualAsciiNoCase(t->fullName(), path)) return t;
   auto t = std::make_shared<Template>(app_, path);
   items_.push_back(t);
   return t;
@@ -265,7 +267,7 @@ std::vector<std::shared_ptr<Template>> Templates::all() {
   std::vector<std::shared_ptr<Template>> out = items_;
   for (auto& a : app_->addIns().installed()) {
     bool listed = false;
-    for (auto& t : out) listed = listed || SameText(t->fullName(), a->file().path);
+    for (auto& t : out) listed = listed || EqualAsciiNoCase(t->fullName(), a->file().path);
     if (!listed) out.push_back(Open(a->file().path));
   }
   return out;
@@ -283,8 +285,8 @@ const Macro* Resolve(Application& app, const std::string& fullName, const MacroF
   }
   for (const MacroFile* f : app.macroFiles()) {
     if (!f || !f->valid) continue;
-    if (!restrict.empty() && !SameText(f->name, restrict) && !SameText(WithoutExtension(f->name), restrict) &&
-        !SameText(f->path, restrict))
+    if (!restrict.empty() && !EqualAsciiNoCase(f->name, restrict) &&
+        !EqualAsciiNoCase(WithoutExtension(f->name), restrict) && !EqualAsciiNoCase(f->path, restrict))
       continue;
     if (const Macro* m = FindMacro(*f, name)) {
       *file = f;

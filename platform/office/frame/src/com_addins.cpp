@@ -140,7 +140,7 @@ std::shared_ptr<ComAddIn> ComAddIns::item(const com::Variant& index) {
   if (index.IsMissing()) com::RaiseError(449);
   if (index.Type() == com::vbString) {
     for (auto& i : items_)
-      if (SameText(i->progId(), index.ToString())) return i;
+      if (EqualAsciiNoCase(i->progId(), index.ToString())) return i;
   } else {
     std::int32_t n = index.ToLong();
     if (n >= 1 && n <= static_cast<std::int32_t>(items_.size())) return items_[n - 1];
@@ -197,7 +197,7 @@ std::string ComAddIns::CurrentAddIn() const {
 
 void ComAddIns::LoadOnDemand(const std::string& progId) {
   for (auto& a : items_) {
-    if (!SameText(a->progId(), progId) || a->connected() || !(a->loadBehavior() & 8)) continue;
+    if (!EqualAsciiNoCase(a->progId(), progId) || a->connected() || !(a->loadBehavior() & 8)) continue;
     if (a->Connect(ext_cm_AfterStartup)) UpdateOthers(nullptr);
   }
 }

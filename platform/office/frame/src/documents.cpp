@@ -197,7 +197,7 @@ void Document::raiseActivation(bool activate) {
 std::shared_ptr<Template> Document::attachedTemplate() {
   if (!app_->templates()) return nullptr;
   const std::string& t = file_->meta().templatePath();
-  if (t.empty() || SameText(t, NormalTemplatePath())) return app_->templates()->normal();
+  if (t.empty() || EqualAsciiNoCase(t, NormalTemplatePath())) return app_->templates()->normal();
   return app_->templates()->Open(t);
 }
 
@@ -271,7 +271,7 @@ bool Document::saveTo(const std::string& given, bool saveAsUI, bool asTemplate,
   CheckFileName(*app_, path);
   // The file stays held from before the new one replaces it: another save's target is taken first.
   HeldFile target;
-  const bool ownHold = SameText(path, path_) && hold_ != win::INVALID_HANDLE_VALUE;
+  const bool ownHold = EqualAsciiNoCase(path, path_) && hold_ != win::INVALID_HANDLE_VALUE;
   if (!ownHold && !TakeFile(path, &target.h)) {
     RaiseHost(*app_, 5356,
               word ? "Word cannot save this file because it is already open elsewhere.\r(" + path + ")"
@@ -448,8 +448,8 @@ std::shared_ptr<Document> Documents::item(const com::Variant& index) {
 
 std::shared_ptr<Document> Documents::Find(const std::string& key) const {
   for (auto& d : items_)
-    if (SameText(d->name(), key) || SameText(d->fullName(), key) ||
-        (app_->kind() == Host::Excel && SameText(WithoutExtension(d->name()), key)))
+    if (EqualAsciiNoCase(d->name(), key) || EqualAsciiNoCase(d->fullName(), key) ||
+        (app_->kind() == Host::Excel && EqualAsciiNoCase(WithoutExtension(d->name()), key)))
       return d;
   return nullptr;
 }
@@ -508,7 +508,7 @@ std::shared_ptr<Document> Documents::Open(const std::string& fileName, bool read
   std::string path = win::FullPathName(fileName);
   CheckFileName(*app_, path);
   for (auto& d : items_)
-    if (SameText(d->path(), path)) {
+    if (EqualAsciiNoCase(d->path(), path)) {
       Activate(d);
       return d;
     }

@@ -44,9 +44,10 @@ xmlNode* FindMacros(xmlNode* n) {
 }
 
 com::Variant Typed(const std::string& text, const std::string& type) {
-  if (SameText(type, "Long")) return com::Variant::Long(static_cast<std::int32_t>(std::atol(text.c_str())));
-  if (SameText(type, "Double")) return com::Variant(std::atof(text.c_str()));
-  if (SameText(type, "Boolean")) return com::Variant(SameText(text, "True") || text == "-1" || text == "1");
+  if (EqualAsciiNoCase(type, "Long")) return com::Variant::Long(static_cast<std::int32_t>(std::atol(text.c_str())));
+  if (EqualAsciiNoCase(type, "Double")) return com::Variant(std::atof(text.c_str()));
+  if (EqualAsciiNoCase(type, "Boolean"))
+    return com::Variant(EqualAsciiNoCase(text, "True") || text == "-1" || text == "1");
   return com::Variant(text);
 }
 
@@ -114,7 +115,7 @@ const Macro* FindMacro(const MacroFile& file, const std::string& name) {
   std::string last = name;
   if (std::size_t dot = name.rfind('.'); dot != std::string::npos) last = name.substr(dot + 1);
   for (const Macro& m : file.macros)
-    if (SameText(m.name, name) || SameText(m.name, last)) return &m;
+    if (EqualAsciiNoCase(m.name, name) || EqualAsciiNoCase(m.name, last)) return &m;
   return nullptr;
 }
 

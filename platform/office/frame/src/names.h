@@ -1,16 +1,13 @@
-// Name helpers of the frame: case-insensitive comparison and the parts of a Windows path.
+// Name helpers of the frame: comparison ignoring ASCII case and the parts of a Windows path.
 #pragma once
-#include <cctype>
 #include <string>
+
+#include "win/ascii_case.h"
 
 namespace office::names {
 
-inline bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using win::EqualAsciiNoCase;
+
 inline std::string FolderOf(const std::string& path) {
   std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash);

@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "ui/app.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/registry.h"
@@ -34,11 +35,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string Trimmed(const std::string& s) {
   std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
@@ -231,21 +227,21 @@ std::string CannotWrite(const std::string& file) {
 std::vector<std::string> Printers() {
   std::vector<std::string> out{kPdfPrinter};
   for (std::string& p : CupsPrinters())
-    if (Lower(p) != Lower(kPdfPrinter)) out.push_back(std::move(p));
+    if (win::ToAsciiLower(p) != win::ToAsciiLower(kPdfPrinter)) out.push_back(std::move(p));
   return out;
 }
 
 std::string FindPrinter(const std::string& name) {
-  std::string wanted = Lower(Trimmed(name));
+  std::string wanted = win::ToAsciiLower(Trimmed(name));
   if (wanted.empty()) return {};
   const std::vector<std::string> all = Printers();
   for (const std::string& p : all)
-    if (Lower(p) == wanted) return p;
+    if (win::ToAsciiLower(p) == wanted) return p;
   // "<printer> on <port>"
   std::size_t on = wanted.rfind(" on ");
   if (on != std::string::npos)
     for (const std::string& p : all)
-      if (Lower(p) == wanted.substr(0, on)) return p;
+      if (win::ToAsciiLower(p) == wanted.substr(0, on)) return p;
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "internal.h"
+#include "win/roman_numerals.h"
 
 namespace office::word {
 
@@ -23,18 +24,6 @@ const ListLevel& LevelOf(const ListStyle* style, int level, ListLevel& scratch) 
   if (style && level >= 1 && level <= static_cast<int>(style->levels.size())) return style->levels[static_cast<std::size_t>(level - 1)];
   scratch = PlainLevel(level);
   return scratch;
-}
-
-std::string Roman(int n, bool upper) {
-  static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                                                       {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                                                       {5, "v"},    {4, "iv"},   {1, "i"}};
-  std::string out;
-  for (auto [v, s] : digits)
-    for (; n >= v; n -= v) out += s;
-  if (upper)
-    for (char& ch : out) ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
 }
 
 }  // namespace
@@ -55,7 +44,7 @@ std::string FormatListNumber(int value, const std::string& format, bool letterSy
     for (int n = value; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>(base + (n - 1) % 26));
     return out;
   }
-  if ((format == "i" || format == "I") && value < 4000) return Roman(value, format == "I");
+  if ((format == "i" || format == "I") && value < 4000) return win::RomanNumeral(value, format == "I");
   return std::to_string(value);
 }
 

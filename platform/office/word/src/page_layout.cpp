@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "layout_keys.h"
+#include "win/roman_numerals.h"
 
 namespace office::word::layout {
 
@@ -439,23 +440,13 @@ class Builder {
  public:
   // The number a note's reference shows: footnotes 1, 2, 3, endnotes i, ii, iii, comments [1].
   static QString NoteLabel(int type, int n) {
-    if (type == kEndnotes) return Roman(n);
+    if (type == kEndnotes) return QString::fromStdString(win::RomanNumeral(n));
     if (type == kComments) return QStringLiteral("[%1]").arg(n);
     return QString::number(n);
   }
   QString noteLabel_;  // the number the note story being built starts with
 
  private:
-  static QString Roman(int n) {
-    static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                                                         {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                                                         {5, "v"},    {4, "iv"},   {1, "i"}};
-    QString out;
-    for (auto [v, s] : digits)
-      for (; n >= v; n -= v) out += QLatin1String(s);
-    return out;
-  }
-
   // Moves the shaping of an equal block of the last layout into b (its positions are b's).
   static void Adopt(Block& o, Block& b) {
     std::vector<Paragraph*> from, to;
