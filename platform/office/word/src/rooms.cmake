@@ -3,6 +3,6 @@
 include(${CMAKE_CURRENT_SOURCE_DIR}/../cmake/rooms.cmake)
 kitra_office_rooms_complete(kitra_office_word)
 kitra_office_room(kitra_office_word model)
-kitra_office_room(kitra_office_word odf ON model SEES objects)
-kitra_office_room(kitra_office_word layout ON model SEES objects)
+kitra_office_room(kitra_office_word odf ON model)
+kitra_office_room(kitra_office_word layout ON model)
 kitra_office_room(kitra_office_word objects ON model odf layout)
