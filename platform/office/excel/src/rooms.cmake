@@ -7,3 +7,6 @@ kitra_office_room(kitra_office_excel model)
 kitra_office_room(kitra_office_excel odf ON model)
 kitra_office_room(kitra_office_excel layout ON model)
 kitra_office_room(kitra_office_excel objects ON model odf layout)
+kitra_office_rooms_test(kitra_office_excel office_excel_rooms.Includes.EachRoomReachesOnlyTheRoomsBelowIt
+  HEADERS model=model.h,formula.h,number_format.h,text_wrap.h odf=odf_spreadsheet.h layout=grid_view.h
+          objects=objects.h,host_model.h)

@@ -6,3 +6,5 @@ kitra_office_room(kitra_office_word model)
 kitra_office_room(kitra_office_word odf ON model)
 kitra_office_room(kitra_office_word layout ON model)
 kitra_office_room(kitra_office_word objects ON model odf layout)
+kitra_office_rooms_test(kitra_office_word office_word_rooms.Includes.EachRoomReachesOnlyTheRoomsBelowIt
+  HEADERS model=model.h,chunked.h odf=odf_text.h objects=objects.h,host.h,document_widget.h)
