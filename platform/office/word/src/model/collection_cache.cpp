@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "internal.h"
+#include "content_rules.h"
 
 namespace office::word {
 
