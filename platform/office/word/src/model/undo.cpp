@@ -12,14 +12,14 @@ Content::Edit::Edit(Content& c) : c_(c) { ++c_.depth_; }
 Content::Edit::~Edit() {
   if (--c_.depth_ == 0 && c_.touched_) {
     c_.touched_ = false;
-    c_.DropIndex();
+    c_.DropCaches();
     c_.Changed();
   }
 }
 
 void Content::Touch() {
   constexpr std::size_t kMaxUndo = 200;
-  DropIndex();
+  DropCaches();
   if (depth_ > 0 && touched_) return;
   if (!undo_.empty()) Trim(undo_.back());
   undo_.push_back(Record{s_});
@@ -81,7 +81,7 @@ void Content::Exchange(Record& r) {
 }
 
 bool Content::Undo(int times) {
-  DropIndex();
+  DropCaches();
   int done = 0;
   for (; done < times && !undo_.empty(); ++done) {
     Record r = std::move(undo_.back());
@@ -96,7 +96,7 @@ bool Content::Undo(int times) {
 }
 
 bool Content::Redo(int times) {
-  DropIndex();
+  DropCaches();
   int done = 0;
   for (; done < times && !redo_.empty(); ++done) {
     Record r = std::move(redo_.back());
