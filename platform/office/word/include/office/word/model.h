@@ -366,9 +366,9 @@ class Content {
   Content();
   // What the file last read held beyond the model, for the writer to keep (null for none).
   std::shared_ptr<const KeptFile> kept;
-  // The state to change: the collections' index is dropped (see UnitIndex).
+  // The state to change: the collections' cache is dropped (see UnitIndex).
   State& state() {
-    DropIndex();
+    DropCaches();
     return s_;
   }
   const State& state() const { return s_; }
@@ -551,9 +551,9 @@ class Content {
   const std::string* Variable(std::string_view name) const;
   void SetVariable(std::string_view name, std::string value);  // "" removes it
 
-  // --- the collections' index, made at its first use and dropped at every change (Touch, Undo, the
+  // --- the collections' cache, made at its first use and dropped at every change (Touch, Undo, the
   // end of an Edit that changed something, and every non-const state() or story()); what a caller
-  // took stays as it was. A Story& held from before the index was asked for must be taken again
+  // took stays as it was. A Story& held from before the cache was asked for must be taken again
   // before it is changed.
   using UnitSpans = std::vector<std::pair<long, long>>;
   // A story's paragraphs (not those a row mark ends), words or sentences (wdParagraph, wdWord,
@@ -583,15 +583,15 @@ class Content {
   void MergeSections(int first, int count);
   void SettleRevisions(bool accept);
   void Changed();
-  void DropIndex() const {
-    if (!index_.empty()) index_.clear();
+  void DropCaches() const {
+    if (!caches_.empty()) caches_.clear();
     bookmarkOrder_.reset();
     pagination_.reset();
   }
-  struct StoryIndex;
-  StoryIndex& IndexOf(const Story& st, std::uint32_t id) const;
+  struct StoryCache;
+  StoryCache& CacheOf(const Story& st, std::uint32_t id) const;
   State s_;
-  mutable std::map<std::uint32_t, std::shared_ptr<StoryIndex>> index_;
+  mutable std::map<std::uint32_t, std::shared_ptr<StoryCache>> caches_;
   mutable std::shared_ptr<const std::vector<std::string>> bookmarkOrder_;
   // The print layout's pages of the main text, made at the first question about pages.
   struct Pagination;

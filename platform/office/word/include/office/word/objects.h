@@ -15,6 +15,7 @@
 #include "com/dispatch.h"
 #include "office/document_file.h"
 #include "office/word/model.h"
+#include "office/word/odf_text.h"
 
 namespace office {
 class DocumentFile;
@@ -103,18 +104,5 @@ std::shared_ptr<WindowObject> NewWindow(const std::shared_ptr<DocContext>& ctx);
 
 // The Options object over application-wide options.
 com::Object NewOptions(const std::shared_ptr<AppOptions>& options);
-
-// Reading and writing the model's part of a flat ODF text document: office:text (paragraphs, spans,
-// tables, bookmarks, notes, comments, frames with embedded pictures, tracked changes, fields),
-// office:styles (the styles with their parents), the text automatic styles, and the document
-// variables (held by the file's metadata). What ODF has no element for is in the kz namespace.
-// Writes the content into the file, replacing what an earlier write put there.
-void WriteDocument(const Content& content, office::DocumentFile& file);
-// Reads the content of a file into a fresh model; throws vb::Error 5792 ("The file appears to be
-// corrupted.") for a body it cannot read. Style bases that are missing or loop are cut.
-void ReadDocument(Content& content, office::DocumentFile& file);
-// A whole flat text document, for tests and simple callers; the same content gives the same text.
-std::string SaveFlatOdf(const Content& content);
-std::shared_ptr<Content> LoadFlatOdf(std::string_view xml);
 
 }  // namespace office::word

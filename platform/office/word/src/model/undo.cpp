@@ -18,13 +18,13 @@ Content::Edit::Edit(Content& c) : c_(c) { ++c_.depth_; }
 Content::Edit::~Edit() {
   if (--c_.depth_ == 0 && c_.touched_) {
     c_.touched_ = false;
-    c_.DropIndex();
+    c_.DropCaches();
     c_.Changed();
   }
 }
 
 void Content::Touch() {
-  DropIndex();
+  DropCaches();
   if (depth_ > 0 && touched_) return;
   if (!undo_.empty()) Trim(undo_.back());
   undo_.push_back(Record{s_});
@@ -86,7 +86,7 @@ void Content::Exchange(Record& r) {
 }
 
 bool Content::Undo(int times) {
-  DropIndex();
+  DropCaches();
   int done = 0;
   for (; done < times && !undo_.empty(); ++done) {
     Record r = std::move(undo_.back());
@@ -101,7 +101,7 @@ bool Content::Undo(int times) {
 }
 
 bool Content::Redo(int times) {
-  DropIndex();
+  DropCaches();
   int done = 0;
   for (; done < times && !redo_.empty(); ++done) {
     Record r = std::move(redo_.back());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content_rules.h"
 #include "office/word/objects.h"
 
 namespace office::word {
@@ -124,8 +125,6 @@ com::Object NotesCollection(const std::shared_ptr<DocContext>& ctx, int type);
 com::Object ShapesCollection(const std::shared_ptr<DocContext>& ctx);
 com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx);
 com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx);
-// The story of a section's header or footer of a story type; 0 when absent unless create.
-std::uint32_t HeaderFooterStory(Content& c, int section, int storyType, bool create);
 // Adds a table of rows x columns at a position (splitting its paragraph); returns the table id.
 std::uint32_t AddTable(Content& c, std::uint32_t story, long at, int rows, int columns);
 // Inserts rows before row index `before` (count, copying the cell formats of row `model`).
@@ -141,59 +140,21 @@ std::string StyleOfRange(const Content& c, std::uint32_t story, long start, long
 // The text of a variable-holding field, a date, a macro button.
 void UpdateFieldsIn(Content& c, std::uint32_t story, long start, long end);
 
-// Paragraph alignment (WdParagraphAlignment): a style's (its own or its base's), a paragraph mark's
-// (its own or its style's), of the paragraphs touching [start, end) (wdUndefined when mixed).
-int StyleAlignment(const Content& c, const std::string& style);
-int ParagraphAlignment(const Content& c, const Element& mark);
-// A paragraph's tab stops: its own, else its style's (or its base's), in order.
-std::vector<TabStop> ParagraphTabs(const Content& c, const Element& mark);
-// A paragraph's line spacing (WdLineSpacing and points: its own, else its style's, else single), and
-// whether a page break comes before and after it.
-std::pair<int, double> ParagraphLineSpacing(const Content& c, const Element& mark);
-// The results of the fields Word updates when it prints: DATE, TIME and FILENAME (the document's
-// name, with \p its full name). Not an edit to undo.
-void UpdatePrintedFields(Content& c, const std::string& name, const std::string& fullName);
-std::pair<bool, bool> ParagraphPageBreaks(const Content& c, const Element& mark);
-// A paragraph's (or a style's) space above and below and its indents, each member set: its own,
-// else its style's (or its base's), else 0.
-ParaSpacing ParagraphSpacing(const Content& c, const Element& mark);
-ParaSpacing StyleSpacing(const Content& c, const std::string& style);
+// The alignment of the paragraphs touching [start, end) (wdUndefined when mixed).
 int RangeAlignment(const Content& c, std::uint32_t story, long start, long end);
 // Gives the paragraphs touching [start, end) an alignment of their own (raises where protected).
 void SetRangeAlignment(Content& c, std::uint32_t story, long start, long end, int alignment);
+// The results of the fields Word updates when it prints: DATE, TIME and FILENAME (the document's
+// name, with \p its full name). Not an edit to undo.
+void UpdatePrintedFields(Content& c, const std::string& name, const std::string& fullName);
 // Alignment, ParagraphFormat and Format of a range; ParagraphFormat of a style.
 void AddParagraphFormatMembers(RangeObject& r);
 com::Object NewStyleParagraphFormat(const std::shared_ptr<DocContext>& ctx, const std::string& style);
 
-// Headers and footers of the first page and of even pages: whether a section's PageSetup shows a
-// story type (the primary ones always), which one a page takes (pageNumber counts from 1 through
-// the document), and the setting turned on or off (odd and even pages for every section at once).
-bool HeaderFooterInUse(const Section& s, int storyType);
-int PageHeaderFooterType(const Section& s, bool header, bool firstOfSection, int pageNumber);
-void SetHeaderFooterInUse(Content& c, int section, int storyType, bool on);
-// The section whose header or footer of a story type a section shows: itself, or the one its
-// LinkToPrevious leads back to.
-int HeaderFooterSource(const State& s, int section, int storyType);
-// Whether a section's first page is a page of its own: not after a continuous break into a page of
-// the same size and orientation.
-bool StartsPage(const State& s, std::size_t section);
-// The WdSectionStart of the section after a section break of a WdBreakType.
-int SectionStartOfBreak(int breakType);
-// Empty stories for the first-page and even-pages headers and footers in use that have none.
-void AddUsedHeadersFooters(Content& c);
-// 1 for a PAGE field, 2 for NUMPAGES (their results are the page's number and the page count), 0
-// for any other position.
-int PageFieldKind(const State& s, const Element& e);
 // PageSetup of a section (section -1: of the whole document).
 com::Object NewPageSetup(const std::shared_ptr<DocContext>& ctx, int section);
 
-// Lists: the numbers of a story's list paragraphs in order (Content::ListIndex), a number in a
-// level's format ("1", "a", "A", "i", "I"), the ListFormat of a range and the document's Lists.
-std::vector<Content::ListNumber> NumberLists(const Content& c, const Story& st);
-std::string FormatListNumber(int value, const std::string& format, bool letterSync);
-// The level of its list style a list paragraph's extras stand for (a plain numbered level when the
-// style is missing).
-ListLevel ListLevelOf(const Content& c, const ParaExtra& x);
+// The ListFormat of a range and the document's Lists.
 void AddListFormatMembers(RangeObject& r);
 com::Object ListsCollection(const std::shared_ptr<DocContext>& ctx);
 // The paragraphs of [start, end) of a story that are list paragraphs: in a list, or of a style that

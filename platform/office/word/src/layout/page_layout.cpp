@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "internal.h"
+#include "content_rules.h"
 #include "layout_keys.h"
 #include "win/roman_numerals.h"
 

@@ -1,13 +1,13 @@
-// The collections' index: what Count and Item of the story's collections read, made once a change.
+// The collections' cache: what Count and Item of the story's collections read, made once a change.
 #include <algorithm>
 #include <cctype>
 
-#include "internal.h"
+#include "content_rules.h"
 
 namespace office::word {
 
-struct Content::StoryIndex {
-  // What the index was made from: a story whose text changed is indexed again.
+struct Content::StoryCache {
+  // What the cache was made from: a story whose text changed is cached again.
   std::uint64_t stamp = 0;
   std::size_t size = 0;
   std::shared_ptr<const UnitSpans> paragraphs, words, sentences;
@@ -100,10 +100,10 @@ std::shared_ptr<const T> Kept(std::shared_ptr<const T>& slot, Make make) {
 
 }  // namespace
 
-Content::StoryIndex& Content::IndexOf(const Story& st, std::uint32_t id) const {
-  auto& slot = index_[id];
+Content::StoryCache& Content::CacheOf(const Story& st, std::uint32_t id) const {
+  auto& slot = caches_[id];
   if (!slot || slot->stamp != st.text.stamp() || slot->size != st.text.size()) {
-    slot = std::make_shared<StoryIndex>();
+    slot = std::make_shared<StoryCache>();
     slot->stamp = st.text.stamp();
     slot->size = st.text.size();
   }
@@ -113,7 +113,7 @@ Content::StoryIndex& Content::IndexOf(const Story& st, std::uint32_t id) const {
 std::shared_ptr<const Content::UnitSpans> Content::UnitIndex(std::uint32_t id, int unit) const {
   const Story* st = findStory(id);
   if (!st) return std::make_shared<const UnitSpans>();
-  StoryIndex& x = IndexOf(*st, id);
+  StoryCache& x = CacheOf(*st, id);
   if (unit == wdWord) return Kept(x.words, [st] { return WordsOf(*st); });
   if (unit == wdSentence) return Kept(x.sentences, [st] { return SentencesOf(*st); });
   return Kept(x.paragraphs, [st] { return ParagraphsOf(*st); });
@@ -122,20 +122,20 @@ std::shared_ptr<const Content::UnitSpans> Content::UnitIndex(std::uint32_t id, i
 std::shared_ptr<const std::vector<TableView>> Content::TableIndex(std::uint32_t id) const {
   const Story* st = findStory(id);
   if (!st) return std::make_shared<const std::vector<TableView>>();
-  return Kept(IndexOf(*st, id).tables, [this, id] { return Tables(id); });
+  return Kept(CacheOf(*st, id).tables, [this, id] { return Tables(id); });
 }
 
 std::shared_ptr<const Content::ObjectSpots> Content::ObjectIndex(std::uint32_t id, char32_t kind) const {
   const Story* st = findStory(id);
   if (!st) return std::make_shared<const ObjectSpots>();
-  StoryIndex& x = IndexOf(*st, id);
+  StoryCache& x = CacheOf(*st, id);
   return Kept(kind == kPicture ? x.pictures : x.fields, [st, kind] { return SpotsOf(*st, kind); });
 }
 
 std::shared_ptr<const std::vector<Content::ListNumber>> Content::ListIndex(std::uint32_t id) const {
   const Story* st = findStory(id);
   if (!st) return std::make_shared<const std::vector<ListNumber>>();
-  return Kept(IndexOf(*st, id).lists, [this, st] { return NumberLists(*this, *st); });
+  return Kept(CacheOf(*st, id).lists, [this, st] { return NumberLists(*this, *st); });
 }
 
 std::optional<Content::ListNumber> Content::ListNumberAt(std::uint32_t story, long mark) const {

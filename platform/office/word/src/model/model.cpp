@@ -195,7 +195,7 @@ void Content::Shrink(std::uint32_t story, long a, long b) {
 
 // --- stories ----------------------------------------------------------------------------------
 Story& Content::story(std::uint32_t id) {
-  DropIndex();
+  DropCaches();
   auto it = s_.stories.find(id);
   if (it == s_.stories.end()) Raise(err::NotAvailable);
   return it->second;

@@ -13,9 +13,10 @@
 #include <tuple>
 #include <utility>
 
-#include "internal.h"
+#include "content_rules.h"
 #include "odf_keep.h"
 #include "odf_names.h"
+#include "office/word/odf_text.h"
 #include "win/utf8.h"
 
 namespace office::word {

@@ -9,69 +9,6 @@
 
 namespace office::word {
 
-int PageFieldKind(const State& s, const Element& e) {
-  if (e.c != kField) return 0;
-  auto it = s.fields.find(e.obj);
-  if (it == s.fields.end()) return 0;
-  const std::string& code = it->second.code;
-  const std::size_t a = code.find_first_not_of(" \t");
-  if (a == std::string::npos) return 0;
-  std::string word = code.substr(a, code.find_first_of(" \t", a) - a);
-  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return word == "PAGE" ? 1 : word == "NUMPAGES" ? 2 : 0;
-}
-
-bool HeaderFooterInUse(const Section& s, int storyType) {
-  switch (storyType) {
-    case kFirstPageHeader:
-    case kFirstPageFooter: return s.differentFirstPage;
-    case kEvenPagesHeader:
-    case kEvenPagesFooter: return s.oddAndEvenPages;
-    default: return true;
-  }
-}
-
-int PageHeaderFooterType(const Section& s, bool header, bool firstOfSection, int pageNumber) {
-  if (firstOfSection && s.differentFirstPage) return header ? kFirstPageHeader : kFirstPageFooter;
-  if (pageNumber % 2 == 0 && s.oddAndEvenPages) return header ? kEvenPagesHeader : kEvenPagesFooter;
-  return header ? kPrimaryHeader : kPrimaryFooter;
-}
-
-void SetHeaderFooterInUse(Content& c, int section, int storyType, bool on) {
-  auto& secs = c.state().sections;
-  if (section < 0 || section >= static_cast<int>(secs.size()) || HeaderFooterInUse(secs[section], storyType) == on) return;
-  c.Touch();
-  const bool first = storyType == kFirstPageHeader || storyType == kFirstPageFooter;
-  // odd and even pages are the whole document's setting, as Word keeps it
-  for (std::size_t k = 0; k < c.state().sections.size(); ++k) {
-    Section& s = c.state().sections[k];
-    if (first && static_cast<int>(k) == section) s.differentFirstPage = on;
-    if (!first) s.oddAndEvenPages = on;
-  }
-  if (on) AddUsedHeadersFooters(c);
-}
-
-void AddUsedHeadersFooters(Content& c) {
-  for (std::size_t k = 0; k < c.state().sections.size(); ++k)
-    for (int type : {kFirstPageHeader, kFirstPageFooter, kEvenPagesHeader, kEvenPagesFooter})
-      if (HeaderFooterInUse(c.state().sections[k], type)) HeaderFooterStory(c, static_cast<int>(k), type, true);
-}
-
-int HeaderFooterSource(const State& s, int section, int storyType) {
-  section = std::clamp(section, 0, std::max(0, static_cast<int>(s.sections.size()) - 1));
-  while (LinkedToPrevious(s, section, storyType)) --section;
-  return section;
-}
-
-int SectionStartOfBreak(int breakType) {
-  switch (breakType) {
-    case wdSectionBreakContinuous: return wdSectionContinuous;
-    case wdSectionBreakEvenPage: return wdSectionEvenPage;
-    case wdSectionBreakOddPage: return wdSectionOddPage;
-    default: return wdSectionNewPage;
-  }
-}
-
 namespace {
 
 // The PageSetup members kept in points, with the range Word takes for each.

@@ -8,16 +8,6 @@
 
 namespace office::word {
 
-// Whether a section's first page is a new one: not after a continuous break into a page of the same
-// size and orientation.
-bool StartsPage(const State& s, std::size_t section) {
-  if (section == 0 || section >= s.sections.size()) return true;
-  const Section& a = s.sections[section - 1];
-  const Section& b = s.sections[section];
-  return b.start != wdSectionContinuous || a.pageWidth != b.pageWidth || a.pageHeight != b.pageHeight ||
-         a.orientation != b.orientation;
-}
-
 namespace {
 
 // The page of each main-text position up to n, as the print layout places its lines and rows.

@@ -14,10 +14,11 @@
 #include <set>
 #include <tuple>
 
-#include "internal.h"
+#include "content_rules.h"
 #include "odf_keep.h"
 #include "odf_names.h"
 #include "odf_style_write.h"
+#include "office/word/odf_text.h"
 #include "win/utf8.h"
 
 namespace office::word {

@@ -1,4 +1,4 @@
-// The collections answer from an index kept with the story: after every kind of edit, Count and
+// The collections answer from a cache kept with the story: after every kind of edit, Count and
 // every item are those of the same state read afresh, for collections taken anew and held ones.
 #include <functional>
 #include <string>

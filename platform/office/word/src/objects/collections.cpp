@@ -570,19 +570,6 @@ void CopyStory(Content& c, std::uint32_t from, std::uint32_t to) {
   c.ReplaceElements(to, 0, c.Length(to), std::move(els));
 }
 
-// The story of a header or footer of a section; 0 when absent (created when create is set).
-std::uint32_t HeaderFooterStory(Content& c, int section, int storyType, bool create) {
-  auto& secs = c.state().sections;
-  if (section < 0 || section >= static_cast<int>(secs.size())) return 0;
-  section = HeaderFooterSource(c.state(), section, storyType);
-  auto it = secs[section].headersFooters.find(storyType);
-  if (it != secs[section].headersFooters.end() && c.findStory(it->second)) return it->second;
-  if (!create) return 0;
-  std::uint32_t id = c.AddStory(storyType, static_cast<std::uint32_t>(section));
-  c.state().sections[section].headersFooters[storyType] = id;
-  return id;
-}
-
 com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx) {
   Content* c = ctx->content.get();
   return com::Object(NewCollection(ctx, "Sections", [ctx, c] {

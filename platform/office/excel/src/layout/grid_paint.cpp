@@ -8,7 +8,6 @@
 
 #include "grid_internal.h"
 #include "office/excel/number_format.h"
-#include "office/excel/objects.h"
 #include "office/excel/text_wrap.h"
 
 namespace office::excel {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "internal.h"
+#include "content_rules.h"
 #include "layout_keys.h"
 #include "page_layout.h"
 
