@@ -32,8 +32,8 @@ Connect::~Connect() = default;
 void Connect::AddMembers() {
   using com::Args;
   using com::Variant;
-  auto word = [this](auto fn) {
-    return [this, fn](Args& a) -> Variant {
+  auto word = [](auto fn) {
+    return [fn](Args& a) -> Variant {
       basVLMR::bIsWord = true;
       return fn(a);
     };

@@ -26,7 +26,6 @@ using office::Host;
 using namespace office_test;
 
 constexpr const char* kStandins = "C:\\Program Files\\Kitra Test\\PracticeStandins.dll";
-constexpr TestAddIn kHvt = {"KitraTest.HVT", "{6F1E0100-0000-4000-8000-0000000CA002}"};
 
 com::Object Property(const com::Object& doc, const char* name) {
   return doc.Get("CustomDocumentProperties").ToObject().Call("Item", name).ToObject();

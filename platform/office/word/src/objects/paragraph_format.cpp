@@ -71,7 +71,9 @@ void AddRoomMembers(WordObject& o, const RoomAccess& a) {
       {"LeftIndent", &ParaSpacing::left},
       {"RightIndent", &ParaSpacing::right},
       {"FirstLineIndent", &ParaSpacing::firstLine}};
-  for (const auto& [name, member] : kMembers) {
+  for (const auto& entry : kMembers) {
+    const char* name = entry.first;
+    const auto member = entry.second;
     const bool signedValue = member != &ParaSpacing::before && member != &ParaSpacing::after;
     o.Prop(
         name,
@@ -216,15 +218,16 @@ void AddParagraphFormatMembers(RangeObject& r) {
     auto f = std::make_shared<WordObject>("ParagraphFormat", self->ctx());
     std::weak_ptr<RangeObject> w = std::static_pointer_cast<RangeObject>(self->shared_from_this());
     std::shared_ptr<RangeObject> held = self->isSelection() ? nullptr : w.lock();
-    f->Prop("Alignment",
-            [w, held, get](com::Args& a) {
-              if (w.expired()) Raise(err::NotAvailable);
-              return get(a);
-            },
-            [w, held, let](com::Args& a, const com::Variant& v) {
-              if (w.expired()) Raise(err::NotAvailable);
-              let(a, v);
-            });
+    f->Prop(
+        "Alignment",
+        [w, held, get](com::Args& a) {
+          if (w.expired()) Raise(err::NotAvailable);
+          return get(a);
+        },
+        [w, held, let](com::Args& a, const com::Variant& v) {
+          if (w.expired()) Raise(err::NotAvailable);
+          let(a, v);
+        });
     AddRoomMembers(*f, RangeRoom(self, [w, held] {
       if (w.expired()) Raise(err::NotAvailable);
     }));
@@ -242,17 +245,18 @@ com::Object NewStyleParagraphFormat(const std::shared_ptr<DocContext>& ctx, cons
     if (!s) Raise(err::NotAvailable, "The object has been deleted.");
     return *s;
   };
-  f->Prop("Alignment",
-          [c, style, existing](com::Args&) {
-            existing();
-            return com::Variant::Long(StyleAlignment(*c, style));
-          },
-          [c, existing](com::Args&, const com::Variant& v) {
-            const int a = CheckedAlignment(v);
-            if (existing().alignment == a) return;
-            c->Touch();
-            existing().alignment = a;
-          });
+  f->Prop(
+      "Alignment",
+      [c, style, existing](com::Args&) {
+        existing();
+        return com::Variant::Long(StyleAlignment(*c, style));
+      },
+      [c, existing](com::Args&, const com::Variant& v) {
+        const int a = CheckedAlignment(v);
+        if (existing().alignment == a) return;
+        c->Touch();
+        existing().alignment = a;
+      });
   RoomAccess a;
   a.check = [existing] { existing(); };
   a.values = [c, style] {
