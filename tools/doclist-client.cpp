@@ -10,6 +10,7 @@
 
 #include "com/com.h"
 #include "com/dispatch.h"
+#include "ui/app.h"
 #include "vb/error.h"
 #include "win/files.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     std::cerr << "doclist-client: cannot read " << request << "\n";
     return 1;
   }
+  // The in-process server may ask which package to use in a window of this program.
+  ui::Application();
   try {
     com::Object lib = com::CreateObject("KZMKitraUtility.RefreshVraxLib");
     std::string xmlOut;

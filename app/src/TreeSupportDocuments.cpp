@@ -13,6 +13,7 @@
 #include "app/frmSingleInstance.h"
 #include "shared/branding.h"
 #include "shared/files.h"
+#include "shared/interfaces.h"
 #include "ui/formwindow.h"
 #include "ui/pointer.h"
 #include "vb/convert.h"
@@ -101,12 +102,13 @@ void SeveralDocuments(const xml::NodeList& documents, const xml::Document& selec
   } else {
     com::Object vlmr;
     try {
-      vlmr = basBranding::objCreateVLMR("KZMVLMR.Connect");
+      vlmr = basBranding::objCreateVLMR(interfaces::Connect::kProgID);
     } catch (const vb::Error&) {
     }
     if (vlmr) {
       try {
-        profile = vlmr.Call("TreeSelectProfileDataForm", com::ByRef(folder), top, left).ToString();
+        profile =
+            vlmr.Call(interfaces::Connect::TreeSelectProfileDataForm.name, com::ByRef(folder), top, left).ToString();
       } catch (const vb::Error& e) {
         basKZMKitra::ReportError("TreeSupport.ProcessSelectedDocs", e);
         profile.clear();

@@ -6,6 +6,7 @@
 #include "office/excel_constants.h"
 #include "office/word_constants.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "ui/app.h"
 #include "vb/convert.h"
 #include "vb/error.h"
@@ -149,14 +150,16 @@ bool CreateWordDocument(const std::string& sTemplatePath, const std::string& sFo
     sNewName.clear();
     return false;
   }
-  com::Object addin = PracticeAid(word, "KZMVLMR.Connect");
+  com::Object addin = PracticeAid(word, interfaces::Connect::kProgID);
   bool saved = !bSave;
   if (bSave) {
     if (addin) {
-      Quietly([&] { addin.Call("SuppressSaveAs"); });
-      Quietly([&] { addin.Call("SetSaveFlag"); });
-      if (bMultiDocs) Quietly([&] { addin.Call("SetForceShareFlag"); });
-      Quietly([&] { addin.Call("StuffProperties", Active(word, "ActiveDocument"), com::ByRef(sProfile)); });
+      Quietly([&] { addin.Call(interfaces::Connect::SuppressSaveAs.name); });
+      Quietly([&] { addin.Call(interfaces::Connect::SetSaveFlag.name); });
+      if (bMultiDocs) Quietly([&] { addin.Call(interfaces::Connect::SetForceShareFlag.name); });
+      Quietly([&] {
+        addin.Call(interfaces::Connect::StuffProperties.name, Active(word, "ActiveDocument"), com::ByRef(sProfile));
+      });
     }
     try {
       word.Get("ActiveDocument")
@@ -168,7 +171,7 @@ bool CreateWordDocument(const std::string& sTemplatePath, const std::string& sFo
       sNewName.clear();
     }
   }
-  if (addin) Quietly([&] { addin.Call("RefreshFields", Active(word, "ActiveDocument")); });
+  if (addin) Quietly([&] { addin.Call(interfaces::Connect::RefreshFields.name, Active(word, "ActiveDocument")); });
   addin.Reset();
   if (hidden) {
     // Saved (or not savable): the field refresh is not asked about in a Word nobody sees.
@@ -204,10 +207,14 @@ bool CreateExcelWorkbook(const std::string& sTemplatePath, const std::string& sF
     return false;
   }
   if (bMultiDocs) Quietly([&] { excel.Let("EnableEvents", true); });
-  com::Object addin = PracticeAid(excel, "KZMVLMR.ExcelConnect");
+  com::Object addin = PracticeAid(excel, interfaces::ExcelConnect::kProgID);
   if (addin) {
-    Quietly([&] { addin.Call("StuffProperties", Active(excel, "ActiveWorkbook"), com::ByRef(sProfile)); });
-    if (bSave) Quietly([&] { addin.Call("ProtectExcelDoc", Active(excel, "ActiveWorkbook"), false); });
+    Quietly([&] {
+      addin.Call(interfaces::ExcelConnect::StuffProperties.name, Active(excel, "ActiveWorkbook"), com::ByRef(sProfile));
+    });
+    if (bSave)
+      Quietly(
+          [&] { addin.Call(interfaces::ExcelConnect::ProtectExcelDoc.name, Active(excel, "ActiveWorkbook"), false); });
   }
   addin.Reset();
   if (!bSave) {
@@ -232,8 +239,10 @@ bool CreateExcelWorkbook(const std::string& sTemplatePath, const std::string& sF
   }
   Quietly([&] { excel.Let("EnableEvents", true); });
   if (!bMultiDocs) {
-    com::Object again = PracticeAid(excel, "KZMVLMR.ExcelConnect");
-    if (again) Quietly([&] { again.Call("ProtectExcelDoc", Active(excel, "ActiveWorkbook"), true); });
+    com::Object again = PracticeAid(excel, interfaces::ExcelConnect::kProgID);
+    if (again)
+      Quietly(
+          [&] { again.Call(interfaces::ExcelConnect::ProtectExcelDoc.name, Active(excel, "ActiveWorkbook"), true); });
     ShowExcelWindow(excel);
   } else {
     Quietly([&] { excel.Get("ActiveWorkbook").ToObject().Call("Close", false); });
@@ -261,8 +270,8 @@ void OpenWordDocument(const std::string& sPath) {
   if (!word) return;
   Quietly([&] { word.Let("Visible", true); });
   Quietly([&] { word.Get("Documents").ToObject().Call("Open", com::Named("FileName", sPath)); });
-  com::Object addin = PracticeAid(word, "KZMVLMR.Connect");
-  if (addin) Quietly([&] { addin.Call("RefreshFields", Active(word, "ActiveDocument")); });
+  com::Object addin = PracticeAid(word, interfaces::Connect::kProgID);
+  if (addin) Quietly([&] { addin.Call(interfaces::Connect::RefreshFields.name, Active(word, "ActiveDocument")); });
   ShowWordWindow(word);
 }
 

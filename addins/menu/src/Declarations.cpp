@@ -1,11 +1,15 @@
 #include "menu/Declarations.h"
 
+#include "shared/interfaces.h"
+
 com::Object g_AddInInst;
 bool g_bIsWord = false;
 
 namespace Declarations {
 
-std::string GetPracticeAidProgId(bool bWord) { return bWord ? "KZMVLMR.Connect" : "KZMVLMR.ExcelConnect"; }
+std::string GetPracticeAidProgId(bool bWord) {
+  return bWord ? interfaces::Connect::kProgID : interfaces::ExcelConnect::kProgID;
+}
 
 std::string GetTickmarkProgId(bool bWord) {
   return bWord ? "KZMTickmarks.KZMWordTickmarksToolbar" : "KZMTickmarks.KZMExcelTickmarkToolbar";

@@ -15,6 +15,7 @@
 #include "practice/basVLMR.h"
 #include "practice/frmCompare.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "shared/officeaddin.h"
 #include "vb/error.h"
 #include "vb/strings.h"
@@ -41,195 +42,185 @@ void Connect::AddMembers() {
   auto property = [this, word](const char* name) {
     return word([this, name](Args&) { return Variant(ActiveProperty(name)); });
   };
-  // _Connect, in slot order.
-  AddProperty(
-      "WordApp", [this](Args&) { return Variant(WordApp()); }, {},
-      [this](Args&, const Variant& v) { SetWordApp(v.ToObject()); });
-  AddMethod("DocumentBeforeSave", word([this](Args& a) {
-              bool saveAsUI = a[1].ToBool();
-              bool cancel = DocumentBeforeSave(a.Obj(0), saveAsUI, a.Bool(2));
-              a[1] = Variant(saveAsUI);
-              return Variant(cancel);
-            }),
-            {"ByVal Doc As Object", "SaveAsUI As Boolean", "ByVal bIsAboutToClose As Boolean"});
-  AddMethod("FieldEditor", word([this](Args& a) {
-              basDiagnostic::FieldEditor(a.Obj(1), WordApp());
-              return Variant();
-            }),
-            {"fieldName As String", "ByVal Doc As Object"});
-  AddMethod("Signoff", word([this](Args& a) {
-              basSignOff::WordSignOff(WordApp(), a.Bool(0));
-              return Variant();
-            }),
-            {"bConfig As Boolean"});
-  AddMethod("SignoffNA", word([this](Args&) {
-              basSignOff::WordSignOffNA(WordApp());
-              return Variant();
-            }));
-  AddMethod("ClearSignOffs", word([this](Args&) {
-              basClear::ClearWordSignOffs(WordApp(), false);
-              return Variant();
-            }));
-  AddMethod("ClearSignOffsQuiet", word([this](Args&) { return Variant(basClear::ClearWordSignOffs(WordApp(), true)); }));
-  // Word's ClearWpRef does not ask, like ClearWpRefQuiet.
-  AddMethod("ClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
-  AddMethod("ClearWpRefQuiet", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); }));
-  AddMethod("DisplayPCs", word([this](Args&) {
-              basPCs::ToggleWordPCs(WordApp());
-              return Variant();
-            }),
-            {"bShow As Boolean"});
-  AddMethod("PrintPCs", word([this](Args&) {
-              basPCs::ToggleWordPCPrinting(WordApp());
-              return Variant();
-            }),
-            {"bShow As Boolean"});
-  AddMethod("Diagnostic", word([this](Args&) {
-              basDiagnostic::MarkUnsignedSteps(WordApp());
-              return Variant();
-            }));
-  AddMethod("ConfigSignOff", word([](Args&) {
-              basSignOff::ConfigureSignOff(false);
-              return Variant();
-            }));
-  AddMethod("InsertPracticalConsideration", word([this](Args&) {
-              basPCs::InsertWordPC(WordApp());
-              return Variant();
-            }));
-  AddMethod("SignOffCheck", word([this](Args&) {
-              basCheckOff::InsertWordCheckMark(WordApp());
-              return Variant();
-            }));
-  AddMethod("Finalize", word([this](Args&) {
-              basPCs::FinalizeWordDocument(WordApp());
-              return Variant();
-            }));
-  AddMethod("SuppressSaveAs", word([this](Args&) {
-              basVLMR::bSuppressSaveAs.Set(ActiveDocument());
-              return Variant();
-            }));
-  AddMethod("RefreshFields", word([](Args& a) {
-              basFieldData::RefreshMacroButtonFields(a.Obj(0));
-              return Variant();
-            }),
-            {"ByVal Doc As Object"});
-  AddMethod("GetVraxType", property("KZM_Template_Type"));
-  AddMethod("GetVraxMenuType", property("KZM_Template_Menu_Type"));
-  AddMethod("IsHvtActive", word([this](Args&) { return Variant(basFieldData::IsHvtActive(WordApp())); }));
-  AddMethod("ProfileData", word([this](Args&) {
-              com::Object doc = WordApp().Get("ActiveDocument").ToObject();
-              std::string path = doc.Get("Path").ToString();
-              basProfile::GetProfileData(path, WordApp(), doc, true);
-              basFieldData::RefreshMacroButtonFields(doc);
-              return Variant();
-            }));
-  AddMethod("ReviewChanges", word([this](Args&) {
-              basReview::ShowReviewChanges(WordApp());
-              return Variant();
-            }));
-  AddMethod("SetSaveFlag", word([this](Args&) {
-              basVLMR::bSaveFlag.Set(ActiveDocument());
-              return Variant();
-            }));
-  AddMethod("SetDoingVersions", word([this](Args&) {
-              state_.bDoingVersions.Set(ActiveDocument());
-              return Variant();
-            }));
-  AddMethod("CxHasPCs", word([this](Args&) {
-              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::PCs, WordApp()));
-            }));
-  AddMethod("CxHasSOs", word([this](Args&) {
-              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::SignOffs, WordApp()));
-            }));
-  AddMethod("CxHasCMs", word([this](Args&) {
-              return Variant(basDiagnostic::WordHas(basDiagnostic::Content::CheckMarks, WordApp()));
-            }));
-  AddMethod("TreeSelectProfileData", word([](Args& a) {
-              std::string savePath = a.String(0);
-              std::string profile = basProfile::GetProfileData(savePath, com::Object(), com::Object(), true);
-              a[0] = Variant(savePath);
-              return Variant(profile);
-            }),
-            {"savePath As String"});
-  AddMethod("TreeSelectProfileDataForm", word([](Args& a) {
-              std::string savePath = a.String(0);
-              std::string profile =
-                  basProfile::GetProfileData(savePath, com::Object(), com::Object(), true, a.Long(1), a.Long(2));
-              a[0] = Variant(savePath);
-              return Variant(profile);
-            }),
-            {"savePath As String", "nTop As Long", "nLeft As Long"});
-  AddMethod("StuffProperties", word([](Args& a) {
-              com::Object doc = a.Obj(0);
-              std::string profile = a.String(1);
-              basProfile::StuffEngagementProperties(doc, profile);
-              basFieldData::StuffMacroButtonFields(doc, profile);
-              return Variant();
-            }),
-            {"ByVal Doc As Object", "docProperties As String"});
-  AddMethod("IsCheckMarkCell", word([this](Args& a) { return Variant(basCheckOff::IsWordCheckMarkCell(WordApp(), a.Obj(0))); }),
-            {"Sel As Object"});
-  AddMethod("IsSignOffCell", word([this](Args& a) {
-              com::Object sel;
-              if (!basVLMR::Try([&] { sel = a.Obj(0); })) return Variant(false);
-              return Variant(basSignOff::IsWordSignOffCell(WordApp(), sel));
-            }),
-            {"Sel As Object"});
-  AddMethod("ProtectWordDoc", word([this](Args& a) {
-              com::Object doc = a.Obj(0);
-              if (!basProperties::IsVlmrDocument(doc)) return Variant(false);
-              basOpen::InitializeDocumentMenus(doc, WordApp());
-              return Variant(true);
-            }),
-            {"ByVal Doc As Object", "bEnabled As Boolean"});
-  AddMethod("GetTemplateID", property("KZM_Template_ID"));
-  AddMethod("GetTemplateVersion", property("KZM_Template_Version"));
-  AddMethod("GetProductCode", property("KZM_Product_Code"));
-  AddMethod("GetAllProductsCode", word([this](Args&) {
-              std::string code = ActiveProperty("KZM_Product_Code");
-              return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
-            }));
-  AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), false)); }));
-  AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
-  AddMethod("GetTemplateFile", property("KZM_Template_File"));
-  AddMethod("SetForceShareFlag", word([this](Args&) {
-              state_.bForceShare.Set(ActiveDocument());
-              return Variant();
-            }));
-  AddMethod("RemovePCs", word([this](Args&) {
-              basPCs::RemoveWordPCs(WordApp());
-              return Variant();
-            }));
-  AddMethod("InsertComment", word([this](Args&) {
-              basPCs::InsertWordComment(WordApp());
-              return Variant();
-            }));
-  AddMethod("FilePrintDefault", word([this](Args&) {
-              if (basVLMR::bPrintHeaderFooters)
-                WordApp().Get("ActiveDocument").ToObject().Call("PrintOut");
-              else
-                basPrint::PrintWithoutHeadersFooters(WordApp(), false);
-              return Variant();
-            }));
-  AddMethod("FilePrint", word([this](Args&) {
-              if (basVLMR::bPrintHeaderFooters)
-                WordApp().Call("Dialogs", wdDialogFilePrint).ToObject().Call("Show");
-              else
-                basPrint::PrintWithoutHeadersFooters(WordApp(), true);
-              return Variant();
-            }));
-  AddMethod("SetPrintHeaderFooters", word([](Args& a) {
-              basVLMR::bPrintHeaderFooters = a.Bool(0);
-              return Variant();
-            }),
-            {"bShow As Boolean"});
-  AddMethod("GetPrintHeaderFooters", word([](Args&) { return Variant(basVLMR::bPrintHeaderFooters); }));
-  AddMethod("SetCompanyID", word([](Args& a) {
-              basBranding::SetCompanyID(a.String(0));
-              return Variant();
-            }),
-            {"sCompanyID As String"});
+  namespace I = interfaces::Connect;
+  com::Implement(
+      *this, I::kInterface,
+      {
+          {I::WordApp, [this](Args&) { return Variant(WordApp()); },
+           [this](Args&, const Variant& v) { SetWordApp(v.ToObject()); }},
+          {I::DocumentBeforeSave, word([this](Args& a) {
+             bool saveAsUI = a[1].ToBool();
+             bool cancel = DocumentBeforeSave(a.Obj(0), saveAsUI, a.Bool(2));
+             a[1] = Variant(saveAsUI);
+             return Variant(cancel);
+           })},
+          {I::FieldEditor, word([this](Args& a) {
+             basDiagnostic::FieldEditor(a.Obj(1), WordApp());
+             return Variant();
+           })},
+          {I::Signoff, word([this](Args& a) {
+             basSignOff::WordSignOff(WordApp(), a.Bool(0));
+             return Variant();
+           })},
+          {I::SignoffNA, word([this](Args&) {
+             basSignOff::WordSignOffNA(WordApp());
+             return Variant();
+           })},
+          {I::ClearSignOffs, word([this](Args&) {
+             basClear::ClearWordSignOffs(WordApp(), false);
+             return Variant();
+           })},
+          {I::ClearSignOffsQuiet,
+           word([this](Args&) { return Variant(basClear::ClearWordSignOffs(WordApp(), true)); })},
+          // Word's ClearWpRef does not ask, like ClearWpRefQuiet.
+          {I::ClearWpRef, word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); })},
+          {I::ClearWpRefQuiet, word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), true)); })},
+          {I::DisplayPCs, word([this](Args&) {
+             basPCs::ToggleWordPCs(WordApp());
+             return Variant();
+           })},
+          {I::PrintPCs, word([this](Args&) {
+             basPCs::ToggleWordPCPrinting(WordApp());
+             return Variant();
+           })},
+          {I::Diagnostic, word([this](Args&) {
+             basDiagnostic::MarkUnsignedSteps(WordApp());
+             return Variant();
+           })},
+          {I::ConfigSignOff, word([](Args&) {
+             basSignOff::ConfigureSignOff(false);
+             return Variant();
+           })},
+          {I::InsertPracticalConsideration, word([this](Args&) {
+             basPCs::InsertWordPC(WordApp());
+             return Variant();
+           })},
+          {I::SignOffCheck, word([this](Args&) {
+             basCheckOff::InsertWordCheckMark(WordApp());
+             return Variant();
+           })},
+          {I::Finalize, word([this](Args&) {
+             basPCs::FinalizeWordDocument(WordApp());
+             return Variant();
+           })},
+          {I::SuppressSaveAs, word([this](Args&) {
+             basVLMR::bSuppressSaveAs.Set(ActiveDocument());
+             return Variant();
+           })},
+          {I::RefreshFields, word([](Args& a) {
+             basFieldData::RefreshMacroButtonFields(a.Obj(0));
+             return Variant();
+           })},
+          {I::GetVraxType, property("KZM_Template_Type")},
+          {I::GetVraxMenuType, property("KZM_Template_Menu_Type")},
+          {I::IsHvtActive, word([this](Args&) { return Variant(basFieldData::IsHvtActive(WordApp())); })},
+          {I::ProfileData, word([this](Args&) {
+             com::Object doc = WordApp().Get("ActiveDocument").ToObject();
+             std::string path = doc.Get("Path").ToString();
+             basProfile::GetProfileData(path, WordApp(), doc, true);
+             basFieldData::RefreshMacroButtonFields(doc);
+             return Variant();
+           })},
+          {I::ReviewChanges, word([this](Args&) {
+             basReview::ShowReviewChanges(WordApp());
+             return Variant();
+           })},
+          {I::SetSaveFlag, word([this](Args&) {
+             basVLMR::bSaveFlag.Set(ActiveDocument());
+             return Variant();
+           })},
+          {I::SetDoingVersions, word([this](Args&) {
+             state_.bDoingVersions.Set(ActiveDocument());
+             return Variant();
+           })},
+          {I::CxHasPCs,
+           word([this](Args&) { return Variant(basDiagnostic::WordHas(basDiagnostic::Content::PCs, WordApp())); })},
+          {I::CxHasSOs, word([this](Args&) {
+             return Variant(basDiagnostic::WordHas(basDiagnostic::Content::SignOffs, WordApp()));
+           })},
+          {I::CxHasCMs, word([this](Args&) {
+             return Variant(basDiagnostic::WordHas(basDiagnostic::Content::CheckMarks, WordApp()));
+           })},
+          {I::TreeSelectProfileData, word([](Args& a) {
+             std::string savePath = a.String(0);
+             std::string profile = basProfile::GetProfileData(savePath, com::Object(), com::Object(), true);
+             a[0] = Variant(savePath);
+             return Variant(profile);
+           })},
+          {I::TreeSelectProfileDataForm, word([](Args& a) {
+             std::string savePath = a.String(0);
+             std::string profile =
+                 basProfile::GetProfileData(savePath, com::Object(), com::Object(), true, a.Long(1), a.Long(2));
+             a[0] = Variant(savePath);
+             return Variant(profile);
+           })},
+          {I::StuffProperties, word([](Args& a) {
+             com::Object doc = a.Obj(0);
+             std::string profile = a.String(1);
+             basProfile::StuffEngagementProperties(doc, profile);
+             basFieldData::StuffMacroButtonFields(doc, profile);
+             return Variant();
+           })},
+          {I::IsCheckMarkCell,
+           word([this](Args& a) { return Variant(basCheckOff::IsWordCheckMarkCell(WordApp(), a.Obj(0))); })},
+          {I::IsSignOffCell, word([this](Args& a) {
+             com::Object sel;
+             if (!basVLMR::Try([&] { sel = a.Obj(0); })) return Variant(false);
+             return Variant(basSignOff::IsWordSignOffCell(WordApp(), sel));
+           })},
+          {I::ProtectWordDoc, word([this](Args& a) {
+             com::Object doc = a.Obj(0);
+             if (!basProperties::IsVlmrDocument(doc)) return Variant(false);
+             basOpen::InitializeDocumentMenus(doc, WordApp());
+             return Variant(true);
+           })},
+          {I::GetTemplateID, property("KZM_Template_ID")},
+          {I::GetTemplateVersion, property("KZM_Template_Version")},
+          {I::GetProductCode, property("KZM_Product_Code")},
+          {I::GetAllProductsCode, word([this](Args&) {
+             std::string code = ActiveProperty("KZM_Product_Code");
+             return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
+           })},
+          {I::GetBookAcronym, property("KZM_Book_Acronym")},
+          {I::NewClearWpRef, word([this](Args&) { return Variant(basClear::ClearWordWpRefs(WordApp(), false)); })},
+          {I::GetTemplateTitle, property("KZM_Template_Title")},
+          {I::GetTemplateFile, property("KZM_Template_File")},
+          {I::SetForceShareFlag, word([this](Args&) {
+             state_.bForceShare.Set(ActiveDocument());
+             return Variant();
+           })},
+          {I::RemovePCs, word([this](Args&) {
+             basPCs::RemoveWordPCs(WordApp());
+             return Variant();
+           })},
+          {I::InsertComment, word([this](Args&) {
+             basPCs::InsertWordComment(WordApp());
+             return Variant();
+           })},
+          {I::FilePrintDefault, word([this](Args&) {
+             if (basVLMR::bPrintHeaderFooters)
+               WordApp().Get("ActiveDocument").ToObject().Call("PrintOut");
+             else
+               basPrint::PrintWithoutHeadersFooters(WordApp(), false);
+             return Variant();
+           })},
+          {I::FilePrint, word([this](Args&) {
+             if (basVLMR::bPrintHeaderFooters)
+               WordApp().Call("Dialogs", wdDialogFilePrint).ToObject().Call("Show");
+             else
+               basPrint::PrintWithoutHeadersFooters(WordApp(), true);
+             return Variant();
+           })},
+          {I::SetPrintHeaderFooters, word([](Args& a) {
+             basVLMR::bPrintHeaderFooters = a.Bool(0);
+             return Variant();
+           })},
+          {I::GetPrintHeaderFooters, word([](Args&) { return Variant(basVLMR::bPrintHeaderFooters); })},
+          {I::SetCompanyID, word([](Args& a) {
+             basBranding::SetCompanyID(a.String(0));
+             return Variant();
+           })},
+      });
 
   OfficeAddIns::AddConnectionCalls(
       *this,

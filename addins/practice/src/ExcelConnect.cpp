@@ -12,6 +12,7 @@
 #include "practice/basSignOff.h"
 #include "practice/basVLMR.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "shared/officeaddin.h"
 #include "vb/error.h"
 #include "win/msgbox.h"
@@ -74,113 +75,105 @@ void ExcelConnect::AddMembers() {
       return Variant(value);
     });
   };
-  // _ExcelConnect, in slot order.
-  AddProperty(
-      "ExcelApp", [this](Args&) { return Variant(ExcelApp()); }, {},
-      [this](Args&, const Variant& v) { SetExcelApp(v.ToObject()); });
-  AddMethod("GetFieldValue", excel([this](Args& a) {
-              std::optional<std::string> value = basFieldData::LookupFieldValue(a.String(0), a.String(1), ExcelApp());
-              return value ? Variant(*value) : Variant();
-            }),
-            {"fieldName As String", "docPath As String"});
-  AddMethod("GetVraxType", quietProperty("KZM_Template_Type"));
-  AddMethod("GetVraxMenuType", quietProperty("KZM_Template_Menu_Type"));
-  AddMethod("IsHvtActive", excel([this](Args&) { return Variant(basFieldData::IsHvtActive(ExcelApp())); }));
-  AddMethod("ProfileData", excel([this](Args&) {
-              com::Object wb = ExcelApp().Get("ActiveWorkbook").ToObject();
-              std::string path = wb.Get("Path").ToString();
-              basProfile::GetProfileData(path, ExcelApp(), wb, false);
-              basFieldData::RecalculateWorksheets(ExcelApp());
-              return Variant();
-            }));
-  AddMethod("ConfigSignOff", excel([](Args&) {
-              basSignOff::ConfigureSignOff(false);
-              return Variant();
-            }));
-  AddMethod("SignOffCheck", excel([this](Args&) {
-              basCheckOff::InsertExcelCheckMark(ExcelApp(), ExcelApp().Get("Selection").ToObject());
-              return Variant();
-            }));
-  AddMethod("ClearSignOffs", excel([this](Args&) {
-              basClear::ClearExcelSignOffs(ExcelApp(), false);
-              return Variant();
-            }));
-  AddMethod("ClearSignOffsQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelSignOffs(ExcelApp(), true)); }));
-  AddMethod("IsCheckMarkCell", excel([](Args& a) { return Variant(basCheckOff::IsExcelCheckMarkCell(a.Obj(0))); }),
-            {"Target As Object"});
-  AddMethod("IsSignOffCell", excel([](Args& a) {
-              bool result = false;
-              basVLMR::Try([&] { result = basSignOff::IsSignOffStyledCell(a.Obj(0)); });
-              return Variant(result);
-            }),
-            {"Target As Object"});
-  AddMethod("DisplayPCs", excel([this](Args&) {
-              basPCs::ToggleExcelPCs(ExcelApp());
-              return Variant();
-            }),
-            {"bShow As Boolean"});
-  AddMethod("PrintPCs", excel([this](Args&) {
-              basPCs::ToggleExcelPCPrinting(ExcelApp());
-              return Variant();
-            }),
-            {"bShow As Boolean"});
-  AddMethod("GetArePCsShown",
-            excel([this](Args& a) { return Variant(basPCs::GetExcelPCState(a.Obj(0), ExcelApp())); }),
-            {"Doc As Object"});
-  AddMethod("CxHasPCs", excel([this](Args&) {
-              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::PCs, ExcelApp()));
-            }));
-  AddMethod("CxHasSOs", excel([this](Args&) {
-              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::SignOffs, ExcelApp()));
-            }));
-  AddMethod("CxHasCMs", excel([this](Args&) {
-              return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::CheckMarks, ExcelApp()));
-            }));
-  AddMethod("Signoff", excel([this](Args& a) {
-              basSignOff::ExcelSignOff(ExcelApp(), a.Bool(0));
-              return Variant();
-            }),
-            {"bConfig As Boolean"});
-  AddMethod("SignoffNA", excel([this](Args&) {
-              basSignOff::ExcelSignOffNA(ExcelApp());
-              return Variant();
-            }),
-            {"bConfig As Boolean"});
-  AddMethod("ProtectExcelDoc", excel([](Args& a) {
-              com::Object wb = a.Obj(0);
-              if (!basProperties::IsVlmrDocument(wb)) return Variant(false);
-              if (a.Bool(1)) basOpen::ShowWorkbookSheets(wb);
-              return Variant(true);
-            }),
-            {"ByVal Wb As Object", "bEnabled As Boolean"});
-  AddMethod("ClearWpRefQuiet", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), true)); }));
-  AddMethod("ClearWpRef", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); }));
-  AddMethod("GetTemplateID", property("KZM_Template_ID"));
-  AddMethod("GetTemplateVersion", property("KZM_Template_Version"));
-  AddMethod("GetProductCode", property("KZM_Product_Code"));
-  AddMethod("GetAllProductsCode", excel([this](Args&) {
-              std::string code = ActiveProperty("KZM_Product_Code");
-              return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
-            }));
-  AddMethod("GetBookAcronym", property("KZM_Book_Acronym"));
-  AddMethod("NewClearWpRef", excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); }));
-  AddMethod("GetTemplateTitle", property("KZM_Template_Title"));
-  AddMethod("StuffProperties", excel([this](Args& a) {
-              basProfile::StuffEngagementProperties(a.Obj(0), a.String(1));
-              basFieldData::RecalculateWorksheets(ExcelApp());
-              return Variant();
-            }),
-            {"ByVal Wb As Object", "docProperties As String"});
-  AddMethod("GetTemplateFile", property("KZM_Template_File"));
-  AddMethod("RemovePCs", excel([this](Args&) {
-              basPCs::RemoveExcelPCs(ExcelApp());
-              return Variant();
-            }));
-  AddMethod("SetCompanyID", excel([](Args& a) {
-              basBranding::SetCompanyID(a.String(0));
-              return Variant();
-            }),
-            {"sCompanyID As String"});
+  namespace I = interfaces::ExcelConnect;
+  com::Implement(
+      *this, I::kInterface,
+      {
+          {I::ExcelApp, [this](Args&) { return Variant(ExcelApp()); },
+           [this](Args&, const Variant& v) { SetExcelApp(v.ToObject()); }},
+          {I::GetFieldValue, excel([this](Args& a) {
+             std::optional<std::string> value = basFieldData::LookupFieldValue(a.String(0), a.String(1), ExcelApp());
+             return value ? Variant(*value) : Variant();
+           })},
+          {I::GetVraxType, quietProperty("KZM_Template_Type")},
+          {I::GetVraxMenuType, quietProperty("KZM_Template_Menu_Type")},
+          {I::IsHvtActive, excel([this](Args&) { return Variant(basFieldData::IsHvtActive(ExcelApp())); })},
+          {I::ProfileData, excel([this](Args&) {
+             com::Object wb = ExcelApp().Get("ActiveWorkbook").ToObject();
+             std::string path = wb.Get("Path").ToString();
+             basProfile::GetProfileData(path, ExcelApp(), wb, false);
+             basFieldData::RecalculateWorksheets(ExcelApp());
+             return Variant();
+           })},
+          {I::ConfigSignOff, excel([](Args&) {
+             basSignOff::ConfigureSignOff(false);
+             return Variant();
+           })},
+          {I::SignOffCheck, excel([this](Args&) {
+             basCheckOff::InsertExcelCheckMark(ExcelApp(), ExcelApp().Get("Selection").ToObject());
+             return Variant();
+           })},
+          {I::ClearSignOffs, excel([this](Args&) {
+             basClear::ClearExcelSignOffs(ExcelApp(), false);
+             return Variant();
+           })},
+          {I::ClearSignOffsQuiet,
+           excel([this](Args&) { return Variant(basClear::ClearExcelSignOffs(ExcelApp(), true)); })},
+          {I::IsCheckMarkCell, excel([](Args& a) { return Variant(basCheckOff::IsExcelCheckMarkCell(a.Obj(0))); })},
+          {I::IsSignOffCell, excel([](Args& a) {
+             bool result = false;
+             basVLMR::Try([&] { result = basSignOff::IsSignOffStyledCell(a.Obj(0)); });
+             return Variant(result);
+           })},
+          {I::DisplayPCs, excel([this](Args&) {
+             basPCs::ToggleExcelPCs(ExcelApp());
+             return Variant();
+           })},
+          {I::PrintPCs, excel([this](Args&) {
+             basPCs::ToggleExcelPCPrinting(ExcelApp());
+             return Variant();
+           })},
+          {I::GetArePCsShown,
+           excel([this](Args& a) { return Variant(basPCs::GetExcelPCState(a.Obj(0), ExcelApp())); })},
+          {I::CxHasPCs,
+           excel([this](Args&) { return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::PCs, ExcelApp())); })},
+          {I::CxHasSOs, excel([this](Args&) {
+             return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::SignOffs, ExcelApp()));
+           })},
+          {I::CxHasCMs, excel([this](Args&) {
+             return Variant(basDiagnostic::ExcelHas(basDiagnostic::Content::CheckMarks, ExcelApp()));
+           })},
+          {I::Signoff, excel([this](Args& a) {
+             basSignOff::ExcelSignOff(ExcelApp(), a.Bool(0));
+             return Variant();
+           })},
+          {I::SignoffNA, excel([this](Args&) {
+             basSignOff::ExcelSignOffNA(ExcelApp());
+             return Variant();
+           })},
+          {I::ProtectExcelDoc, excel([](Args& a) {
+             com::Object wb = a.Obj(0);
+             if (!basProperties::IsVlmrDocument(wb)) return Variant(false);
+             if (a.Bool(1)) basOpen::ShowWorkbookSheets(wb);
+             return Variant(true);
+           })},
+          {I::ClearWpRefQuiet, excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), true)); })},
+          {I::ClearWpRef, excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); })},
+          {I::GetTemplateID, property("KZM_Template_ID")},
+          {I::GetTemplateVersion, property("KZM_Template_Version")},
+          {I::GetProductCode, property("KZM_Product_Code")},
+          {I::GetAllProductsCode, excel([this](Args&) {
+             std::string code = ActiveProperty("KZM_Product_Code");
+             return Variant(code == "VRAX" ? "VRAX_" + ActiveProperty("KZM_Book_Acronym") : code);
+           })},
+          {I::GetBookAcronym, property("KZM_Book_Acronym")},
+          {I::NewClearWpRef, excel([this](Args&) { return Variant(basClear::ClearExcelWpRefs(ExcelApp(), false)); })},
+          {I::GetTemplateTitle, property("KZM_Template_Title")},
+          {I::StuffProperties, excel([this](Args& a) {
+             basProfile::StuffEngagementProperties(a.Obj(0), a.String(1));
+             basFieldData::RecalculateWorksheets(ExcelApp());
+             return Variant();
+           })},
+          {I::GetTemplateFile, property("KZM_Template_File")},
+          {I::RemovePCs, excel([this](Args&) {
+             basPCs::RemoveExcelPCs(ExcelApp());
+             return Variant();
+           })},
+          {I::SetCompanyID, excel([](Args& a) {
+             basBranding::SetCompanyID(a.String(0));
+             return Variant();
+           })},
+      });
 
   OfficeAddIns::AddConnectionCalls(
       *this,

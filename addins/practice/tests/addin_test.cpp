@@ -3,12 +3,15 @@
 // without any host, with the profile form driven by automation.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <memory>
 
 #include "com/com.h"
 #include "fake_host.h"
 #include "practice/Connect.h"
 #include "practice/ExcelConnect.h"
+#include "shared/interfaces.h"
 #include "testing/error_of.h"
 #include "testing/temp_prefix.h"
 #include "ui/automation.h"
@@ -103,6 +106,40 @@ TEST_F(InstalledAddIn, BothMemberTablesStandInSlotOrder) {
   bool show = false;
   connect.Call("SetPrintHeaderFooters", com::ByRef(show));
   EXPECT_FALSE(connect.Call("GetPrintHeaderFooters").ToBool());
+}
+
+// The suite's tables of both interfaces are the members above, and every member answers at its slot
+// on the add-in's objects under any letter case; the properties read back the object they are set to.
+TEST_F(InstalledAddIn, EveryMemberOfTheInterfaceTablesAnswersOnTheAddInsObjects) {
+  const struct {
+    const com::Interface& interface;
+    const char* progId;
+    const std::vector<std::string>* members;
+  } cases[] = {{interfaces::Connect::kInterface, interfaces::Connect::kProgID, &kConnectMembers},
+               {interfaces::ExcelConnect::kInterface, interfaces::ExcelConnect::kProgID, &kExcelConnectMembers}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.progId);
+    ASSERT_EQ(c.members->size(), c.interface.members.size());
+    com::Object o = com::CreateObject(c.progId);
+    auto application = std::make_shared<com::DispatchBase>("Application");
+    application->DeclareEvents();  // the add-in listens to its host's events
+    com::Object host(application);
+    for (std::size_t i = 0; i < c.members->size(); ++i) {
+      const com::Member& m = c.interface.members[i];
+      EXPECT_EQ((*c.members)[i], m.name);
+      std::string lower(m.name), upper(m.name);
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (const std::string& name : {std::string(m.name), lower, upper})
+        EXPECT_EQ(c.interface.SlotOf(m), o->GetIDOfName(name)) << name;
+      if (m.kind != com::MemberKind::PropertyByRef) continue;
+      EXPECT_TRUE(o.Get(m.name).IsNothing()) << m.name;
+      o.Set(m.name, host);
+      EXPECT_TRUE(o.Get(m.name).ToObject().Is(host)) << m.name;
+      o.Set(m.name, com::Object());
+      EXPECT_TRUE(o.Get(m.name).IsNothing()) << m.name;
+    }
+  }
 }
 
 class ProfileRequest : public InstalledAddIn {

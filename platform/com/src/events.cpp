@@ -114,7 +114,7 @@ std::vector<std::pair<Outcome, vb::Error>> CallRemote(const std::string& owner, 
     for (std::size_t i = 0; i < cells.size(); ++i)
       if (byRef[i]) *cells[i] = rt.readVariant(r, owner);
   } catch (const wire::Malformed&) {
-    for (auto& o : out) o = {Failed, vb::Error(err::AutomationError, {}, "Automation error")};
+    for (auto& o : out) o = {Failed, vb::Error(err::AutomationError)};
   }
   return out;
 }

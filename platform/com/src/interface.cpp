@@ -45,7 +45,17 @@ void Implement(DispatchBase& object, const Interface& interface, std::vector<Han
       if (h.member.name == m.name) handler = &h;
     if (!handler) throw std::logic_error(where + std::string(m.name) + " has no handler");
     const DispId slot = static_cast<DispId>(i + 1);
-    object.AddMethod(std::string(m.name), handler->fn, m.Params(), slot);
+    const bool property = m.kind == MemberKind::Property || m.kind == MemberKind::PropertyByRef;
+    if (property && (!handler->fn || !handler->put))
+      throw std::logic_error(where + std::string(m.name) + " is a property: its handler needs a get and a put");
+    if (!property && handler->put)
+      throw std::logic_error(where + std::string(m.name) + " is a method: its handler takes no put");
+    if (m.kind == MemberKind::Property)
+      object.AddProperty(std::string(m.name), handler->fn, handler->put, {}, m.Params(), slot);
+    else if (m.kind == MemberKind::PropertyByRef)
+      object.AddProperty(std::string(m.name), handler->fn, {}, handler->put, m.Params(), slot);
+    else
+      object.AddMethod(std::string(m.name), handler->fn, m.Params(), slot);
     // A name that differs from an earlier one only in letter case reaches that earlier member.
     if (object.GetIDOfName(m.name) != slot)
       throw std::logic_error(where + std::string(m.name) + " differs from another member only in letter case");

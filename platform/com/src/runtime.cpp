@@ -1,17 +1,17 @@
 #include "runtime.h"
 
-#include <QApplication>
+#include <unistd.h>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QVariant>
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <utility>
-#include <unistd.h>
 
 #include "com/apartment.h"
 #include "com/bus.h"
@@ -92,7 +92,7 @@ void Runtime::releaseClassNames(const ClassObject& c) {
 Runtime& Rt() {
   static Runtime* cached = nullptr;
   if (cached) return *cached;
-  QApplication* app = com::Application();
+  QCoreApplication* app = com::Application();
   QVariant v = app->property(kProperty);
   if (v.isValid()) {
     cached = reinterpret_cast<Runtime*>(static_cast<std::uintptr_t>(v.toULongLong()));
@@ -360,15 +360,21 @@ std::string ClsidHex(const std::string& clsid) {
 // Apartment ----------------------------------------------------------------------------------
 using detail::Rt;
 
-QApplication* Application() {
-  if (QCoreApplication* existing = QCoreApplication::instance()) return static_cast<QApplication*>(existing);
+namespace {
+ApplicationMaker g_maker = nullptr;
+}  // namespace
+
+void SetApplicationMaker(ApplicationMaker maker) { g_maker = maker; }
+
+QCoreApplication* Application() {
+  if (QCoreApplication* existing = QCoreApplication::instance()) return existing;
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static std::string name = detail::ProgramName();
   static int argc = 1;
   static char* argv[] = {name.data(), nullptr};
-  auto* app = new QApplication(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication* app = g_maker ? g_maker(argc, argv) : new QGuiApplication(argc, argv);
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   return app;
 }
 

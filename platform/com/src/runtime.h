@@ -1,6 +1,6 @@
 // The process-wide COM runtime state. There is one per process even when several modules (the
 // program and in-process server libraries) carry their own copy of this code: the first copy
-// publishes its instance on the QApplication, the others use that one.
+// publishes its instance on the application, the others use that one.
 #pragma once
 #include <QByteArray>
 #include <QEventLoop>

@@ -17,7 +17,9 @@ using com::MemberKind;
 inline constexpr com::Member Reset{"Reset", MemberKind::Sub};
 inline constexpr com::Member Subtract{"Subtract", MemberKind::Function, "nFrom, nAmount"};
 inline constexpr com::Member Total{"Total", MemberKind::Function};
-inline constexpr com::Member kMembers[] = {Reset, Subtract, Total};
+inline constexpr com::Member Step{"Step", MemberKind::Property};
+inline constexpr com::Member Owner{"Owner", MemberKind::PropertyByRef};
+inline constexpr com::Member kMembers[] = {Step, Reset, Subtract, Owner, Total};
 inline constexpr com::Interface kCounter{"Test._Counter", kMembers};
 
 class Counter : public com::DispatchBase {
@@ -32,12 +34,18 @@ class Counter : public com::DispatchBase {
                           total_ = a.Long(0) - a.Long(1);
                           return com::Variant(total_);
                         }},
+                       {Owner, [this](com::Args&) { return com::Variant(owner_); },
+                        [this](com::Args&, const com::Variant& v) { owner_ = v.ToObject(); }},
+                       {Step, [this](com::Args&) { return com::Variant(step_); },
+                        [this](com::Args&, const com::Variant& v) { step_ = v.ToLong(); }},
                    });
   }
   void DoReset() { total_ = 0; }
 
  private:
   long total_ = 7;
+  long step_ = 1;
+  com::Object owner_;
 };
 
 TEST(Interface, AServerAnswersEveryMemberAtItsSlotWithItsParameterNames) {
@@ -61,6 +69,16 @@ TEST(Interface, AServerAnswersEveryMemberAtItsSlotWithItsParameterNames) {
   EXPECT_EQ(0, o.Call(Total.name).ToLong());
   EXPECT_EQ((std::vector<std::string>{"nFrom", "nAmount"}), Subtract.Params());
   EXPECT_TRUE(Total.Params().empty());
+  // properties: read, and assigned as their kind says (a value by Let, an object by Set)
+  EXPECT_EQ(1, o.Get(Step.name).ToLong());
+  o.Let(Step.name, 5);
+  EXPECT_EQ(5, o.Get(Step.name).ToLong());
+  EXPECT_EQ(438, ErrorOf([&] { o.Set(Step.name, o); }));
+  EXPECT_TRUE(o.Get(Owner.name).IsNothing());
+  o.Set(Owner.name, o);
+  EXPECT_TRUE(o.Get(Owner.name).ToObject().Is(o));
+  o.Set(Owner.name, com::Object());
+  EXPECT_EQ(438, ErrorOf([&] { o.Let(Owner.name, 5); }));
 }
 
 TEST(Interface, ATableAndItsServersHandlersMustAgree) {
@@ -69,6 +87,7 @@ TEST(Interface, ATableAndItsServersHandlersMustAgree) {
   static constexpr com::Member clash[] = {ShowTreeHvx, ShowTreeHVX};
   static constexpr com::Member one[] = {ShowTreeHvx};
   auto answer = [](com::Args&) { return com::Variant(); };
+  auto put = [](com::Args&, const com::Variant&) {};
   struct Case {
     const char* what;
     com::Interface interface;
@@ -77,12 +96,29 @@ TEST(Interface, ATableAndItsServersHandlersMustAgree) {
   } cases[] = {
       {"a member without a handler",
        kCounter,
-       {{Reset, answer}, {Total, answer}},
+       {{Step, answer, put}, {Reset, answer}, {Owner, answer, put}, {Total, answer}},
        "Test._Counter.Subtract has no handler"},
       {"a handler of no member",
        kCounter,
-       {{Reset, answer}, {Subtract, answer}, {Total, answer}, {ShowTreeHvx, answer}},
+       {{Step, answer, put},
+        {Reset, answer},
+        {Subtract, answer},
+        {Owner, answer, put},
+        {Total, answer},
+        {ShowTreeHvx, answer}},
        "Test._Counter.ShowTreeHvx is not a member of the interface"},
+      {"a property without its put",
+       kCounter,
+       {{Reset, answer}, {Subtract, answer}, {Total, answer}, {Step, answer}, {Owner, answer, put}},
+       "Test._Counter.Step is a property: its handler needs a get and a put"},
+      {"a property without its get",
+       kCounter,
+       {{Reset, answer}, {Subtract, answer}, {Total, answer}, {Step, answer, put}, {Owner, {}, put}},
+       "Test._Counter.Owner is a property: its handler needs a get and a put"},
+      {"a method with a put",
+       kCounter,
+       {{Reset, answer, put}, {Subtract, answer}, {Total, answer}, {Step, answer, put}, {Owner, answer, put}},
+       "Test._Counter.Reset is a method: its handler takes no put"},
       {"two members one caller cannot tell apart",
        {"Test._Clash", clash},
        {{ShowTreeHvx, answer}, {ShowTreeHVX, answer}},

@@ -1,9 +1,12 @@
 #include "ui/app.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "com/apartment.h"
@@ -33,11 +36,24 @@ void InstallProviders() {
   });
 }
 
+QCoreApplication* MakeWidgetsApplication(int& argc, char** argv) { return new QApplication(argc, argv); }
+
+// Made when the program loads this library, before its first line runs, so the application is a
+// QApplication whichever layer makes it. A library loaded later (an in-process server) into a
+// process without this layer comes too late once com has made the application.
+const struct Registration {
+  Registration() { com::SetApplicationMaker(MakeWidgetsApplication); }
+} g_registration;
+
 }  // namespace
 
 // The Qt message box answers every box of the process once the application exists on a display.
 QApplication* Application() {
-  QApplication* app = com::Application();
+  auto* app = qobject_cast<QApplication*>(com::Application());
+  if (!app) {
+    std::fprintf(stderr, "kitra ui: windows in a process whose application was made without them\n");
+    std::abort();
+  }
   static std::once_flag once;
   std::call_once(once, [] {
     LoadFormFaces();
@@ -46,12 +62,5 @@ QApplication* Application() {
   InstallMsgBoxPresenter();
   return app;
 }
-void DoEvents() { com::DoEvents(); }
-int RunMessageLoop() { return com::RunMessageLoop(); }
-void QuitMessageLoop(int code) { com::QuitMessageLoop(code); }
-void RunModalLoop(const std::function<bool()>& done) { com::RunModalLoop(done); }
-void WakeModalLoops() { com::WakeModalLoops(); }
-int LoopDepth() { return com::LoopDepth(); }
-void EndProcess(int exitCode) { com::EndProcess(exitCode); }
 
 }  // namespace ui

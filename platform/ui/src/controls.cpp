@@ -469,7 +469,7 @@ void Control::Let(std::string_view property, const com::Variant& value) {
       if (value.ToBool()) FireClick();
     } else if (kind_ == ControlKind::CheckBox) {
       int v = value.ToInteger();
-      if (v < 0 || v > 2) vb::Raise(380, "Control", "Invalid property value");
+      if (v < 0 || v > 2) vb::Raise(380, "Control");
       bool fire = v != value_;
       value_ = v;
       sync();
@@ -505,12 +505,12 @@ void Control::Let(std::string_view property, const com::Variant& value) {
     } else {
       std::int32_t handle = value.ToLong();
       Picture pic = handle ? PictureFromHandle(handle) : Picture();
-      if (handle && !pic) vb::Raise(380, "Control", "Invalid property value");
+      if (handle && !pic) vb::Raise(380, "Control");
       SetPicture(pic);
     }
   } else if (p == "listindex") {
     long index = value.ToLong();
-    if (index < -1 || index >= static_cast<long>(items_.size())) vb::Raise(380, "Control", "Invalid property value");
+    if (index < -1 || index >= static_cast<long>(items_.size())) vb::Raise(380, "Control");
     SetListIndex(index);
   } else if (p == "locked") {
     locked_ = value.ToBool();
@@ -529,7 +529,7 @@ void Control::Let(std::string_view property, const com::Variant& value) {
   } else {
     QRect r = widget_ ? ClientGeometry(*widget_) : QRect(geometry_.left, geometry_.top, geometry_.width, geometry_.height);
     long units = value.ToLong();
-    if ((p == "width" || p == "height") && units < 0) vb::Raise(380, "Control", "Invalid property value");
+    if ((p == "width" || p == "height") && units < 0) vb::Raise(380, "Control");
     int v = form_->ToPixels(static_cast<int>(units));
     if (p == "left") geometry_ = {v, r.y(), r.width(), r.height()};
     else if (p == "top") geometry_ = {r.x(), v, r.width(), r.height()};
@@ -612,7 +612,7 @@ std::string Control::List(long index) const {
 
 void Control::SetListIndex(long index) {
   if (!IsList(kind_)) NoSuchMember("ListIndex");
-  if (index < -1 || index >= static_cast<long>(items_.size())) vb::Raise(380, "Control", "Invalid property value");
+  if (index < -1 || index >= static_cast<long>(items_.size())) vb::Raise(380, "Control");
   if (index == listIndex_) return;
   listIndex_ = index;
   if (kind_ == ControlKind::ComboBox) text_ = index >= 0 ? items_[static_cast<size_t>(index)] : std::string();

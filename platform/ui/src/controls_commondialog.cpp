@@ -185,7 +185,7 @@ class CommonDialogKind : public KindBehavior, public CommonDialog {
   Control& control_;
 
  private:
-  [[noreturn]] static void Invalid() { vb::Raise(380, "CommonDialog", "Invalid property value"); }
+  [[noreturn]] static void Invalid() { vb::Raise(380, "CommonDialog"); }
   void Show(bool save) {
     FileDialogForm dialog(*this, save);
     if (dialog.Run()) {
@@ -374,7 +374,7 @@ std::shared_ptr<KindBehavior> MakeCommonDialog(Control& control) { return std::m
 
 CommonDialog& CommonDialogOf(Control& control) {
   auto* d = dynamic_cast<CommonDialogKind*>(ControlAccess::Behavior(control));
-  if (!d) vb::Raise(13, "CommonDialog", "Type mismatch");
+  if (!d) vb::Raise(13, "CommonDialog");
   return *d;
 }
 

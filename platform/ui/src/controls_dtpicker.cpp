@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-[[noreturn]] void Invalid() { vb::Raise(380, "DTPicker", "Invalid property value"); }
+[[noreturn]] void Invalid() { vb::Raise(380, "DTPicker"); }
 
 QDateTime ToQt(double serial) {
   int y, mo, d, h, mi, s;
@@ -131,7 +131,7 @@ std::shared_ptr<KindBehavior> MakeDTPicker(Control& control) { return std::make_
 
 void UserChoose(Control& picker, const com::Variant& value) {
   auto* p = dynamic_cast<DTPickerKind*>(ControlAccess::Behavior(picker));
-  if (!p) vb::Raise(13, "DTPicker", "Type mismatch");
+  if (!p) vb::Raise(13, "DTPicker");
   com::Variant before = picker.Get("Value");
   p->SetValue(value);
   ControlAccess::Sync(picker);

@@ -100,12 +100,12 @@ class FolderViewKind : public KindBehavior, public FolderView {
       try {
         i = com::Variant(arg).ToLong();
       } catch (const vb::Error&) {
-        vb::Raise(13, "FolderView", "Type mismatch");
+        vb::Raise(13, "FolderView");
       }
-      if (i < 1 || i > static_cast<long>(shown.size())) vb::Raise(9, "FolderView", "Subscript out of range");
+      if (i < 1 || i > static_cast<long>(shown.size())) vb::Raise(9, "FolderView");
       out = shown[static_cast<std::size_t>(i - 1)];
     } else if (p == "newfolder") {
-      vb::Raise(438, "FolderView", "Object doesn't support this property or method");
+      vb::Raise(438, "FolderView");
     } else {
       return false;
     }
@@ -196,7 +196,7 @@ class FolderViewKind : public KindBehavior, public FolderView {
   }
   void SetRoot(const std::string& root) {
     std::string c = root.empty() ? std::string() : Canonical(root);
-    if (!root.empty() && c.empty()) vb::Raise(76, "FolderView", "Path not found");
+    if (!root.empty() && c.empty()) vb::Raise(76, "FolderView");
     root_ = c;
     expanded_.clear();
     if (!root_.empty()) expanded_.insert(Up(root_));
@@ -210,8 +210,8 @@ class FolderViewKind : public KindBehavior, public FolderView {
       return;
     }
     std::string c = Canonical(path);
-    if (c.empty()) vb::Raise(76, "FolderView", "Path not found");
-    if (!InRoot(c)) vb::Raise(380, "FolderView", "Invalid property value");
+    if (c.empty()) vb::Raise(76, "FolderView");
+    if (!InRoot(c)) vb::Raise(380, "FolderView");
     for (std::string up = Parent(c); !up.empty() && InRoot(up); up = Parent(up)) Expand(up, true);
     Select(c);
   }
@@ -223,11 +223,11 @@ class FolderViewKind : public KindBehavior, public FolderView {
   }
   void NewFolder(const std::string& name) {
     if (name.empty() || name.find_first_of("\\/:*?\"<>|") != std::string::npos || name == "." || name == "..")
-      vb::Raise(380, "FolderView", "Invalid property value");
-    if (path_.empty()) vb::Raise(91, "FolderView", "Object variable or With block variable not set");
+      vb::Raise(380, "FolderView");
+    if (path_.empty()) vb::Raise(91, "FolderView");
     std::string target = Join(path_, name);
-    if (win::GetFileAttributes(target) != win::INVALID_FILE_ATTRIBUTES) vb::Raise(58, "FolderView", "File already exists");
-    if (!win::CreateDirectory(target)) vb::Raise(75, "FolderView", "Path/File access error");
+    if (win::GetFileAttributes(target) != win::INVALID_FILE_ATTRIBUTES) vb::Raise(58, "FolderView");
+    if (!win::CreateDirectory(target)) vb::Raise(75, "FolderView");
     ++structure_;
     SetPath(target);
   }
@@ -274,7 +274,7 @@ std::shared_ptr<KindBehavior> MakeFolderView(Control& control) { return std::mak
 
 FolderView& FolderViewOf(Control& control) {
   auto* v = dynamic_cast<FolderViewKind*>(ControlAccess::Behavior(control));
-  if (!v) vb::Raise(13, "FolderView", "Type mismatch");
+  if (!v) vb::Raise(13, "FolderView");
   return *v;
 }
 

@@ -14,7 +14,7 @@
 namespace ui {
 
 long ImageList::Add(std::string key, const Picture& picture) {
-  if (!picture) vb::Raise(380, "ImageList", "Invalid property value");
+  if (!picture) vb::Raise(380, "ImageList");
   if (!key.empty() && IndexOfKey(key)) vb::Raise(kErrKeyNotUnique, "ImageList", "Key is not unique in collection");
   images_.emplace_back(std::move(key), picture);
   return Count();
@@ -106,7 +106,7 @@ std::shared_ptr<KindBehavior> MakeImageList(Control&) { return std::make_shared<
 
 ImageList& ImageListOf(Control& control) {
   auto* k = dynamic_cast<ImageListKind*>(ControlAccess::Behavior(control));
-  if (!k) vb::Raise(13, "ImageList", "Type mismatch");
+  if (!k) vb::Raise(13, "ImageList");
   return k->list;
 }
 
@@ -114,7 +114,7 @@ const ImageList* FormImageList(const Form& form, const std::string& name) {
   if (name.empty()) return nullptr;
   Control* c = form.Find(name);
   auto* k = c ? dynamic_cast<ImageListKind*>(ControlAccess::Behavior(*c)) : nullptr;
-  if (!k) vb::Raise(380, "ImageList", "Invalid property value");
+  if (!k) vb::Raise(380, "ImageList");
   return &k->list;
 }
 

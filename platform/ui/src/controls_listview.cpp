@@ -118,7 +118,7 @@ class ListViewKind : public KindBehavior, public ListView {
       if (arg.empty() && rest == "count") out = static_cast<std::int32_t>(Count());
       else out = self->ItemProperty(self->Item(self->Find(arg)), self->Find(arg), rest, nullptr);
     } else if (PropertyPath(p, "selecteditem", &arg, &rest)) {
-      if (!current_) vb::Raise(91, "ListView", "Object variable or With block variable not set");
+      if (!current_) vb::Raise(91, "ListView");
       out = self->ItemProperty(self->Item(current_), current_, rest.empty() ? "text" : rest, nullptr);
     } else if (PropertyPath(p, "columnheaders", &arg, &rest)) {
       if (arg.empty() && rest == "count") {
@@ -139,7 +139,7 @@ class ListViewKind : public KindBehavior, public ListView {
     std::string arg, rest;
     if (p == "view") {
       int v = value.ToInteger();
-      if (v < lvwIcon || v > lvwReport) vb::Raise(380, "ListView", "Invalid property value");
+      if (v < lvwIcon || v > lvwReport) vb::Raise(380, "ListView");
       view_ = v;
     } else if (p == "multiselect") {
       multiSelect_ = value.ToBool();
@@ -233,9 +233,9 @@ class ListViewKind : public KindBehavior, public ListView {
   com::Variant ItemProperty(ListItem& item, long index, const std::string& rest, const com::Variant* value) {
     std::string arg, sub;
     if (PropertyPath(rest, "subitems", &arg, &sub) && sub.empty()) {
-      if (!IsNumber(arg)) vb::Raise(13, "ListView", "Type mismatch");
+      if (!IsNumber(arg)) vb::Raise(13, "ListView");
       long j = std::stol(arg.substr(0, 9));
-      if (j < 1 || j >= std::max<long>(ColumnCount(), 1)) vb::Raise(380, "ListView", "Invalid property value");
+      if (j < 1 || j >= std::max<long>(ColumnCount(), 1)) vb::Raise(380, "ListView");
       auto& subs = item.subItems;
       if (value) {
         if (subs.size() < static_cast<std::size_t>(j)) subs.resize(static_cast<std::size_t>(j));
@@ -311,7 +311,7 @@ std::shared_ptr<KindBehavior> MakeListView(Control& control) { return std::make_
 
 ListView& ListViewOf(Control& control) {
   auto* lv = dynamic_cast<ListViewKind*>(ControlAccess::Behavior(control));
-  if (!lv) vb::Raise(13, "ListView", "Type mismatch");
+  if (!lv) vb::Raise(13, "ListView");
   return *lv;
 }
 

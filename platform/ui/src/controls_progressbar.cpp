@@ -51,7 +51,7 @@ class ProgressBarKind : public KindBehavior {
   }
 
  private:
-  [[noreturn]] static void Invalid() { vb::Raise(380, "ProgressBar", "Invalid property value"); }
+  [[noreturn]] static void Invalid() { vb::Raise(380, "ProgressBar"); }
   double min_ = 0, max_ = 100, value_ = 0;
 };
 

@@ -28,7 +28,7 @@ bool HasAlignment(ControlKind k) {
          k == ControlKind::OptionButton;
 }
 
-[[noreturn]] void Invalid() { vb::Raise(380, "Control", "Invalid property value"); }
+[[noreturn]] void Invalid() { vb::Raise(380, "Control"); }
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 

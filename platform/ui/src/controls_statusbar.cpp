@@ -44,27 +44,27 @@ void StatusPanel::SetText(std::string text) {
   bar_->Refresh();
 }
 void StatusPanel::SetStyle(int style) {
-  if (style < sbrText || style > sbrDate) vb::Raise(380, bar_->Name(), "Invalid property value");
+  if (style < sbrText || style > sbrDate) vb::Raise(380, bar_->Name());
   style_ = style;
   bar_->Refresh();
 }
 void StatusPanel::SetAlignment(int alignment) {
-  if (alignment < sbrLeft || alignment > sbrRight) vb::Raise(380, bar_->Name(), "Invalid property value");
+  if (alignment < sbrLeft || alignment > sbrRight) vb::Raise(380, bar_->Name());
   alignment_ = alignment;
   bar_->Refresh();
 }
 void StatusPanel::SetAutoSize(int autoSize) {
-  if (autoSize < sbrNoAutoSize || autoSize > sbrContents) vb::Raise(380, bar_->Name(), "Invalid property value");
+  if (autoSize < sbrNoAutoSize || autoSize > sbrContents) vb::Raise(380, bar_->Name());
   autoSize_ = autoSize;
   bar_->Refresh();
 }
 void StatusPanel::SetWidth(int width) {
-  if (width < 0) vb::Raise(380, bar_->Name(), "Invalid property value");
+  if (width < 0) vb::Raise(380, bar_->Name());
   width_ = std::max(width, minWidth_);
   bar_->Refresh();
 }
 void StatusPanel::SetMinWidth(int width) {
-  if (width < 0) vb::Raise(380, bar_->Name(), "Invalid property value");
+  if (width < 0) vb::Raise(380, bar_->Name());
   minWidth_ = width;
   if (width_ < minWidth_) width_ = minWidth_;
   bar_->Refresh();

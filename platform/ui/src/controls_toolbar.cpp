@@ -77,7 +77,7 @@ void Tool::SetToolTipText(std::string text) {
   bar_->Refresh();
 }
 void Tool::SetState(int state) {
-  if (state != kToolUnchecked && state != kToolChecked) vb::Raise(380, bar_->Name(), "Invalid property value");
+  if (state != kToolUnchecked && state != kToolChecked) vb::Raise(380, bar_->Name());
   state_ = state;
   bar_->Refresh();
 }
@@ -133,7 +133,7 @@ ToolBarControl::~ToolBarControl() = default;
 Tool& ToolBarControl::AddTool(std::string id, std::string caption, int type) {
   if (id.empty()) vb::Raise(5, Name(), "A tool needs an ID");
   if (FindTool(id)) vb::Raise(kErrKeyNotUnique, Name(), "Key is not unique in collection");
-  if (type < kToolButton || type > kToolSeparator) vb::Raise(380, Name(), "Invalid property value");
+  if (type < kToolButton || type > kToolSeparator) vb::Raise(380, Name());
   tools_.push_back(std::unique_ptr<Tool>(new Tool(this, std::move(id), std::move(caption), type)));
   return *tools_.back();
 }

@@ -344,7 +344,7 @@ void TreeControl::ClearNodes() {
 }
 
 void TreeControl::SetSelectedItem(TreeNode* node) {
-  if (node && &node->Tree() != this) vb::Raise(380, Name(), "Invalid property value");
+  if (node && &node->Tree() != this) vb::Raise(380, Name());
   if (node) {
     node->SetSelected(true);
   } else {
@@ -371,11 +371,11 @@ void TreeControl::SetHideSelection(bool on) {
 
 com::Variant TreeControl::GetProperty(com::DispId id) const {
   if (id == kDispIdHideSelection) return hideSelection_;
-  vb::Raise(438, Name(), "Object doesn't support this property or method");
+  vb::Raise(438, Name());
 }
 
 void TreeControl::LetProperty(com::DispId id, const com::Variant& value) {
-  if (id != kDispIdHideSelection) vb::Raise(438, Name(), "Object doesn't support this property or method");
+  if (id != kDispIdHideSelection) vb::Raise(438, Name());
   SetHideSelection(value.ToBool());
 }
 

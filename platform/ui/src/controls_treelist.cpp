@@ -170,7 +170,7 @@ class TreeListKind : public KindBehavior, public TreeList {
   }
   static long Number(const std::string& arg) {
     if (arg.empty() || !std::all_of(arg.begin(), arg.end(), [](unsigned char c) { return std::isdigit(c); }))
-      vb::Raise(13, "TreeList", "Type mismatch");
+      vb::Raise(13, "TreeList");
     return std::stol(arg.substr(0, 9));
   }
   long IndexOfKey(const std::string& key) const {
@@ -210,7 +210,7 @@ std::shared_ptr<KindBehavior> MakeTreeList(Control& control) { return std::make_
 
 TreeList& TreeListOf(Control& control) {
   auto* k = dynamic_cast<TreeListKind*>(ControlAccess::Behavior(control));
-  if (!k) vb::Raise(13, "TreeList", "Type mismatch");
+  if (!k) vb::Raise(13, "TreeList");
   return *k;
 }
 

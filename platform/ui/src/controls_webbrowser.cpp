@@ -78,7 +78,8 @@ class WebBrowserKind : public KindBehavior, public WebBrowser {
     if (p == "locationurl") out = location_;
     else if (p == "locationname") out = title_.empty() ? location_ : title_;
     else if (p == "busy") out = busy_ > 0;
-    else if (p == "navigate" || p == "navigate2") vb::Raise(438, "WebBrowser", "Object doesn't support this property or method");
+    else if (p == "navigate" || p == "navigate2")
+      vb::Raise(438, "WebBrowser");
     else return false;
     return true;
   }
@@ -213,7 +214,7 @@ std::shared_ptr<KindBehavior> MakeWebBrowser(Control& control) { return std::mak
 
 WebBrowser& WebBrowserOf(Control& control) {
   auto* b = dynamic_cast<WebBrowserKind*>(ControlAccess::Behavior(control));
-  if (!b) vb::Raise(13, "WebBrowser", "Type mismatch");
+  if (!b) vb::Raise(13, "WebBrowser");
   return *b;
 }
 

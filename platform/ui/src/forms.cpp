@@ -183,7 +183,7 @@ Control& Form::AddControl(ControlKind kind, std::string name, std::string captio
 Control& Form::AddControlArray(ControlKind kind, std::string name, int index, std::string caption,
                                Control* container) {
   if (name.empty()) vb::Raise(5, name_, "A control needs a name");
-  if (index < 0 || index > 32767) vb::Raise(380, name_, "Invalid property value");
+  if (index < 0 || index > 32767) vb::Raise(380, name_);
   if (Control* other = Find(name)) {
     if (other->Index() < 0 || other->Kind() != kind) vb::Raise(5, name_, "There is already a control named " + name);
     if (Find(name, index)) vb::Raise(360, name_, "Object already loaded");
@@ -304,7 +304,7 @@ void Form::SetClientSize(int width, int height) {
 }
 
 void Form::SetScaleMode(int mode) {
-  if (mode != vbTwips && mode != vbPixels) vb::Raise(380, name_, "Invalid property value");
+  if (mode != vbTwips && mode != vbPixels) vb::Raise(380, name_);
   scaleMode_ = mode;
 }
 
@@ -312,7 +312,7 @@ int Form::ToPixels(int units) const { return scaleMode_ == vbTwips ? units / kTw
 int Form::FromPixels(int pixels) const { return scaleMode_ == vbTwips ? pixels * kTwipsPerPixel : pixels; }
 
 void Form::SetStartUpPosition(int position) {
-  if (position < vbStartUpManual || position > vbStartUpWindowsDefault) vb::Raise(380, name_, "Invalid property value");
+  if (position < vbStartUpManual || position > vbStartUpWindowsDefault) vb::Raise(380, name_);
   startUpPosition_ = position;
 }
 
@@ -354,7 +354,7 @@ void Form::SetEnabled(bool on) {
 bool Form::Visible() const { return loaded_ && d_->widget && d_->widget->isVisible(); }
 
 void Form::SetMousePointer(int pointer) {
-  if ((pointer < 0 || pointer > 15) && pointer != vbCustom) vb::Raise(380, name_, "Invalid property value");
+  if ((pointer < 0 || pointer > 15) && pointer != vbCustom) vb::Raise(380, name_);
   mousePointer_ = pointer;
   if (!d_->widget) return;
   if (pointer == vbDefault)
@@ -392,7 +392,7 @@ void Form::Let(std::string_view property, const com::Variant& value) {
   } else if (p == "icon") {
     std::int32_t handle = value.IsEmpty() || value.IsNothing() ? 0 : value.ToLong();
     Picture pic = handle ? PictureFromHandle(handle) : Picture();
-    if (handle && !pic) vb::Raise(380, name_, "Invalid property value");
+    if (handle && !pic) vb::Raise(380, name_);
     SetIcon(pic);
   } else if (p == "mousepointer") {
     SetMousePointer(value.ToInteger());
@@ -440,7 +440,7 @@ void Form::ensureWidget() {
 QWidget* Form::widget() const { return d_->widget.data(); }
 
 void Form::SetFont(std::string family, double points) {
-  if (family.empty() || points <= 0) vb::Raise(380, name_, "Invalid property value");
+  if (family.empty() || points <= 0) vb::Raise(380, name_);
   fontName_ = std::move(family);
   fontSize_ = points;
   applyFont();

@@ -213,7 +213,7 @@ void SetWindowState(Form& form, int state) {
     case vbNormal: s = Qt::WindowNoState; break;
     case vbMinimized: s = Qt::WindowMinimized; break;
     case vbMaximized: s = Qt::WindowMaximized; break;
-    default: vb::Raise(380, form.Name(), "Invalid property value");
+    default: vb::Raise(380, form.Name());
   }
   w.setWindowState(s);
 }
@@ -354,7 +354,7 @@ void SetFormFont(Form& form, const std::string& family, double pointSize) { form
 void SetWordWrap(Control& label, bool on) { label.Let("WordWrap", on); }
 
 void SetBorderStyle(Form& form, int style) {
-  if (style < vbBSNone || style > 5) vb::Raise(380, form.Name(), "Invalid property value");
+  if (style < vbBSNone || style > 5) vb::Raise(380, form.Name());
   QWidget& w = WidgetOf(form);
   bool shown = w.isVisible();
   w.setWindowFlag(Qt::FramelessWindowHint, style == vbBSNone);
@@ -395,7 +395,7 @@ void EnableClickEvents(Control& control) {
 }
 
 void SetControlMousePointer(Control& control, int pointer) {
-  if ((pointer < 0 || pointer > 15) && pointer != 99) vb::Raise(380, control.Name(), "Invalid property value");
+  if ((pointer < 0 || pointer > 15) && pointer != 99) vb::Raise(380, control.Name());
   QWidget* w = control.widget();
   if (!w) return;
   switch (pointer) {

@@ -232,7 +232,7 @@ void HostedControl::Move(int left, int top, int width, int height) {
 }
 
 void HostedControl::SetAlign(int align) {
-  if (align < vbAlignNone || align > vbAlignRight) vb::Raise(380, name_, "Invalid property value");
+  if (align < vbAlignNone || align > vbAlignRight) vb::Raise(380, name_);
   align_ = align;
   if (form_ && FormIsLive(form_) && view_->widget) {
     EnsureDockFilter(*form_);

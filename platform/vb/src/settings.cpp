@@ -8,7 +8,7 @@ namespace {
 
 constexpr long kInvalidCall = 5;
 
-[[noreturn]] void InvalidCall() { throw Error(kInvalidCall, {}, "Invalid procedure call or argument"); }
+[[noreturn]] void InvalidCall() { throw Error(kInvalidCall); }
 
 // An empty name would address the parent key.
 bool BadName(std::string_view name) { return name.empty(); }

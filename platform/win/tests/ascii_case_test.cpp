@@ -57,6 +57,10 @@ TEST(AsciiCase, OnlyAsciiLettersChangeOrMatchAcrossCase) {
   EXPECT_EQ(win::FindAsciiNoCase("ab", "abc"), std::string_view::npos);
   EXPECT_EQ(win::FindAsciiNoCase("aXa", "a", 1), 2u);
   EXPECT_TRUE(win::ContainsAsciiNoCase("Tax", "AX"));
+  // code points: only U+0041..U+005A change
+  for (char32_t c : {U'@', U'[', U'a', U'\u00C9', U'\u0130', U'\uFF21'}) EXPECT_EQ(win::AsciiLower(c), c);
+  EXPECT_EQ(win::AsciiLower(U'A'), U'a');
+  EXPECT_EQ(win::AsciiLower(U'Z'), U'z');
 }
 
 TEST(AsciiCase, DiffersFromNamesThatIgnoreTheCaseOfEveryLetter) {

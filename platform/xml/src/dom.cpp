@@ -211,7 +211,7 @@ bool operator==(const Node& a, const Node& b) {
 }
 
 void* Node::raw() const {
-  if (!state_) vb::Raise(91, "DOMDocument", "Object variable or With block variable not set");
+  if (!state_) vb::Raise(91, "DOMDocument");
   return node_ ? node_ : static_cast<void*>(state_->doc);
 }
 

@@ -59,4 +59,148 @@ inline constexpr com::Member kMembers[] = {GetObject, GetNextCounterValue, Creat
 inline constexpr com::Interface kInterface{"Kitra._ActXManager", kMembers};
 }  // namespace Broker
 
+// The members that both of the practice aid's add-in objects have, declared alike (at other slots).
+namespace PracticeAid {
+inline constexpr com::Member Signoff{"Signoff", MemberKind::Sub, "bConfig As Boolean"};
+inline constexpr com::Member ClearSignOffs{"ClearSignOffs", MemberKind::Sub};
+inline constexpr com::Member ClearSignOffsQuiet{"ClearSignOffsQuiet", MemberKind::Function};
+inline constexpr com::Member ClearWpRef{"ClearWpRef", MemberKind::Function};
+inline constexpr com::Member ClearWpRefQuiet{"ClearWpRefQuiet", MemberKind::Function};
+inline constexpr com::Member DisplayPCs{"DisplayPCs", MemberKind::Sub, "bShow As Boolean"};
+inline constexpr com::Member PrintPCs{"PrintPCs", MemberKind::Sub, "bShow As Boolean"};
+inline constexpr com::Member ConfigSignOff{"ConfigSignOff", MemberKind::Sub};
+inline constexpr com::Member SignOffCheck{"SignOffCheck", MemberKind::Sub};
+inline constexpr com::Member GetVraxType{"GetVraxType", MemberKind::Function};
+inline constexpr com::Member GetVraxMenuType{"GetVraxMenuType", MemberKind::Function};
+inline constexpr com::Member IsHvtActive{"IsHvtActive", MemberKind::Function};
+inline constexpr com::Member ProfileData{"ProfileData", MemberKind::Sub};
+inline constexpr com::Member CxHasPCs{"CxHasPCs", MemberKind::Function};
+inline constexpr com::Member CxHasSOs{"CxHasSOs", MemberKind::Function};
+inline constexpr com::Member CxHasCMs{"CxHasCMs", MemberKind::Function};
+inline constexpr com::Member GetTemplateID{"GetTemplateID", MemberKind::Function};
+inline constexpr com::Member GetTemplateVersion{"GetTemplateVersion", MemberKind::Function};
+inline constexpr com::Member GetProductCode{"GetProductCode", MemberKind::Function};
+inline constexpr com::Member GetAllProductsCode{"GetAllProductsCode", MemberKind::Function};
+inline constexpr com::Member GetBookAcronym{"GetBookAcronym", MemberKind::Function};
+inline constexpr com::Member NewClearWpRef{"NewClearWpRef", MemberKind::Function};
+inline constexpr com::Member GetTemplateTitle{"GetTemplateTitle", MemberKind::Function};
+inline constexpr com::Member GetTemplateFile{"GetTemplateFile", MemberKind::Function};
+inline constexpr com::Member RemovePCs{"RemovePCs", MemberKind::Sub};
+inline constexpr com::Member SetCompanyID{"SetCompanyID", MemberKind::Sub, "sCompanyID As String"};
+}  // namespace PracticeAid
+
+// The practice aid's Word add-in object "KZMVLMR.Connect" (its dual interface _Connect), called by
+// the main application's Office steps, the menu add-in and the host's macros.
+namespace Connect {
+using namespace PracticeAid;
+inline constexpr const char* kProgID = "KZMVLMR.Connect";
+inline constexpr com::Member WordApp{"WordApp", MemberKind::PropertyByRef};
+inline constexpr com::Member DocumentBeforeSave{
+    "DocumentBeforeSave", MemberKind::Function,
+    "ByVal Doc As Object, SaveAsUI As Boolean, ByVal bIsAboutToClose As Boolean"};
+inline constexpr com::Member FieldEditor{"FieldEditor", MemberKind::Sub, "fieldName As String, ByVal Doc As Object"};
+inline constexpr com::Member SignoffNA{"SignoffNA", MemberKind::Sub};
+inline constexpr com::Member Diagnostic{"Diagnostic", MemberKind::Sub};
+inline constexpr com::Member InsertPracticalConsideration{"InsertPracticalConsideration", MemberKind::Sub};
+inline constexpr com::Member Finalize{"Finalize", MemberKind::Sub};
+inline constexpr com::Member SuppressSaveAs{"SuppressSaveAs", MemberKind::Sub};
+inline constexpr com::Member RefreshFields{"RefreshFields", MemberKind::Sub, "ByVal Doc As Object"};
+inline constexpr com::Member ReviewChanges{"ReviewChanges", MemberKind::Sub};
+inline constexpr com::Member SetSaveFlag{"SetSaveFlag", MemberKind::Sub};
+inline constexpr com::Member SetDoingVersions{"SetDoingVersions", MemberKind::Sub};
+inline constexpr com::Member TreeSelectProfileData{"TreeSelectProfileData", MemberKind::Function, "savePath As String"};
+inline constexpr com::Member TreeSelectProfileDataForm{"TreeSelectProfileDataForm", MemberKind::Function,
+                                                       "savePath As String, nTop As Long, nLeft As Long"};
+inline constexpr com::Member StuffProperties{"StuffProperties", MemberKind::Sub,
+                                             "ByVal Doc As Object, docProperties As String"};
+inline constexpr com::Member IsCheckMarkCell{"IsCheckMarkCell", MemberKind::Function, "Sel As Object"};
+inline constexpr com::Member IsSignOffCell{"IsSignOffCell", MemberKind::Function, "Sel As Object"};
+inline constexpr com::Member ProtectWordDoc{"ProtectWordDoc", MemberKind::Function,
+                                            "ByVal Doc As Object, bEnabled As Boolean"};
+inline constexpr com::Member SetForceShareFlag{"SetForceShareFlag", MemberKind::Sub};
+inline constexpr com::Member InsertComment{"InsertComment", MemberKind::Sub};
+inline constexpr com::Member FilePrintDefault{"FilePrintDefault", MemberKind::Sub};
+inline constexpr com::Member FilePrint{"FilePrint", MemberKind::Sub};
+inline constexpr com::Member SetPrintHeaderFooters{"SetPrintHeaderFooters", MemberKind::Sub, "bShow As Boolean"};
+inline constexpr com::Member GetPrintHeaderFooters{"GetPrintHeaderFooters", MemberKind::Function};
+inline constexpr com::Member kMembers[] = {WordApp,
+                                           DocumentBeforeSave,
+                                           FieldEditor,
+                                           Signoff,
+                                           SignoffNA,
+                                           ClearSignOffs,
+                                           ClearSignOffsQuiet,
+                                           ClearWpRef,
+                                           ClearWpRefQuiet,
+                                           DisplayPCs,
+                                           PrintPCs,
+                                           Diagnostic,
+                                           ConfigSignOff,
+                                           InsertPracticalConsideration,
+                                           SignOffCheck,
+                                           Finalize,
+                                           SuppressSaveAs,
+                                           RefreshFields,
+                                           GetVraxType,
+                                           GetVraxMenuType,
+                                           IsHvtActive,
+                                           ProfileData,
+                                           ReviewChanges,
+                                           SetSaveFlag,
+                                           SetDoingVersions,
+                                           CxHasPCs,
+                                           CxHasSOs,
+                                           CxHasCMs,
+                                           TreeSelectProfileData,
+                                           TreeSelectProfileDataForm,
+                                           StuffProperties,
+                                           IsCheckMarkCell,
+                                           IsSignOffCell,
+                                           ProtectWordDoc,
+                                           GetTemplateID,
+                                           GetTemplateVersion,
+                                           GetProductCode,
+                                           GetAllProductsCode,
+                                           GetBookAcronym,
+                                           NewClearWpRef,
+                                           GetTemplateTitle,
+                                           GetTemplateFile,
+                                           SetForceShareFlag,
+                                           RemovePCs,
+                                           InsertComment,
+                                           FilePrintDefault,
+                                           FilePrint,
+                                           SetPrintHeaderFooters,
+                                           GetPrintHeaderFooters,
+                                           SetCompanyID};
+inline constexpr com::Interface kInterface{"KZMVLMR._Connect", kMembers};
+}  // namespace Connect
+
+// The practice aid's Excel add-in object "KZMVLMR.ExcelConnect" (its dual interface _ExcelConnect),
+// called by the main application's Office steps, the menu add-in and the host's macros.
+namespace ExcelConnect {
+using namespace PracticeAid;
+inline constexpr const char* kProgID = "KZMVLMR.ExcelConnect";
+inline constexpr com::Member ExcelApp{"ExcelApp", MemberKind::PropertyByRef};
+inline constexpr com::Member GetFieldValue{"GetFieldValue", MemberKind::Function,
+                                           "fieldName As String, docPath As String"};
+inline constexpr com::Member IsCheckMarkCell{"IsCheckMarkCell", MemberKind::Function, "Target As Object"};
+inline constexpr com::Member IsSignOffCell{"IsSignOffCell", MemberKind::Function, "Target As Object"};
+inline constexpr com::Member GetArePCsShown{"GetArePCsShown", MemberKind::Function, "Doc As Object"};
+inline constexpr com::Member SignoffNA{"SignoffNA", MemberKind::Sub, "bConfig As Boolean"};
+inline constexpr com::Member ProtectExcelDoc{"ProtectExcelDoc", MemberKind::Function,
+                                             "ByVal Wb As Object, bEnabled As Boolean"};
+inline constexpr com::Member StuffProperties{"StuffProperties", MemberKind::Sub,
+                                             "ByVal Wb As Object, docProperties As String"};
+inline constexpr com::Member kMembers[] = {
+    ExcelApp,        GetFieldValue,      GetVraxType,    GetVraxMenuType, IsHvtActive,
+    ProfileData,     ConfigSignOff,      SignOffCheck,   ClearSignOffs,   ClearSignOffsQuiet,
+    IsCheckMarkCell, IsSignOffCell,      DisplayPCs,     PrintPCs,        GetArePCsShown,
+    CxHasPCs,        CxHasSOs,           CxHasCMs,       Signoff,         SignoffNA,
+    ProtectExcelDoc, ClearWpRefQuiet,    ClearWpRef,     GetTemplateID,   GetTemplateVersion,
+    GetProductCode,  GetAllProductsCode, GetBookAcronym, NewClearWpRef,   GetTemplateTitle,
+    StuffProperties, GetTemplateFile,    RemovePCs,      SetCompanyID};
+inline constexpr com::Interface kInterface{"KZMVLMR._ExcelConnect", kMembers};
+}  // namespace ExcelConnect
+
 }  // namespace interfaces

@@ -4,10 +4,12 @@
 // <prefix>/menu-standins.log as "member|detail".
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/com.h"
 #include "com/server.h"
+#include "shared/interfaces.h"
 #include "win/paths.h"
 #include "win/recordfile.h"
 #include "win/registry.h"
@@ -18,9 +20,9 @@ void Log(const std::vector<std::string>& fields) {
   win::records::AppendLine(win::PrefixDir() + "/menu-standins.log", fields);
 }
 
-std::string Answer(const char* member) {
+std::string Answer(std::string_view member) {
   std::string v;
-  win::RegReadString(win::HKEY_CURRENT_USER, "Software\\KitraTest\\PracticeAid", member, &v);
+  win::RegReadString(win::HKEY_CURRENT_USER, "Software\\KitraTest\\PracticeAid", std::string(member), &v);
   return v;
 }
 
@@ -33,27 +35,29 @@ class PracticeAid : public com::DispatchBase {
     });
     for (const char* name : {"OnAddInsUpdate", "OnStartupComplete", "OnBeginShutdown", "OnDisconnection"})
       AddMethod(name, [](com::Args&) { return com::Variant(); });
-    AddMethod("SetCompanyID", [](com::Args&) { return com::Variant(); });
-    AddMethod("SetSaveFlag", [](com::Args&) {
+    namespace W = interfaces::Connect;
+    namespace X = interfaces::ExcelConnect;
+    AddMethod(std::string(W::SetCompanyID.name), [](com::Args&) { return com::Variant(); });
+    AddMethod(std::string(W::SetSaveFlag.name), [](com::Args&) {
       Log({"SetSaveFlag"});
       return com::Variant();
     });
-    AddMethod("DocumentBeforeSave", [](com::Args& a) {
+    AddMethod(std::string(W::DocumentBeforeSave.name), [](com::Args& a) {
       Log({"DocumentBeforeSave", a[0].ToObject().Get("Name").ToString(), a[2].ToBool() ? "closing" : ""});
       return com::Variant(false);
     });
-    for (const char* query : {"IsCheckMarkCell", "IsSignOffCell", "CxHasPCs", "CxHasSOs", "CxHasCMs",
-                              "GetPrintHeaderFooters"})
-      AddMethod(query, [query](com::Args&) { return com::Variant(Answer(query) == "True"); });
-    for (const char* query : {"GetVraxMenuType", "GetArePCsShown"})
-      AddMethod(query, [query](com::Args&) { return com::Variant(Answer(query)); });
+    for (const com::Member* query :
+         {&W::IsCheckMarkCell, &W::IsSignOffCell, &W::CxHasPCs, &W::CxHasSOs, &W::CxHasCMs, &W::GetPrintHeaderFooters})
+      AddMethod(std::string(query->name), [query](com::Args&) { return com::Variant(Answer(query->name) == "True"); });
+    for (const com::Member* query : {&W::GetVraxMenuType, &X::GetArePCsShown})
+      AddMethod(std::string(query->name), [query](com::Args&) { return com::Variant(Answer(query->name)); });
   }
 };
 
 com::InprocModule& Module() {
   static com::InprocModule m({
-      com::ClassOf<PracticeAid>("{6F1E0100-0000-4000-8000-0000000CB001}", "KZMVLMR.Connect"),
-      com::ClassOf<PracticeAid>("{6F1E0100-0000-4000-8000-0000000CB002}", "KZMVLMR.ExcelConnect"),
+      com::ClassOf<PracticeAid>("{6F1E0100-0000-4000-8000-0000000CB001}", interfaces::Connect::kProgID),
+      com::ClassOf<PracticeAid>("{6F1E0100-0000-4000-8000-0000000CB002}", interfaces::ExcelConnect::kProgID),
   });
   return m;
 }

@@ -1,15 +1,20 @@
 // The single-threaded apartment of the process: one UI thread running the Qt event loop, on which
 // incoming calls are served whenever it pumps (top-level loop, DoEvents, modal loops and the nested
-// loop of an outgoing call waiting for its reply). ui/app.h is the product-facing form of this.
+// loop of an outgoing call waiting for its reply). ui/app.h gives these to product code.
 #pragma once
 #include <functional>
 
-class QApplication;
+class QCoreApplication;
 
 namespace com {
 
-// The process's QApplication, created on first use ("offscreen" without a display).
-QApplication* Application();
+// The process's application, created on first use ("offscreen" without a display): a
+// QGuiApplication, or what the maker given to SetApplicationMaker makes (the windows layer's
+// QApplication in every process that links it).
+QCoreApplication* Application();
+using ApplicationMaker = QCoreApplication* (*)(int& argc, char** argv);
+// Takes effect only before the application is first made.
+void SetApplicationMaker(ApplicationMaker maker);
 void DoEvents();
 int RunMessageLoop();
 void QuitMessageLoop(int code = 0);

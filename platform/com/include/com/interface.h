@@ -8,10 +8,14 @@
 //
 //   com::Implement(*this, kInterface, {{ShowTreeForCompany, [this](com::Args& a) { ... }}, ...});
 //   tree.Call(ShowTreeForCompany.name, com::ByRef(companyID));
+//
+// A property's handler has its get and its put: {WordApp, [this](com::Args&) {...}, [this](com::Args&, const
+// com::Variant& v) {...}}.
 #pragma once
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "com/dispatch.h"
@@ -19,8 +23,10 @@
 namespace com {
 
 enum class MemberKind {
-  Sub,       // a method that returns nothing
-  Function,  // a method that returns a value
+  Sub,            // a method that returns nothing
+  Function,       // a method that returns a value
+  Property,       // read, and assigned a value (Let)
+  PropertyByRef,  // read, and assigned an object reference (Set)
 };
 
 struct Member {
@@ -47,8 +53,13 @@ struct Interface {
 };
 
 struct Handler {
+  Handler(const Member& of, DispatchBase::MethodFn method) : member(of), fn(std::move(method)) {}
+  Handler(const Member& of, DispatchBase::MethodFn get, DispatchBase::LetFn assign)
+      : member(of), fn(std::move(get)), put(std::move(assign)) {}
+
   const Member& member;
-  DispatchBase::MethodFn fn;
+  DispatchBase::MethodFn fn;  // the method, or the property's get
+  DispatchBase::LetFn put;    // the property's Let or Set, as its kind says
 };
 
 // The handler of a member that takes no argument and returns nothing: calls method on object.
@@ -62,8 +73,8 @@ DispatchBase::MethodFn SubHandler(T* object, void (T::*method)()) {
 
 // Registers every member of the interface on the object in slot order (DISPIDs 1, 2, ...), each with
 // its handler. Throws std::logic_error for a member without a handler, a handler of a member the
-// interface does not declare, or two members whose names differ only in letter case (one member for
-// a caller binding by name).
+// interface does not declare, a property's handler without its get or put or a method's with a put,
+// or two members whose names differ only in letter case (one member for a caller binding by name).
 void Implement(DispatchBase& object, const Interface& interface, std::vector<Handler> handlers);
 
 }  // namespace com

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "win/ascii_case.h"
+
 namespace office::detail {
 
 std::vector<std::shared_ptr<Control>> Bar::live() const {
@@ -16,7 +18,7 @@ std::vector<std::shared_ptr<Control>> Bar::live() const {
 std::string CaptionKey(std::string_view caption) {
   std::string r;
   for (char c : caption)
-    if (c != '&') r += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '&') r += win::AsciiLower(c);
   return r;
 }
 

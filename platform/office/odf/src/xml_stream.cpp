@@ -7,6 +7,8 @@
 #include <iterator>
 #include <memory>
 
+#include "win/xml_escape.h"
+
 namespace office {
 
 namespace {
@@ -50,43 +52,6 @@ struct NodeList {
 
 }  // namespace
 
-void AppendEscapedText(std::string& out, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* with = nullptr;
-    switch (text[i]) {
-      case '<': with = "&lt;"; break;
-      case '>': with = "&gt;"; break;
-      case '&': with = "&amp;"; break;
-      case '\r': with = "&#13;"; break;
-      default: continue;
-    }
-    out.append(text.substr(from, i - from)).append(with);
-    from = i + 1;
-  }
-  out.append(text.substr(from));
-}
-
-void AppendEscapedAttr(std::string& out, std::string_view value) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char* with = nullptr;
-    switch (value[i]) {
-      case '<': with = "&lt;"; break;
-      case '>': with = "&gt;"; break;
-      case '&': with = "&amp;"; break;
-      case '"': with = "&quot;"; break;
-      case '\r': with = "&#13;"; break;
-      case '\n': with = "&#10;"; break;
-      case '\t': with = "&#9;"; break;
-      default: continue;
-    }
-    out.append(value.substr(from, i - from)).append(with);
-    from = i + 1;
-  }
-  out.append(value.substr(from));
-}
-
 XmlStream::XmlStream(const Sink& sink, xmlNodePtr scope) : sink_(sink), scope_(scope) { buf_.reserve(2 * kPiece); }
 
 const xmlChar* XmlStream::Prefix(const char* href) {
@@ -124,7 +89,7 @@ void XmlStream::CloseStartTag(bool empty) {
     if (a.prefix) buf_.append(C(a.prefix)).append(":");
     buf_ += a.name;
     buf_ += "=\"";
-    AppendEscapedAttr(buf_, a.value);
+    win::AppendXmlAttribute(buf_, a.value, win::XmlReference::Decimal);
     buf_ += '"';
   }
   attrs_.clear();
@@ -157,7 +122,7 @@ void XmlStream::Attr(const char* href, const char* name, std::string_view value)
 void XmlStream::Text(std::string_view text) {
   if (text.empty()) return;  // no text node, as the tree has none
   CloseStartTag();
-  AppendEscapedText(buf_, text);
+  win::AppendXmlText(buf_, text, win::XmlReference::Decimal);
   if (buf_.size() >= kPiece) Flush();
 }
 
@@ -228,7 +193,7 @@ void XmlStream::StartTag(xmlNodePtr e) {
     out += "=\"";
     for (xmlNodePtr k = a->children; k; k = k->next) {
       if (k->type == XML_TEXT_NODE && k->content)
-        AppendEscapedAttr(out, C(k->content));
+        win::AppendXmlAttribute(out, C(k->content), win::XmlReference::Decimal);
       else if (k->type == XML_ENTITY_REF_NODE)
         out.append("&").append(C(k->name)).append(";");
     }

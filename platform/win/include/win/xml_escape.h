@@ -7,34 +7,57 @@
 
 namespace win {
 
-// Element content: "&", "<", ">" and a carriage return (which a reader would turn into a line feed).
-inline void AppendXmlText(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
-    }
+// How a character is referred to by number: "&#xD;" (the DOM's writer) or "&#13;" (libxml2's
+// serializer, which the streamed document writer matches byte for byte).
+enum class XmlReference { Hex, Decimal };
+
+namespace detail {
+
+// Appends text with each character that has a replacement replaced; runs without one go in whole.
+template <typename Replace>
+void AppendXmlReplaced(std::string& out, std::string_view text, Replace replace) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* with = replace(text[i]);
+    if (!with) continue;
+    out.append(text.substr(from, i - from)).append(with);
+    from = i + 1;
   }
+  out.append(text.substr(from));
+}
+
+}  // namespace detail
+
+// Element content: "&", "<", ">" and a carriage return (which a reader would turn into a line feed).
+inline void AppendXmlText(std::string& out, std::string_view text, XmlReference refs = XmlReference::Hex) {
+  const bool hex = refs == XmlReference::Hex;
+  detail::AppendXmlReplaced(out, text, [hex](char c) -> const char* {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '\r': return hex ? "&#xD;" : "&#13;";
+      default: return nullptr;
+    }
+  });
 }
 
 // A double-quoted attribute's value: also the quote, and tab, line feed and carriage return, which a
 // reader would turn into blanks.
-inline void AppendXmlAttribute(std::string& out, std::string_view text) {
-  for (char c : text) {
+inline void AppendXmlAttribute(std::string& out, std::string_view text, XmlReference refs = XmlReference::Hex) {
+  const bool hex = refs == XmlReference::Hex;
+  detail::AppendXmlReplaced(out, text, [hex](char c) -> const char* {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#x9;"; break;
-      case '\n': out += "&#xA;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '"': return "&quot;";
+      case '\t': return hex ? "&#x9;" : "&#9;";
+      case '\n': return hex ? "&#xA;" : "&#10;";
+      case '\r': return hex ? "&#xD;" : "&#13;";
+      default: return nullptr;
     }
-  }
+  });
 }
 
 inline std::string EscapeXmlText(std::string_view text) {

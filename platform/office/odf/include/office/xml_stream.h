@@ -80,8 +80,4 @@ class XmlStream {
   unsigned nextRecent_ = 0;
 };
 
-// The escapes of the serializer: in text & < > and CR; in attribute values also " TAB LF.
-void AppendEscapedText(std::string& out, std::string_view text);
-void AppendEscapedAttr(std::string& out, std::string_view value);
-
 }  // namespace office
