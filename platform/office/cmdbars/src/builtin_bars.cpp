@@ -140,7 +140,7 @@ std::vector<BarDef> ExcelBars() {
       {2, B, 106, "&Close"},
       {2, B, 3, "&Save", nullptr, true},
       {2, B, 748, "Save &As..."},
-      {2, B, 247, "Page Set&up...", nullptr, true, false},
+      {2, B, 247, "Page Set&up...", nullptr, true},
       {2, B, 109, "Print Pre&view", nullptr, false, false},
       {2, B, 4, "&Print..."},
       {2, P, 30095, "Sen&d To", "Send To", true},

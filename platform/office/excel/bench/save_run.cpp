@@ -56,7 +56,7 @@ std::shared_ptr<xl::Book> MakeBook(long cells) {
 
 struct Figures {
   double saveMs = 0, openMs = 0, fileMb = 0;
-  long savePeakKb = 0, heldAfterSaveKb = 0, openPeakKb = 0, startKb = 0, modelKb = 0;
+  long savePeakKb = 0, heldAfterSaveKb = 0, openPeakKb = 0, openHeldKb = 0, startKb = 0, modelKb = 0;
 };
 
 // Runs f in a child process and gives back what it measured (a save time of -1 when it failed).
@@ -118,16 +118,18 @@ int main(int argc, char** argv) {
       std::shared_ptr<xl::Book> book = xl::TakeReadBook(*file);
       m.openMs = (ThreadCpuNs() - t) / 1e6;
       m.openPeakKb = StatusKb("VmHWM:") - m.startKb;
+      malloc_trim(0);
+      m.openHeldKb = StatusKb("VmRSS:") - m.startKb;
     });
     const double ours = (save.saveMs + open.openMs) / 1e3;
     const double saveOverStart = (save.savePeakKb - save.startKb) / 1024.0;
     std::printf(
         "%ld cells, file %.1f MB, the model %.0f MB (%.2f x the file): save %.0f ms (peak %.0f MB, %.0f MB over "
         "the model, %.2f x the file; %.1f MB held after it); open %.0f ms (peak %.0f MB over the start, %.2f x the "
-        "file)\n",
+        "file; %.0f MB held open, %.2f x)\n",
         cells, fileMb, save.modelKb / 1024.0, save.modelKb / 1024.0 / fileMb, save.saveMs, save.savePeakKb / 1024.0,
         saveOverStart, saveOverStart / fileMb, save.heldAfterSaveKb / 1024.0, open.openMs, open.openPeakKb / 1024.0,
-        open.openPeakKb / 1024.0 / fileMb);
+        open.openPeakKb / 1024.0 / fileMb, open.openHeldKb / 1024.0, open.openHeldKb / 1024.0 / fileMb);
     const std::string profile = dir + "/lo-profile";
     const std::string empty = dir + "/empty.fods";
     if (!fs::exists(empty)) {

@@ -134,9 +134,9 @@ TEST_F(ExcelCommands, AMenuItemExcelDoesNotCarryOutIsGreyedUntilGivenWork) {
     const char* item;
     bool enabled;
   } cases[] = {
-      {"&Edit", "&Copy", true},           {"&Edit", "Cle&ar", true},         {"&File", "Save &As...", true},
-      {"&Edit", "&Find...", false},       {"&Edit", "&Redo", false},         {"F&ormat", "C&ells...", false},
-      {"&File", "Page Set&up...", false}, {"&Window", "&New Window", false}, {"&View", "Page &Break Preview", false}};
+      {"&Edit", "&Copy", true},          {"&Edit", "Cle&ar", true},         {"&File", "Save &As...", true},
+      {"&Edit", "&Find...", false},      {"&Edit", "&Redo", false},         {"F&ormat", "C&ells...", false},
+      {"&File", "Page Set&up...", true}, {"&Window", "&New Window", false}, {"&View", "Page &Break Preview", false}};
   for (const auto& c : cases) {
     QAction* a = item(c.menu, c.item);
     ASSERT_NE(nullptr, a) << c.item;

@@ -25,6 +25,7 @@ template <typename T>
 std::string Opt(const std::optional<T>& v) {
   return v ? std::to_string(*v) : "-";
 }
+std::string Opt(const xl::SmallInt& v) { return Opt(std::optional<int>(v)); }
 std::string Dump(const xl::Format& f) {
   return Opt(f.fontName) + "/" + Opt(f.fontSize) + "/" + Opt(f.bold) + "/" + Opt(f.hAlign) + "/" + Opt(f.vAlign) + "/" +
          Opt(f.wrapText) + "/" + Opt(f.locked) + "/" + Opt(f.formulaHidden) + "/" + Opt(f.numberFormat);
@@ -423,4 +424,52 @@ TEST(Odf, APrefixTheFileBindsElsewhereIsNotTakenForTheNamespace) {
   EXPECT_EQ(back.sheets[0]->text(1, 1), "hello  there");
   EXPECT_EQ(back.sheets[0]->cell(1, 2)->value.number, 2);
   EXPECT_NE(saved.find("xmlns:text=\"urn:other\""), std::string::npos);
+}
+
+// Font names, format codes and style names are held as shared copies: equal texts made apart are
+// one format (and one style in the file), an empty text is a text, and a style of "" is none.
+TEST(Odf, FormatsOfEqualTextsMadeApartAreOneStyle) {
+  xl::Book b;
+  xl::Sheet* s = b.addSheet("Sheet1");
+  std::string code = "0.0";
+  code += "0";
+  std::string font = "Courier";
+  font += " New";
+  s->at(1, 1).format.numberFormat = std::string("0.00");
+  s->at(1, 1).format.fontName = "Courier New";
+  s->at(1, 2).format.numberFormat = code;
+  s->at(1, 2).format.fontName = font;
+  s->at(1, 1).value = s->at(1, 2).value = xl::Value::Num(1.5);
+  EXPECT_TRUE(s->at(1, 1).format == s->at(1, 2).format);
+  EXPECT_EQ(*s->at(1, 2).format.numberFormat, "0.00");
+
+  xl::Format emptyCode;
+  emptyCode.numberFormat = "";
+  EXPECT_FALSE(emptyCode.empty());
+  EXPECT_FALSE(emptyCode == xl::Format{});
+  EXPECT_EQ(emptyCode.numberFormat.value_or("General"), "");
+
+  xl::Cell& unstyled = s->at(2, 1);
+  unstyled.style = std::string();
+  EXPECT_TRUE(unstyled.empty());
+  EXPECT_EQ(s->styleOf(2, 1), "Normal");
+  s->at(2, 2).style = "Percent";
+  EXPECT_EQ(s->styleOf(2, 2), "Percent");
+  s->erase(2, 1);
+
+  const std::string saved = xl::SaveFlatSpreadsheet(b);
+  auto styleOf = [&saved](std::size_t cell) {
+    const std::size_t at = saved.find("table:style-name=\"", cell);
+    return at == std::string::npos ? std::string() : saved.substr(at, saved.find('"', at + 18) - at);
+  };
+  const std::size_t first = saved.find("<table:table-cell");
+  const std::size_t second = saved.find("<table:table-cell", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_FALSE(styleOf(first).empty());
+  EXPECT_EQ(styleOf(first), styleOf(second));
+  xl::Book back;
+  xl::LoadFlatSpreadsheet(back, saved);
+  EXPECT_EQ(back.sheets[0]->text(1, 2), "1.50");
+  EXPECT_EQ(back.sheets[0]->effective(1, 2).fontName.value_or("-"), "Courier New");
+  EXPECT_EQ(back.sheets[0]->styleOf(2, 2), "Percent");
 }

@@ -333,4 +333,39 @@ TEST(PageSetupFile, AHeadersFontsAreReadAsCodesAndWrittenAsTextStyles) {
             Count(twice, "kz:page-style=\"true\"><style:text-properties"));
 }
 
+// The paper by its number and black-and-white printing are kept in the page style: the paper as its
+// size (a size of no number as it is), black and white in our own attribute.
+TEST(PageSetupFile, ThePaperSizeAndBlackAndWhiteAreKeptInThePageStyle) {
+  const struct {
+    int paper;         // 0: the file's own size, 20 x 25 cm
+    const char* size;  // as written, turned
+    bool blackAndWhite;
+  } cases[] = {{xl::xlPaperA4, "fo:page-width=\"841.89pt\" fo:page-height=\"595.28pt\"", true},
+               {xl::xlPaperLegal, "fo:page-width=\"1008pt\" fo:page-height=\"612pt\"", false},
+               {0, "fo:page-width=\"708.661pt\" fo:page-height=\"566.929pt\"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Workbook w;
+    Object setup = w.Sheet(1).Get("PageSetup").ToObject();
+    if (c.paper) {
+      setup.Let("PaperSize", c.paper);
+    } else {
+      w.book().sheets[0]->pageSetup.paperWidth = 566.929;
+      w.book().sheets[0]->pageSetup.paperHeight = 708.661;
+    }
+    setup.Let("Orientation", xl::xlLandscape);
+    setup.Let("BlackAndWhite", c.blackAndWhite);
+    const std::string xml = xl::SaveFlatSpreadsheet(w.book());
+    EXPECT_NE(std::string::npos, xml.find(c.size)) << xml;
+    EXPECT_EQ(c.blackAndWhite, xml.find("kz:black-and-white=\"true\"") != std::string::npos);
+    Workbook back(std::vector<std::string>{});
+    xl::LoadFlatSpreadsheet(back.book(), xml);
+    Object read = back.Sheet(1).Get("PageSetup").ToObject();
+    EXPECT_EQ(c.paper ? c.paper : xl::xlPaperUser, read.Get("PaperSize").ToLong());
+    EXPECT_EQ(c.blackAndWhite, read.Get("BlackAndWhite").ToBool());
+    EXPECT_EQ(xl::xlLandscape, read.Get("Orientation").ToLong());
+    EXPECT_NE(std::string::npos, xl::SaveFlatSpreadsheet(back.book()).find(c.size)) << "saved again the same";
+  }
+}
+
 }  // namespace

@@ -227,8 +227,7 @@ TEST_F(ExcelPrint, AWorkPaperPrintsTheSamePagesAfterSaveAsAndOpen) {
 }
 
 // Range.PrintOut prints that range; File > Print prints the selection, the active sheet or the
-// entire workbook as its dialog chooses. Page Setup, Print Preview and Page Break Preview are not
-// offered.
+// entire workbook as its dialog chooses. Print Preview and Page Break Preview are not offered.
 TEST_F(ExcelPrint, ARangeTheSelectionTheSheetOrTheEntireWorkbookPrint) {
   Cell("A1").Let("Value", "first");
   Cell("C5").Let("Value", "inside");
@@ -266,8 +265,7 @@ TEST_F(ExcelPrint, ARangeTheSelectionTheSheetOrTheEntireWorkbookPrint) {
 
   com::Object bars = App().Get("CommandBars").ToObject();
   com::Object file = bars.Get("Item", "Worksheet Menu Bar").ToObject().Get("Controls").ToObject().Get("Item", "File").ToObject();
-  for (const char* caption : {"Page Setup...", "Print Preview"})
-    EXPECT_FALSE(file.Get("Controls").ToObject().Get("Item", caption).ToObject().Get("Enabled").ToBool()) << caption;
+  EXPECT_FALSE(file.Get("Controls").ToObject().Get("Item", "Print Preview").ToObject().Get("Enabled").ToBool());
   com::Object view = bars.Get("Item", "Worksheet Menu Bar").ToObject().Get("Controls").ToObject().Get("Item", "View").ToObject();
   for (const char* caption : {"Header and Footer...", "Page Break Preview"})
     EXPECT_FALSE(view.Get("Controls").ToObject().Get("Item", caption).ToObject().Get("Enabled").ToBool()) << caption;
@@ -430,6 +428,40 @@ TEST_F(ExcelPrint, TextInEveryScriptPrints) {
   const std::vector<std::string> pages = testing_support::PdfPageTexts(Printed([&] { PrintToPdf(Sheet()); }));
   ASSERT_EQ(1u, pages.size());
   EXPECT_EQ(text, testing_support::Squeezed(pages[0]));
+}
+
+// BlackAndWhite prints the grid lines black and the pictures in greys; without it the lines are
+// grey and the pictures in their colours.
+TEST_F(ExcelPrint, BlackAndWhitePrintsTheGridLinesBlackAndThePicturesInGreys) {
+  QImage red(40, 40, QImage::Format_RGB32);
+  red.fill(QColor(230, 20, 20));
+  const std::string file = "C:\\users\\Public\\red.png";
+  ASSERT_TRUE(red.save(QString::fromStdString(m.prefix().host(file)), "PNG"));
+  Cell("A1:D6").Let("Value", "x");
+  com::Object c3 = Cell("C3");
+  Sheet().Get("Shapes").ToObject().Call("AddPicture", file, 0, -1, c3.Get("Left"), c3.Get("Top"), 30, 30);
+  com::Object setup = Sheet().Get("PageSetup").ToObject();
+  setup.Let("PrintGridlines", true);
+  for (bool blackAndWhite : {false, true}) {
+    SCOPED_TRACE(blackAndWhite ? "black and white" : "in colour");
+    setup.Let("BlackAndWhite", blackAndWhite);
+    const QImage page = PrintedPage();
+    ASSERT_FALSE(page.isNull());
+    const QRect a1 = OnPage("A1"), picture = OnPage("C3");
+    // the darkest pixel of the line right of A1, between the texts
+    int line = 255;
+    for (int x = a1.right() - 2; x <= a1.right() + 2; ++x) line = std::min(line, qGray(page.pixel(x, a1.bottom() - 2)));
+    const QColor middle = page.pixelColor(picture.left() + 18, picture.top() + 18);
+    if (blackAndWhite) {
+      EXPECT_LT(line, 60);
+      EXPECT_LT(std::abs(middle.red() - middle.green()), 10) << middle.name().toStdString();
+    } else {
+      EXPECT_GT(line, 90);
+      EXPECT_LT(line, 200);
+      EXPECT_GT(middle.red(), 180) << middle.name().toStdString();
+      EXPECT_LT(middle.green(), 90) << middle.name().toStdString();
+    }
+  }
 }
 
 }  // namespace

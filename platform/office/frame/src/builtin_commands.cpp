@@ -54,7 +54,7 @@ bool HasBuiltInCommand(const Application& app, const std::string& action) {
                                               "Print", "Exit", "Undo", "Cut", "Copy", "Paste", "Clear"};
   static const std::set<std::string> kWord = {"Redo",   "Bold",       "Italic",  "Underline", "AlignLeft",
                                               "Center", "AlignRight", "Justify", "Find",      "Replace"};
-  static const std::set<std::string> kExcel = {"ClearContents"};
+  static const std::set<std::string> kExcel = {"ClearContents", "PageSetup"};
   return kBoth.count(action) || (app.kind() == Host::Word ? kWord : kExcel).count(action);
 }
 

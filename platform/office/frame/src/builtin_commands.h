@@ -8,10 +8,10 @@ class Application;
 class Document;
 
 // Runs the built-in command (File > Save, Save As, Print, Close, New, Exit; Edit > Undo, Cut, Copy,
-// Paste through the active document's model) on the active document. A command the host does not
-// carry out does nothing (HasBuiltInCommand: its button is greyed). File > Print... (id 4) shows the
-// Print dialog, the Standard bar's Print prints at once; a print that fails says why in the host's
-// message box.
+// Paste and Excel's File > Page Setup... through the active document's model) on the active
+// document. A command the host does not carry out does nothing (HasBuiltInCommand: its button is
+// greyed). File > Print... (id 4) shows the Print dialog, the Standard bar's Print prints at once; a
+// print that fails says why in the host's message box.
 void RunBuiltInCommand(Application& app, const std::string& action, int id = 0);
 
 // Whether the host carries out the built-in command of that action name.

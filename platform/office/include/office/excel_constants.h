@@ -45,6 +45,16 @@ constexpr int xlAutomatic = -4105;
 constexpr int xlPrintNoComments = -4142;
 constexpr int xlPrintSheetEnd = 1;
 constexpr int xlPrintInPlace = 16;
+// XlPaperSize (PageSetup.PaperSize); xlPaperUser: a size of no other number
+constexpr int xlPaperLetter = 1;
+constexpr int xlPaperTabloid = 3;
+constexpr int xlPaperLegal = 5;
+constexpr int xlPaperExecutive = 7;
+constexpr int xlPaperA3 = 8;
+constexpr int xlPaperA4 = 9;
+constexpr int xlPaperA5 = 11;
+constexpr int xlPaperB5 = 13;
+constexpr int xlPaperUser = 256;
 constexpr int xlChart = -4109;
 
 // XlSheetVisibility

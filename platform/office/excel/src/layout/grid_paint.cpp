@@ -9,6 +9,7 @@
 #include "grid_internal.h"
 #include "office/excel/number_format.h"
 #include "office/excel/text_wrap.h"
+#include "win/ascii_case.h"
 
 namespace office::excel {
 
@@ -23,8 +24,7 @@ const QColor kChosenFill(49, 106, 197, 48);
 }  // namespace
 
 bool SymbolFace(const std::string& face) {
-  std::string f;
-  for (char ch : face) f += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string f = win::ToAsciiLower(face);
   return f == "wingdings" || f == "wingdings 2" || f == "wingdings 3" || f == "webdings" || f == "symbol" ||
          f == "marlett";
 }

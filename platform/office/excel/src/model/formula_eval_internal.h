@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "office/excel/formula.h"
+#include "win/ascii_case.h"
 
 namespace office::excel::eval {
 
@@ -98,7 +99,7 @@ class Evaluator {
 struct IgnoringCase {
   bool operator()(std::string_view a, std::string_view b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+      return static_cast<unsigned char>(win::AsciiUpper(x)) < static_cast<unsigned char>(win::AsciiUpper(y));
     });
   }
 };

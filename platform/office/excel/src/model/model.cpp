@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <ostream>
+#include <unordered_set>
 
 #include "office/excel/formula.h"
 #include "office/excel/number_format.h"
@@ -17,6 +20,21 @@ namespace {
 int g_gridRows = 65536;
 int g_gridColumns = 256;
 }  // namespace
+
+const std::string* SharedCopy(const std::string& text) {
+  static std::mutex lock;
+  // never destroyed: cells of workbooks destroyed at exit may still point into it
+  static auto* copies = new std::unordered_set<std::string>();
+  std::lock_guard<std::mutex> hold(lock);
+  return &*copies->insert(text).first;
+}
+
+const std::string& SharedName::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedName& name) { return out << name.str(); }
 
 int GridRows() { return g_gridRows; }
 int GridColumns() { return g_gridColumns; }
@@ -64,7 +82,7 @@ Format Sheet::effective(int r, int c) const {
   const Cell* cl = cell(r, c);
   // a cell never written has its column's style
   const FileStyle* column = cl ? nullptr : columnStyle(c);
-  const std::string style = cl ? cl->style : column ? column->parent : std::string();
+  const std::string style = cl ? cl->style.str() : column ? column->parent.str() : std::string();
   if (!style.empty()) {
     if (const Style* s = book_->style(style)) f.overlay(s->format);
   }
@@ -102,7 +120,7 @@ std::string Sheet::text(int r, int c) const {
 std::string Sheet::styleOf(int r, int c) const {
   const Cell* cl = cell(r, c);
   const FileStyle* column = cl ? nullptr : columnStyle(c);
-  const std::string style = cl ? cl->style : column ? column->parent : std::string();
+  const std::string style = cl ? cl->style.str() : column ? column->parent.str() : std::string();
   if (style.empty()) return "Normal";
   const Style* s = book_->style(style);
   return s ? s->name : "Normal";

@@ -10,17 +10,14 @@
 
 #include "com/variant.h"
 #include "number_format_tokens.h"
+#include "win/ascii_case.h"
 
 namespace office::excel {
 
 namespace nf {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 static bool StartsNoCase(const std::string& s, std::size_t i, const char* word) {
-  for (std::size_t k = 0; word[k]; ++k)
-    if (i + k >= s.size() || Lower(s[i + k]) != Lower(word[k])) return false;
-  return true;
+  return i <= s.size() && win::StartsWithAsciiNoCase(std::string_view(s).substr(i), word);
 }
 
 // The sections of a code, split at semicolons outside quotes, brackets and escapes.
@@ -61,7 +58,7 @@ std::vector<Token> Tokens(const std::string& section) {
   const std::string& s = section;
   for (std::size_t i = 0; i < s.size();) {
     char c = s[i];
-    char l = Lower(c);
+    char l = win::AsciiLower(c);
     if (c == '"') {
       std::size_t end = s.find('"', i + 1);
       if (end == std::string::npos) end = s.size();
@@ -79,8 +76,7 @@ std::vector<Token> Tokens(const std::string& section) {
       std::size_t end = s.find(']', i);
       if (end == std::string::npos) end = s.size();
       std::string in = s.substr(i + 1, end - i - 1);
-      std::string low;
-      for (char x : in) low += Lower(x);
+      const std::string low = win::ToAsciiLower(in);
       if (!low.empty() && low.find_first_not_of(low[0]) == std::string::npos &&
           (low[0] == 'h' || low[0] == 'm' || low[0] == 's')) {
         t.push_back({Tok::Elapsed, std::string(1, low[0]), static_cast<int>(low.size())});
@@ -110,7 +106,7 @@ std::vector<Token> Tokens(const std::string& section) {
     } else if (l == 'e') {
       // the year of the era: the Gregorian year in full
       std::size_t j = i;
-      while (j < s.size() && Lower(s[j]) == 'e') ++j;
+      while (j < s.size() && win::AsciiLower(s[j]) == 'e') ++j;
       t.push_back({Tok::Year, "", 4});
       i = j;
     } else if (StartsNoCase(s, i, "General")) {
@@ -124,7 +120,7 @@ std::vector<Token> Tokens(const std::string& section) {
       i += 3;
     } else if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 's') {
       std::size_t j = i;
-      while (j < s.size() && Lower(s[j]) == l) ++j;
+      while (j < s.size() && win::AsciiLower(s[j]) == l) ++j;
       Tok k = l == 'y' ? Tok::Year : l == 'm' ? Tok::Month : l == 'd' ? Tok::Day : l == 'h' ? Tok::Hour : Tok::Second;
       t.push_back({k, "", static_cast<int>(j - i)});
       i = j;

@@ -24,7 +24,6 @@ struct Token {
   int count = 1;     // letters of a date part (mm = 2)
 };
 
-char Lower(char c);
 // The sections of a code, split at semicolons outside quotes, brackets and escapes.
 std::vector<std::string> Sections(const std::string& code);
 // A section's tokens; m is a minute after an hour or before a second.

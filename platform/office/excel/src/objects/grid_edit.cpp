@@ -436,7 +436,7 @@ void GridView::paste() {
         Cell& to = s->at(r1 + i, c1 + j);
         const bool sameBook = copied.book.lock() == book_;
         to.format = from ? from->format : Format{};
-        if (!from || sameBook || book_->book().style(from->style)) to.style = from ? from->style : std::string();
+        if (!from || sameBook || book_->book().style(from->style)) to.style = from ? from->style : SharedName();
         to.fileStyle = from && sameBook ? from->fileStyle : 0;
         if (to.empty()) s->erase(r1 + i, c1 + j);
       }

@@ -7,22 +7,24 @@
 #include <cstdlib>
 
 #include "com/com.h"
+#include "objects_internal.h"
 #include "office/application.h"
 #include "office/command_bars.h"
 #include "office/command_bars_widget.h"
 #include "office/document_view.h"
 #include "office/documents.h"
-#include "objects_internal.h"
-#include "print_pages.h"
 #include "office/excel/grid_view.h"
 #include "office/excel/objects.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "office/host.h"
 #include "office/macros.h"
 #include "office/user_actions.h"
+#include "page_setup_dialog.h"
+#include "print_pages.h"
 #include "ui/commondialog.h"
 #include "ui/forms.h"
 #include "vb/error.h"
+#include "win/msgbox.h"
 #include "win/process.h"
 
 namespace office::excel {
@@ -114,7 +116,20 @@ class WorkbookModel : public DocumentModel {
     return view_;
   }
   void RefreshView(QWidget*) override { ShowChange(); }
-  bool RunCommand(const std::string& action) override { return view_ && view_->RunCommand(action); }
+  bool RunCommand(const std::string& action) override {
+    if (action == "PageSetup") {
+      // File > Page Setup...; its Print... goes on to the Print dialog
+      if (AskPageSetup(objects_) == PageSetupChoice::Print) {
+        try {
+          doc_.PrintWithDialog();
+        } catch (const vb::Error& e) {
+          win::MsgBox(e.description(), win::vbExclamation, doc_.app().host().name);
+        }
+      }
+      return true;
+    }
+    return view_ && view_->RunCommand(action);
+  }
   // File > Print: the active sheet with its page set-up, or what the Print dialog chose.
   office::PrintPages Pages() override { return SheetPages(objects_, {objects_->book().activeSheet}); }
   bool ChoosesWhatPrints() const override { return true; }

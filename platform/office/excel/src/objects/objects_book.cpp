@@ -162,7 +162,7 @@ class StyleObject : public com::DispatchBase {
       std::string n = s.name;
       for (auto& sheet : book.sheets) {
         for (const auto& [key, cell] : sheet->cells()) {
-          if (win::NamesEqualNoCase(cell.style, n)) sheet->at(Sheet::RowOf(key), Sheet::ColOf(key)).style.clear();
+          if (win::NamesEqualNoCase(cell.style.str(), n)) sheet->at(Sheet::RowOf(key), Sheet::ColOf(key)).style.clear();
         }
       }
       book.styles.erase(std::remove_if(book.styles.begin(), book.styles.end(),
@@ -181,8 +181,9 @@ class StyleObject : public com::DispatchBase {
     if (!s) vb::Raise(424, "Microsoft Excel", "Object required");
     return *s;
   }
-  template <typename T>
-  void Field(const char* name, std::optional<T> Format::*field) {
+  template <typename F>
+  void Field(const char* name, F Format::*field) {
+    using T = typename F::value_type;
     AddProperty(name, [this, field](Args&) {
       auto v = style().format.*field;
       if (!v) v = b_->book().style("Normal")->format.*field;

@@ -34,8 +34,9 @@ class FontObject : public com::DispatchBase {
     return *s;
   }
 
-  template <typename T, typename Conv>
-  void Field(const char* name, std::optional<T> Format::*field, Conv conv) {
+  template <typename F, typename Conv>
+  void Field(const char* name, F Format::*field, Conv conv) {
+    using T = typename F::value_type;
     AddProperty(name, [this, field](Args&) {
       if (!style_.empty()) {
         const Style& st = style();

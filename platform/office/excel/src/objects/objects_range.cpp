@@ -627,7 +627,7 @@ class RangeObject : public com::DispatchBase {
   }
 
   // allowed: the values the property takes (any when empty)
-  void FormatProperty(const char* name, std::optional<int> Format::*field, std::vector<int> allowed = {}) {
+  void FormatProperty(const char* name, SmallInt Format::*field, std::vector<int> allowed = {}) {
     AddProperty(name, [this, field](Args&) {
       Sheet& s = sheet();
       return Uniform(s, rects(), [&](int r, int c) { return Variant((s.effective(r, c).*field).value_or(0)); });

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
 
 #include "grid_internal.h"
@@ -484,7 +485,7 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
     return nullptr;
   };
   if (setup.printGridlines) {
-    p.setPen(QPen(QColor(128, 128, 128), 0));
+    p.setPen(QPen(setup.blackAndWhite ? QColor(Qt::black) : QColor(128, 128, 128), 0));
     for (const Band& c : cols) p.drawLine(QPointF(c.pos + c.size, 0), QPointF(c.pos + c.size, height));
     for (const Band& r : rows) p.drawLine(QPointF(0, r.pos + r.size), QPointF(width, r.pos + r.size));
     p.drawRect(QRectF(0, 0, width, height));
@@ -576,7 +577,11 @@ void PaintSheetPage(QPainter& p, Sheet& s, const SheetPage& page, Images& images
       if (found == images.end())
         found = images.emplace(std::make_pair(s.id(), pic.id), QImage::fromData(reinterpret_cast<const uchar*>(pic.data.data()),
                                                                                  static_cast<int>(pic.data.size()))).first;
-      if (!found->second.isNull()) p.drawImage(where, found->second);
+      if (found->second.isNull()) continue;
+      if (setup.blackAndWhite)
+        p.drawImage(where, found->second.convertToFormat(QImage::Format_Grayscale8));
+      else
+        p.drawImage(where, found->second);
     }
     // the notes shown on the sheet, over the cells and pictures
     if (setup.printComments == xlPrintInPlace) {
@@ -721,9 +726,11 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
   const struct {
     const char* name;
     bool PageSetup::*field;
-  } flags[] = {{"PrintGridlines", &PageSetup::printGridlines}, {"PrintHeadings", &PageSetup::printHeadings},
+  } flags[] = {{"PrintGridlines", &PageSetup::printGridlines},
+               {"PrintHeadings", &PageSetup::printHeadings},
                {"CenterHorizontally", &PageSetup::centerHorizontally},
-               {"CenterVertically", &PageSetup::centerVertically}};
+               {"CenterVertically", &PageSetup::centerVertically},
+               {"BlackAndWhite", &PageSetup::blackAndWhite}};
   for (const auto& m : flags) {
     bool PageSetup::*field = m.field;
     o->AddProperty(m.name, [setup, field](Args&) { return Variant(setup().*field); },
@@ -773,6 +780,15 @@ com::Object NewPageSetup(const std::shared_ptr<BookObjects>& b, int id) {
                    setup().firstPageNumber = static_cast<int>(n);
                    changed();
                  });
+  o->AddProperty(
+      "PaperSize", [setup](Args&) { return Variant(PaperSizeOf(setup())); },
+      [setup, changed](Args&, const Variant& v) {
+        const PaperKind* paper = FindPaper(static_cast<int>(v.ToLong()));
+        if (!paper) Raise1004("Unable to set the PaperSize property of the PageSetup class");
+        setup().paperWidth = paper->width;
+        setup().paperHeight = paper->height;
+        changed();
+      });
   o->AddProperty("Parent", [b, id](Args&) { return Variant(b->SheetObject(&detail::SheetOf(*b, id))); });
   return com::Object(o);
 }
@@ -813,6 +829,27 @@ const std::vector<std::string> kPrintOutArgs = {"Optional From", "Optional To", 
                                                 "Optional PrToFileName", "Optional IgnorePrintAreas"};
 
 }  // namespace
+
+const std::vector<PaperKind>& PaperSizes() {
+  static const std::vector<PaperKind> kPapers = {
+      {xlPaperLetter, "Letter", 612, 792},       {xlPaperLegal, "Legal", 612, 1008},
+      {xlPaperExecutive, "Executive", 522, 756}, {xlPaperTabloid, "Tabloid", 792, 1224},
+      {xlPaperA3, "A3", 841.89, 1190.55},        {xlPaperA4, "A4", 595.28, 841.89},
+      {xlPaperA5, "A5", 419.53, 595.28},         {xlPaperB5, "B5 (JIS)", 515.91, 728.5}};
+  return kPapers;
+}
+
+const PaperKind* FindPaper(int number) {
+  for (const PaperKind& k : PaperSizes())
+    if (k.number == number) return &k;
+  return nullptr;
+}
+
+int PaperSizeOf(const PageSetup& s) {
+  for (const PaperKind& k : PaperSizes())
+    if (std::abs(k.width - s.paperWidth) < 1 && std::abs(k.height - s.paperHeight) < 1) return k.number;
+  return xlPaperUser;
+}
 
 office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::vector<int>& sheets, bool ignoreAreas,
                               const std::vector<Rect>* only) {

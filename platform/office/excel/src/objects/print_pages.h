@@ -22,6 +22,17 @@ namespace office::excel {
 office::PrintPages SheetPages(const std::shared_ptr<BookObjects>& b, const std::vector<int>& sheets, bool ignoreAreas = false,
                               const std::vector<Rect>* only = nullptr);
 
+// The paper sizes PageSetup.PaperSize takes: its number, its name, its size in points upright.
+struct PaperKind {
+  int number;
+  const char* name;
+  double width, height;
+};
+const std::vector<PaperKind>& PaperSizes();
+const PaperKind* FindPaper(int number);  // nullptr for a number not listed
+// The number of the page set-up's paper; xlPaperUser for a size not listed.
+int PaperSizeOf(const PageSetup& s);
+
 // The ids of the visible worksheets, in order (what the entire workbook prints).
 std::vector<int> VisibleWorksheets(const Book& book);
 

@@ -264,6 +264,7 @@ PageSetup ReadLayout(xmlNodePtr layout, const HeaderPart& header, const HeaderPa
   // the notes shown where they stand: ODF has no word for it
   if (s.printComments == xlPrintNoComments && GetOr(p, kNsKitra, "print-comments") == "in-place")
     s.printComments = xlPrintInPlace;
+  s.blackAndWhite = GetOr(p, kNsKitra, "black-and-white") == "true";
   s.order = GetOr(p, kNsStyle, "print-page-order") == "ltr" ? xlOverThenDown : xlDownThenOver;
   const std::string first = GetOr(p, kNsStyle, "first-page-number", "continue");
   if (first != "continue" && !first.empty()) s.firstPageNumber = std::clamp(std::atoi(first.c_str()), 1, 32767);
@@ -488,6 +489,7 @@ void WriteLayout(xmlNodePtr layout, const PageSetup& s) {
        std::string(s.printGridlines ? "grid " : "") + (s.printHeadings ? "headers " : "") +
            (s.printComments == xlPrintSheetEnd ? "annotations " : "") + "objects charts drawings zero-values");
   if (s.printComments == xlPrintInPlace) Attr(p, kNsKitra, "kz", "print-comments", "in-place");
+  if (s.blackAndWhite) Attr(p, kNsKitra, "kz", "black-and-white", "true");
   Attr(p, kNsStyle, "style", "print-page-order", s.order == xlOverThenDown ? "ltr" : "ttb");
   Attr(p, kNsStyle, "style", "first-page-number", s.firstPageNumber == xlAutomatic ? "continue" : std::to_string(s.firstPageNumber));
   Attr(p, kNsStyle, "style", "table-centering",

@@ -150,7 +150,7 @@ std::string RangeList(const std::string& address) {
 }
 
 struct AutoStyle {
-  std::string parent;
+  SharedName parent;
   Format format;
   int fileStyle = 0;
 };
@@ -400,7 +400,9 @@ class Reader {
   // The formulas of the cells, once every sheet and name is there.
   void ParseFormulas() {
     for (const PendingFormula& p : formulas_) {
-      std::shared_ptr<Formula> parsed = ParseFormula(p.body, p.notation, book_, p.sheet, p.row, p.col);
+      Notation notation = Notation::ODF;
+      const std::string body = FormulaBody(p.text, &notation);
+      std::shared_ptr<Formula> parsed = ParseFormula(body, notation, book_, p.sheet, p.row, p.col);
       std::string r1c1 = parsed ? RenderFormula(*parsed, Notation::R1C1, book_, p.sheet, p.row, p.col) : std::string();
       if (parsed) {
         parsed->fromFile = true;
@@ -548,8 +550,6 @@ class Reader {
   struct PendingFormula {
     Sheet* sheet;
     int row, col, rows, cols;
-    std::string body;
-    Notation notation;
     std::string text;  // the attribute as the file wrote it
     bool array = false;
   };
@@ -699,8 +699,7 @@ class Reader {
     cells_ += static_cast<long long>(rows) * cols;
     if (cells_ > kMaxCells) throw vb::Error(1004, "Microsoft Excel", "The file holds more cells than a workbook can.");
     if (formula) {
-      PendingFormula p{s, row, col, rows, cols, {}, Notation::ODF, *formula};
-      p.body = FormulaBody(*formula, &p.notation);
+      PendingFormula p{s, row, col, rows, cols, std::move(*formula)};
       p.array = Get(c, kNsTable, "number-matrix-columns-spanned") || Get(c, kNsTable, "number-matrix-rows-spanned");
       formulas_.push_back(std::move(p));
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,17 +55,91 @@ struct Rect {
 
 struct Formula;  // formula.h
 
+// The one copy in this process of a text (never freed): texts few and used by many cells (font
+// names, format codes, style names) are held by its address.
+const std::string* SharedCopy(const std::string& text);
+
+// An optional text held as its shared copy (8 bytes); reads as std::optional<std::string>.
+class SharedText {
+ public:
+  using value_type = std::string;
+  SharedText() = default;
+  SharedText(std::nullopt_t) {}                                  // NOLINT(google-explicit-constructor)
+  SharedText(const std::string& text) : p_(SharedCopy(text)) {}  // NOLINT(google-explicit-constructor)
+  SharedText(const char* text) : p_(SharedCopy(text)) {}         // NOLINT(google-explicit-constructor)
+  SharedText(const std::optional<std::string>& text)             // NOLINT(google-explicit-constructor)
+      : p_(text ? SharedCopy(*text) : nullptr) {}
+  bool has_value() const { return p_ != nullptr; }
+  explicit operator bool() const { return p_ != nullptr; }
+  const std::string& operator*() const { return *p_; }
+  const std::string* operator->() const { return p_; }
+  std::string value_or(const std::string& otherwise) const { return p_ ? *p_ : otherwise; }
+  void reset() { p_ = nullptr; }
+  operator std::optional<std::string>() const {  // NOLINT(google-explicit-constructor)
+    return p_ ? std::optional<std::string>(*p_) : std::nullopt;
+  }
+  bool operator==(const SharedText& o) const { return p_ == o.p_; }
+
+ private:
+  const std::string* p_ = nullptr;
+};
+
+// A style's name held as its shared copy (8 bytes); reads as a std::string ("" when none).
+class SharedName {
+ public:
+  SharedName() = default;
+  SharedName(const std::string& name)  // NOLINT(google-explicit-constructor)
+      : p_(name.empty() ? nullptr : SharedCopy(name)) {}
+  SharedName(const char* name) : SharedName(std::string(name)) {}  // NOLINT(google-explicit-constructor)
+  const std::string& str() const { return p_ ? *p_ : Empty(); }
+  operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
+  bool empty() const { return p_ == nullptr; }
+  void clear() { p_ = nullptr; }
+  bool operator==(const SharedName& o) const { return p_ == o.p_; }
+  bool operator==(const std::string& o) const { return str() == o; }
+  bool operator==(const char* o) const { return str() == o; }
+  bool operator<(const SharedName& o) const { return str() < o.str(); }
+  friend std::ostream& operator<<(std::ostream& out, const SharedName& name);
+
+ private:
+  static const std::string& Empty();
+  const std::string* p_ = nullptr;
+};
+
+// An optional int in 4 bytes (the least int stands for none); reads as std::optional<int>.
+class SmallInt {
+ public:
+  using value_type = int;
+  SmallInt() = default;
+  SmallInt(std::nullopt_t) {}                                    // NOLINT(google-explicit-constructor)
+  SmallInt(int v) : v_(v) {}                                     // NOLINT(google-explicit-constructor)
+  SmallInt(const std::optional<int>& v) : v_(v ? *v : kNone) {}  // NOLINT(google-explicit-constructor)
+  bool has_value() const { return v_ != kNone; }
+  explicit operator bool() const { return v_ != kNone; }
+  const int& operator*() const { return v_; }
+  int value_or(int otherwise) const { return v_ != kNone ? v_ : otherwise; }
+  void reset() { v_ = kNone; }
+  operator std::optional<int>() const {  // NOLINT(google-explicit-constructor)
+    return v_ != kNone ? std::optional<int>(v_) : std::nullopt;
+  }
+  bool operator==(const SmallInt& o) const { return v_ == o.v_; }
+
+ private:
+  static constexpr int kNone = INT32_MIN;
+  int v_ = kNone;
+};
+
 // Font, alignment and protection settings; unset fields come from the cell's style.
 struct Format {
-  std::optional<std::string> fontName;
+  SharedText fontName;
+  SharedText numberFormat;  // Excel's format code ("General", "0.00", "mm/dd/yy")
   std::optional<double> fontSize;
+  SmallInt hAlign;  // xlGeneral 1, xlLeft -4131, xlCenter -4108, xlRight -4152
+  SmallInt vAlign;  // xlTop -4160, xlCenter -4108, xlBottom -4107, xlJustify -4130, xlDistributed -4117
   std::optional<bool> bold;
-  std::optional<int> hAlign;  // xlGeneral 1, xlLeft -4131, xlCenter -4108, xlRight -4152
-  std::optional<int> vAlign;  // xlTop -4160, xlCenter -4108, xlBottom -4107, xlJustify -4130, xlDistributed -4117
   std::optional<bool> wrapText;  // text broken into lines within the cell's width
   std::optional<bool> locked;
   std::optional<bool> formulaHidden;
-  std::optional<std::string> numberFormat;  // Excel's format code ("General", "0.00", "mm/dd/yy")
   bool empty() const {
     return !fontName && !fontSize && !bold && !hAlign && !vAlign && !wrapText && !locked && !formulaHidden && !numberFormat;
   }
@@ -109,10 +184,10 @@ struct CellExtra {
 struct Cell {
   Value value;                       // the constant, or the formula's last result
   std::shared_ptr<Formula> formula;  // null for a constant
-  std::string style;                 // "" is "Normal"
-  Format format;                     // direct formatting over the style
   std::shared_ptr<const CellExtra> extra;  // null for a cell of nothing more
+  SharedName style;                        // "" is "Normal"
   int fileStyle = 0;                 // the file's cell style it was read with (Book::fileStyles), 0 none
+  Format format;                     // direct formatting over the style
   bool empty() const {
     return value.kind == Value::Empty && !formula && style.empty() && format.empty() && !extra && !fileStyle;
   }
@@ -152,6 +227,7 @@ struct PageSetup {
   double paperWidth = 612, paperHeight = 792;  // letter, portrait
   bool printGridlines = false, centerHorizontally = false, centerVertically = false;
   bool printHeadings = false;  // the row numbers and column letters
+  bool blackAndWhite = false;  // pictures in greys, grid lines black
   int order = xlDownThenOver;
   int firstPageNumber = xlAutomatic;  // the first page's number; xlAutomatic: 1
   // the cells' notes: none, on pages after the sheet's, or the shown ones where they stand
@@ -335,7 +411,7 @@ struct FileDataStyle {
 struct FileStyle {
   std::string name;    // the file's style name
   std::string xml;     // the style element
-  std::string parent;  // what the model read: the named style ("" Normal) and the format
+  SharedName parent;   // what the model read: the named style ("" Normal) and the format
   Format format;
 };
 
