@@ -85,7 +85,8 @@ bool HostHasDisplay() {
   return display;
 }
 
-DocumentView::DocumentView(Document& doc) : doc_(doc) {
+DocumentView::DocumentView(Document& doc)
+    : doc_(doc), self_(std::dynamic_pointer_cast<Document>(doc.shared_from_this())) {
   const bool word = doc.app().kind() == Host::Word;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +149,14 @@ DocumentView* DocumentView::Of(QObject* object) {
   return nullptr;
 }
 
-void DocumentView::ActivateForInput() { ActivateDocument(doc_); }
+std::shared_ptr<Document> DocumentView::Live() const {
+  auto doc = self_.lock();
+  return doc && !doc->closed() ? doc : nullptr;
+}
+
+void DocumentView::ActivateForInput() {
+  if (auto doc = Live()) ActivateDocument(*doc);
+}
 
 void DocumentView::BecomeActive() {
   if (bars_) bars_->PreferLocating();
@@ -161,7 +169,7 @@ void DocumentView::BecomeActive() {
 }
 
 bool DocumentView::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !doc_.closed()) {
+  if (event->type() == QEvent::WindowActivate && Live()) {
     if (g_requested == this) g_requested = nullptr;  // the host's own request
     else if (!g_requested) {
       // followed once the window system's events of the moment are handled, unless a document was
@@ -211,9 +219,8 @@ void DocumentView::Refresh() {
 void DocumentView::closeEvent(QCloseEvent* event) {
   event->ignore();
   // the close box: closed as the user closes it, after the window's own event
-  std::weak_ptr<com::Dispatch> weak = doc_.shared_from_this();
-  QTimer::singleShot(0, [weak] {
-    if (auto keep = std::dynamic_pointer_cast<Document>(weak.lock())) {
+  QTimer::singleShot(0, [weak = self_] {
+    if (auto keep = weak.lock()) {
       try {
         keep->CloseByUser();
       } catch (const vb::Error& e) {

@@ -116,6 +116,64 @@ TEST(WordStyles, CollectionMembersAndErrors) {
   EXPECT_TRUE(d.doc.Get("Content").ToObject().Get("Style").IsNothing());
 }
 
+// Style and variable names ignore the case of every letter, not only of ASCII ones; "ß" is one
+// letter of its own and the dotless "ı" no "I".
+TEST(WordNames, StylesAndVariablesMatchIgnoringTheCaseOfEveryLetter) {
+  WordDoc d;
+  com::Object styles = d.doc.Get("Styles").ToObject(), vars = d.doc.Get("Variables").ToObject();
+  styles.Call("Add",
+              "\xC3\x9C"
+              "berschrift");  // Überschrift
+  styles.Call("Add",
+              "Stra\xC3\x9F"
+              "e");                         // Straße
+  styles.Call("Add", "D\xC4\xB1\xC5\x9F");  // Dış
+  vars.Call("Add", "\xC3\xA9tape", "1");    // étape
+  struct Case {
+    const char* asked;
+    const char* found;  // nullptr: no such style or variable
+  } cases[] = {
+      {"\xC3\xBC"
+       "berschrift",
+       "\xC3\x9C"
+       "berschrift"},  // überschrift
+      {"\xC3\x9C"
+       "BERSCHRIFT",
+       "\xC3\x9C"
+       "berschrift"},  // ÜBERSCHRIFT
+      {"STRA\xC3\x9F"
+       "E",
+       "Stra\xC3\x9F"
+       "e"},  // STRAßE
+      {"STRASSE", nullptr},
+      {"DI\xC5\x9E", nullptr},  // DIŞ: the dotless ı is no I
+      {"ueberschrift", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    if (c.found)
+      EXPECT_EQ(com::Variant(styles.Call("Item", c.asked)).ToString(), c.found);
+    else
+      EXPECT_EQ(ErrorOf([&] { styles.Call("Item", c.asked); }), 5941);
+  }
+  EXPECT_EQ(ErrorOf([&] {
+              styles.Call("Add",
+                          "\xC3\xBC"
+                          "BERSCHRIFT");
+            }),
+            5173);                                                                       // the name is in use
+  EXPECT_EQ(vars.Call("Item", "\xC3\x89TAPE").ToObject().Get("Value").ToString(), "1");  // ÉTAPE
+  EXPECT_EQ(ErrorOf([&] { vars.Call("Add", "\xC3\x89tape", "2"); }), 5173);
+  // A paragraph takes the style by any case of its name.
+  d.Type("x");
+  d.doc.Get("Content").ToObject().Let("Style",
+                                      "\xC3\xBC"
+                                      "berschrift");
+  EXPECT_EQ(d.doc.Get("Content").ToObject().Get("Style").ToString(),
+            "\xC3\x9C"
+            "berschrift");
+}
+
 TEST(WordFields, CodesResultsAndUpdate) {
   WordDoc d;
   com::Object vars = d.doc.Get("Variables").ToObject();

@@ -83,7 +83,8 @@ std::vector<std::string> ModelLines(WordDoc& d) {
     // the references in the order of the text
     for (char ch : text) {
       if (ch == 2 && next != refs.end()) shown += (next++)->second;
-      else if (ch != 1) shown += ch;
+      else if (ch != 1 && ch != '\f')
+        shown += ch;  // a page or section break shows nothing
     }
     const std::string label = p.Get("ListFormat").ToObject().Get("ListString").ToString();
     std::string line = label.empty() ? shown : label + " " + shown;

@@ -6,24 +6,26 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <cstdlib>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 
+#include "layout_keys.h"
 #include "office/application.h"
-#include "office/document_view.h"
 #include "office/document_file.h"
+#include "office/document_view.h"
 #include "office/documents.h"
 #include "office/word/host.h"
+#include "page_layout.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "word_fixture.h"
-#include "layout_keys.h"
 #include "word_window.h"
 
 namespace office::word::testing {
@@ -297,6 +299,30 @@ TEST(DocumentWidget, HeaderFooterAndPagesOfALongDocument) {
             win.w->PositionAt(QPoint(kTextLeft + 1, caret.top() - 9)));
 }
 
+// Scrolled through from top to end, the window keeps the text layouts of what is about in sight, not
+// of all it drew; back at the top, the first page is drawn as it was.
+TEST(DocumentWidget, ScrollingThroughALongDocumentKeepsTheTextLayoutsOfWhatIsInSight) {
+  Window win;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "Paragraph " + std::to_string(i) + " of a long document\r";
+  win.d.Type(text);
+  win.w->show();
+  const QImage first = win.Grab();
+  QScrollBar* bar = win.w->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 60 * kHeight);
+  long most = 0;
+  for (int y = 0; y < bar->maximum(); y += bar->pageStep()) {
+    bar->setValue(y);
+    win.w->grab();
+    QApplication::processEvents();
+    most = std::max(most, layout::ShapedText::Kept());
+  }
+  EXPECT_LT(most, 1400) << "of 3,000 paragraphs drawn";
+  bar->setValue(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(first == win.Grab());
+}
+
 // The first page takes its own header when the PageSetup says so, even pages theirs.
 TEST(DocumentWidget, EachPageShowsTheHeaderItTakes) {
   Window win;
@@ -511,19 +537,10 @@ TEST(DocumentWidget, AWindowOutOfSightLaysOutNothingUntilShown) {
 // A list paragraph shows its number left of its text, indented as its list style's level says.
 TEST(DocumentWidget, AListParagraphShowsItsNumberBeforeItsText) {
   Window win;
-  const std::string xml = std::string("<?xml version=\"1.0\"?><office:document ") +
-      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
-      "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:automatic-styles>"
-      "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" "
-      "style:num-format=\"1\" text:start-value=\"8\"><style:list-level-properties "
-      "text:list-level-position-and-space-mode=\"label-alignment\"><style:list-level-label-alignment "
-      "text:label-followed-by=\"listtab\" fo:text-indent=\"-0.25in\" fo:margin-left=\"0.5in\"/>"
-      "</style:list-level-properties></text:list-level-style-number></text:list-style></office:automatic-styles>"
-      "<office:body><office:text><text:list text:style-name=\"L1\"><text:list-item><text:p>Plan the audit</text:p>"
-      "</text:list-item></text:list><text:p>Plan the audit</text:p></office:text></office:body></office:document>";
+  const std::string xml = NumberedListFile(
+      "<text:list text:style-name=\"L1\"><text:list-item><text:p>Plan the audit</text:p></text:list-item></text:list>"
+      "<text:p>Plan the audit</text:p>",
+      8);
   auto file = office::DocumentFile::Parse(xml, office::Host::Word, "list");
   ReadDocument(win.d.content(), *file);
   ASSERT_EQ("8.", win.d.doc.Get("Paragraphs").ToObject().Call("Item", 1L).ToObject().Get("ListFormat").ToObject()

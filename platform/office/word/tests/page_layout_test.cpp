@@ -11,6 +11,8 @@
 #include <functional>
 #include <sstream>
 
+#include "office/document_file.h"
+#include "office/word/odf_text.h"
 #include "page_paint.h"
 #include "ui/app.h"
 #include "word_fixture.h"
@@ -281,43 +283,69 @@ TEST(PageLayout, ShapingInTheBackgroundPlacesEachBlockAFewTimes) {
   EXPECT_LT(l.blocksPlaced() - before, 8 * n);
 }
 
-// Paragraphs shaped out of sight keep no glyphs; drawn later, every page is the one drawn from
-// paragraphs shaped in sight (bold, underlined and centred runs, justified lines, a line break).
+// Every page of a layout drawn as the window draws it.
+std::vector<QImage> Drawn(const PageLayout& l) {
+  std::vector<QImage> out;
+  for (int p = 0; p < l.pageCount(); ++p) {
+    const layout::Geometry& g = l.pageGeometry(p);
+    QImage img(static_cast<int>(g.width), static_cast<int>(g.height), QImage::Format_RGB32);
+    QPainter painter(&img);
+    layout::PaintPage(painter, l, p);
+    out.push_back(img);
+  }
+  return out;
+}
+
+// Paragraphs shaped out of sight keep only their lines; drawn later, every page is the one drawn from
+// paragraphs shaped in sight: bold, underlined and centred runs, justified lines, a line break; list
+// numbers, tabs and a table. Let go again out of sight, they draw the same once more.
 TEST(PageLayout, ParagraphsShapedOutOfSightDrawAsThoseShapedInSight) {
   ui::Application();
-  WordDoc d;
+  WordDoc typed;
   std::string text;
   for (int i = 0; i < 120; ++i)
     text += "Step " + std::to_string(i) + ": agree the ledger to the confirmations and note every difference found\r";
-  d.Type(text);
-  d.Range(0, 40).Get("Font").ToObject().Let("Bold", true);
-  d.Range(200, 260).Get("Font").ToObject().Let("Underline", 1);
-  d.Range(300, 300).Get("ParagraphFormat").ToObject().Let("Alignment", 1);
-  d.Range(500, 500).Call("InsertBefore", std::string("line\vbreak"));
-  auto pages = [](const PageLayout& l) {
-    std::vector<QImage> out;
-    for (int p = 0; p < l.pageCount(); ++p) {
-      const layout::Geometry& g = l.pageGeometry(p);
-      QImage img(static_cast<int>(g.width), static_cast<int>(g.height), QImage::Format_RGB32);
-      QPainter painter(&img);
-      layout::PaintPage(painter, l, p);
-      out.push_back(img);
+  typed.Type(text);
+  typed.Range(0, 40).Get("Font").ToObject().Let("Bold", true);
+  typed.Range(200, 260).Get("Font").ToObject().Let("Underline", 1);
+  typed.Range(300, 300).Get("ParagraphFormat").ToObject().Let("Alignment", 1);
+  typed.Range(500, 500).Call("InsertBefore", std::string("line\vbreak"));
+  // numbered items with tabs, read from a file, and a table after them
+  std::string items;
+  for (int i = 0; i < 90; ++i)
+    items += "<text:list-item><text:p>Tick<text:tab/>the sample of item " + std::to_string(i) +
+             " against the invoices and the ledger's postings</text:p></text:list-item>";
+  const std::string xml =
+      NumberedListFile("<text:list text:style-name=\"L1\">" + items + "</text:list><text:p>After the list</text:p>");
+  WordDoc listed;
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "list");
+  ReadDocument(listed.content(), *file);
+  listed.AddTable(3, 2);
+  for (WordDoc* d : {&typed, &listed}) {
+    PageLayout inSight;
+    inSight.Update(d->content(), {});
+    while (inSight.ShapeRange(0, 1e12)) {
     }
-    return out;
-  };
-  PageLayout inSight;
-  inSight.Update(d.content(), {});
-  while (inSight.ShapeRange(0, 1e12)) {
+    PageLayout outOfSight = LaidOut(d->content());
+    const std::vector<QImage> a = Drawn(inSight), b = Drawn(outOfSight);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 2u);
+    int ink = 0;
+    for (int y = 0; y < b[0].height(); ++y)
+      for (int x = 0; x < b[0].width(); ++x) ink += qGray(b[0].pixel(x, y)) < 128;
+    EXPECT_GT(ink, 5000) << "the first page shows its text";
+    for (std::size_t p = 0; p < a.size(); ++p) EXPECT_TRUE(a[p] == b[p]) << "page " << p + 1;
+    // drawing made their text layouts again; all but the first page's let go, then drawn once more
+    const long kept = layout::ShapedText::Kept();
+    outOfSight.Trim(0, outOfSight.page(1).top);
+    EXPECT_LT(layout::ShapedText::Kept(), kept - 40);
+    for (const layout::Block& blk : outOfSight.blocks())
+      if (blk.paragraph && blk.top > outOfSight.page(1).top) {
+        EXPECT_FALSE(blk.paragraph->shaped.kept()) << blk.start;
+      }
+    const std::vector<QImage> c = Drawn(outOfSight);
+    for (std::size_t p = 0; p < a.size(); ++p) EXPECT_TRUE(a[p] == c[p]) << "page " << p + 1 << " drawn again";
   }
-  PageLayout outOfSight = LaidOut(d.content());
-  const std::vector<QImage> a = pages(inSight), b = pages(outOfSight);
-  ASSERT_EQ(a.size(), b.size());
-  ASSERT_GT(a.size(), 2u);
-  int ink = 0;
-  for (int y = 0; y < b[0].height(); ++y)
-    for (int x = 0; x < b[0].width(); ++x) ink += qGray(b[0].pixel(x, y)) < 128;
-  EXPECT_GT(ink, 5000) << "the first page shows its text";
-  for (std::size_t p = 0; p < a.size(); ++p) EXPECT_TRUE(a[p] == b[p]) << "page " << p + 1;
 }
 
 }  // namespace

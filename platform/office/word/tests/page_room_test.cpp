@@ -82,10 +82,10 @@ void ExpectBodyClear(const PageLayout& l) {
         for (int i = 0; i < b.paragraph->shaped->lineCount(); ++i) {
           const double y = b.paragraph->top + [&] {
             double sum = 0;
-            for (int k = 0; k < i; ++k) sum += b.paragraph->lineHeights[static_cast<std::size_t>(k)];
+            for (int k = 0; k < i; ++k) sum += b.paragraph->lines[static_cast<std::size_t>(k)].height;
             return sum;
           }();
-          const double bottom = y + b.paragraph->lineHeights[static_cast<std::size_t>(i)];
+          const double bottom = y + b.paragraph->lines[static_cast<std::size_t>(i)].height;
           if (y < top || y >= top + g.height) continue;
           EXPECT_GE(y, headerBottom - 0.01) << "page " << page + 1 << " line " << i << " of block at " << b.start;
           EXPECT_LE(bottom, footerTop + 0.01) << "page " << page + 1 << " line " << i << " of block at " << b.start;
@@ -186,8 +186,8 @@ TEST(PageRoom, LinesAreSpacedByTheirFontsMetricsAndTheParagraphsSpacing) {
     const auto doc = LoadFlatOdf(Odf(autos, "", Paragraphs(2, c.style)));
     const PageLayout l = LaidOut(*doc);
     const layout::Paragraph& p = *l.blocks().front().paragraph;
-    ASSERT_EQ(1u, p.lineHeights.size());
-    EXPECT_NEAR(c.height, p.lineHeights[0], 0.01);
+    ASSERT_EQ(1u, p.lines.size());
+    EXPECT_NEAR(c.height, p.lines[0].height, 0.01);
     EXPECT_NEAR(l.blocks().front().top + c.height, l.blocks()[1].top, 0.01);
   }
   // a page takes as many single lines as its body has room for
@@ -267,7 +267,7 @@ TEST(PageRoom, ParagraphsKeepTheirRoomAboveAndBelowAndTheirIndents) {
   const layout::Paragraph &one = *made.blocks()[0].paragraph, &two = *made.blocks()[1].paragraph,
                           &three = *made.blocks()[2].paragraph;
   EXPECT_NEAR(one.top + one.height + 32, two.top, 0.01);
-  EXPECT_NEAR(two.top + two.shaped->lineCount() * two.lineHeights[0] + 8, three.top, 0.01);
+  EXPECT_NEAR(two.top + two.shaped->lineCount() * two.lines[0].height + 8, three.top, 0.01);
   EXPECT_DOUBLE_EQ(made.pageGeometry(0).columnLeft() + 48 - 24, LineLeft(two, 0));
   EXPECT_DOUBLE_EQ(made.pageGeometry(0).columnLeft() + 48, LineLeft(two, 1));
   WordDoc r;
@@ -360,14 +360,14 @@ TEST(PageRoom, LineSpacingSetThroughParagraphFormatIsLaidOutAndSaved) {
     EXPECT_EQ(c.rule, f.Get("LineSpacingRule").ToLong());
     EXPECT_DOUBLE_EQ(c.spacing, f.Get("LineSpacing").ToDouble());
     const PageLayout l = LaidOut(d.content());
-    EXPECT_NEAR(c.height, l.blocks()[0].paragraph->lineHeights[0], 0.01);
-    EXPECT_NEAR(single, l.blocks()[1].paragraph->lineHeights[0], 0.01);
+    EXPECT_NEAR(c.height, l.blocks()[0].paragraph->lines[0].height, 0.01);
+    EXPECT_NEAR(single, l.blocks()[1].paragraph->lines[0].height, 0.01);
     WordDoc r;
     r.content().state() = LoadFlatOdf(SaveFlatOdf(d.content()))->state();
     com::Object read = r.doc.Get("Paragraphs").ToObject().Call("Item", 1).ToObject().Get("ParagraphFormat").ToObject();
     EXPECT_EQ(c.rule, read.Get("LineSpacingRule").ToLong());
     EXPECT_DOUBLE_EQ(c.spacing, read.Get("LineSpacing").ToDouble());
-    EXPECT_NEAR(c.height, LaidOut(r.content()).blocks()[0].paragraph->lineHeights[0], 0.01);
+    EXPECT_NEAR(c.height, LaidOut(r.content()).blocks()[0].paragraph->lines[0].height, 0.01);
   }
   WordDoc d;
   d.Type("Only");
@@ -716,6 +716,200 @@ TEST(PageRoom, AFloatingPictureIsWhereOtherProgramsPutIt) {
   ASSERT_FALSE(theirs.isEmpty());
   EXPECT_NEAR(ours.left(), theirs.left(), 3);
   EXPECT_NEAR(ours.top(), theirs.top(), 3);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A file of another program whose paragraphs change the page style: a first page of its own
+// followed by the plain page style, a landscape page in the middle, the plain pages again.
+std::string PageStylesFile(const std::string& landscapeBody) {
+  std::string body = "<text:p text:style-name=\"PF\">Cover line 1</text:p>";
+  for (int i = 2; i <= 70; ++i) body += "<text:p>Cover line " + std::to_string(i) + "</text:p>";
+  body += "<text:p text:style-name=\"PL\">" + landscapeBody + "</text:p><text:p>Wide line 2</text:p>";
+  body += "<text:p text:style-name=\"PS\">Back line 1</text:p><text:p>Back line 2</text:p>";
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:styles><style:style style:name="Standard" style:family="paragraph">
+  <style:text-properties fo:font-family="'Liberation Serif'" fo:font-size="12pt"/></style:style></office:styles>
+ <office:automatic-styles>
+  <style:style style:name="PF" style:family="paragraph" style:parent-style-name="Standard" style:master-page-name="First_20_Page"/>
+  <style:style style:name="PL" style:family="paragraph" style:parent-style-name="Standard" style:master-page-name="Wide"/>
+  <style:style style:name="PS" style:family="paragraph" style:parent-style-name="Standard" style:master-page-name="Standard"/>
+  <style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in"
+    fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="1in" fo:margin-right="1in"/>
+   <style:header-style><style:header-footer-properties fo:min-height="0in" fo:margin-bottom="0.25in"/></style:header-style>
+   <style:footer-style><style:header-footer-properties fo:min-height="0in" fo:margin-top="0.25in"/></style:footer-style></style:page-layout>
+  <style:page-layout style:name="pm2"><style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in"
+    fo:margin-top="2in" fo:margin-bottom="0.5in" fo:margin-left="1in" fo:margin-right="1in"/>
+   <style:header-style><style:header-footer-properties fo:min-height="0in" fo:margin-bottom="0.25in"/></style:header-style>
+   <style:footer-style><style:header-footer-properties fo:min-height="0in" fo:margin-top="0.25in"/></style:footer-style></style:page-layout>
+  <style:page-layout style:name="pm3"><style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in"
+    style:print-orientation="landscape" fo:margin-top="0.75in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
+   <style:footer-style><style:header-footer-properties fo:min-height="0in" fo:margin-top="0.25in"/></style:footer-style></style:page-layout>
+ </office:automatic-styles>
+ <office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p>Plain header</text:p></style:header>
+   <style:footer><text:p>Plain footer</text:p></style:footer></style:master-page>
+  <style:master-page style:name="First_20_Page" style:display-name="First Page" style:page-layout-name="pm2" style:next-style-name="Standard">
+   <style:header><text:p>Cover header</text:p></style:header><style:footer><text:p>Cover footer</text:p></style:footer></style:master-page>
+  <style:master-page style:name="Wide" style:page-layout-name="pm3"><style:footer><text:p>Wide footer</text:p></style:footer></style:master-page>
+ </office:master-styles>
+ <office:body><office:text>)" +
+         body + "</office:text></office:body></office:document>";
+}
+
+// What each page of a layout is: its size, the top of its body, its header's and footer's text.
+struct PageSeen {
+  double width, height, bodyTop;
+  std::string header, footer, first;
+  bool operator==(const PageSeen&) const = default;
+};
+
+std::vector<PageSeen> PagesSeen(const Content& c, const PageLayout& l) {
+  auto text = [&](const std::vector<layout::Block>& blocks) {
+    std::string out;
+    for (const layout::Block& b : blocks)
+      if (b.paragraph) out += c.Text(b.paragraph->story, b.paragraph->start, b.paragraph->end);
+    return out;
+  };
+  std::vector<PageSeen> out;
+  for (int page = 0; page < l.pageCount(); ++page) {
+    const layout::Geometry g = l.pageGeometry(page);
+    PageSeen seen{g.width, g.height, -1, text(l.header(page)), text(l.footer(page)), {}};
+    for (const layout::Block& b : l.blocks())
+      if (b.paragraph && b.firstPage == page && seen.bodyTop < 0) {
+        seen.bodyTop = b.top - l.page(page).top;
+        seen.first = c.Text(kMainStory, b.start, b.end);
+        seen.first.erase(
+            std::remove_if(seen.first.begin(), seen.first.end(), [](char ch) { return ch == '\r' || ch == '\f'; }),
+            seen.first.end());
+      }
+    out.push_back(seen);
+  }
+  return out;
+}
+
+TEST(PageRoom, AParagraphNamingAPageStyleStartsASectionInIt) {
+  ui::Application();
+  WordDoc d;
+  auto opened = office::DocumentFile::Parse(PageStylesFile("Wide line 1"), office::Host::Word, "styles");
+  ReadDocument(d.content(), *opened);
+  // Word's sections: the first with a first page of its own, the landscape one, the plain one again
+  com::Object sections = d.doc.Get("Sections").ToObject();
+  ASSERT_EQ(3, sections.Get("Count").ToLong());
+  auto setup = [&](long k) { return sections.Call("Item", k).ToObject().Get("PageSetup").ToObject(); };
+  auto side = [&](long k, const char* which, long index) {
+    return sections.Call("Item", k)
+        .ToObject()
+        .Get(which)
+        .ToObject()
+        .Call("Item", index)
+        .ToObject()
+        .Get("Range")
+        .ToObject()
+        .Get("Text")
+        .ToString();
+  };
+  EXPECT_TRUE(setup(1).Get("DifferentFirstPageHeaderFooter").ToBool());
+  EXPECT_EQ("Cover header", side(1, "Headers", wdHeaderFooterFirstPage));
+  EXPECT_EQ("Plain header", side(1, "Headers", wdHeaderFooterPrimary));
+  EXPECT_EQ(wdOrientLandscape, setup(2).Get("Orientation").ToLong());
+  EXPECT_DOUBLE_EQ(792, setup(2).Get("PageWidth").ToDouble());
+  EXPECT_EQ("Wide footer", side(2, "Footers", wdHeaderFooterPrimary));
+  EXPECT_EQ(wdOrientPortrait, setup(3).Get("Orientation").ToLong());
+  EXPECT_EQ("Plain header", side(3, "Headers", wdHeaderFooterPrimary));
+  EXPECT_EQ(2, d.Range(static_cast<long>(d.Text().find("Wide line 2")), static_cast<long>(d.Text().find("Wide line 2")))
+                   .Get("Sections")
+                   .ToObject()
+                   .Call("Item", 1)
+                   .ToObject()
+                   .Get("Index")
+                   .ToLong());
+
+  // the pages: the cover's own margins and header, then the plain pages, landscape, plain again
+  // (the cover's body holds 38 lines exactly)
+  const PageLayout l = LaidOut(d.content());
+  const std::vector<PageSeen> pages = PagesSeen(d.content(), l);
+  ASSERT_EQ(4u, pages.size());
+  const double header = l.header(0).back().bottom;
+  EXPECT_EQ("Cover header", pages[0].header);
+  EXPECT_DOUBLE_EQ(2 * 96 + header + 24, pages[0].bodyTop);
+  EXPECT_EQ("Plain header", pages[1].header);
+  EXPECT_DOUBLE_EQ(48 + l.header(1).back().bottom + 24, pages[1].bodyTop);
+  EXPECT_EQ((std::pair{11.0 * 96, 8.5 * 96}), (std::pair{pages[2].width, pages[2].height}));
+  EXPECT_EQ("", pages[2].header);
+  EXPECT_EQ("Wide footer", pages[2].footer);
+  EXPECT_EQ("Wide line 1", pages[2].first);
+  EXPECT_DOUBLE_EQ(72, pages[2].bodyTop);
+  EXPECT_EQ((std::pair{8.5 * 96, 11.0 * 96}), (std::pair{pages[3].width, pages[3].height}));
+  EXPECT_EQ("Plain header", pages[3].header);
+  EXPECT_EQ("Back line 1", pages[3].first);
+  ExpectBodyClear(l);
+
+  // saved as other programs keep page styles (edited, so that the paragraphs are written anew,
+  // and as read), read back the same pages
+  const long wide = static_cast<long>(d.Text().find("Wide line 1"));
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edited" : "as read");
+    auto file = office::DocumentFile::Parse(PageStylesFile("Wide line 1"), office::Host::Word, "styles");
+    WordDoc f;
+    ReadDocument(f.content(), *file);
+    if (edit) f.Range(wide, wide + 4).Let("Text", "Broad");
+    WriteDocument(f.content(), *file);
+    const std::string saved = file->Serialize();
+    EXPECT_EQ(std::string::npos, saved.find("section-break")) << saved;
+    WordDoc r;
+    ReadDocument(r.content(), *office::DocumentFile::Parse(saved, office::Host::Word, "styles"));
+    EXPECT_EQ(f.Text(), r.Text());
+    EXPECT_EQ(PagesSeen(f.content(), LaidOut(f.content())), PagesSeen(r.content(), LaidOut(r.content())));
+    EXPECT_EQ(3u, r.content().state().sections.size());
+  }
+
+  // a section break made in the host, its section landscape: saved so that other programs start
+  // the page style there
+  WordDoc h;
+  h.Type("Portrait text");
+  h.sel.Call("InsertBreak", wdSectionBreakNextPage);
+  h.Type("Landscape text");
+  h.doc.Get("Sections")
+      .ToObject()
+      .Call("Item", 2)
+      .ToObject()
+      .Get("PageSetup")
+      .ToObject()
+      .Let("Orientation", wdOrientLandscape);
+  const std::string made = SaveFlatOdf(h.content());
+  EXPECT_EQ(std::string::npos, made.find("section-break")) << made;
+  EXPECT_NE(std::string::npos, made.find("style:master-page-name=\"Kz_Section_2\"")) << made;
+  WordDoc back;
+  back.content().state() = LoadFlatOdf(made)->state();
+  EXPECT_EQ(h.Text(), back.Text());
+  EXPECT_EQ(PagesSeen(h.content(), LaidOut(h.content())), PagesSeen(back.content(), LaidOut(back.content())));
+
+  // LibreOffice lays out the saved files on the same pages
+  KITRA_REQUIRE_LIBREOFFICE();
+  WriteDocument(d.content(), *opened);
+  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_page_styles_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "styles.fodt") << opened->Serialize();
+  std::ofstream(dir / "made.fodt") << made;
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert({(dir / "styles.fodt").string(), (dir / "made.fodt").string()}, "pdf", dir.string()))
+      << lo.LastOutput();
+  const std::vector<std::string> theirs = testing_support::PdfPageTexts((dir / "styles.pdf").string());
+  ASSERT_EQ(pages.size(), theirs.size());
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_NE(std::string::npos, theirs[p].find(pages[p].first))
+        << "page " << p + 1 << " starts with " << pages[p].first << ": " << theirs[p];
+    for (const std::string& side : {pages[p].header, pages[p].footer})
+      EXPECT_NE(std::string::npos, theirs[p].find(side)) << "page " << p + 1 << ": " << theirs[p];
+  }
+  std::vector<std::pair<double, double>> sizes;
+  for (const testing_support::PdfPage& p : testing_support::PdfPages((dir / "made.pdf").string()))
+    sizes.emplace_back(p.width, p.height);
+  EXPECT_EQ((std::vector<std::pair<double, double>>{{612, 792}, {792, 612}}), sizes);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

@@ -42,6 +42,26 @@ struct WordDoc {
   }
 };
 
+// A flat text file with a numbered list style "L1" (its numbers from `start`, "1.", "2.", ...: the text
+// half an inch in, the number a quarter inch) and `body` as its text.
+inline std::string NumberedListFile(const std::string& body, int start = 1) {
+  return std::string("<?xml version=\"1.0\"?><office:document ") +
+         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+         "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:automatic-styles>"
+         "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" "
+         "style:num-format=\"1\" text:start-value=\"" +
+         std::to_string(start) +
+         "\"><style:list-level-properties "
+         "text:list-level-position-and-space-mode=\"label-alignment\"><style:list-level-label-alignment "
+         "text:label-followed-by=\"listtab\" fo:text-indent=\"-0.25in\" fo:margin-left=\"0.5in\"/>"
+         "</style:list-level-properties></text:list-level-style-number></text:list-style></office:automatic-styles>"
+         "<office:body><office:text>" +
+         body + "</office:text></office:body></office:document>";
+}
+
 // The host error number a call raises (0 when none).
 template <typename F>
 long ErrorOf(F&& f) {

@@ -50,7 +50,11 @@ class DocumentView : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // The document while it is open: a closed one's window lives on until its deferred delete.
+  std::shared_ptr<Document> Live() const;
+
   Document& doc_;
+  std::weak_ptr<Document> self_;
   CommandBarsWidget* bars_ = nullptr;
   QWidget* content_ = nullptr;
   bool modelView_ = false;  // content_ is the model's own (DocumentModel::CreateView)

@@ -141,7 +141,7 @@ inline std::size_t Epoch(const State& s, const ViewOptions& v) {
     h.Add(st.base);
     AddFont(h, st.font);
     h.Add(static_cast<std::uint64_t>(st.alignment.value_or(-1) + 1));
-    // what else of it the layout uses: line spacing, room, page breaks, tab stops
+    // what else of it the layout uses: line spacing, room, page breaks, keeps, tab stops
     h.Add(static_cast<std::uint64_t>(st.lineSpacing ? st.lineSpacing->first + 1 : 0));
     h.Add(st.lineSpacing ? st.lineSpacing->second : 0.0);
     for (const std::optional<double>& v :
@@ -150,6 +150,10 @@ inline std::size_t Epoch(const State& s, const ViewOptions& v) {
       h.Add(v.value_or(0));
     }
     h.Add(static_cast<std::uint64_t>(st.breakBefore | st.breakAfter << 1));
+    h.Add(static_cast<std::uint64_t>(st.keeps.widows.value_or(-1) + 1) |
+          static_cast<std::uint64_t>(st.keeps.orphans.value_or(-1) + 1) << 8 |
+          static_cast<std::uint64_t>(st.keeps.withNext.value_or(2)) << 16 |
+          static_cast<std::uint64_t>(st.keeps.together.value_or(2)) << 18);
     if (st.tabs)
       for (const TabStop& t : *st.tabs) {
         h.Add(t.position);

@@ -151,6 +151,14 @@ class Builder {
       if (first) p->spaceBefore = *room.before * kPxPerPt;
       if (!piece) p->spaceAfter = *room.after * kPxPerPt;
     }
+    const ParaKeeps keeps = ParagraphKeeps(c_, st.text[static_cast<std::size_t>(markAt)]);
+    // a first line never stands alone at a page's foot, as other programs lay it out
+    if (first) p->orphans = std::max(2, *keeps.orphans);
+    if (!piece) {
+      p->widows = *keeps.widows;
+      p->keepNext = *keeps.withNext;
+      p->keepTogether = first && *keeps.together;
+    }
     p->x = x;
     p->width = width;
     p->index.resize(static_cast<std::size_t>(end - start + 2));
@@ -306,6 +314,10 @@ class Builder {
     }
     flush();
     p->index.back() = static_cast<int>(p->text.size());
+    // a text index for each position, as most paragraphs have: none kept
+    bool same = true;
+    for (std::size_t i = 0; same && i < p->index.size(); ++i) same = p->index[i] == static_cast<int>(i);
+    if (same) std::vector<int>().swap(p->index);
     // the paragraph's tab stops, looked up only where it has tabs
     if (p->text.contains(QChar('\t')))
       for (const TabStop& t : ParagraphTabs(c_, st.text[static_cast<std::size_t>(markAt)])) {
@@ -456,8 +468,7 @@ class Builder {
     for (std::size_t i = 0; i < from.size(); ++i) {
       to[i]->shaped = std::move(from[i]->shaped);
       to[i]->labelShaped = std::move(from[i]->labelShaped);
-      to[i]->lineHeights = std::move(from[i]->lineHeights);
-      to[i]->lineShifts = std::move(from[i]->lineShifts);
+      to[i]->lines = std::move(from[i]->lines);
       to[i]->height = from[i]->height;
     }
   }
@@ -610,7 +621,9 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
   };
   if (breaks(text_, from, to - delta) != breaks(main->text, from, to)) return false;
   const int section = first ? blocks_[first - 1].section + (endsSection(blocks_[first - 1]) ? 1 : 0) : 0;
-  const double top = first ? blocks_[first - 1].bottom : 0;
+  // paragraphs before it that keep with the next move with it
+  const std::size_t kept = KeptFrom(blocks_, first, tallestPage());
+  const double top = kept ? blocks_[kept - 1].bottom : 0;
   const double bottom = blocks_[last - 1].bottom;
   const int page = blocks_[last - 1].lastPage;
   std::vector<Block> old(std::make_move_iterator(blocks_.begin() + static_cast<std::ptrdiff_t>(first)),
@@ -787,6 +800,7 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
 void PageLayout::place(std::size_t from, std::size_t settle, double settledY, int settledPage, std::size_t until) {
   const std::size_t pages = pages_.size();
   const std::size_t n = blocks_.size();
+  from = KeptFrom(blocks_, from, tallestPage());
   if (footnotes_.empty() && endnotes_.empty()) {
     const Placed done =
         PlaceAll(blocks_, from, &pages_, geometry_, settle, settledY, settledPage, nullptr, nullptr, until);
@@ -844,6 +858,17 @@ void PageLayout::placeShapes() {
 const Geometry& PageLayout::geometry(int section) const {
   static const Geometry plain;
   return section >= 0 && section < static_cast<int>(geometry_.size()) ? geometry_[static_cast<std::size_t>(section)] : plain;
+}
+
+Geometry PageLayout::pageGeometry(int page) const {
+  const int sec = this->page(page).section;
+  return geometry(sec).OnPage(page == 0 || pages_[static_cast<std::size_t>(page) - 1].section != sec);
+}
+
+double PageLayout::tallestPage() const {
+  double h = 0;
+  for (const Geometry& g : geometry_) h = std::max(h, g.height);
+  return h;
 }
 
 double PageLayout::widestPage() const {
@@ -935,6 +960,14 @@ bool PageLayout::ShapeSome(int count) {
     shapedSince_ = 0;
   }
   return true;
+}
+
+void PageLayout::Trim(double top, double bottom) {
+  for (Block& b : blocks_)
+    if (b.bottom <= top || b.top >= bottom)
+      b.ForEachParagraph([](Paragraph& p) {
+        if (p.shaped.kept()) p.shaped.Drop();
+      });
 }
 
 std::size_t PageLayout::BlockAt(double y) const {

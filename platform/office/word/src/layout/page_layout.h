@@ -40,6 +40,14 @@ struct Geometry {
   bool differentFirstPage = false, oddAndEvenPages = false;
   // The heights of the headers and footers its pages take: primary, first page, even pages.
   double headerHeight[3] = {0, 0, 0}, footerHeight[3] = {0, 0, 0};
+  // A first page with margins of its own (Section::firstPage): top, bottom, header, footer and
+  // their spacings.
+  struct Margins {
+    double top, bottom, header, footer, headerSpacing, footerSpacing;
+  };
+  std::optional<Margins> firstMargins;
+  // The geometry of a page: its section's first page's where that has margins of its own.
+  Geometry OnPage(bool first) const;
   double columnWidth() const { return std::max(24.0, width - left - right); }
   double columnLeft() const { return -width / 2 + left; }
   // Which of the three a page takes: its section's first, and its number.
@@ -65,6 +73,34 @@ struct ViewOptions {
   bool operator==(const ViewOptions&) const = default;
 };
 
+struct Paragraph;
+
+// A paragraph's QTextLayout once shaped. One shaped out of sight keeps only its lines (Paragraph::lines)
+// and is made again, its lines broken where they were, when it is first asked for.
+class ShapedText {
+ public:
+  explicit ShapedText(Paragraph* owner) : owner_(owner) {}
+  ShapedText(const ShapedText&) = delete;
+  // Takes over o's shaping (of a paragraph showing the same); it stays with its own paragraph.
+  ShapedText& operator=(ShapedText&& o) noexcept;
+  ~ShapedText();
+  explicit operator bool() const { return done_; }
+  QTextLayout* get() const;
+  QTextLayout* operator->() const { return get(); }
+  bool kept() const { return layout_ != nullptr; }  // its QTextLayout is at hand, not made again when asked
+  // Lets its QTextLayout (and its list number's) go, its lines kept.
+  void Drop();
+  // How many paragraphs keep a QTextLayout, in all layouts.
+  static long Kept();
+
+ private:
+  friend struct Paragraph;
+  void Hold(std::unique_ptr<QTextLayout> layout) const;
+  Paragraph* owner_;
+  bool done_ = false;
+  mutable std::unique_ptr<QTextLayout> layout_;
+};
+
 // One paragraph as shaped: one text index per model position (the paragraph's mark is a space at the
 // end), hidden positions on the index of the next shown one.
 struct Paragraph {
@@ -72,7 +108,8 @@ struct Paragraph {
   long start = 0, end = 0;  // [start, end]: end is the position of its paragraph (or cell) mark
   std::size_t key = 0;      // hash of what it shows
   QString text;
-  std::vector<int> index;   // model position - start -> text index; one more entry for the end
+  // model position - start -> text index; one more entry for the end (empty: the same index)
+  std::vector<int> index;
   QList<QTextLayout::FormatRange> formats;
   struct InlinePicture {
     int at = 0;  // text index
@@ -87,29 +124,44 @@ struct Paragraph {
   bool piece = false;   // a part of a long paragraph that goes on in the next block: end is a character
   QString label;        // its list number, drawn left of its first line
   double hanging = 0;   // how far left of x the number starts
-  std::unique_ptr<QTextLayout> labelShaped;  // shaped with the paragraph
+  mutable std::unique_ptr<QTextLayout> labelShaped;  // shaped (and made again) with the paragraph
   int alignment = 0;    // WdParagraphAlignment
   QList<QTextOption::Tab> tabs;  // its own tab stops (default ones after them)
   bool hidden = false;  // all of it hidden text, its mark too: it takes no room
   int lineRule = wdLineSpaceSingle;  // its line spacing (WdLineSpacing) and the spacing's points
   double lineSpacing = 12;
   bool breakBefore = false;  // it starts a page
+  // How it breaks across pages: the fewest lines it leaves at a page's foot (orphans; a first piece's)
+  // and takes to the next page's top (widows; a last piece's), whether it goes to the page where
+  // the paragraph after it starts, and whether its lines stay on one page (a whole paragraph's).
+  int orphans = 0, widows = 0;
+  bool keepNext = false, keepTogether = false;
   // The room above and below it (pixels; the room above is left out at the top of a page the text
   // before it ran onto), and how far right of x its first line starts (left of it when negative).
   double spaceBefore = 0, spaceAfter = 0, firstIndent = 0;
-  std::unique_ptr<QTextLayout> shaped;  // null until shaped
-  // Once shaped: each line's height as spaced, and how far below the line's top its text is put.
-  std::vector<double> lineHeights, lineShifts;
+  ShapedText shaped{this};  // false until shaped
+  // Once shaped, each line: where it starts in the text and how long it is, its height as spaced,
+  // how far below the line's top its text is put, and the y of its text (as placed).
+  struct Line {
+    int start = 0, length = 0;
+    double height = 0, shift = 0, y = 0;
+  };
+  std::vector<Line> lines;
   double height = 0;                    // shaped or estimated, with the room above and below
   double top = 0;                       // y of its first line once placed
-  // Breaks its lines; the glyphs are kept for drawing, or (glyphs false: shaped out of sight) made
-  // again when it is first drawn.
+  // Breaks its lines. In sight (glyphs true) its QTextLayout is kept with its glyphs; out of sight only
+  // its lines are, and the QTextLayout is made again (without glyphs) when first asked for.
   void Shape(bool glyphs = true);
   double Estimate() const;
   std::pair<double, double> Spaced(const QTextLine& line) const;
   // The model position at a text index (the first one mapping to it or after).
   long PositionAt(int textIndex) const;
   int IndexOf(long pos) const;
+
+ private:
+  friend class ShapedText;
+  // Its QTextLayout with lines broken as Shape breaks them (and its list number's), placed from y 0.
+  std::unique_ptr<QTextLayout> Lay(bool glyphs, std::vector<Line>* broken) const;
 };
 
 struct Cell {
@@ -186,6 +238,9 @@ class PageLayout {
   bool ShapeSome(int count);
   // How many blocks placing went through since the layout was made (what placing cost).
   std::size_t blocksPlaced() const { return blocksPlaced_; }
+  // Lets the QTextLayouts of the main text's paragraphs outside [top, bottom) go (their lines kept):
+  // what scrolling drew is not kept for good.
+  void Trim(double top, double bottom);
 
   const std::vector<Block>& blocks() const { return blocks_; }
   std::vector<Block>& blocks() { return blocks_; }
@@ -201,8 +256,9 @@ class PageLayout {
   int pageCount() const { return static_cast<int>(pages_.size()); }
   const Page& page(int i) const { return pages_.at(static_cast<std::size_t>(i)); }
   const Geometry& geometry(int section) const;
-  const Geometry& pageGeometry(int page) const { return geometry(this->page(page).section); }
+  Geometry pageGeometry(int page) const;
   double widestPage() const;
+  double tallestPage() const;
   double height() const;
   // Index of the first block whose bottom is below y.
   std::size_t BlockAt(double y) const;
@@ -262,6 +318,10 @@ long PictureAt(const PageLayout& l, QPointF point);
 // and from the top of its first line (shaping its paragraph when needed); false when no picture is
 // laid out there.
 bool InlinePlace(PageLayout& l, long pos, double* left, double* top);
+
+// The first of the blocks before `from` that keep with the next without a break up to it (within
+// a page's height of it): where placing from `from` starts again, since they move with what follows.
+std::size_t KeptFrom(const std::vector<Block>& blocks, std::size_t from, double pageHeight);
 
 // Places blocks from `from` on, on pages (blocks of the main text) or in one run from y 0 (pages
 // null); once the blocks before `settle` end at settledY on settledPage, those after it stay where

@@ -1,10 +1,11 @@
 // Shaping and placing the blocks of the print layout: lines on pages of their section's setup, rows
 // of tables whole, each section starting on the page its break says.
+#include <fontconfig/fontconfig.h>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <fontconfig/fontconfig.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -34,16 +35,32 @@ Geometry Geometry::Of(const State& s, std::size_t section) {
   g.newPage = StartsPage(s, section);
   g.differentFirstPage = sec.differentFirstPage;
   g.oddAndEvenPages = sec.oddAndEvenPages;
+  if (const auto& f = sec.firstPage)
+    g.firstMargins = Margins{f->topMargin * kPxPerPt,      f->bottomMargin * kPxPerPt,  f->headerDistance * kPxPerPt,
+                             f->footerDistance * kPxPerPt, f->headerSpacing * kPxPerPt, f->footerSpacing * kPxPerPt};
+  return g;
+}
+
+Geometry Geometry::OnPage(bool first) const {
+  Geometry g = *this;
+  if (first && firstMargins) {
+    std::tie(g.top, g.bottom, g.header, g.footer, g.headerSpacing, g.footerSpacing) =
+        std::tie(firstMargins->top, firstMargins->bottom, firstMargins->header, firstMargins->footer,
+                 firstMargins->headerSpacing, firstMargins->footerSpacing);
+    g.firstMargins.reset();
+  }
   return g;
 }
 
 double Geometry::BodyTop(bool first, int number) const {
+  if (first && firstMargins) return OnPage(true).BodyTop(true, number);
   const double h = headerHeight[Kind(first, number)];
   const double top = h > 0 ? std::max(this->top, header + h + headerSpacing) : this->top;
   return std::min(top, height / 2);
 }
 
 double Geometry::BodyBottom(bool first, int number) const {
+  if (first && firstMargins) return OnPage(true).BodyBottom(true, number);
   const double h = footerHeight[Kind(first, number)];
   const double bottom = h > 0 ? std::max(this->bottom, footer + h + footerSpacing) : this->bottom;
   return std::max(height - bottom, BodyTop(first, number) + 24);
@@ -148,6 +165,17 @@ namespace {
 // Above and below a cell's text: half its single border each (Word's cells have no margins there)
 constexpr double kCellPaddingY = 0.25 * kPxPerPt;
 
+// A row's height: its tallest cell's.
+double RowHeight(const Row& row) {
+  double h = 0;
+  for (const Cell& c : row.cells) {
+    double ch = 2 * kCellPaddingY;
+    for (auto& p : c.paragraphs) ch += p->hidden ? 0 : p->height;
+    h = std::max(h, ch);
+  }
+  return h;
+}
+
 class Placer {
  public:
   Placer(std::vector<Page>* pages, const std::vector<Geometry>& geometry, double y, int page, int section,
@@ -157,8 +185,11 @@ class Placer {
   int page() const { return page_; }
   void Skip(double h) { y_ += h; }
 
-  // Places a block; the first of a section starts its page as the section's start says.
-  void Block(layout::Block& b) {
+  // Places a block; the first of a section starts its page as the section's start says. `keep`:
+  // what the blocks after a paragraph that keeps with the next need on its page; `chained`: the
+  // paragraph before it keeps with the next and ends on this page (the chain did not go to the next
+  // page, being taller than a page: it breaks where the page ends).
+  void Block(layout::Block& b, double keep = 0, bool chained = false) {
     if (pages_ && b.section != section_) {
       const int before = section_;
       section_ = b.section;
@@ -172,7 +203,7 @@ class Placer {
       }
     }
     if (b.paragraph) {
-      Paragraph(*b.paragraph);
+      Paragraph(*b.paragraph, keep, chained);
       b.top = b.paragraph->top;
       b.firstPage = PageOf(b.top);
     } else {
@@ -183,15 +214,21 @@ class Placer {
       for (std::size_t i = 0; i < b.rows.size(); ++i) {
         Row& r = b.rows[i];
         const double h = RowHeight(r);
+        // the footnotes its cells reference at the foot of its page
+        std::vector<std::uint32_t> ids;
+        double notes = 0;
+        for (const Cell& c : r.cells)
+          for (const auto& p : c.paragraphs) notes += NotesIn(*p, 0, static_cast<int>(p->text.size()) + 1, &ids);
         const int was = page_;
-        Fit(h);
+        Fit(h + WithSeparator(notes));
         // on a page the table goes on to, its heading rows again first
         if (page_ != was && static_cast<int>(i) >= heading && heading > 0) {
           b.repeats.push_back(y_);
           y_ += headingHeight;
-          Fit(h);
+          Fit(h + WithSeparator(notes));
         }
         PlaceRow(r, h);
+        if (notes > 0) TakeNotes(notes, ids);
         if (static_cast<int>(i) < heading) headingHeight += h;
         if (b.top < 0) {
           b.top = r.top;
@@ -232,30 +269,80 @@ class Placer {
     ranOn_ = true;
   }
   bool AtTopRunOn() const { return pages_ && ranOn_ && y_ <= ContentTop() + 0.5; }
-  // The room the footnotes referenced on a line take (with the separator, on a page without notes yet).
-  double NotesRoom(const layout::Paragraph& p, const QTextLine& line) const {
-    if (!foot_ || !pages_ || p.noteRefs.empty()) return 0;
+  bool AtPageTop() const { return pages_ && y_ <= ContentTop() + 0.5; }
+  // The body's height on the next page of the section.
+  double FreshBody() const {
+    const Geometry& g = Of(section_);
+    return g.BodyBottom(false, page_ + 2) - g.BodyTop(false, page_ + 2);
+  }
+  // The room the footnotes referenced from text indices [from, to) of a paragraph take, and their
+  // ids; the separator above a page's first notes comes with them (WithSeparator).
+  double NotesIn(const layout::Paragraph& p, int from, int to, std::vector<std::uint32_t>* ids = nullptr) const {
+    if (!foot_ || !pages_) return 0;
     double h = 0;
     for (const auto& [at, id] : p.noteRefs)
-      if (at >= line.textStart() && at < line.textStart() + std::max(1, line.textLength()))
-        if (auto it = foot_->heights.find(id); it != foot_->heights.end()) h += it->second;
-    return h > 0 ? h + (footRoom_ > 0 ? 0 : kNoteSeparator) : 0;
+      if (at >= from && at < to)
+        if (auto it = foot_->heights.find(id); it != foot_->heights.end()) {
+          h += it->second;
+          if (ids) ids->push_back(id);
+        }
+    return h;
   }
-  // Room for h more: a new page unless it fits or the page is empty.
+  double WithSeparator(double notes) const { return notes > 0 ? notes + (footRoom_ > 0 ? 0 : kNoteSeparator) : 0; }
+  // Notes that go to the foot of the current page.
+  void TakeNotes(double notes, const std::vector<std::uint32_t>& ids) {
+    footRoom_ += WithSeparator(notes);
+    for (std::uint32_t id : ids) foot_->placed.emplace_back(id, page_);
+  }
+  // Whether a paragraph kept whole (its lines together, or with the next paragraph's first lines:
+  // `keep`) goes to the next page: when it does not fit below y and is not at a page's top. A chain
+  // of paragraphs kept with the next taller than a page breaks where the page ends.
+  bool KeptWhole(const layout::Paragraph& p, double lines, double keep, bool chained) const {
+    if (!pages_ || !(p.keepTogether || (p.keepNext && !chained)) || AtPageTop()) return false;
+    const double need = lines + (p.keepNext ? p.spaceAfter + keep : 0);
+    if (y_ + p.spaceBefore + need <= ContentBottom() + 0.01) return false;
+    return p.keepTogether || need <= FreshBody();
+  }
+  // Where placing a paragraph's lines went, to go back to and place them again.
+  struct Mark {
+    double y;
+    int page;
+    double footRoom;
+    bool ranOn;
+    std::size_t notes;
+  };
+  Mark Save() const { return {y_, page_, footRoom_, ranOn_, foot_ ? foot_->placed.size() : 0}; }
+  void Restore(const Mark& m) {
+    y_ = m.y;
+    page_ = m.page;
+    footRoom_ = m.footRoom;
+    ranOn_ = m.ranOn;
+    if (foot_) foot_->placed.resize(m.notes);
+  }
+  // Room for h more: a new page unless it fits (what adding up line heights leaves over aside) or
+  // the page is empty.
   void Fit(double h) {
-    if (pages_ && y_ + h > ContentBottom() && y_ > ContentTop() + 0.5) RunOn();
+    // (a line that ends on the body's bottom fits, whatever the sum of the heights above it rounds to)
+    if (pages_ && y_ + h > ContentBottom() + 0.01 && y_ > ContentTop() + 0.5) RunOn();
   }
-  // Places a paragraph's lines (or its estimate) from y.
-  void Paragraph(layout::Paragraph& p) {
+  // Puts a line's text at y (in its QTextLayout too when that is at hand).
+  static void PutLine(layout::Paragraph& p, std::size_t i, double y) {
+    p.lines[i].y = y;
+    if (!p.shaped.kept()) return;
+    QTextLine line = p.shaped->lineAt(static_cast<int>(i));
+    line.setPosition(QPointF(line.position().x(), y));
+  }
+  // Places a paragraph's lines (or its estimate) from y; `keep` and `chained` as Block's.
+  void Paragraph(layout::Paragraph& p, double keep = 0, bool chained = false) {
     if (p.hidden) {
       p.top = y_;
-      if (p.shaped)
-        for (int i = 0; i < p.shaped->lineCount(); ++i) p.shaped->lineAt(i).setPosition(QPointF(p.shaped->lineAt(i).position().x(), y_));
+      for (std::size_t i = 0; i < p.lines.size(); ++i) PutLine(p, i, y_);
       return;
     }
     if (!p.shaped) {
       double rest = p.height;
       if (p.breakBefore && pages_ && y_ > ContentTop() + 0.5) NewPage(section_);
+      if (KeptWhole(p, rest - p.spaceBefore - p.spaceAfter, keep, chained)) RunOn();
       if (!AtTopRunOn()) Fit(std::min(rest, 20.0 + p.spaceBefore));
       if (AtTopRunOn()) rest -= p.spaceBefore;
       p.top = y_;
@@ -267,41 +354,67 @@ class Placer {
       return;
     }
     if (p.breakBefore && pages_ && y_ > ContentTop() + 0.5) NewPage(section_);
-    std::size_t nextBreak = 0;
-    for (int i = 0; i < p.shaped->lineCount(); ++i) {
-      QTextLine line = p.shaped->lineAt(i);
-      bool broken = false;
-      while (nextBreak < p.pageBreaks.size() && p.pageBreaks[nextBreak] < line.textStart()) {
-        ++nextBreak;
-        broken = true;
-      }
-      if (broken && pages_) NewPage(section_);
-      const double h = i < static_cast<int>(p.lineHeights.size()) ? p.lineHeights[static_cast<std::size_t>(i)] : line.height();
-      const double down = i < static_cast<int>(p.lineShifts.size()) ? p.lineShifts[static_cast<std::size_t>(i)] : 0;
-      // the room above goes with the first line
-      const double above = i == 0 && !AtTopRunOn() ? p.spaceBefore : 0;
-      Fit(above + h + NotesRoom(p, line));
-      if (i == 0 && !AtTopRunOn()) y_ += p.spaceBefore;
-      line.setPosition(QPointF(line.position().x(), y_ + down));
-      if (i == 0) p.top = y_;
-      y_ += h;
-      if (const double room = NotesRoom(p, line); room > 0) {
-        footRoom_ += room;
-        for (const auto& [at, id] : p.noteRefs)
-          if (at >= line.textStart() && at < line.textStart() + std::max(1, line.textLength())) foot_->placed.emplace_back(id, page_);
-      }
+    // the lines that start a page so that the paragraph keeps as many lines on each side of a page
+    // break as it asks for (0: all of it on the next page); placed again with each one found
+    std::vector<int> starts;
+    double lines = 0;
+    for (const auto& line : p.lines) lines += line.height;
+    if (KeptWhole(p, lines + WithSeparator(NotesIn(p, 0, static_cast<int>(p.text.size()) + 1)), keep, chained))
+      starts.push_back(0);
+    for (int attempt = 0;; ++attempt) {
+      const Mark mark = Save();
+      const int again = PlaceLines(p, starts);
+      if (again < 0 || attempt >= 3 || std::find(starts.begin(), starts.end(), again) != starts.end()) break;
+      Restore(mark);
+      starts.push_back(again);
     }
     // the room below: where the page ends first, the rest of it is not carried on
     y_ = pages_ ? std::min(y_ + p.spaceAfter, std::max(y_, ContentBottom())) : y_ + p.spaceAfter;
   }
-  static double RowHeight(const Row& row) {
-    double h = 0;
-    for (const Cell& c : row.cells) {
-      double ch = 2 * kCellPaddingY;
-      for (auto& p : c.paragraphs) ch += p->hidden ? 0 : p->height;
-      h = std::max(h, ch);
+  // Places a shaped paragraph's lines from y, a line of `starts` (or one that does not fit) on a
+  // new page. Returns a line that should start a page for the paragraph to keep its orphans and
+  // widows, 0 when all of it should go to the next page, -1 when none.
+  int PlaceLines(layout::Paragraph& p, const std::vector<int>& starts) {
+    std::size_t nextBreak = 0;
+    const int n = static_cast<int>(p.lines.size());
+    std::vector<int> ranOn;  // lines after the first that the text ran on to a new page with
+    bool broken = false, atTop = false;
+    for (int i = 0; i < n; ++i) {
+      const layout::Paragraph::Line& line = p.lines[static_cast<std::size_t>(i)];
+      bool pageBreak = false;
+      while (nextBreak < p.pageBreaks.size() && p.pageBreaks[nextBreak] < line.start) {
+        ++nextBreak;
+        pageBreak = true;
+      }
+      if (pageBreak && pages_) NewPage(section_);
+      broken = broken || pageBreak;
+      const double h = line.height;
+      std::vector<std::uint32_t> ids;
+      const double notes = NotesIn(p, line.start, line.start + std::max(1, line.length), &ids);
+      const int was = page_;
+      if (pages_ && std::find(starts.begin(), starts.end(), i) != starts.end() && !AtPageTop()) RunOn();
+      // the room above goes with the first line
+      const double above = i == 0 && !AtTopRunOn() ? p.spaceBefore : 0;
+      Fit(above + h + WithSeparator(notes));
+      if (i > 0 && page_ != was) ranOn.push_back(i);
+      if (i == 0) atTop = AtPageTop();
+      if (i == 0 && !AtTopRunOn()) y_ += p.spaceBefore;
+      PutLine(p, static_cast<std::size_t>(i), y_ + line.shift);
+      if (i == 0) p.top = y_;
+      y_ += h;
+      if (notes > 0) TakeNotes(notes, ids);
     }
-    return h;
+    if (!pages_ || broken || ranOn.empty()) return -1;
+    // too few lines at the foot of the page it starts on: all of it goes to the next page
+    if (ranOn.front() < p.orphans && !atTop) return 0;
+    // too few at the top of its last page: lines of the page before go with them
+    if (n - ranOn.back() < p.widows) {
+      const int at = n - p.widows;
+      const int least = ranOn.size() > 1 ? ranOn[ranOn.size() - 2] + 1 : atTop ? 1 : std::max(1, p.orphans);
+      if (at >= least) return at;
+      if (ranOn.size() == 1 && !atTop) return 0;
+    }
+    return -1;
   }
   void PlaceRow(Row& row, double h) {
     row.top = y_;
@@ -335,11 +448,49 @@ class Placer {
 
 }  // namespace
 
-void Paragraph::Shape(bool glyphs) {
-  if (shaped) return;
+namespace {
+std::atomic<long> keptLayouts{0};
+}
+
+ShapedText& ShapedText::operator=(ShapedText&& o) noexcept {
+  done_ = o.done_;
+  Hold(std::move(o.layout_));
+  o.done_ = false;
+  return *this;
+}
+
+ShapedText::~ShapedText() { Hold(nullptr); }
+
+void ShapedText::Hold(std::unique_ptr<QTextLayout> layout) const {
+  keptLayouts += (layout ? 1 : 0) - (layout_ ? 1 : 0);
+  layout_ = std::move(layout);
+}
+
+void ShapedText::Drop() {
+  Hold(nullptr);
+  owner_->labelShaped.reset();
+}
+
+long ShapedText::Kept() { return keptLayouts; }
+
+QTextLayout* ShapedText::get() const {
+  if (!done_) return nullptr;
+  if (!layout_) {
+    // made again without glyphs, its lines where they were placed
+    Hold(owner_->Lay(false, nullptr));
+    const std::vector<Paragraph::Line>& lines = owner_->lines;
+    for (int i = 0; i < layout_->lineCount() && i < static_cast<int>(lines.size()); ++i) {
+      QTextLine line = layout_->lineAt(i);
+      line.setPosition(QPointF(line.position().x(), lines[static_cast<std::size_t>(i)].y));
+    }
+  }
+  return layout_.get();
+}
+
+std::unique_ptr<QTextLayout> Paragraph::Lay(bool glyphs, std::vector<Line>* broken) const {
   QFont base;
   if (!formats.isEmpty()) base = formats.back().format.font();
-  shaped = std::make_unique<QTextLayout>(text, base);
+  auto shaped = std::make_unique<QTextLayout>(text, base);
   QTextOption opt;
   // the glyphs' own advances, not those hinted to whole pixels: lines break where they do on paper
   opt.setUseDesignMetrics(true);
@@ -375,21 +526,34 @@ void Paragraph::Shape(bool glyphs) {
   shaped->beginLayout();
   double y = 0;
   bool firstLine = true;
-  lineHeights.clear();
-  lineShifts.clear();
   for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
     const double in = firstLine ? std::min(shift + firstIndent, width - 8) : 0;
     line.setLineWidth(width - in);
     const auto [h, down] = Spaced(line);
     line.setPosition(QPointF(in, y + down));
-    lineHeights.push_back(h);
-    lineShifts.push_back(down);
+    if (broken) broken->push_back({line.textStart(), line.textLength(), h, down, y + down});
     y += h;
     firstLine = false;
   }
   shaped->endLayout();
   shaped->setPosition(QPointF(x, 0));
+  return shaped;
+}
+
+void Paragraph::Shape(bool glyphs) {
+  if (shaped) return;
+  std::vector<Line> broken;
+  std::unique_ptr<QTextLayout> made = Lay(glyphs, &broken);
+  double y = 0;
+  for (const Line& l : broken) y += l.height;
   height = spaceBefore + y + spaceAfter;
+  lines = std::move(broken);
+  shaped.done_ = true;
+  // out of sight: only the lines are kept
+  if (glyphs)
+    shaped.Hold(std::move(made));
+  else
+    labelShaped.reset();
 }
 
 // A line's height as its paragraph's spacing says, from the pitch of the tallest font on it (a
@@ -435,6 +599,7 @@ double Paragraph::Estimate() const {
 }
 
 long Paragraph::PositionAt(int textIndex) const {
+  if (index.empty()) return std::min(start + std::max(0, textIndex), end);
   for (std::size_t i = 0; i + 1 < index.size(); ++i)
     if (index[i] >= textIndex) return start + static_cast<long>(i);
   return end;
@@ -442,11 +607,12 @@ long Paragraph::PositionAt(int textIndex) const {
 
 int Paragraph::IndexOf(long pos) const {
   pos = std::clamp(pos, start, end + 1);
+  if (index.empty()) return static_cast<int>(pos - start);
   return index[static_cast<std::size_t>(pos - start)];
 }
 
 bool Block::shaped() const {
-  if (paragraph) return paragraph->shaped != nullptr;
+  if (paragraph) return static_cast<bool>(paragraph->shaped);
   for (const Row& r : rows)
     for (const Cell& c : r.cells)
       for (const auto& p : c.paragraphs)
@@ -456,6 +622,59 @@ bool Block::shaped() const {
 
 void Block::Shape(bool glyphs) {
   ForEachParagraph([glyphs](Paragraph& p) { p.Shape(glyphs); });
+}
+
+namespace {
+
+// What the blocks after blocks[i] need on its page when it is a paragraph that keeps with the next:
+// the next paragraph's first lines (as many as it leaves at a page's foot; all of it when it keeps
+// together, cannot be broken, or keeps with the next in turn, then with what that needs), or a
+// table's first row; at most `most`.
+double KeepRoom(const std::vector<Block>& blocks, std::size_t i, double most) {
+  if (!blocks[i].paragraph || !blocks[i].paragraph->keepNext) return 0;
+  double room = 0;
+  for (std::size_t k = i + 1; k < blocks.size() && room <= most; ++k) {
+    const Block& b = blocks[k];
+    if (b.section != blocks[i].section) return 0;
+    if (!b.paragraph) return b.rows.empty() ? room : room + RowHeight(b.rows.front());
+    const Paragraph& p = *b.paragraph;
+    if (p.hidden) continue;
+    if (p.breakBefore) return 0;
+    const int n = p.shaped ? static_cast<int>(p.lines.size()) : 0;
+    if (!p.shaped || p.keepNext || p.keepTogether || n < p.orphans + p.widows || n <= p.orphans) {
+      room += p.height;
+      if (p.keepNext) continue;
+      return room;
+    }
+    room += p.spaceBefore;
+    for (int l = 0; l < p.orphans && l < static_cast<int>(p.lines.size()); ++l)
+      room += p.lines[static_cast<std::size_t>(l)].height;
+    return room;
+  }
+  return std::min(room, most);
+}
+
+// Whether the paragraph before blocks[i] keeps with the next and ends on `page`.
+bool Chained(const std::vector<Block>& blocks, std::size_t i, int page) {
+  if (i == 0) return false;
+  const Block& b = blocks[i - 1];
+  return b.paragraph && b.paragraph->keepNext && !b.paragraph->hidden && b.lastPage == page;
+}
+
+}  // namespace
+
+std::size_t KeptFrom(const std::vector<Block>& blocks, std::size_t from, double pageHeight) {
+  from = std::min(from, blocks.size());
+  double h = 0;
+  for (int n = 0; from > 0 && h <= pageHeight && n < 64; ++n) {
+    const Block& b = blocks[from - 1];
+    if (!b.paragraph || !(b.paragraph->keepNext || b.paragraph->hidden)) break;
+    h += b.paragraph->hidden ? 0 : b.paragraph->height;
+    --from;
+  }
+  // a hidden paragraph counts only where one that keeps with the next is before it
+  while (from < blocks.size() && blocks[from].paragraph && blocks[from].paragraph->hidden) ++from;
+  return from;
 }
 
 Placed PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>* pages,
@@ -478,14 +697,17 @@ Placed PlaceAll(std::vector<Block>& blocks, std::size_t from, std::vector<Page>*
     }
   }
   Placer placer(pages, geometry, y, page, section, foot);
+  double tallest = 0;
+  for (const Geometry& g : geometry) tallest = std::max(tallest, g.height);
   for (std::size_t i = from; i < blocks.size(); ++i) {
     if (i == settle && placer.y() == settledY && placer.page() == settledPage) return {i, true};
     if (i == until) return {i, false};
-    placer.Block(blocks[i]);
+    placer.Block(blocks[i], pages ? KeepRoom(blocks, i, tallest) : 0, Chained(blocks, i, placer.page()));
   }
   if (after && !after->empty()) {
     placer.Skip(kNoteSeparator);
-    for (Block& b : *after) placer.Block(b);
+    for (std::size_t i = 0; i < after->size(); ++i)
+      placer.Block((*after)[i], KeepRoom(*after, i, tallest), Chained(*after, i, placer.page()));
   }
   if (pages) pages->resize(static_cast<std::size_t>(placer.page()) + 1);
   return {blocks.size(), false};

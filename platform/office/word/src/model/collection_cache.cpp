@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "content_rules.h"
+#include "win/ascii_case.h"
 
 namespace office::word {
 
@@ -150,11 +151,8 @@ std::shared_ptr<const std::vector<std::string>> Content::BookmarkOrder() const {
   return Kept(bookmarkOrder_, [this] {
     std::vector<std::string> names;
     for (auto& b : s_.bookmarks) names.push_back(b.name);
-    auto lower = [](std::string x) {
-      for (auto& ch : x) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      return x;
-    };
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return win::ToAsciiLower(a) < win::ToAsciiLower(b); });
     return names;
   });
 }

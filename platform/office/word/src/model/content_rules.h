@@ -27,6 +27,10 @@ std::pair<bool, bool> ParagraphPageBreaks(const Content& c, const Element& mark)
 // else its style's (or its base's), else 0.
 ParaSpacing ParagraphSpacing(const Content& c, const Element& mark);
 ParaSpacing StyleSpacing(const Content& c, const std::string& style);
+// How a paragraph (or a style's) breaks across pages, each member set: its own, else its style's
+// (or its base's), else none.
+ParaKeeps ParagraphKeeps(const Content& c, const Element& mark);
+ParaKeeps StyleKeeps(const Content& c, const std::string& style);
 
 // The story of a section's header or footer of a story type; 0 when absent unless create.
 std::uint32_t HeaderFooterStory(Content& c, int section, int storyType, bool create);

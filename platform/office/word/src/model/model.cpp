@@ -7,8 +7,9 @@
 
 #include "office/word/model.h"
 
-#include "win/paths.h"
 #include "vb/error.h"
+#include "win/casefold.h"
+#include "win/paths.h"
 #include "win/utf8.h"
 
 namespace office::word {
@@ -57,14 +58,6 @@ std::string Encode(std::u32string_view t) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 void Font::Overlay(const Font& o) {
   if (o.name) name = o.name;
   if (o.size) size = o.size;
@@ -101,9 +94,9 @@ Content::Content() {
   s_.stories[kMainStory] = main;
   s_.sections.push_back(Section{});
   AddPrimaryHeaders(0);
-  auto add = [this](const char* name, int type, const char* base, Font f = {}) {
+  auto add = [this](const char* name, int type, const char* base, Font f = {}, ParaKeeps keeps = {}) {
     s_.styles.push_back(Style{name, type, base, true, std::move(f), std::nullopt, std::nullopt, std::nullopt, false,
-                              false, ParaSpacing{}});
+                              false, ParaSpacing{}, keeps});
   };
   Font normal;
   normal.name = "Times New Roman";
@@ -112,13 +105,14 @@ Content::Content() {
   normal.italic = false;
   normal.hidden = false;
   normal.color = kColorAutomatic;
-  add("Normal", kParagraphStyle, "", normal);
+  // Word's widow control (two lines each side of a page break); its headings keep with the next
+  add("Normal", kParagraphStyle, "", normal, ParaKeeps{2, 2, std::nullopt, std::nullopt});
   add("Default Paragraph Font", kCharacterStyle, "");
   for (const char* h : {"Heading 1", "Heading 2", "Heading 3"}) {
     Font f;
     f.bold = true;
     f.size = 14;
-    add(h, kParagraphStyle, "Normal", f);
+    add(h, kParagraphStyle, "Normal", f, ParaKeeps{std::nullopt, std::nullopt, true, std::nullopt});
   }
   add("Header", kParagraphStyle, "Normal");
   add("Footer", kParagraphStyle, "Normal");
@@ -428,7 +422,7 @@ void Content::EraseRows(std::uint32_t id, long a, long b) {
     return;
   Touch();
   const std::uint16_t now = RevisionNow();
-  for (long i = a; i < b; ++i) MarkDeleted(story(id).text[i], now);
+  for (long i = a; i < b; ++i) story(id).text.Change(i, [&](Element& e) { MarkDeleted(e, now); });
 }
 
 void Content::DropShapes(const std::function<bool(const Shape&)>& goes) {
@@ -576,9 +570,10 @@ long Content::Delete(std::uint32_t id, long a, long b) {
   if (!any) return removed + markedRows;
   Touch();
   if (lastRestyle) {
-    Element& last = story(id).text[n - 1];
-    last.para = restylePara;
-    last.fmt = restyleFmt;
+    story(id).text.Change(n - 1, [&](Element& last) {
+      last.para = restylePara;
+      last.fmt = restyleFmt;
+    });
   }
   long marked = 0;
   std::uint16_t now = 0;  // who deletes, and when
@@ -587,7 +582,7 @@ long Content::Delete(std::uint32_t id, long a, long b) {
     if (!gone[static_cast<std::size_t>(i - a)]) continue;
     if (track && !OwnInsertion(st.text[i])) {
       if (!now) now = RevisionNow();
-      MarkDeleted(story(id).text[i], now);
+      story(id).text.Change(i, [&](Element& e) { MarkDeleted(e, now); });
       ++marked;
       continue;
     }
@@ -616,7 +611,7 @@ void Content::SetCharFormat(std::uint32_t id, long a, long b, const std::functio
         Touch();
         touched = true;
       }
-      story(id).text[i].fmt = k;
+      story(id).text.Change(i, [&](Element& e) { e.fmt = k; });
     }
   }
 }
@@ -638,8 +633,10 @@ void Content::SetParagraphStyle(std::uint32_t id, long a, long b, const std::str
       Touch();
       touched = true;
     }
-    story(id).text[i].para = k;
-    story(id).text[i].align = 0;
+    story(id).text.Change(i, [&](Element& e) {
+      e.para = k;
+      e.align = 0;
+    });
   }
 }
 
@@ -729,7 +726,7 @@ bool Content::Locate(const TableView& t, long pos, int* row, int* cell) {
 // --- styles -----------------------------------------------------------------------------------
 Style* Content::FindStyle(std::string_view name) {
   for (Style& s : s_.styles)
-    if (EqualsNoCase(s.name, name)) return &s;
+    if (win::NamesEqualNoCase(s.name, name)) return &s;
   return nullptr;
 }
 const Style* Content::FindStyle(std::string_view name) const {
@@ -768,8 +765,8 @@ bool Content::StyleInUse(const std::string& name) const {
   if (st->builtIn) {
     for (auto& [id, s] : s_.stories)
       for (const Element& e : s.text) {
-        if (e.IsParagraphEnd() && EqualsNoCase(s_.names[e.para], name)) return true;
-        if (EqualsNoCase(s_.formats[e.fmt].charStyle, name)) return true;
+        if (e.IsParagraphEnd() && win::NamesEqualNoCase(s_.names[e.para], name)) return true;
+        if (win::NamesEqualNoCase(s_.formats[e.fmt].charStyle, name)) return true;
       }
     return false;
   }
@@ -864,7 +861,7 @@ void Content::SettleRevisions(bool accept) {
     for (long i = Length(id) - 1; i >= 0; --i) {
       const auto& text = std::as_const(s_.stories[id].text);
       if (!RevisionDrops(text[i].rev, accept)) {
-        if (text[i].rev != kNoRev) SettleKept(s_.stories[id].text[i], accept);
+        if (text[i].rev != kNoRev) s_.stories[id].text.Change(i, [&](Element& e) { SettleKept(e, accept); });
         continue;
       }
       long j = i;
@@ -881,13 +878,13 @@ void Content::RejectAllRevisions() { SettleRevisions(false); }
 // --- variables --------------------------------------------------------------------------------
 const std::string* Content::Variable(std::string_view name) const {
   for (auto& [k, v] : s_.variables)
-    if (EqualsNoCase(k, name)) return &v;
+    if (win::NamesEqualNoCase(k, name)) return &v;
   return nullptr;
 }
 
 void Content::SetVariable(std::string_view name, std::string value) {
   auto it = std::find_if(s_.variables.begin(), s_.variables.end(),
-                         [&](auto& kv) { return EqualsNoCase(kv.first, name); });
+                         [&](auto& kv) { return win::NamesEqualNoCase(kv.first, name); });
   if (value.empty()) {
     if (it == s_.variables.end()) return;
     Touch();

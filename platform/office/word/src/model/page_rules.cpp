@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "content_rules.h"
+#include "win/ascii_case.h"
 
 namespace office::word {
 
@@ -14,8 +15,7 @@ int PageFieldKind(const State& s, const Element& e) {
   const std::string& code = it->second.code;
   const std::size_t a = code.find_first_not_of(" \t");
   if (a == std::string::npos) return 0;
-  std::string word = code.substr(a, code.find_first_of(" \t", a) - a);
-  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::string word = win::ToAsciiUpper(std::string_view(code).substr(a, code.find_first_of(" \t", a) - a));
   return word == "PAGE" ? 1 : word == "NUMPAGES" ? 2 : 0;
 }
 

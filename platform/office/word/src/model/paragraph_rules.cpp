@@ -1,4 +1,5 @@
-// A paragraph's alignment, tab stops, line spacing, spacing, indents and page breaks: its own, else its style's.
+// A paragraph's alignment, tab stops, line spacing, spacing, indents, page breaks and how it keeps
+// its lines across pages: its own, else its style's.
 #include <set>
 
 #include "content_rules.h"
@@ -18,6 +19,21 @@ void FillFromStyles(const Content& c, const std::string& style, ParaSpacing& out
   for (auto member :
        {&ParaSpacing::before, &ParaSpacing::after, &ParaSpacing::left, &ParaSpacing::right, &ParaSpacing::firstLine})
     if (!(out.*member)) out.*member = 0.0;
+}
+
+void FillFromStyles(const Content& c, const std::string& style, ParaKeeps& out) {
+  std::set<const Style*> seen;
+  for (const Style* s = c.FindStyle(style); s && seen.insert(s).second;
+       s = s->base.empty() ? nullptr : c.FindStyle(s->base)) {
+    for (auto member : {&ParaKeeps::widows, &ParaKeeps::orphans})
+      if (!(out.*member)) out.*member = s->keeps.*member;
+    for (auto member : {&ParaKeeps::withNext, &ParaKeeps::together})
+      if (!(out.*member)) out.*member = s->keeps.*member;
+  }
+  for (auto member : {&ParaKeeps::widows, &ParaKeeps::orphans})
+    if (!(out.*member)) out.*member = 0;
+  for (auto member : {&ParaKeeps::withNext, &ParaKeeps::together})
+    if (!(out.*member)) out.*member = false;
 }
 
 }  // namespace
@@ -57,17 +73,28 @@ std::pair<int, double> ParagraphLineSpacing(const Content& c, const Element& mar
   return StyleLineSpacing(c, c.ParaStyle(mark));
 }
 
-ParaSpacing ParagraphSpacing(const Content& c, const Element& mark) {
-  ParaSpacing out = c.Extra(mark).spacing;
-  FillFromStyles(c, c.ParaStyle(mark), out);
-  return out;
+namespace {
+
+// A paragraph's own members (or none), the rest from a style chain.
+template <typename T>
+T Resolved(const Content& c, const std::string& style, T own) {
+  FillFromStyles(c, style, own);
+  return own;
 }
 
-ParaSpacing StyleSpacing(const Content& c, const std::string& style) {
-  ParaSpacing out;
-  FillFromStyles(c, style, out);
-  return out;
+}  // namespace
+
+ParaSpacing ParagraphSpacing(const Content& c, const Element& mark) {
+  return Resolved(c, c.ParaStyle(mark), c.Extra(mark).spacing);
 }
+
+ParaSpacing StyleSpacing(const Content& c, const std::string& style) { return Resolved(c, style, ParaSpacing{}); }
+
+ParaKeeps ParagraphKeeps(const Content& c, const Element& mark) {
+  return Resolved(c, c.ParaStyle(mark), c.Extra(mark).keeps);
+}
+
+ParaKeeps StyleKeeps(const Content& c, const std::string& style) { return Resolved(c, style, ParaKeeps{}); }
 
 std::pair<bool, bool> ParagraphPageBreaks(const Content& c, const Element& mark) {
   const ParaExtra& x = c.Extra(mark);

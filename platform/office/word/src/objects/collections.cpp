@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal.h"
+#include "win/casefold.h"
 #include "win/files.h"
 
 namespace office::word {
@@ -14,7 +15,7 @@ namespace {
 
 Bookmark* FindBookmark(Content& c, std::string_view name) {
   for (Bookmark& b : c.state().bookmarks)
-    if (EqualsNoCase(b.name, name)) return &b;
+    if (win::NamesEqualNoCase(b.name, name)) return &b;
   return nullptr;
 }
 
@@ -443,7 +444,7 @@ com::Object ShapesCollection(const std::shared_ptr<DocContext>& ctx) {
                    [ctx, view](long i) { return ShapeObject(ctx, view->state().shapes[static_cast<std::size_t>(i)].id); }},
       [ctx, c](const std::string& name) -> com::Object {
         for (const Shape& s : c->state().shapes)
-          if (EqualsNoCase(s.name, name)) return ShapeObject(ctx, s.id);
+          if (win::NamesEqualNoCase(s.name, name)) return ShapeObject(ctx, s.id);
         Raise(err::NoSuchMember);
       });
   auto anchorOf = [ctx](com::Args& a, std::size_t i, std::uint32_t* story, long* pos) {
@@ -512,7 +513,8 @@ com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx) {
           c->Touch();
           for (long i = std::min<long>(r.end, static_cast<long>(st.text.size())) - 1; i >= r.start; --i) {
             if (RevisionDrops(std::as_const(st.text)[i].rev, accept)) c->Erase(r.story, i, i + 1);
-            else SettleKept(st.text[i], accept);
+            else
+              st.text.Change(static_cast<std::size_t>(i), [&](Element& e) { SettleKept(e, accept); });
           }
           return {};
         };
@@ -570,11 +572,13 @@ void CopyStory(Content& c, std::uint32_t from, std::uint32_t to) {
   c.ReplaceElements(to, 0, c.Length(to), std::move(els));
 }
 
-com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx) {
+com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx, std::function<std::pair<int, int>()> span) {
   Content* c = ctx->content.get();
-  return com::Object(NewCollection(ctx, "Sections", [ctx, c] {
+  return com::Object(NewCollection(ctx, "Sections", [ctx, c, span] {
     std::vector<com::Object> out;
-    for (std::size_t k = 0; k < c->state().sections.size(); ++k) {
+    const auto [first, last] = span ? span() : std::pair{0, static_cast<int>(c->state().sections.size()) - 1};
+    for (std::size_t k = static_cast<std::size_t>(std::max(0, first));
+         k < c->state().sections.size() && static_cast<int>(k) <= last; ++k) {
       int sec = static_cast<int>(k);
       auto o = std::make_shared<WordObject>("Section", ctx);
       o->Prop("Index", [sec](com::Args&) { return com::Variant::Long(sec + 1); });

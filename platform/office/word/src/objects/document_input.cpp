@@ -92,12 +92,13 @@ void PasteCopiedFormats(Content& c, long end) {
   c.Touch();
   Story& text = c.story(kMainStory);
   for (long i = 0; i < n; ++i) {
-    Element& el = text.text[static_cast<std::size_t>(start + i)];
     const auto& p = copied.positions[static_cast<std::size_t>(i)];
-    el.fmt = formats[static_cast<std::size_t>(i)].first;
-    if (!el.IsParagraphEnd()) continue;
-    el.para = formats[static_cast<std::size_t>(i)].second;
-    el.align = p.align;
+    text.text.Change(static_cast<std::size_t>(start + i), [&](Element& el) {
+      el.fmt = formats[static_cast<std::size_t>(i)].first;
+      if (!el.IsParagraphEnd()) return;
+      el.para = formats[static_cast<std::size_t>(i)].second;
+      el.align = p.align;
+    });
   }
 }
 

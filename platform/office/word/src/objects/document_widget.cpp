@@ -58,13 +58,14 @@ void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph&
     f.setForeground(m.highlightedText);
     if (b > a) marked.push_back({a, b - a, f});
   }
-  p.shaped->draw(&painter, QPointF(0, 0), marked);
-  if (p.labelShaped && p.shaped->lineCount() > 0 && p.labelShaped->lineCount() > 0) {
-    const QTextLine first = p.shaped->lineAt(0), number = p.labelShaped->lineAt(0);
+  QTextLayout* shaped = p.shaped.get();  // made again, its list number's too, when dropped out of sight
+  shaped->draw(&painter, QPointF(0, 0), marked);
+  if (p.labelShaped && shaped->lineCount() > 0 && p.labelShaped->lineCount() > 0) {
+    const QTextLine first = shaped->lineAt(0), number = p.labelShaped->lineAt(0);
     p.labelShaped->draw(&painter, QPointF(p.x - p.hanging, first.y() + first.ascent() - number.ascent()));
   }
   if (m.caret && p.story == kMainStory && m.start >= 0 && m.start == m.end && m.start >= p.start && m.start <= p.end)
-    p.shaped->drawCursor(&painter, QPointF(0, 0), p.IndexOf(m.start), 1);
+    shaped->drawCursor(&painter, QPointF(0, 0), p.IndexOf(m.start), 1);
   for (const Paragraph::InlinePicture& pic : p.pictures) {
     const QRectF box = PictureRect(p, pic);
     if (box.isEmpty()) continue;
@@ -288,6 +289,19 @@ void DocumentWidget::scrollContentsBy(int, int) {
   shapeVisible();
   updateScrollBars();
   viewport()->update();
+  trimSoon();
+}
+
+void DocumentWidget::trimSoon() {
+  // about a few dozen pages of paragraphs; the layouts in sight and a screen above and below it stay
+  constexpr long kKept = 1024;
+  if (trimPending_ || ShapedText::Kept() <= kKept) return;
+  trimPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    trimPending_ = false;
+    const double top = verticalScrollBar()->value(), h = viewport()->height();
+    layout_->Trim(top - h, top + 2 * h);
+  });
 }
 
 void DocumentWidget::paintEvent(QPaintEvent* event) {
@@ -368,8 +382,8 @@ QRect DocumentWidget::CaretRect(long pos) const {
   const double x = origin() + p->x + line.cursorToX(at);
   // the line's room as spaced, not the box of its font's glyphs
   const std::size_t n = static_cast<std::size_t>(line.lineNumber());
-  const double shift = n < p->lineShifts.size() ? p->lineShifts[n] : 0;
-  const double height = n < p->lineHeights.size() ? p->lineHeights[n] : line.height();
+  const double shift = n < p->lines.size() ? p->lines[n].shift : 0;
+  const double height = n < p->lines.size() ? p->lines[n].height : line.height();
   const double y = line.y() - shift - verticalScrollBar()->value();
   // the edges rounded, so that the rooms of lines one below the other meet without overlapping
   const int top = static_cast<int>(std::lround(y)), bottom = static_cast<int>(std::lround(y + height));

@@ -4,6 +4,7 @@
 #include "internal.h"
 #include "vb/datetime.h"
 #include "vb/strings.h"
+#include "win/casefold.h"
 
 namespace office::word {
 
@@ -247,7 +248,7 @@ com::Object VariableObject(const std::shared_ptr<DocContext>& ctx, const std::st
   o->Prop("Index", [c, name](com::Args&) {
     auto& vars = c->state().variables;
     for (std::size_t i = 0; i < vars.size(); ++i)
-      if (EqualsNoCase(vars[i].first, name)) return com::Variant::Long(static_cast<int>(i + 1));
+      if (win::NamesEqualNoCase(vars[i].first, name)) return com::Variant::Long(static_cast<int>(i + 1));
     Raise(err::NoSuchVariable);
   });
   o->Method("Delete", [c, name](com::Args&) -> com::Variant {

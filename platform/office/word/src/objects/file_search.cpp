@@ -11,6 +11,7 @@
 #include "internal.h"
 #include "office/document_file.h"
 #include "office/office_constants.h"
+#include "win/ascii_case.h"
 #include "win/files.h"
 #include "win/paths.h"
 
@@ -25,8 +26,6 @@ bool Separator(char32_t c, bool pattern) {
   return false;
 }
 
-char32_t Fold(char32_t c) { return c < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(c))) : c; }
-
 std::vector<std::u32string> Words(std::u32string_view text, bool pattern) {
   std::vector<std::u32string> out;
   std::u32string w;
@@ -35,7 +34,7 @@ std::vector<std::u32string> Words(std::u32string_view text, bool pattern) {
       if (!w.empty()) out.push_back(std::move(w));
       w.clear();
     } else {
-      w += Fold(c);
+      w += win::AsciiLower(c);
     }
   }
   if (!w.empty()) out.push_back(std::move(w));
@@ -145,11 +144,7 @@ struct Search {
     Collect(folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder, patterns, files);
     std::vector<std::u32string> want = Words(Decode(text), true);
     std::erase_if(files, [&](const Found& f) { return !TextMatches(Words(SearchText(f.path), false), want, exact); });
-    auto key = [](const Found& f) {
-      std::string k;
-      for (char c : f.name) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return k + '\x01' + f.path;
-    };
+    auto key = [](const Found& f) { return win::ToAsciiLower(f.name) + '\x01' + f.path; };
     std::stable_sort(files.begin(), files.end(), [&](const Found& a, const Found& b) {
       if (sortBy == msoSortBySize && a.size != b.size) return a.size < b.size;
       if (sortBy == msoSortByLastModified && a.written != b.written) return a.written < b.written;

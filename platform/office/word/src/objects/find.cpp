@@ -10,6 +10,8 @@
 #include <cctype>
 
 #include "internal.h"
+#include "win/ascii_case.h"
+#include "win/casefold.h"
 
 namespace office::word {
 
@@ -59,10 +61,6 @@ std::vector<Token> Compile(const std::u32string& t, bool wildcards) {
   return out;
 }
 
-char32_t Lower(char32_t c) {
-  return c < 128 ? static_cast<char32_t>(std::tolower(static_cast<int>(c))) : c;
-}
-
 bool IsWordChar(char32_t c) {
   return c < 128 ? (std::isalnum(static_cast<int>(c)) != 0 || c == '_') : (c > 0xBF && c < 0xF0000);
 }
@@ -83,7 +81,7 @@ struct FindState {
 
 // What a position's effective font must hold for the find's font: every member that is set.
 bool FontMatches(const Font& want, const Font& has) {
-  if (want.name && !EqualsNoCase(*want.name, has.name.value_or(""))) return false;
+  if (want.name && !win::NamesEqualNoCase(*want.name, has.name.value_or(""))) return false;
   if (want.size && *want.size != has.size.value_or(10)) return false;
   if (want.bold && *want.bold != has.bold.value_or(false)) return false;
   if (want.italic && *want.italic != has.italic.value_or(false)) return false;
@@ -157,8 +155,8 @@ struct Matcher {
     if (!style) return true;
     const Element& e = st.text[i];
     if (e.c == kRowMark) return false;
-    if (style->type == kCharacterStyle) return EqualsNoCase(c.state().formats[e.fmt].charStyle, style->name);
-    return EqualsNoCase(c.state().names[paraOf[i]], style->name);
+    if (style->type == kCharacterStyle) return win::NamesEqualNoCase(c.state().formats[e.fmt].charStyle, style->name);
+    return win::NamesEqualNoCase(c.state().names[paraOf[i]], style->name);
   }
 
   bool TokenAt(const Token& t, long i) const {
@@ -169,7 +167,7 @@ struct Matcher {
       case Token::Break: return e.c == kPageBreak || e.c == kSectionBreak;
       case Token::Digit: return e.c < 128 && std::isdigit(static_cast<int>(e.c));
       case Token::Letter: return e.c < 128 ? std::isalpha(static_cast<int>(e.c)) != 0 : IsWordChar(e.c);
-      case Token::Lit: return f.matchCase ? e.c == t.c : Lower(e.c) == Lower(t.c);
+      case Token::Lit: return f.matchCase ? e.c == t.c : win::AsciiLower(e.c) == win::AsciiLower(t.c);
       default: return false;
     }
   }

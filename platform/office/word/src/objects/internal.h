@@ -124,7 +124,8 @@ com::Object BookmarksCollection(const std::shared_ptr<DocContext>& ctx);
 com::Object NotesCollection(const std::shared_ptr<DocContext>& ctx, int type);
 com::Object ShapesCollection(const std::shared_ptr<DocContext>& ctx);
 com::Object RevisionsCollection(const std::shared_ptr<DocContext>& ctx);
-com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx);
+// The document's sections; those from span's first to its last (indices from 0) where given.
+com::Object SectionsCollection(const std::shared_ptr<DocContext>& ctx, std::function<std::pair<int, int>()> span = {});
 // Adds a table of rows x columns at a position (splitting its paragraph); returns the table id.
 std::uint32_t AddTable(Content& c, std::uint32_t story, long at, int rows, int columns);
 // Inserts rows before row index `before` (count, copying the cell formats of row `model`).

@@ -117,7 +117,7 @@ com::Object NewListFormat(RangeObject* owner) {
       if (!touched) c.Touch();
       touched = true;
       const std::uint16_t id = c.InternExtra(x);
-      c.story(r->story()).text[static_cast<std::size_t>(mark)].extra = id;
+      c.story(r->story()).text.Change(static_cast<std::size_t>(mark), [&](Element& e) { e.extra = id; });
     }
   };
   fmt->Prop("ListString", [first](com::Args&) {

@@ -23,14 +23,13 @@ std::vector<int> Paginate(const layout::PageLayout& l, long n) {
     return lo + 1;
   };
   auto lines = [&](const layout::Paragraph& p) {
-    if (!p.shaped || p.shaped->lineCount() == 0) {
+    // from the lines as broken and placed (their text layouts not made again)
+    if (!p.shaped || p.lines.empty()) {
       starts.emplace_back(p.start, pageAt(p.top));
       return;
     }
-    for (int i = 0; i < p.shaped->lineCount(); ++i) {
-      const QTextLine line = p.shaped->lineAt(i);
-      starts.emplace_back(i == 0 ? p.start : p.PositionAt(line.textStart()), pageAt(line.y() + 0.5));
-    }
+    for (std::size_t i = 0; i < p.lines.size(); ++i)
+      starts.emplace_back(i == 0 ? p.start : p.PositionAt(p.lines[i].start), pageAt(p.lines[i].y + 0.5));
   };
   for (const layout::Block& b : l.blocks()) {
     if (b.paragraph) lines(*b.paragraph);

@@ -1,5 +1,5 @@
 // Paragraph formatting: alignment of paragraphs (their own or their style's) and the ParagraphFormat
-// objects of ranges and styles.
+// objects of ranges and styles (room, line spacing, widow control and keeps).
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -45,21 +45,29 @@ std::pair<int, double> WithSpacing(std::pair<int, double> was, const com::Varian
   return {rule, pt};
 }
 
-// The members of ParagraphFormat beside Alignment, over what a paragraph's (or a style's) room
-// and line spacing are and how they are changed.
+// What the members of ParagraphFormat beside Alignment read and change of a paragraph (or a
+// style): its room, line spacing and keeps.
+struct Look {
+  ParaSpacing spacing;
+  std::pair<int, double> line;
+  ParaKeeps keeps;
+};
+
+// Those members over the paragraphs' looks (each member set) and how they are changed (the room
+// and keeps their own, the line spacing as they have it).
 struct RoomAccess {
   std::function<void()> check;  // raises when the object is gone
-  std::function<std::vector<std::pair<ParaSpacing, std::pair<int, double>>>()> values;
-  std::function<void(const std::function<void(ParaSpacing&, std::pair<int, double>&)>&)> change;
+  std::function<std::vector<Look>()> values;
+  std::function<void(const std::function<void(Look&)>&)> change;
 };
 
 void AddRoomMembers(WordObject& o, const RoomAccess& a) {
   // one value for all, or wdUndefined
-  auto agreed = [a](const std::function<double(const ParaSpacing&, const std::pair<int, double>&)>& of) {
+  auto agreed = [a](const std::function<double(const Look&)>& of) {
     a.check();
     std::optional<double> value;
-    for (const auto& [sp, line] : a.values()) {
-      const double v = of(sp, line);
+    for (const Look& l : a.values()) {
+      const double v = of(l);
       if (value && *value != v) return com::Variant(static_cast<double>(kUndefined));
       value = v;
     }
@@ -78,40 +86,61 @@ void AddRoomMembers(WordObject& o, const RoomAccess& a) {
     o.Prop(
         name,
         [agreed, member](com::Args&) {
-          return agreed([member](const ParaSpacing& s, auto&) { return (s.*member).value_or(0); });
+          return agreed([member](const Look& l) { return (l.spacing.*member).value_or(0); });
         },
         [a, member, signedValue](com::Args&, const com::Variant& v) {
           a.check();
           const double pt = CheckedPoints(v, signedValue ? -1584 : 0);
-          a.change([&](ParaSpacing& s, std::pair<int, double>&) { s.*member = pt; });
+          a.change([&](Look& l) { l.spacing.*member = pt; });
         });
   }
   o.Prop(
       "LineSpacingRule",
       [agreed](com::Args&) {
-        const com::Variant v =
-            agreed([](auto&, const std::pair<int, double>& l) { return static_cast<double>(l.first); });
+        const com::Variant v = agreed([](const Look& l) { return static_cast<double>(l.line.first); });
         return com::Variant::Long(static_cast<long>(std::lround(v.ToDouble())));
       },
       [a](com::Args&, const com::Variant& v) {
         a.check();
-        a.change([&](ParaSpacing&, std::pair<int, double>& l) { l = WithRule(l, v); });
+        a.change([&](Look& l) { l.line = WithRule(l.line, v); });
       });
   o.Prop(
-      "LineSpacing",
-      [agreed](com::Args&) { return agreed([](auto&, const std::pair<int, double>& l) { return l.second; }); },
+      "LineSpacing", [agreed](com::Args&) { return agreed([](const Look& l) { return l.line.second; }); },
       [a](com::Args&, const com::Variant& v) {
         a.check();
-        a.change([&](ParaSpacing&, std::pair<int, double>& l) { l = WithSpacing(l, v); });
+        a.change([&](Look& l) { l.line = WithSpacing(l.line, v); });
       });
   for (const auto& [name, rule] : {std::pair<const char*, int>{"Space1", wdLineSpaceSingle},
                                    {"Space15", wdLineSpace1pt5},
                                    {"Space2", wdLineSpaceDouble}})
     o.Method(name, [a, rule = rule](com::Args&) {
       a.check();
-      a.change([&](ParaSpacing&, std::pair<int, double>& l) { l = WithRule(l, com::Variant::Long(rule)); });
+      a.change([&](Look& l) { l.line = WithRule(l.line, com::Variant::Long(rule)); });
       return com::Variant();
     });
+  // True (-1), False (0) or wdUndefined: widow control is two lines each side of a page break
+  auto flag = [a, agreed](const std::function<bool(const ParaKeeps&)>& of,
+                          const std::function<void(ParaKeeps&, bool)>& set) {
+    return std::make_pair(
+        [agreed, of](com::Args&) {
+          const double v = agreed([&](const Look& l) { return of(l.keeps) ? -1.0 : 0.0; }).ToDouble();
+          return com::Variant::Long(static_cast<long>(v));
+        },
+        [a, set](com::Args&, const com::Variant& v) {
+          a.check();
+          const bool on = v.ToBool();
+          a.change([&](Look& l) { set(l.keeps, on); });
+        });
+  };
+  const auto widows = flag([](const ParaKeeps& k) { return *k.widows > 1 || *k.orphans > 1; },
+                           [](ParaKeeps& k, bool on) { k.widows = k.orphans = on ? 2 : 0; });
+  const auto next =
+      flag([](const ParaKeeps& k) { return *k.withNext; }, [](ParaKeeps& k, bool on) { k.withNext = on; });
+  const auto together =
+      flag([](const ParaKeeps& k) { return *k.together; }, [](ParaKeeps& k, bool on) { k.together = on; });
+  o.Prop("WidowControl", widows.first, widows.second);
+  o.Prop("KeepWithNext", next.first, next.second);
+  o.Prop("KeepTogether", together.first, together.second);
 }
 
 }  // namespace
@@ -146,7 +175,7 @@ void SetRangeAlignment(Content& c, std::uint32_t story, long start, long end, in
       c.Touch();
       touched = true;
     }
-    c.story(story).text[static_cast<std::size_t>(i)].align = own;
+    c.story(story).text.Change(static_cast<std::size_t>(i), [&](Element& e) { e.align = own; });
   }
 }
 
@@ -171,15 +200,15 @@ RoomAccess RangeRoom(RangeObject* self, std::function<void()> check) {
   RoomAccess a;
   a.check = std::move(check);
   a.values = [self] {
-    std::vector<std::pair<ParaSpacing, std::pair<int, double>>> out;
+    std::vector<Look> out;
     const Content& c = self->content();
     for (long m : MarksOf(c, self->story(), self->start(), self->end())) {
       const Element& e = c.findStory(self->story())->text[static_cast<std::size_t>(m)];
-      out.emplace_back(ParagraphSpacing(c, e), ParagraphLineSpacing(c, e));
+      out.push_back({ParagraphSpacing(c, e), ParagraphLineSpacing(c, e), ParagraphKeeps(c, e)});
     }
     return out;
   };
-  a.change = [self](const std::function<void(ParaSpacing&, std::pair<int, double>&)>& f) {
+  a.change = [self](const std::function<void(Look&)>& f) {
     Content& c = self->content();
     const std::uint32_t story = self->story();
     bool touched = false;
@@ -188,14 +217,16 @@ RoomAccess RangeRoom(RangeObject* self, std::function<void()> check) {
       const Element& e = c.findStory(story)->text[static_cast<std::size_t>(m)];
       ParaExtra x = c.Extra(e);
       const std::pair<int, double> was = ParagraphLineSpacing(c, e);
-      std::pair<int, double> line = was;
-      f(x.spacing, line);
-      if (line != was) std::tie(x.lineRule, x.lineSpacing) = line;
+      Look look{x.spacing, was, x.keeps};
+      f(look);
+      x.spacing = look.spacing;
+      x.keeps = look.keeps;
+      if (look.line != was) std::tie(x.lineRule, x.lineSpacing) = look.line;
       if (x == c.Extra(e)) continue;
       if (!touched) c.Touch();
       touched = true;
       const std::uint16_t id = c.InternExtra(x);
-      c.story(story).text[static_cast<std::size_t>(m)].extra = id;
+      c.story(story).text.Change(static_cast<std::size_t>(m), [&](Element& e) { e.extra = id; });
     }
   };
   return a;
@@ -260,20 +291,19 @@ com::Object NewStyleParagraphFormat(const std::shared_ptr<DocContext>& ctx, cons
   RoomAccess a;
   a.check = [existing] { existing(); };
   a.values = [c, style] {
-    return std::vector<std::pair<ParaSpacing, std::pair<int, double>>>{
-        {StyleSpacing(*c, style), StyleLineSpacing(*c, style)}};
+    return std::vector<Look>{{StyleSpacing(*c, style), StyleLineSpacing(*c, style), StyleKeeps(*c, style)}};
   };
-  a.change = [c, style, existing](const std::function<void(ParaSpacing&, std::pair<int, double>&)>& fn) {
+  a.change = [c, style, existing](const std::function<void(Look&)>& fn) {
     Style& s = existing();
-    ParaSpacing spacing = s.spacing;
     const std::pair<int, double> was = StyleLineSpacing(*c, style);
-    std::pair<int, double> line = was;
-    fn(spacing, line);
-    if (spacing == s.spacing && line == was) return;
+    Look look{s.spacing, was, s.keeps};
+    fn(look);
+    if (look.spacing == s.spacing && look.keeps == s.keeps && look.line == was) return;
     c->Touch();
     Style& to = existing();
-    to.spacing = spacing;
-    if (line != was) to.lineSpacing = line;
+    to.spacing = look.spacing;
+    to.keeps = look.keeps;
+    if (look.line != was) to.lineSpacing = look.line;
   };
   AddRoomMembers(*f, a);
   return com::Object(f);

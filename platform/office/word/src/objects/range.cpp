@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "internal.h"
+#include "win/casefold.h"
 
 namespace office::word {
 
@@ -315,6 +316,15 @@ void RangeObject::addCommon() {
   Prop("Document", [self](com::Args&) { return com::Variant(self->ctx()->Document()); });
   Prop("Parent", [self](com::Args&) { return com::Variant(self->ctx()->Document()); });
   Prop("Information", [self](com::Args& a) { return Information(*self, a.Long(0)); }, {}, {"Type As Long"});
+  // the sections the range is in (of the main text; a header's or note's, the first)
+  Prop("Sections", [self](com::Args&) {
+    return com::Variant(SectionsCollection(self->ctx(), [self] {
+      if (self->story() != kMainStory) return std::pair{0, 0};
+      Content& c = self->content();
+      return std::pair{c.SectionOf(kMainStory, self->start()),
+                       c.SectionOf(kMainStory, std::max(self->start(), self->end() - 1))};
+    }));
+  });
   Prop("Style",
        [self](com::Args&) -> com::Variant {
          std::string s = StyleOfRange(self->content(), self->story(), self->start(), self->end());
@@ -480,7 +490,8 @@ void RangeObject::addCommon() {
     std::string font = a.String(1);
     bool unicode = a.Bool(2);
     char32_t ch = static_cast<char32_t>(code < 0 ? code + 65536 : code);
-    if (!unicode && ch < 256 && !font.empty() && (EqualsNoCase(font, "Wingdings") || EqualsNoCase(font, "Symbol")))
+    if (!unicode && ch < 256 && !font.empty() &&
+        (win::NamesEqualNoCase(font, "Wingdings") || win::NamesEqualNoCase(font, "Symbol")))
       ch += 0xF000;
     if (ch == 0 || ch > 0x10FFFF) Raise(err::BadParameter);
     long s = self->start();

@@ -4,6 +4,7 @@
 
 #include "internal.h"
 #include "odf_names.h"
+#include "win/casefold.h"
 
 namespace office::word {
 
@@ -174,7 +175,7 @@ com::Object NewStyleObject(const std::shared_ptr<DocContext>& ctx, const std::st
             std::string base = v.IsString() && v.StringRef().empty() ? std::string() : StyleNameOf(*c, v);
             // A base that leads back to the style would loop.
             for (const Style* b = c->FindStyle(base); b; b = b->base.empty() ? nullptr : c->FindStyle(b->base))
-              if (EqualsNoCase(b->name, canonical)) Raise(err::BadParameter);
+              if (win::NamesEqualNoCase(b->name, canonical)) Raise(err::BadParameter);
             if (Existing(*c, canonical).base == base) return;
             c->Touch();
             Existing(*c, canonical).base = base;
@@ -190,16 +191,18 @@ com::Object NewStyleObject(const std::shared_ptr<DocContext>& ctx, const std::st
     auto& styles = c->state().styles;
     styles.erase(std::find_if(styles.begin(), styles.end(), [&](const Style& x) { return &x == &s; }));
     for (Style& x : styles)
-      if (EqualsNoCase(x.base, canonical)) x.base = base;
+      if (win::NamesEqualNoCase(x.base, canonical)) x.base = base;
     // Text in the style goes back to Normal (paragraphs) or to the paragraph's font (characters).
     for (auto& [id, st] : c->state().stories)
       for (std::size_t i = 0; i < st.text.size(); ++i) {
         const Element& e = std::as_const(st.text)[i];
-        if (type != kCharacterStyle && EqualsNoCase(c->state().names[e.para], canonical)) st.text[i].para = 0;
-        if (type == kCharacterStyle && EqualsNoCase(c->state().formats[e.fmt].charStyle, canonical)) {
+        if (type != kCharacterStyle && win::NamesEqualNoCase(c->state().names[e.para], canonical))
+          st.text.Change(i, [](Element& x) { x.para = 0; });
+        if (type == kCharacterStyle && win::NamesEqualNoCase(c->state().formats[e.fmt].charStyle, canonical)) {
           CharFormat f = c->state().formats[e.fmt];
           f.charStyle.clear();
-          st.text[i].fmt = c->Intern(f);
+          const std::uint32_t k = c->Intern(f);
+          st.text.Change(i, [k](Element& x) { x.fmt = k; });
         }
       }
     return {};

@@ -23,10 +23,8 @@ using namespace odfnames;
 struct Digest {
   std::uint64_t h = 1469598103934665603ull;
   void Num(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (i * 8)) & 0xFF;
-      h *= 1099511628211ull;
-    }
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
   void Text(std::string_view s) {
     Num(static_cast<std::uint64_t>(s.size()));
@@ -71,8 +69,9 @@ void AddStory(Digest& d, const Content& c, std::uint32_t story) {
   d.Num(ContentDigest(c, story, 0, n - 1));
   d.Num(TablesDigest(c, story, 0, n));
   if (const Story* st = c.findStory(story))
-    for (const Element& e : st->text)
+    st->text.Visit(0, st->text.size(), [&](const Element& e) {
       if (e.IsParagraphEnd()) d.Num(EndDigest(c, e));
+    });
 }
 
 }  // namespace
@@ -127,8 +126,7 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
   if (!st) return 0;
   const State& s = c.state();
   last = std::min(last, static_cast<long>(st->text.size()) - 1);
-  for (long pos = start; pos <= last; ++pos) {
-    const Element& e = st->text[static_cast<std::size_t>(pos)];
+  st->text.Visit(static_cast<std::size_t>(start), static_cast<std::size_t>(last + 1), [&](const Element& e) {
     d.Num(static_cast<std::uint64_t>(e.c) | static_cast<std::uint64_t>(e.rev) << 32 | static_cast<std::uint64_t>(e.align) << 40);
     for (std::uint16_t info : {e.revInfo, e.delInfo})
       if (const RevisionInfo* r = e.rev ? c.RevisionOf(info) : nullptr) {
@@ -164,7 +162,7 @@ std::uint64_t ContentDigest(const Content& c, std::uint32_t story, long start, l
         AddStory(d, c, it->second.story);
       }
     }
-  }
+  });
   auto bookmark = [&](const Bookmark& b) {
     if (b.story != story) return;
     const bool from = b.start >= start && b.start <= last, to = b.end >= start && b.end <= last;
@@ -214,6 +212,10 @@ std::uint64_t EndDigest(const Content& c, const Element& e) {
   for (const std::optional<double>& v :
        {x.spacing.before, x.spacing.after, x.spacing.left, x.spacing.right, x.spacing.firstLine})
     d.Opt(v);
+  // and how it keeps its lines
+  for (const std::optional<int>& v : {x.keeps.widows, x.keeps.orphans})
+    d.Num(v ? static_cast<std::uint64_t>(*v) + 1 : 0);
+  for (const std::optional<bool>& v : {x.keeps.withNext, x.keeps.together}) d.Num(v ? *v + 1u : 0u);
   if (const List* l = x.list ? c.FindList(x.list) : nullptr) {
     d.Text(l->style);
     d.Text(l->xmlId);
@@ -229,19 +231,22 @@ std::uint64_t TablesDigest(const Content& c, std::uint32_t story, long start, lo
   const State& s = c.state();
   end = std::min(end, static_cast<long>(st->text.size()));
   std::set<std::uint32_t> tables;
-  for (long pos = start; pos < end; ++pos) {
-    const Element& e = st->text[static_cast<std::size_t>(pos)];
-    if (!e.table || !tables.insert(e.table).second) continue;
-    d.Num(static_cast<std::uint64_t>(e.table));
-    auto it = s.tables.find(e.table);
-    if (it == s.tables.end()) continue;
-    d.Num(static_cast<std::uint64_t>(it->second.allowAutoFit));
-    d.Num(static_cast<std::uint64_t>(it->second.headingRows));
-    for (auto& [w, type] : it->second.columns) {
-      d.Real(w);
-      d.Num(static_cast<std::uint64_t>(type));
-    }
-  }
+  std::uint32_t last = 0;
+  st->text.Visit(static_cast<std::size_t>(start), static_cast<std::size_t>(std::max(start, end)),
+                 [&](const Element& e) {
+                   if (!e.table || e.table == last) return;
+                   last = e.table;
+                   if (!tables.insert(e.table).second) return;
+                   d.Num(static_cast<std::uint64_t>(e.table));
+                   auto it = s.tables.find(e.table);
+                   if (it == s.tables.end()) return;
+                   d.Num(static_cast<std::uint64_t>(it->second.allowAutoFit));
+                   d.Num(static_cast<std::uint64_t>(it->second.headingRows));
+                   for (auto& [w, type] : it->second.columns) {
+                     d.Real(w);
+                     d.Num(static_cast<std::uint64_t>(type));
+                   }
+                 });
   return d.h;
 }
 

@@ -49,7 +49,7 @@ class Planner {
   }
 
  private:
-  const Element& At(long pos) const { return text_[static_cast<std::size_t>(pos)]; }
+  Element At(long pos) const { return text_[static_cast<std::size_t>(pos)]; }
 
   // The block and index of a paragraph end the file had, or null for one it did not.
   const std::pair<std::size_t, std::size_t>* Known(const Element& x) const {

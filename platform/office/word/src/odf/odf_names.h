@@ -81,6 +81,9 @@ std::optional<std::pair<int, double>> ReadLineSpacing(xmlNodePtr style);
 // fo:margin-top, -bottom, -left, -right (or fo:margin) and fo:text-indent of a style's paragraph
 // properties, as lengths; the others unset. Written back by WriteParaSpacing.
 ParaSpacing ReadParaSpacing(xmlNodePtr style);
+// fo:widows, fo:orphans (0 to 99 lines), fo:keep-with-next and fo:keep-together ("always" or "auto";
+// style:keep-together too) of a style's paragraph properties; the others unset.
+ParaKeeps ReadParaKeeps(xmlNodePtr style);
 // fo:break-before and fo:break-after of a style's paragraph properties: whether each is "page".
 std::pair<bool, bool> ReadPageBreaks(xmlNodePtr style);
 ListLevel ReadListLevel(xmlNodePtr level);

@@ -35,8 +35,9 @@ void Reader::Run() {
       if (Is(n, kText, "tracked-changes") && AttrOr(n, kText, "track-changes") == "true") s_.trackRevisions = true;
   MasterPages();
   // Every section has its primary header and footer; as many sections as breaks allow.
-  long breaks = std::count_if(s_.stories[kMainStory].text.begin(), s_.stories[kMainStory].text.end(),
-                              [](const Element& e) { return e.c == kSectionBreak; });
+  long breaks = 0;
+  const StoryText& mainText = s_.stories[kMainStory].text;
+  mainText.Visit(0, mainText.size(), [&](const Element& e) { breaks += e.c == kSectionBreak; });
   if (s_.sections.empty()) s_.sections.push_back(Section{});
   s_.sections.resize(static_cast<std::size_t>(breaks + 1), s_.sections.back());
   // The first section has none before it to follow.
@@ -92,7 +93,10 @@ void Reader::ReadStyles() {
     st.tabs = ReadTabStops(n);
     st.lineSpacing = ReadLineSpacing(n);
     st.spacing = ReadParaSpacing(n);
+    st.keeps = ReadParaKeeps(n);
     std::tie(st.breakBefore, st.breakAfter) = ReadPageBreaks(n);
+    if (std::string master; Attr(n, kStyle, "master-page-name", &master) && !master.empty())
+      styleMasters_[enc] = master;
     display_[enc] = st.name;
     read.emplace_back(st, AttrOr(n, kStyle, "parent-style-name"));
   }
@@ -141,7 +145,14 @@ void Reader::ReadStyles() {
       if (auto t = ReadTabStops(n); t && !t->empty()) autoTabs_[name] = *t;
       if (auto l = ReadLineSpacing(n)) autoLines_[name] = *l;
       if (ParaSpacing sp = ReadParaSpacing(n); !(sp == ParaSpacing{})) autoSpacing_[name] = sp;
+      if (ParaKeeps k = ReadParaKeeps(n); !(k == ParaKeeps{})) autoKeeps_[name] = k;
       if (auto b = ReadPageBreaks(n); b.first || b.second) autoBreaks_[name] = b;
+      // the page style it starts: its own, else its style's
+      std::string master;
+      if (!Attr(n, kStyle, "master-page-name", &master))
+        if (auto m = styleMasters_.find(AttrOr(n, kStyle, "parent-style-name")); m != styleMasters_.end())
+          master = m->second;
+      if (!master.empty()) autoMasters_[name] = master;
       // text formatting of a whole paragraph, as LibreOffice writes it
       CharFormat f;
       f.font = ReadTextProperties(n);
@@ -245,38 +256,87 @@ void Reader::Settings(xmlNodePtr w) {
   }
 }
 
-// Headers and footers of the sections: the master pages that name their section ("Standard"
-// stands for the first section in a file without our marks).
+// Headers and footers of the sections: the master pages that name their section in a file of ours;
+// in another program's, the page style each section's first paragraph names ("Standard" where the
+// first names none). A page style followed by another (a first page of its own) gives the section
+// its first page: the first page's header and footer, margins and header room.
 void Reader::MasterPages() {
   xmlNodePtr masters = f_.GetPart(office::Part::MasterStyles);
+  std::map<std::string, xmlNodePtr> named;
+  bool marked = false;
+  for (xmlNodePtr p = masters->children; p; p = p->next)
+    if (Is(p, kStyle, "master-page")) {
+      named.emplace(AttrOr(p, kStyle, "name"), p);
+      if (xmlHasNsProp(p, X("section"), X(kKz))) marked = true;
+    }
+  std::vector<xmlNodePtr> of;
+  if (marked) {
+    for (xmlNodePtr p = masters->children; p; p = p->next) {
+      if (!Is(p, kStyle, "master-page")) continue;
+      const long index = ToLong(AttrOr(p, kKz, "section"), -1);
+      if (index < 0 || index > 4096) continue;
+      if (of.size() <= static_cast<std::size_t>(index)) of.resize(static_cast<std::size_t>(index) + 1);
+      of[static_cast<std::size_t>(index)] = p;
+    }
+    // a section that shows an earlier one's master page: the one its paragraph names
+    for (std::size_t k = 0; k < masters_.size(); ++k)
+      if (auto it = named.find(masters_[k]); (k >= of.size() || !of[k]) && it != named.end()) {
+        if (of.size() <= k) of.resize(k + 1);
+        of[k] = it->second;
+      }
+  } else {
+    for (const std::string& name : masters_) {
+      auto it = named.find(name);
+      of.push_back(it != named.end() ? it->second : nullptr);
+    }
+  }
+  for (std::size_t k = 0; k < of.size(); ++k) {
+    if (!of[k]) continue;
+    if (s_.sections.size() <= k) s_.sections.resize(k + 1);
+    Section& sec = s_.sections[k];
+    xmlNodePtr page = of[k];
+    auto next = named.find(AttrOr(page, kStyle, "next-style-name"));
+    if (next != named.end() && next->second != page) {
+      Section first;
+      PageLayout(AttrOr(page, kStyle, "page-layout-name"), first);
+      sec.firstPage = Section::FirstPage{first.topMargin,      first.bottomMargin,  first.headerDistance,
+                                         first.footerDistance, first.headerSpacing, first.footerSpacing};
+      sec.firstMasterPage = AttrOr(page, kStyle, "name");
+      sec.differentFirstPage = true;
+      HeadersFooters(page, static_cast<int>(k), true);
+      page = next->second;
+    }
+    sec.masterPage = AttrOr(page, kStyle, "name");
+    PageLayout(AttrOr(page, kStyle, "page-layout-name"), sec);
+    HeadersFooters(page, static_cast<int>(k), false);
+  }
+}
+
+// The headers and footers of a master page as section index's (as its first page's: its header and
+// footer only).
+void Reader::HeadersFooters(xmlNodePtr page, int index, bool firstPage) {
   static const std::map<std::string, int> kTypes = {
       {"header", kPrimaryHeader},     {"header-left", kEvenPagesHeader}, {"header-first", kFirstPageHeader},
       {"footer", kPrimaryFooter},     {"footer-left", kEvenPagesFooter}, {"footer-first", kFirstPageFooter}};
-  bool marked = false;
-  for (xmlNodePtr p = masters->children; p; p = p->next)
-    if (Is(p, kStyle, "master-page") && xmlHasNsProp(p, X("section"), X(kKz))) marked = true;
-  for (xmlNodePtr p = masters->children; p; p = p->next) {
-    if (!Is(p, kStyle, "master-page")) continue;
-    long index = marked ? ToLong(AttrOr(p, kKz, "section"), -1) : (AttrOr(p, kStyle, "name") == "Standard" ? 0 : -1);
-    if (index < 0 || index > 4096) continue;
-    if (s_.sections.size() <= static_cast<std::size_t>(index)) s_.sections.resize(static_cast<std::size_t>(index) + 1);
-    PageLayout(AttrOr(p, kStyle, "page-layout-name"), s_.sections[static_cast<std::size_t>(index)]);
-    for (xmlNodePtr h = p->children; h; h = h->next) {
-      if (h->type != XML_ELEMENT_NODE || !h->ns || !xmlStrEqual(h->ns->href, X(kStyle))) continue;
-      auto t = kTypes.find(reinterpret_cast<const char*>(h->name));
-      if (t == kTypes.end()) continue;
-      // a first-page or even-pages header shown turns on its PageSetup setting
-      const bool shown = AttrOr(h, kStyle, "display", "true") != "false";
-      if (shown && (t->second == kFirstPageHeader || t->second == kFirstPageFooter)) s_.sections[index].differentFirstPage = true;
-      if (shown && (t->second == kEvenPagesHeader || t->second == kEvenPagesFooter)) s_.sections[index].oddAndEvenPages = true;
-      // a linked one holds, for other programs, the text of the section it follows
-      if (s_.sections[index].headersFooters.count(t->second) || LinkedToPrevious(s_, index, t->second))
-        continue;
-      Builder b{c_.NewId(), {}};
-      TopBlocks(h, b, false);
-      Finish(b, t->second, static_cast<std::uint32_t>(index));
-      s_.sections[index].headersFooters[t->second] = b.id;
+  for (xmlNodePtr h = page->children; h; h = h->next) {
+    if (h->type != XML_ELEMENT_NODE || !h->ns || !xmlStrEqual(h->ns->href, X(kStyle))) continue;
+    auto t = kTypes.find(reinterpret_cast<const char*>(h->name));
+    if (t == kTypes.end()) continue;
+    int type = t->second;
+    if (firstPage) {
+      if (type != kPrimaryHeader && type != kPrimaryFooter) continue;
+      type = type == kPrimaryHeader ? kFirstPageHeader : kFirstPageFooter;
     }
+    // a first-page or even-pages header shown turns on its PageSetup setting
+    const bool shown = AttrOr(h, kStyle, "display", "true") != "false";
+    if (shown && (type == kFirstPageHeader || type == kFirstPageFooter)) s_.sections[index].differentFirstPage = true;
+    if (shown && (type == kEvenPagesHeader || type == kEvenPagesFooter)) s_.sections[index].oddAndEvenPages = true;
+    // a linked one holds, for other programs, the text of the section it follows
+    if (s_.sections[index].headersFooters.count(type) || LinkedToPrevious(s_, index, type)) continue;
+    Builder b{c_.NewId(), {}};
+    TopBlocks(h, b, false);
+    Finish(b, type, static_cast<std::uint32_t>(index));
+    s_.sections[index].headersFooters[type] = b.id;
   }
 }
 

@@ -30,33 +30,40 @@ class Reader {
   void Run();
 
  private:
-  // A story's positions as they are read, in chunks of the story's own size.
+  // A story's positions as they are read, in chunks of the story's own size; the last one stays
+  // open to change until the next comes.
   class Positions {
    public:
     void push_back(const Element& e) {
-      if (last_.size() >= StoryText::kChunk) {
-        before_ += last_.size();
-        full_.push_back(std::move(last_));
-        last_ = {};
-      }
-      if (last_.empty()) last_.reserve(StoryText::kChunk);
-      last_.push_back(e);
+      if (size_) Commit();
+      last_ = e;
+      ++size_;
     }
-    std::size_t size() const { return before_ + last_.size(); }
-    bool empty() const { return size() == 0; }
-    Element& back() { return last_.back(); }
-    const Element& back() const { return last_.back(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Element& back() { return last_; }
+    const Element& back() const { return last_; }
     StoryText Take() {
-      full_.push_back(std::move(last_));
+      if (size_) Commit();
+      if (open_.size()) full_.push_back(std::move(open_));
       StoryText out = StoryText::FromChunks(std::move(full_));
       *this = Positions();
       return out;
     }
 
    private:
-    std::vector<std::vector<Element>> full_;
-    std::vector<Element> last_;
-    std::size_t before_ = 0;
+    void Commit() {
+      if (open_.size() >= StoryText::kChunk) {
+        open_.ShrinkToFit();
+        full_.push_back(std::move(open_));
+        open_ = {};
+      }
+      open_.push_back(last_);
+    }
+    std::vector<ElementChunk> full_;
+    ElementChunk open_;
+    Element last_;
+    std::size_t size_ = 0;
   };
   struct Builder {
     std::uint32_t id;
@@ -71,6 +78,7 @@ class Reader {
   std::uint32_t FormatOf(const std::string& enc, std::uint32_t base);
   void Settings(xmlNodePtr w);
   void MasterPages();
+  void HeadersFooters(xmlNodePtr page, int index, bool firstPage);
   void PageLayout(const std::string& name, Section& sec);
   void Finish(Builder& b, int type, std::uint32_t owner);
 
@@ -141,10 +149,16 @@ class Reader {
   std::map<std::string, std::vector<TabStop>> autoTabs_;  // and with tab stops
   std::map<std::string, std::pair<int, double>> autoLines_;  // line spacing
   std::map<std::string, ParaSpacing> autoSpacing_;
+  std::map<std::string, ParaKeeps> autoKeeps_;
   std::map<std::string, std::pair<bool, bool>> autoBreaks_;  // page breaks before and after
+  // page styles that paragraphs of a style start (master-page-name): of named and automatic styles
+  std::map<std::string, std::string> styleMasters_, autoMasters_;
+  // the page style of each section of another program's file, as its first paragraph names it
+  std::vector<std::string> masters_{"Standard"};
   // The column-width of an automatic table-column style, in points.
   bool ColumnWidth(const std::string& style, double* points);
   bool continued_ = false;  // the last paragraph read ended in a page break, not a mark
+  bool sectionPart_ = false;                        // and that break was a section break
   std::map<std::string, CharFormat> autoParaText_;  // and with text formatting
   std::map<std::string, xmlNodePtr> regions_;
   std::set<std::string> fileParas_;  // the file's own automatic paragraph styles
@@ -163,15 +177,17 @@ class Reader {
     bool operator()(const ParaExtra& a, const ParaExtra& b) const {
       return std::tie(a.list, a.level, a.restart, a.unnumbered, a.fileStyle, a.fileParent, a.fileAlign, a.tabs,
                       a.lineRule, a.lineSpacing, a.breakBefore, a.breakAfter, a.spacing.before, a.spacing.after,
-                      a.spacing.left, a.spacing.right, a.spacing.firstLine) <
+                      a.spacing.left, a.spacing.right, a.spacing.firstLine, a.keeps.widows, a.keeps.orphans,
+                      a.keeps.withNext, a.keeps.together) <
              std::tie(b.list, b.level, b.restart, b.unnumbered, b.fileStyle, b.fileParent, b.fileAlign, b.tabs,
                       b.lineRule, b.lineSpacing, b.breakBefore, b.breakAfter, b.spacing.before, b.spacing.after,
-                      b.spacing.left, b.spacing.right, b.spacing.firstLine);
+                      b.spacing.left, b.spacing.right, b.spacing.firstLine, b.keeps.widows, b.keeps.orphans,
+                      b.keeps.withNext, b.keeps.together);
     }
   };
   std::map<ParaExtra, std::uint16_t, ExtraLess> extraIds_;
   std::map<std::string, std::size_t> open_;
-  std::set<std::string> bookmarkNames_;  // of the bookmarks read, in lower case
+  std::set<std::string> bookmarkNames_;  // of the bookmarks read, as win::UpperCaseName gives them
   std::string scratch_;
   bool inserting_ = false, deleting_ = false, insertedDeleted_ = false;
   std::uint16_t revInfo_ = 0;  // of the change being read

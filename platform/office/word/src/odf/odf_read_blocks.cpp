@@ -90,13 +90,37 @@ void Reader::Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* l
   bool prevSpace = true;
   auto whole = autoParaText_.find(AttrOr(p, kText, "style-name"));
   const std::uint32_t base = whole != autoParaText_.end() ? c_.Intern(whole->second) : 0;
+  // a paragraph that names a page style starts a section in it (the first paragraph, the first
+  // section); the part after a section break inside a paragraph names the one its break starts
+  if (b.id == kMainStory && !table) {
+    const std::string enc = AttrOr(p, kText, "style-name");
+    const std::string* master = nullptr;
+    if (auto m = autoMasters_.find(enc); m != autoMasters_.end())
+      master = &m->second;
+    else if (auto n = styleMasters_.find(enc); n != styleMasters_.end())
+      master = &n->second;
+    if (master && first == 0) {
+      masters_.front() = *master;
+    } else if (master) {
+      if (!sectionPart_) {
+        Element br;
+        br.c = kSectionBreak;
+        br.fmt = base;
+        b.text.push_back(br);
+      }
+      masters_.push_back(*master);
+    }
+  }
+  sectionPart_ = false;
   Inline(p, b, table, base, para, prevSpace);
   // the part of a paragraph before a page break: the paragraph goes on in the next one
   const bool continued = continued_;
   continued_ = false;
-  if (AttrOr(p, kKz, "break") == "page") {
+  if (const std::string part = AttrOr(p, kKz, "break");
+      part == "page" || (part == "section" && b.id == kMainStory && !table)) {
     Element br;
-    br.c = kPageBreak;
+    br.c = part == "page" ? kPageBreak : kSectionBreak;
+    sectionPart_ = part == "section";
     br.table = table;
     std::string fmt;
     br.fmt = Attr(p, kKz, "mark-format", &fmt) ? FormatOf(fmt, 0) : base;
@@ -124,6 +148,7 @@ void Reader::Paragraph(xmlNodePtr p, Builder& b, std::uint32_t table, ListCtx* l
   if (auto t = autoTabs_.find(enc); t != autoTabs_.end()) x.tabs = t->second;
   if (auto l = autoLines_.find(enc); l != autoLines_.end()) std::tie(x.lineRule, x.lineSpacing) = l->second;
   if (auto sp = autoSpacing_.find(enc); sp != autoSpacing_.end()) x.spacing = sp->second;
+  if (auto k = autoKeeps_.find(enc); k != autoKeeps_.end()) x.keeps = k->second;
   if (auto k = autoBreaks_.find(enc); k != autoBreaks_.end()) std::tie(x.breakBefore, x.breakAfter) = k->second;
   if (continued) x.breakBefore = false;  // the break is the page break of the part before
   if (list) {

@@ -1,6 +1,9 @@
 // Reading a flat ODF text document: a paragraph's inline content, its changes, frames and notes.
 #include "odf_read.h"
 
+#include "win/ascii_case.h"
+#include "win/casefold.h"
+
 namespace office::word {
 
 void Reader::Room(const Builder& b, std::size_t more) {
@@ -97,11 +100,10 @@ void Reader::Inline(xmlNodePtr parent, Builder& b, std::uint32_t table, std::uin
       long pos = static_cast<long>(b.text.size());
       if (!name.empty()) {
         // a name the file gave before: the later bookmark takes it
-        std::string key = name;
-        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::string key = win::UpperCaseName(name);
         if (bookmarkNames_.count(key)) {
           s_.bookmarks.erase(std::remove_if(s_.bookmarks.begin(), s_.bookmarks.end(),
-                                            [&](const Bookmark& x) { return EqualsNoCase(x.name, name); }),
+                                            [&](const Bookmark& x) { return win::NamesEqualNoCase(x.name, name); }),
                              s_.bookmarks.end());
         }
         bookmarkNames_.insert(std::move(key));
@@ -240,7 +242,7 @@ std::string Reader::KeptCode(xmlNodePtr n) {
       if (xmlStrEqual(n->name, X(name))) {
         std::string code = " ";
         for (const char* c = name; *c; ++c)
-          if (*c != '-') code += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+          if (*c != '-') code += win::AsciiUpper(*c);
         return code + " ";
       }
   return {};

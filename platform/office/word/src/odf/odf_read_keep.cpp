@@ -85,24 +85,34 @@ void Reader::KeepDigests() {
       continue;
     }
     bool partsGoOn = false;  // the block before ends with a part before a page break
+    std::vector<long> ends;
     for (std::size_t k = 0; k < ks.blocks.size(); ++k) {
       KeptBlock& kb = ks.blocks[k];
       const BlockSpans& bs = spans[k];
       kb.parts = partsGoOn;
-      partsGoOn = !kb.leaves.empty() && kb.leaves.back().paragraph && bs.leaves.size() == kb.leaves.size() && [&] {
-        const LeafSpan& l = bs.leaves.back();
-        for (long pos = l.start; pos <= l.last; ++pos)
-          if (st->text[static_cast<std::size_t>(pos)].IsParagraphEnd()) return false;
-        return true;
-      }();
+      // the paragraph ends of the block and its leaves, in one pass
+      ends.clear();
+      auto leafEnds = [&](const LeafSpan& l) {
+        return std::upper_bound(ends.begin(), ends.end(), l.last) - std::lower_bound(ends.begin(), ends.end(), l.start);
+      };
+      long from = bs.start, to = bs.end;
+      for (const LeafSpan& l : bs.leaves) from = std::min(from, l.start), to = std::max(to, l.last + 1);
+      long pos = from;
+      st->text.Visit(static_cast<std::size_t>(from), static_cast<std::size_t>(to), [&](const Element& e) {
+        if (e.IsParagraphEnd()) ends.push_back(pos);
+        ++pos;
+      });
+      partsGoOn = !kb.leaves.empty() && kb.leaves.back().paragraph && bs.leaves.size() == kb.leaves.size() &&
+                  leafEnds(bs.leaves.back()) == 0;
       kb.parts = kb.parts || partsGoOn;
       if (kb.parts) continue;
       if (bs.end <= bs.start) continue;
       std::size_t row = 0;
-      for (long pos = bs.start; pos < bs.end; ++pos) {
-        const Element& e = st->text[static_cast<std::size_t>(pos)];
-        if (!e.IsParagraphEnd()) continue;
-        if (row < bs.rows.size() && bs.rows[row].second == pos) kb.rows.push_back(KeptRow{bs.rows[row++].first, kb.ends.size()});
+      for (const long at : ends) {
+        if (at < bs.start || at >= bs.end) continue;
+        const Element e = st->text[static_cast<std::size_t>(at)];
+        if (row < bs.rows.size() && bs.rows[row].second == at)
+          kb.rows.push_back(KeptRow{bs.rows[row++].first, kb.ends.size()});
         kb.ends.emplace_back(e.c, e.obj);
         kb.endDigests.push_back(EndDigest(c_, e));
       }
@@ -113,10 +123,8 @@ void Reader::KeepDigests() {
       long partsFrom = -1;
       for (std::size_t i = 0; i < kb.leaves.size(); ++i) {
         const LeafSpan& l = bs.leaves[i];
-        int ends = 0;
-        for (long pos = l.start; pos <= l.last; ++pos) ends += st->text[static_cast<std::size_t>(pos)].IsParagraphEnd();
-        kb.leaves[i].ends = ends;
-        if (kb.leaves[i].paragraph && ends == 0) {
+        kb.leaves[i].ends = static_cast<int>(leafEnds(l));
+        if (kb.leaves[i].paragraph && kb.leaves[i].ends == 0) {
           if (partsFrom < 0) partsFrom = l.start;
           continue;
         }

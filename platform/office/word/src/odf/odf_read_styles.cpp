@@ -188,6 +188,27 @@ ParaSpacing ReadParaSpacing(xmlNodePtr style) {
   return out;
 }
 
+ParaKeeps ReadParaKeeps(xmlNodePtr style) {
+  ParaKeeps out;
+  for (xmlNodePtr p = style->children; p; p = p->next) {
+    if (!Is(p, kStyle, "paragraph-properties")) continue;
+    for (auto [attr, member] : {std::pair{"widows", &ParaKeeps::widows}, {"orphans", &ParaKeeps::orphans}}) {
+      std::string v;
+      if (!Attr(p, kFo, attr, &v)) continue;
+      const long lines = ToLong(v, -1);
+      if (lines >= 0 && lines <= 99) out.*member = static_cast<int>(lines);
+    }
+    auto keep = [](const std::string& v, std::optional<bool>& to) {
+      if (v == "always" || v == "auto") to = v == "always";
+    };
+    keep(AttrOr(p, kFo, "keep-with-next"), out.withNext);
+    std::string together;
+    if (Attr(p, kFo, "keep-together", &together) || Attr(p, kStyle, "keep-together", &together))
+      keep(together, out.together);
+  }
+  return out;
+}
+
 std::pair<bool, bool> ReadPageBreaks(xmlNodePtr style) {
   std::pair<bool, bool> out{false, false};
   for (xmlNodePtr p = style->children; p; p = p->next) {

@@ -93,21 +93,23 @@ void StyleWriter::PatchAlignment(xmlNodePtr style, std::optional<int> alignment)
   Set(props, kKz, "alignment", std::to_string(*alignment));
 }
 
-void StyleWriter::PatchRoom(xmlNodePtr style, const ParaSpacing& room,
-                            const std::optional<std::pair<int, double>>& line) {
-  xmlNodePtr props = nullptr;
-  for (xmlNodePtr p = style->children; p && !props; p = p->next)
+xmlNodePtr StyleWriter::OwnParagraphProperties(xmlNodePtr style) {
+  for (xmlNodePtr p = style->children; p; p = p->next)
     if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) &&
         xmlStrEqual(p->name, X("paragraph-properties")))
-      props = p;
-  if (!props) {
-    // paragraph properties come before text properties
-    props = El(kStyle, "paragraph-properties");
-    if (style->children)
-      xmlAddPrevSibling(style->children, props);
-    else
-      xmlAddChild(style, props);
-  }
+      return p;
+  // paragraph properties come before text properties
+  xmlNodePtr props = El(kStyle, "paragraph-properties");
+  if (style->children)
+    xmlAddPrevSibling(style->children, props);
+  else
+    xmlAddChild(style, props);
+  return props;
+}
+
+void StyleWriter::PatchRoom(xmlNodePtr style, const ParaSpacing& room,
+                            const std::optional<std::pair<int, double>>& line) {
+  xmlNodePtr props = OwnParagraphProperties(style);
   static const std::pair<const char*, std::optional<double> ParaSpacing::*> kRoom[] = {
       {"margin-top", &ParaSpacing::before},
       {"margin-bottom", &ParaSpacing::after},
@@ -135,6 +137,20 @@ void StyleWriter::PatchRoom(xmlNodePtr style, const ParaSpacing& room,
             : rule == wdLineSpaceDouble ? 200
                                         : pt * 100 / 12) +
             "%");
+}
+
+void StyleWriter::PatchKeeps(xmlNodePtr style, const ParaKeeps& keeps) {
+  xmlNodePtr props = OwnParagraphProperties(style);
+  for (auto [local, member] : {std::pair{"widows", &ParaKeeps::widows}, {"orphans", &ParaKeeps::orphans}}) {
+    if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(kFo))) xmlRemoveProp(a);
+    if (keeps.*member) Set(props, kFo, local, std::to_string(*(keeps.*member)));
+  }
+  if (xmlAttrPtr a = xmlHasNsProp(props, X("keep-together"), X(kStyle))) xmlRemoveProp(a);
+  for (auto [local, member] :
+       {std::pair{"keep-with-next", &ParaKeeps::withNext}, {"keep-together", &ParaKeeps::together}}) {
+    if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(kFo))) xmlRemoveProp(a);
+    if (keeps.*member) Set(props, kFo, local, *(keeps.*member) ? "always" : "auto");
+  }
 }
 
 void StyleWriter::ListStyleElement(xmlNodePtr part, const ListStyle& ls) {

@@ -35,6 +35,11 @@ class StyleWriter {
   // A style's room (fo:margin-*, fo:text-indent) and line spacing (fo:line-height or
   // style:line-height-at-least) as the model has them, in place of those there (unset: none).
   void PatchRoom(xmlNodePtr style, const ParaSpacing& room, const std::optional<std::pair<int, double>>& line);
+  // How a style's paragraphs keep their lines (fo:widows, fo:orphans, fo:keep-with-next,
+  // fo:keep-together) as the model has it, in place of what is there (unset: none).
+  void PatchKeeps(xmlNodePtr style, const ParaKeeps& keeps);
+  // A style's style:paragraph-properties, added when it has none.
+  xmlNodePtr OwnParagraphProperties(xmlNodePtr style);
   // A text:list-style of the model's levels, into a part.
   void ListStyleElement(xmlNodePtr part, const ListStyle& ls);
 

@@ -43,6 +43,10 @@ void Writer::Run() {
     xmlAddChild(text, tracked_);
   }
   xmlAddChild(text, Settings());
+  PlanMasterPages();
+  const Story& main = s_.stories.at(kMainStory);
+  for (long i = 0; i < static_cast<long>(main.text.size()); ++i)
+    if (main.text[static_cast<std::size_t>(i)].c == kSectionBreak) sectionBreaks_.push_back(i);
   WriteStory(kMainStory, text);
   EnsureListStyles();
   MasterPages();
@@ -160,6 +164,7 @@ void Writer::WriteStyles() {
     if (st.builtIn) Set(e, kKz, "built-in", "true");
     ParagraphProperties(e, st.alignment);
     if (!(st.spacing == ParaSpacing{}) || st.lineSpacing) PatchRoom(e, st.spacing, st.lineSpacing);
+    if (!(st.keeps == ParaKeeps{})) PatchKeeps(e, st.keeps);
     TextProperties(e, st.font);
   }
   // styles of the file the model no longer has
@@ -281,6 +286,7 @@ void Writer::Patch(xmlNodePtr e, const Style& st) {
   if (ReadParagraphAlignment(e) != st.alignment) PatchAlignment(e, st.alignment);
   if (!(ReadParaSpacing(e) == st.spacing) || ReadLineSpacing(e) != st.lineSpacing)
     PatchRoom(e, st.spacing, st.lineSpacing);
+  if (!(ReadParaKeeps(e) == st.keeps)) PatchKeeps(e, st.keeps);
 }
 
 void WriteDocument(const Content& content, office::DocumentFile& file) {

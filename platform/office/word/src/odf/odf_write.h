@@ -43,7 +43,11 @@ class Writer : StyleWriter {
   void Patch(xmlNodePtr e, const Style& st);
   // settings, sections and their master pages (odf_write_pages.cpp)
   xmlNodePtr Settings();
+  void PlanMasterPages();
+  bool SameShown(std::size_t j, std::size_t k) const;
   void MasterPages();
+  void Sides(xmlNodePtr page, std::size_t k, const std::vector<std::pair<int, const char*>>& elements);
+  void Layout(xmlNodePtr autos, xmlNodePtr page, const Section& sec, std::size_t k, const char* suffix);
   static xmlNodePtr ChildElement(xmlNodePtr parent, const char* uri, const char* local);
   bool IsEmptyStory(std::uint32_t id, int type) const;
   void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec, xmlNodePtr base, bool header, bool footer);
@@ -75,7 +79,7 @@ class Writer : StyleWriter {
   void WriteParagraph(std::uint32_t id, const Story& st, long a, long mark, xmlNodePtr parent);
   // An automatic paragraph style as `style` with a page break before and (or) after its paragraphs.
   // A copy of a paragraph style (an automatic one copied, a common one its parent) with page breaks
-  // before and after and a paragraph's own room and line spacing (room null: none of its own).
+  // before and after and a paragraph's own room, line spacing and keeps (room null: none of its own).
   std::string BreakStyle(const std::string& style, bool before, bool after, const ParaExtra* room = nullptr);
   xmlNodePtr AutoParagraphStyle(const std::string& name);  // of the file's automatic styles, or null
   std::string DateStyle(const std::string& picture, bool time);
@@ -125,6 +129,19 @@ class Writer : StyleWriter {
   int tables_ = 0, changes_ = 0;
   std::set<std::string> noteIds_;  // the notes' text:id written
   bool inInsertion_ = false;
+  // each section's master page, and the rest's after a first page of its own
+  struct MasterPlan {
+    xmlNodePtr head = nullptr, rest = nullptr;
+    std::string name;
+    bool shared = false;  // an earlier section's, written with it
+  };
+  std::vector<MasterPlan> masters_;
+  std::vector<long> sectionBreaks_;                                          // of the main text
+  std::map<std::pair<std::string, std::string>, std::string> masterStyles_;  // style and master page
+  // A paragraph style as `style` that starts the master page `master` (empty: none).
+  std::string MasterStyle(const std::string& style, const std::string& master);
+  std::string FreeStyleName(const std::string& prefix, int after, xmlNodePtr self);
+  xmlNodePtr OwnParagraphStyle(xmlNodePtr copy, const std::string& parent, const std::string& prefix, int after);
 };
 
 }  // namespace office::word

@@ -13,8 +13,10 @@ void Writer::WriteStory(std::uint32_t id, xmlNodePtr parent) {
   open_ = OpenList{};
   const Story& st = s_.stories.at(id);
   auto plan = plans_.find(id);
-  if (plan == plans_.end()) WriteRange(id, st, 0, static_cast<long>(st.text.size()), parent);
-  else WriteKept(id, st, plan->second, c_.kept->stories.at(id), parent);
+  if (plan == plans_.end())
+    WriteRange(id, st, 0, static_cast<long>(st.text.size()), parent);
+  else
+    WriteKept(id, st, plan->second, c_.kept->stories.at(id), parent);
   open_ = std::move(outer);
 }
 
@@ -57,8 +59,10 @@ xmlNodePtr Writer::ListParent(xmlNodePtr container, const ParaExtra& x) {
       xmlSetNsProp(top, XmlNs(), X("id"), X(office::XmlSafeText(ListXmlId(*list))));
     } else {
       xmlSetNsProp(top, XmlNs(), X("id"), X(office::XmlSafeText(ListXmlId(*list) + "_" + std::to_string(part))));
-      if (list->xmlId.empty() && keptLists_.count(list->id)) Set(top, kText, "continue-numbering", "true");
-      else Set(top, kText, "continue-list", ListXmlId(*list));
+      if (list->xmlId.empty() && keptLists_.count(list->id))
+        Set(top, kText, "continue-numbering", "true");
+      else
+        Set(top, kText, "continue-list", ListXmlId(*list));
     }
     if (!list->style.empty()) Set(top, kText, "style-name", list->style);
     open_.levels.emplace_back(top, nullptr);
@@ -82,7 +86,8 @@ void Writer::EnsureListStyles() {
   std::set<std::string> there;
   for (office::Part part : {office::Part::Styles, office::Part::AutomaticStyles})
     for (xmlNodePtr n = f_.GetPart(part)->children; n; n = n->next) {
-      if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->ns->href, X(kText)) || !xmlStrEqual(n->name, X("list-style")))
+      if (n->type != XML_ELEMENT_NODE || !n->ns || !xmlStrEqual(n->ns->href, X(kText)) ||
+          !xmlStrEqual(n->name, X("list-style")))
         continue;
       xmlChar* v = xmlGetNsProp(n, X("name"), X(kStyle));
       if (v) there.insert(reinterpret_cast<const char*>(v));
@@ -210,10 +215,30 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
   // A page break inside the paragraph, as other programs keep one: the text after it a paragraph
   // of its own that starts a page (in a list, of the same list item); the part before it says that
   // the paragraph goes on. Of a heading, the last part is the heading that other programs number.
+  // A section break, as other programs keep one where the section starts a page: the text after it a
+  // paragraph that names the section's master page (so does the first paragraph of a first section
+  // that is not "Standard"); before it, a part saying that the paragraph goes on.
+  auto startsMaster = [&](long at) {
+    const auto n = std::lower_bound(sectionBreaks_.begin(), sectionBreaks_.end(), at) - sectionBreaks_.begin();
+    const std::size_t section = static_cast<std::size_t>(n) + 1;
+    return section < masters_.size() && s_.sections[section].start != wdSectionContinuous ? &masters_[section].name
+                                                                                          : nullptr;
+  };
+  const bool main = id == kMainStory && !pm.table;
+  const std::string* lead = nullptr;
+  long from = a;
+  if (main && a == 0 && !masters_.empty() && masters_[0].name != "Standard") lead = &masters_[0].name;
+  if (main && a < mark && st.text[a].c == kSectionBreak && st.text[a].rev == kNoRev)
+    if (const std::string* m = startsMaster(a)) {
+      lead = m;
+      from = a + 1;
+    }
   std::vector<long> breaks;
   if (!pm.table)
-    for (long i = a; i < mark; ++i)
-      if (st.text[i].c == kPageBreak && st.text[i].rev == kNoRev) breaks.push_back(i);
+    for (long i = from; i < mark; ++i)
+      if ((st.text[i].c == kPageBreak || (main && st.text[i].c == kSectionBreak && startsMaster(i))) &&
+          st.text[i].rev == kNoRev)
+        breaks.push_back(i);
   auto headingPart = [&](xmlNodePtr h) {
     Set(h, kText, "outline-level", std::to_string(std::clamp(x.level, 1, 10)));
     if (x.restart >= 0) {
@@ -225,30 +250,36 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
   if (heading && breaks.empty()) headingPart(p);
   auto own = pm.align ? paraAuto_.find({s_.names[pm.para], pm.align - 1}) : paraAuto_.end();
   std::string style;
-  const bool fileStyle =
-      !x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align && fileParas_.count(x.fileStyle);
-  if (fileStyle) style = x.fileStyle;
-  else style = own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]);
-  // the paragraph's own room and line spacing where the file's style does not hold them as they
-  // are, and its own page breaks where the file's style no longer holds them
-  bool room = !(x.spacing == ParaSpacing{}) || x.lineRule >= 0;
+  const bool fileStyle = !x.fileStyle.empty() && x.fileParent == s_.names[pm.para] && x.fileAlign == pm.align &&
+                         fileParas_.count(x.fileStyle);
+  if (fileStyle)
+    style = x.fileStyle;
+  else
+    style = own != paraAuto_.end() ? own->second : EncodeName(s_.names[pm.para]);
+  // the paragraph's own room, line spacing and keeps where the file's style does not hold them as
+  // they are, and its own page breaks where the file's style no longer holds them
+  bool room = !(x.spacing == ParaSpacing{}) || x.lineRule >= 0 || !(x.keeps == ParaKeeps{});
   if (fileStyle)
     if (xmlNodePtr n = AutoParagraphStyle(style)) {
       const auto fileLine = ReadLineSpacing(n);
       const bool sameLine =
           fileLine ? fileLine->first == x.lineRule && fileLine->second == x.lineSpacing : x.lineRule < 0;
-      room = !(ReadParaSpacing(n) == x.spacing) || !sameLine;
+      room = !(ReadParaSpacing(n) == x.spacing) || !sameLine || !(ReadParaKeeps(n) == x.keeps);
     }
   if (room)
     style = BreakStyle(style, !fileStyle && x.breakBefore, !fileStyle && x.breakAfter, &x);
   else if (!fileStyle && (x.breakBefore || x.breakAfter))
     style = BreakStyle(style, x.breakBefore, x.breakAfter);
   xmlNodePtr part = p;
-  long from = a;
+  // the first part starts the master page it names, or none (a style of the file's may name one)
+  std::string partStyle = MasterStyle(style, lead ? *lead : std::string());
+  if (from > a) Anchors(id, a, part);
   for (long at : breaks) {
-    Set(part, kText, "style-name", part == p ? style : BreakStyle(style, true, false));
-    Set(part, kKz, "break", "page");
+    const bool section = st.text[at].c == kSectionBreak;
+    Set(part, kText, "style-name", partStyle);
+    Set(part, kKz, "break", section ? "section" : "page");
     if (st.text[at].fmt) Set(part, kKz, "mark-format", FormatRef(st.text[at].fmt));
+    partStyle = section ? MasterStyle(style, *startsMaster(at)) : BreakStyle(style, true, false);
     Inline(id, st, from, at, part, true);
     Anchors(id, at, part);
     const bool last = at == breaks.back();
@@ -258,7 +289,7 @@ void Writer::WriteParagraph(std::uint32_t id, const Story& st, long a, long mark
     part = next;
     from = at + 1;
   }
-  Set(part, kText, "style-name", part == p ? style : BreakStyle(style, true, false));
+  Set(part, kText, "style-name", partStyle);
   if (pm.fmt) Set(part, kKz, "mark-format", FormatRef(pm.fmt));
   if (pm.rev != kNoRev) {
     Set(part, kKz, "mark-rev", std::to_string(pm.rev));
@@ -284,34 +315,24 @@ std::string Writer::BreakStyle(const std::string& style, bool before, bool after
     for (const std::optional<double>& v :
          {room->spacing.before, room->spacing.after, room->spacing.left, room->spacing.right, room->spacing.firstLine})
       key += v ? " " + Num(*v) : std::string(" -");
+    for (const std::optional<int>& v : {room->keeps.widows, room->keeps.orphans})
+      key += v ? " " + std::to_string(*v) : std::string(" -");
+    for (const std::optional<bool>& v : {room->keeps.withNext, room->keeps.together})
+      key += v ? (*v ? " y" : " n") : " -";
   }
   auto it = breakStyles_.find({style, before, after, key});
   if (it != breakStyles_.end()) return it->second;
-  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
-  // an automatic style is copied (ODF styles have common parents only), a common one is the parent
-  xmlNodePtr e = nullptr;
-  if (xmlNodePtr n = AutoParagraphStyle(style)) e = xmlDocCopyNode(n, doc_, 1);
-  if (!e) {
-    e = El(kStyle, "style");
-    Set(e, kStyle, "family", "paragraph");
-    Set(e, kStyle, "parent-style-name", style);
-  }
-  xmlAddChild(autos, e);
-  std::string name;
-  int n = static_cast<int>(breakStyles_.size());
-  do name = "KB" + std::to_string(++n);
-  while (fileParas_.count(name) || [&] {
-    for (xmlNodePtr k = autos->children; k; k = k->next)
-      if (k != e && Is(k, kStyle, "style") && AttrOr(k, kStyle, "name") == name) return true;
-    return false;
-  }());
-  Set(e, kStyle, "name", name);
-  Set(e, kKz, "own-format", "true");
+  xmlNodePtr e = OwnParagraphStyle(AutoParagraphStyle(style), style, "KB", static_cast<int>(breakStyles_.size()));
+  const std::string name = AttrOr(e, kStyle, "name");
+  // the page style a copied style starts stays the paragraph's first part's (MasterStyle)
+  if (xmlAttrPtr a = xmlHasNsProp(e, X("master-page-name"), X(kStyle))) xmlRemoveProp(a);
   xmlNodePtr props = ChildElement(e, kStyle, "paragraph-properties");
   if (!props) {
     props = El(kStyle, "paragraph-properties");
-    if (e->children) xmlAddPrevSibling(e->children, props);
-    else xmlAddChild(e, props);
+    if (e->children)
+      xmlAddPrevSibling(e->children, props);
+    else
+      xmlAddChild(e, props);
   }
   if (before) Set(props, kFo, "break-before", "page");
   if (after) Set(props, kFo, "break-after", "page");
@@ -324,8 +345,59 @@ std::string Writer::BreakStyle(const std::string& style, bool before, bool after
     std::optional<std::pair<int, double>> line = ReadLineSpacing(e);
     if (room->lineRule >= 0) line = std::make_pair(room->lineRule, room->lineSpacing);
     PatchRoom(e, spacing, line);
+    ParaKeeps keeps = ReadParaKeeps(e);
+    for (auto member : {&ParaKeeps::widows, &ParaKeeps::orphans})
+      if (room->keeps.*member) keeps.*member = room->keeps.*member;
+    for (auto member : {&ParaKeeps::withNext, &ParaKeeps::together})
+      if (room->keeps.*member) keeps.*member = room->keeps.*member;
+    if (!(keeps == ReadParaKeeps(e))) PatchKeeps(e, keeps);
   }
   breakStyles_[{style, before, after, key}] = name;
+  return name;
+}
+
+// An automatic paragraph style of the writer's own, named `prefix` and a free number after `after`:
+// a copy of the automatic style `copy` (ODF styles have common parents only), else a child of `parent`.
+xmlNodePtr Writer::OwnParagraphStyle(xmlNodePtr copy, const std::string& parent, const std::string& prefix, int after) {
+  xmlNodePtr e = copy ? xmlDocCopyNode(copy, doc_, 1) : nullptr;
+  if (!e) {
+    e = El(kStyle, "style");
+    Set(e, kStyle, "family", "paragraph");
+    Set(e, kStyle, "parent-style-name", parent);
+  }
+  xmlAddChild(f_.GetPart(office::Part::AutomaticStyles), e);
+  Set(e, kStyle, "name", FreeStyleName(prefix, after, e));
+  Set(e, kKz, "own-format", "true");
+  return e;
+}
+
+// A name of `prefix` and a number after `after` that no other automatic style than `self` has.
+std::string Writer::FreeStyleName(const std::string& prefix, int after, xmlNodePtr self) {
+  xmlNodePtr autos = f_.GetPart(office::Part::AutomaticStyles);
+  std::string name;
+  do name = prefix + std::to_string(++after);
+  while (fileParas_.count(name) || [&] {
+    for (xmlNodePtr k = autos->children; k; k = k->next)
+      if (k != self && Is(k, kStyle, "style") && AttrOr(k, kStyle, "name") == name) return true;
+    return false;
+  }());
+  return name;
+}
+
+std::string Writer::MasterStyle(const std::string& style, const std::string& master) {
+  xmlNodePtr n = AutoParagraphStyle(style);
+  // a common style's page style is the style's (held by it)
+  if (!n && master.empty()) return style;
+  if (n && AttrOr(n, kStyle, "master-page-name") == master) return style;
+  auto it = masterStyles_.find({style, master});
+  if (it != masterStyles_.end()) return it->second;
+  xmlNodePtr e = OwnParagraphStyle(n, style, "KM", static_cast<int>(masterStyles_.size()));
+  const std::string name = AttrOr(e, kStyle, "name");
+  if (!master.empty())
+    Set(e, kStyle, "master-page-name", master);
+  else if (xmlAttrPtr a = xmlHasNsProp(e, X("master-page-name"), X(kStyle)))
+    xmlRemoveProp(a);
+  masterStyles_[{style, master}] = name;
   return name;
 }
 
@@ -411,7 +483,8 @@ std::string Writer::ShapeStyle(int wrap) {
   if (shapeStyles_.empty())  // the ones of the last save
     for (xmlNodePtr n = autos->children; n;) {
       xmlNodePtr next = n->next;
-      if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "family") == "graphic" && AttrOr(n, kStyle, "name").rfind("Kz_Shape", 0) == 0) {
+      if (Is(n, kStyle, "style") && AttrOr(n, kStyle, "family") == "graphic" &&
+          AttrOr(n, kStyle, "name").rfind("Kz_Shape", 0) == 0) {
         xmlUnlinkNode(n);
         xmlFreeNode(n);
       }
@@ -477,7 +550,8 @@ void Writer::Inline(std::uint32_t id, const Story& st, long a, long b, xmlNodePt
       // an insertion in place; one another author deleted is a region with both changes, as
       // LibreOffice writes it
       long j = i;
-      while (j < b && st.text[j].rev == e.rev && st.text[j].revInfo == e.revInfo && st.text[j].delInfo == e.delInfo) ++j;
+      while (j < b && st.text[j].rev == e.rev && st.text[j].revInfo == e.revInfo && st.text[j].delInfo == e.delInfo)
+        ++j;
       const std::string cid = NewChangeId();
       xmlNodePtr region = Add(tracked_, kText, "changed-region");
       Set(region, kText, "id", cid);
@@ -575,8 +649,9 @@ bool Writer::HasAnchor(std::uint32_t id, long pos) const { return AnchorsOf(id).
 const Story& Writer::DeletedCopy(const Story& st, long a, long b) {
   scratch_.emplace_back();
   Story& s = scratch_.back();
-  s.text.assign(st.text.begin() + a, st.text.begin() + b);
-  for (Element& e : s.text) e.rev = kNoRev;
+  std::vector<Element> els(st.text.begin() + a, st.text.begin() + b);
+  for (Element& e : els) e.rev = kNoRev;
+  s.text = std::move(els);
   return s;
 }
 
@@ -586,7 +661,8 @@ void Writer::ChangeInfo(xmlNodePtr change, std::uint16_t which) {
   const RevisionInfo* r = c_.RevisionOf(which);
   xmlNodePtr info = Add(change, kOffice, "change-info");
   xmlNodeAddContent(Add(info, kDc, "creator"), X(office::XmlSafeText(r ? r->author : std::string("Unknown Author"))));
-  xmlNodeAddContent(Add(info, kDc, "date"), X(office::XmlSafeText(r && !r->date.empty() ? r->date : std::string("1970-01-01T00:00:00"))));
+  xmlNodeAddContent(Add(info, kDc, "date"),
+                    X(office::XmlSafeText(r && !r->date.empty() ? r->date : std::string("1970-01-01T00:00:00"))));
 }
 
 void Writer::MarkRevision(xmlNodePtr n, const Element& e) {
@@ -607,7 +683,8 @@ void Writer::FieldElement(const Element& x, xmlNodePtr target) {
   // the file's own element while it stands for what the field is
   if (!f.xml.empty() && f.code == f.xmlCode && f.result == f.xmlResult) {
     xmlNodePtr kept = nullptr;
-    if (xmlParseInNodeContext(target, f.xml.data(), static_cast<int>(f.xml.size()), XML_PARSE_NONET, &kept) == XML_ERR_OK &&
+    if (xmlParseInNodeContext(target, f.xml.data(), static_cast<int>(f.xml.size()), XML_PARSE_NONET, &kept) ==
+            XML_ERR_OK &&
         kept) {
       xmlAddChildList(target, kept);
       return;
@@ -661,7 +738,8 @@ std::string Writer::DateStyle(const std::string& picture, bool time) {
   if (dateStyles_.empty())  // the ones of the last save
     for (xmlNodePtr n = autos->children; n;) {
       xmlNodePtr next = n->next;
-      if ((Is(n, kNumberNs, "date-style") || Is(n, kNumberNs, "time-style")) && AttrOr(n, kStyle, "name").rfind("KzN", 0) == 0) {
+      if ((Is(n, kNumberNs, "date-style") || Is(n, kNumberNs, "time-style")) &&
+          AttrOr(n, kStyle, "name").rfind("KzN", 0) == 0) {
         xmlUnlinkNode(n);
         xmlFreeNode(n);
       }
@@ -693,8 +771,10 @@ std::string Writer::DateStyle(const std::string& picture, bool time) {
       continue;
     }
     if (ch == 'd') {
-      if (n >= 3) part("day-of-week", n >= 4);
-      else part("day", n == 2);
+      if (n >= 3)
+        part("day-of-week", n >= 4);
+      else
+        part("day", n == 2);
     } else if (ch == 'M') {
       part("month", n == 2 || n >= 4, n >= 3);
     } else if (ch == 'y') {
@@ -706,7 +786,8 @@ std::string Writer::DateStyle(const std::string& picture, bool time) {
       part(afterHour || time ? "minutes" : "month", n >= 2);
     } else if (ch == 's') {
       part("seconds", n >= 2);
-    } else if ((ch == 'A' || ch == 'a') && (picture.compare(i, 5, "AM/PM") == 0 || picture.compare(i, 5, "am/pm") == 0)) {
+    } else if ((ch == 'A' || ch == 'a') &&
+               (picture.compare(i, 5, "AM/PM") == 0 || picture.compare(i, 5, "am/pm") == 0)) {
       part("am-pm", false);
       i += 5;
       continue;
@@ -745,7 +826,9 @@ void Writer::NoteElement(const Element& x, xmlNodePtr target) {
   Set(note, kText, "note-class", n.type == kEndnotes ? "endnote" : "footnote");
   xmlNodePtr citation = Add(note, kText, "note-citation");
   if (!n.label.empty()) Set(citation, kText, "label", n.label);
-  xmlNodeAddContent(citation, X(office::XmlSafeText(!n.label.empty() ? n.label : !n.citation.empty() ? n.citation : NoteNumber(x.obj, n.type))));
+  xmlNodeAddContent(citation, X(office::XmlSafeText(!n.label.empty()      ? n.label
+                                                    : !n.citation.empty() ? n.citation
+                                                                          : NoteNumber(x.obj, n.type))));
   WriteStory(n.story, Add(note, kText, "note-body"));
 }
 

@@ -1,10 +1,11 @@
 // The installed Word host's printed pages beside LibreOffice's PDF of the same files: the sample
 // templates, the Word corpus of the tests and documents made for this check through automation (a
 // long letter with headers, footers and page numbers, a table across pages with a heading row,
-// footnotes and endnotes, manual page breaks). Each is printed by the host (PrintOut to a PDF file)
-// and converted by LibreOffice: the same page count, the same text on each page, the same page sizes
-// and orientations, and no word of the host's pages drawn over another (a body line over a header's
-// or footer's). The first page of each, from both, is kept as a picture to look at side by side.
+// footnotes and endnotes, headings kept with the next paragraph and widow control, manual page
+// breaks). Each is printed by the host (PrintOut to a PDF file) and converted by LibreOffice: the
+// same page count, the same text on each page, the same page sizes and orientations, and no word of
+// the host's pages drawn over another (a body line over a header's or footer's). The first page of
+// each, from both, is kept as a picture to look at side by side.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -129,7 +130,10 @@ class WordPagesBesideLibreOffice : public HostMachine {
   // below its last paragraph: that page is taken as part of the one before it. Files whose text
   // LibreOffice draws in other fonts (paragraphs of no style: its own default font, where Word's is
   // Times New Roman) break their lines elsewhere: within a page, the same text in all.
-  void Compare(const std::set<std::string>& otherFonts = {}) {
+  // Files in `linesMove` print as many pages of the same sizes and orientations, their text
+  // elsewhere on them (what the layout does not do as LibreOffice: small capitals, tables of
+  // contents' leaders, nested tables' cells, a footer's full path, its DATE field updated).
+  void Compare(const std::set<std::string>& otherFonts = {}, const std::set<std::string>& linesMove = {}) {
     testing_support::LibreOffice lo;
     std::vector<std::string> given;
     for (const std::string& f : files) {
@@ -166,7 +170,10 @@ class WordPagesBesideLibreOffice : public HostMachine {
         theirs.pop_back();
         peerSizes.pop_back();
       }
-      if (otherFonts.count(stem)) {
+      if (linesMove.count(stem)) {
+        EXPECT_EQ(theirs.size(), ours.size());
+        EXPECT_EQ(peerSizes, sizes);
+      } else if (otherFonts.count(stem)) {
         EXPECT_LE(std::abs(static_cast<long>(theirs.size()) - static_cast<long>(ours.size())), 1);
         std::string a, b;
         for (const std::string& page : ours) a += page + "\n";
@@ -253,7 +260,9 @@ TEST_F(WordPagesBesideLibreOffice, DocumentsMadeInTheHost) {
     }
     doc.Get("Endnotes").ToObject().Call("Add", doc.Call("Range", 40, 40).ToObject(), M, "The endnote of the review");
   });
-  // room above and below paragraphs, indents and line spacing set through ParagraphFormat
+  // room above and below paragraphs, indents and line spacing set through ParagraphFormat (LibreOffice
+  // lets the room below a spaced line's text reach past a page's foot, where the host, as Word, keeps
+  // a line's room above its text on the page: the spacing is such that no spaced line ends a page)
   Made("room", [](com::Object& doc, com::Object& sel) {
     std::string text;
     for (int i = 1; i <= 90; ++i) {
@@ -266,12 +275,62 @@ TEST_F(WordPagesBesideLibreOffice, DocumentsMadeInTheHost) {
     for (long i = 1; i <= 90; ++i) {
       com::Object f = paragraphs.Call("Item", i).ToObject().Get("Format").ToObject();
       f.Let("SpaceBefore", 6);
-      f.Let("SpaceAfter", i % 5 == 0 ? 18 : 3);
+      f.Let("SpaceAfter", i % 5 == 0 ? 18 : 4);
       f.Let("LeftIndent", i % 4 == 0 ? 36 : 0);
       f.Let("FirstLineIndent", i % 4 == 0 ? -18 : 0);
       f.Let("RightIndent", i % 4 == 0 ? 72 : 0);
       if (i % 3 == 0) f.Call("Space15");
       if (i % 7 == 0) f.Let("LineSpacing", 30);
+    }
+  });
+  // sections: a landscape schedule with a footer of its own between portrait pages
+  Made("sections", [](com::Object& doc, com::Object& sel) {
+    auto text = [&](const std::string& what, int lines) {
+      std::string t;
+      for (int i = 1; i <= lines; ++i) t += what + " line " + std::to_string(i) + " of the audit file.\r";
+      sel.Call("TypeText", t);
+    };
+    text("Portrait", 60);
+    sel.Call("InsertBreak", 2);
+    text("Landscape", 40);
+    com::Object sections = doc.Get("Sections").ToObject();
+    sections.Call("Item", 2).ToObject().Get("PageSetup").ToObject().Let("Orientation", 1);
+    com::Object foot = sections.Call("Item", 2).ToObject().Get("Footers").ToObject().Call("Item", 1).ToObject();
+    foot.Let("LinkToPrevious", false);
+    foot.Get("Range").ToObject().Let("Text", "Landscape schedule");
+    sel.Call("InsertBreak", 2);
+    text("Back", 10);
+    sections.Call("Item", 3).ToObject().Get("PageSetup").ToObject().Let("Orientation", 0);
+  });
+  // headings kept with the paragraph after them, paragraphs of several lines under widow control
+  // across pages, footnotes referenced from table cells
+  Made("keeps", [](com::Object& doc, com::Object& sel) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) {
+      text += "Area " + std::to_string(i) + "\r";
+      text += "Procedure " + std::to_string(i) + ":";
+      for (int w = 0; w < 12 + (i * 7) % 30; ++w) text += " agree the balance to its support";
+      text += ".\r";
+    }
+    sel.Call("TypeText", text);
+    com::Object paragraphs = doc.Get("Paragraphs").ToObject();
+    for (long i = 1; i <= 80; i += 2)
+      paragraphs.Call("Item", i).ToObject().Get("Range").ToObject().Let("Style", "Heading 1");
+    sel.Call("EndKey", 6);
+    com::Object t = doc.Get("Tables").ToObject().Call("Add", sel.Get("Range"), 50, 2).ToObject();
+    for (int r = 1; r <= 50; ++r) {
+      t.Call("Cell", r, 1).ToObject().Get("Range").ToObject().Let("Text", "Item " + std::to_string(r));
+      com::Object cell = t.Call("Cell", r, 2).ToObject().Get("Range").ToObject();
+      cell.Let("Text", "Agreed to the ledger");
+      if (r % 12 == 5) {
+        const long at = cell.Get("End").ToLong() - 1;
+        doc.Get("Footnotes")
+            .ToObject()
+            .Call("Add", doc.Call("Range", at, at).ToObject(), M,
+                  "Footnote of item " + std::to_string(r) +
+                      ": agreed to the ledger and "
+                      "to the bank statement of the month");
+      }
     }
   });
   // manual page breaks
@@ -290,15 +349,13 @@ TEST_F(WordPagesBesideLibreOffice, TheSampleTemplatesAndTheWordCorpus) {
   for (const auto& e : fs::recursive_directory_iterator(drive))
     if (e.path().extension() == ".dot")
       Given(e.path(), e.path().parent_path().filename().string() + "-" + e.path().stem().string() + ".dot");
-  // Left out: the letters and programs of other programs change their page style from a paragraph
-  // on (a first page of its own, a landscape page), which the host does not lay out.
-  const std::set<std::string> notLaidOut = {"letter", "program", "word-letter", "word-program"};
+  // (the letters and programs change their page style from a paragraph on: a first page of its own,
+  // a landscape page in the middle)
   for (const auto& e : fs::directory_iterator(fs::path(KITRA_SOURCE_DIR) / "platform/office/word/tests/data"))
-    if (e.path().extension() == ".fodt" && e.path().string().find(".source.") == std::string::npos &&
-        !notLaidOut.count(e.path().stem().string()))
+    if (e.path().extension() == ".fodt" && e.path().string().find(".source.") == std::string::npos)
       Given(e.path(), "corpus-" + e.path().stem().string() + ".doc");
   std::sort(files.begin(), files.end());
-  Compare({"2007-Allrdf"});
+  Compare({"2007-Allrdf"}, {"corpus-letter", "corpus-program", "corpus-word-letter", "corpus-word-program"});
 }
 
 }  // namespace

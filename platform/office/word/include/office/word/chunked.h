@@ -4,6 +4,9 @@
 //
 // Writing through a non-const operator[], back() or iterator copies that chunk first when another
 // copy shares it: read through a const reference where nothing is written.
+//
+// A chunk is a Store: VectorChunk holds the items as they are; a compact store may give items by
+// value, and then they change through Set or Change only.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -18,8 +21,40 @@
 
 namespace office::word {
 
+// The plain chunk store: the items in a vector.
 template <typename T>
+class VectorChunk {
+ public:
+  VectorChunk() = default;
+  explicit VectorChunk(std::vector<T> items) : v_(std::move(items)) {}
+  VectorChunk(const T* items, std::size_t n) : v_(items, items + n) {}
+  std::size_t size() const { return v_.size(); }
+  const T& Get(std::size_t i) const { return v_[i]; }
+  T& Ref(std::size_t i) { return v_[i]; }
+  void Set(std::size_t i, const T& v) { v_[i] = v; }
+  void push_back(const T& v) { v_.push_back(v); }
+  void Insert(std::size_t at, const T* items, std::size_t n) {
+    v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(at), items, items + n);
+  }
+  void Erase(std::size_t a, std::size_t b) {
+    v_.erase(v_.begin() + static_cast<std::ptrdiff_t>(a), v_.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+  VectorChunk Slice(std::size_t a, std::size_t b) const { return VectorChunk(v_.data() + a, b - a); }
+  void Append(const VectorChunk& other) { v_.insert(v_.end(), other.v_.begin(), other.v_.end()); }
+  template <typename F>
+  void Visit(std::size_t a, std::size_t b, F& f) const {
+    for (std::size_t i = a; i < b; ++i) f(v_[i]);
+  }
+
+ private:
+  std::vector<T> v_;
+};
+
+template <typename T, typename Store = VectorChunk<T>>
 class ChunkedSeq {
+  // whether items are held as they are (and so can be written through a reference)
+  static constexpr bool kRefs = requires(Store s) { s.Ref(0); };
+
  public:
   // Chunks are cut at this size and split when twice as long.
   static constexpr std::size_t kChunk = 1024;
@@ -27,8 +62,14 @@ class ChunkedSeq {
   using value_type = T;
   using size_type = std::size_t;
   using difference_type = std::ptrdiff_t;
-  using reference = T&;
-  using const_reference = const T&;
+  using const_reference = decltype(std::declval<const Store&>().Get(0));
+  using reference = std::conditional_t<kRefs, T&, const_reference>;
+
+  // What an iterator's -> gives of an item given by value.
+  struct Arrow {
+    T item;
+    const T* operator->() const { return &item; }
+  };
 
   template <bool Const>
   class Iter {
@@ -38,14 +79,19 @@ class ChunkedSeq {
     using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
-    using pointer = std::conditional_t<Const, const T*, T*>;
-    using reference = std::conditional_t<Const, const T&, T&>;
+    using reference = std::conditional_t<Const, const_reference, ChunkedSeq::reference>;
+    using pointer = std::conditional_t<std::is_reference_v<reference>, std::remove_reference_t<reference>*, Arrow>;
 
     Iter() = default;
     Iter(Seq* s, std::size_t i) : s_(s), i_(i) {}
     operator Iter<true>() const { return Iter<true>(s_, i_); }
     reference operator*() const { return (*s_)[i_]; }
-    pointer operator->() const { return &(*s_)[i_]; }
+    pointer operator->() const {
+      if constexpr (std::is_reference_v<reference>)
+        return &(*s_)[i_];
+      else
+        return Arrow{(*s_)[i_]};
+    }
     reference operator[](difference_type d) const { return (*s_)[i_ + d]; }
     Iter& operator++() { return ++i_, *this; }
     Iter& operator--() { return --i_, *this; }
@@ -74,11 +120,11 @@ class ChunkedSeq {
   ChunkedSeq(std::vector<T> items) { Assign(std::move(items)); }
   // Takes items already cut in chunks (in order; empty ones are dropped, none longer than twice
   // kChunk), without copying them.
-  static ChunkedSeq FromChunks(std::vector<std::vector<T>> chunks) {
+  static ChunkedSeq FromChunks(std::vector<Store> chunks) {
     ChunkedSeq out;
     out.stamp_ = NewStamp();
-    for (std::vector<T>& c : chunks) {
-      if (c.empty()) continue;
+    for (Store& c : chunks) {
+      if (!c.size()) continue;
       if (!out.spine_) out.spine_ = std::make_shared<Spine>();
       out.size_ += c.size();
       out.spine_->chunks.push_back(std::make_shared<Chunk>(Chunk{std::move(c)}));
@@ -98,18 +144,30 @@ class ChunkedSeq {
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const T& operator[](std::size_t i) const {
+  const_reference operator[](std::size_t i) const {
     auto [k, at] = Find(i);
-    return spine_->chunks[k]->items[at];
+    return spine_->chunks[k]->items.Get(at);
   }
-  T& operator[](std::size_t i) {
+  T& operator[](std::size_t i) requires kRefs {
     auto [k, at] = Find(i);
-    return Own(k).items[at];
+    return Own(k).items.Ref(at);
   }
-  const T& front() const { return (*this)[0]; }
-  const T& back() const { return (*this)[size_ - 1]; }
-  T& front() { return (*this)[0]; }
-  T& back() { return (*this)[size_ - 1]; }
+  const_reference front() const { return (*this)[0]; }
+  const_reference back() const { return (*this)[size_ - 1]; }
+  T& front() requires kRefs { return (*this)[0]; }
+  T& back() requires kRefs { return (*this)[size_ - 1]; }
+  // Item i becomes v.
+  void Set(std::size_t i, const T& v) {
+    auto [k, at] = Find(i);
+    Own(k).items.Set(at, v);
+  }
+  // Item i changed by f (given a copy to change) and written back.
+  template <typename F>
+  void Change(std::size_t i, F&& f) {
+    T v = std::as_const(*this)[i];
+    f(v);
+    Set(i, v);
+  }
 
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size_); }
@@ -141,6 +199,20 @@ class ChunkedSeq {
   }
   iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
 
+  // Calls f with each item in [a, b) in order: quicker than the index over many items.
+  template <typename F>
+  void Visit(std::size_t a, std::size_t b, F&& f) const {
+    b = std::min(b, size_);
+    if (a >= b) return;
+    auto [k, off] = Find(a);
+    for (std::size_t left = b - a; left; off = 0, ++k) {
+      const Store& items = spine_->chunks[k]->items;
+      const std::size_t n = std::min(left, items.size() - off);
+      items.Visit(off, off + n, f);
+      left -= n;
+    }
+  }
+
   // Changes at every change of this copy: what a cache made from it can compare.
   std::uint64_t stamp() const { return stamp_; }
   // Chunks this copy shares with another (what one holds for the other's undo).
@@ -168,7 +240,7 @@ class ChunkedSeq {
 
  private:
   struct Chunk {
-    std::vector<T> items;
+    Store items;
   };
   struct Spine {
     std::vector<std::shared_ptr<Chunk>> chunks;  // never empty ones
@@ -217,14 +289,9 @@ class ChunkedSeq {
     size_ = items.size();
     if (items.empty()) return;
     spine_ = std::make_shared<Spine>();
-    if (items.size() <= kChunk) {
-      spine_->chunks.push_back(std::make_shared<Chunk>(Chunk{std::move(items)}));
-      spine_->ends.push_back(size_);
-      return;
-    }
     for (std::size_t i = 0; i < items.size(); i += kChunk) {
       const std::size_t e = std::min(items.size(), i + kChunk);
-      spine_->chunks.push_back(std::make_shared<Chunk>(Chunk{std::vector<T>(items.begin() + i, items.begin() + e)}));
+      spine_->chunks.push_back(std::make_shared<Chunk>(Chunk{Store(items.data() + i, e - i)}));
       spine_->ends.push_back(e);
     }
   }
@@ -244,14 +311,14 @@ class ChunkedSeq {
     }
     auto [k, off] = Find(at);
     Chunk& c = Own(k);
-    c.items.insert(c.items.begin() + static_cast<std::ptrdiff_t>(off), add.begin(), add.end());
+    c.items.Insert(off, add.data(), add.size());
     size_ += add.size();
     if (c.items.size() > 2 * kChunk) {
-      std::vector<T> all = std::move(c.items);
+      const Store all = std::move(c.items);
       std::vector<std::shared_ptr<Chunk>> pieces;
       for (std::size_t i = 0; i < all.size(); i += kChunk) {
         const std::size_t e = all.size() - i < 2 * kChunk ? all.size() : i + kChunk;
-        pieces.push_back(std::make_shared<Chunk>(Chunk{std::vector<T>(all.begin() + i, all.begin() + e)}));
+        pieces.push_back(std::make_shared<Chunk>(Chunk{all.Slice(i, e)}));
         i = e - kChunk;
       }
       auto& chunks = spine_->chunks;
@@ -268,13 +335,11 @@ class ChunkedSeq {
     auto [kb, offB] = Find(b - 1);
     auto& chunks = (OwnSpine(), spine_->chunks);
     if (ka == kb) {
-      auto& items = Own(ka).items;
-      items.erase(items.begin() + static_cast<std::ptrdiff_t>(offA), items.begin() + static_cast<std::ptrdiff_t>(offB + 1));
+      Own(ka).items.Erase(offA, offB + 1);
     } else {
       auto& first = Own(ka).items;
-      first.erase(first.begin() + static_cast<std::ptrdiff_t>(offA), first.end());
-      auto& last = Own(kb).items;
-      last.erase(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(offB + 1));
+      first.Erase(offA, first.size());
+      Own(kb).items.Erase(0, offB + 1);
       chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(ka + 1), chunks.begin() + static_cast<std::ptrdiff_t>(kb));
       kb = ka + 1;
     }
@@ -282,7 +347,7 @@ class ChunkedSeq {
     // empty chunks go; a small one joins its neighbour
     std::size_t from = ka;
     for (std::size_t k = std::min(kb, chunks.size() - 1) + 1; k-- > ka;)
-      if (chunks[k]->items.empty()) chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(k));
+      if (!chunks[k]->items.size()) chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(k));
     if (chunks.empty()) {
       spine_.reset();
       hint_ = 0;
@@ -292,8 +357,7 @@ class ChunkedSeq {
     for (std::size_t k = ka; k + 1 < chunks.size() && k <= ka + 1; ++k) {
       const std::size_t n = chunks[k]->items.size(), m = chunks[k + 1]->items.size();
       if ((n < kChunk / 4 || m < kChunk / 4) && n + m <= 2 * kChunk) {
-        auto& into = Own(k).items;
-        into.insert(into.end(), chunks[k + 1]->items.begin(), chunks[k + 1]->items.end());
+        Own(k).items.Append(chunks[k + 1]->items);
         chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(k + 1));
         break;
       }

@@ -104,6 +104,9 @@ class DocumentWidget : public QAbstractScrollArea {
   // Shapes what is in sight; true when that moved anything.
   bool shapeVisible();
   void shapeInBackground();
+  // At the next turn of the event loop, lets what scrolling drew out of sight go once many paragraphs
+  // keep their text layouts.
+  void trimSoon();
   // The user's selection from anchor to active end (main text); raises selectionChanged when it
   // moved, or always when `click` (a click on a picture selects it even where it was selected).
   void select(long anchor, long active, bool click = false);
@@ -127,6 +130,7 @@ class DocumentWidget : public QAbstractScrollArea {
   std::shared_ptr<bool> alive_;
   QTimer background_;
   bool pending_ = false;
+  bool trimPending_ = false;
   bool stale_ = false;  // changed while out of sight: laid out again when shown
   QRect caret_;  // where the last paint drew the caret
   bool highlighted_ = false;  // and whether it drew a selection

@@ -7,6 +7,7 @@
 // mark; a story always ends with a paragraph mark. Fields, pictures and note references take one
 // position each.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -123,6 +124,16 @@ struct ParaSpacing {
   bool operator==(const ParaSpacing&) const = default;
 };
 
+// How a paragraph breaks across pages: the fewest of its lines left at the foot of a page (orphans)
+// and taken to the top of the next (widows), whether it goes to the page the paragraph after it
+// starts on, and whether its lines stay on one page; an unset one is its style's (or its base's),
+// else none.
+struct ParaKeeps {
+  std::optional<int> widows, orphans;
+  std::optional<bool> withNext, together;
+  bool operator==(const ParaKeeps&) const = default;
+};
+
 // What a paragraph mark carries beyond its style and alignment: the list it is in and its level,
 // and the file's automatic paragraph style it was read from.
 struct ParaExtra {
@@ -141,6 +152,7 @@ struct ParaExtra {
   double lineSpacing = 0;
   bool breakBefore = false, breakAfter = false;
   ParaSpacing spacing;  // its own
+  ParaKeeps keeps;      // its own
   bool operator==(const ParaExtra&) const = default;
 };
 
@@ -171,6 +183,7 @@ struct Element {
   std::uint16_t revInfo = 0;  // of a revision: who and when (State::revisionInfo), 0 unknown
   std::uint16_t delInfo = 0;  // of a deleted insertion: who deleted it and when
   bool IsParagraphEnd() const { return c == kParaMark || c == kCellMark || c == kRowMark; }
+  bool operator==(const Element&) const = default;
 };
 
 // Accepting (or rejecting) a position's revision: whether it goes, and the marks it keeps if not
@@ -181,8 +194,99 @@ inline void SettleKept(Element& e, bool accept) {
   e.delInfo = 0;
 }
 
+// A chunk of a story's positions held compactly: the characters as 16-bit units (those wider in a
+// list beside them), the rest of each position as runs of positions that carry the same. Positions
+// are given by value and changed through Set.
+class ElementChunk {
+ public:
+  ElementChunk() = default;
+  explicit ElementChunk(const std::vector<Element>& items) : ElementChunk(items.data(), items.size()) {}
+  ElementChunk(const Element* items, std::size_t n) { Insert(0, items, n); }
+
+  std::size_t size() const { return chars_.size(); }
+  Element Get(std::size_t i) const {
+    Element e = runs_[RunOf(i)].e;
+    const char16_t u = chars_[i];
+    e.c = u == kWide ? WideAt(i) : u;
+    return e;
+  }
+  void Set(std::size_t i, const Element& e);
+  void push_back(const Element& e) {
+    const auto at = static_cast<std::uint32_t>(chars_.size());
+    PushChar(at, e.c);
+    if (runs_.empty() || !SameBesideChar(runs_.back().e, e)) runs_.push_back(Run{at, e});
+  }
+  void Insert(std::size_t at, const Element* items, std::size_t n);
+  void Erase(std::size_t a, std::size_t b);
+  ElementChunk Slice(std::size_t a, std::size_t b) const;
+  void Append(const ElementChunk& other);
+  template <typename F>
+  void Visit(std::size_t a, std::size_t b, F& f) const {
+    if (a >= b) return;
+    std::size_t r = RunOf(a);
+    Element e = runs_[r].e;
+    std::size_t next = r + 1 < runs_.size() ? runs_[r + 1].from : size();
+    auto wide =
+        std::lower_bound(wide_.begin(), wide_.end(), a, [](const auto& w, std::size_t p) { return w.first < p; });
+    for (std::size_t i = a; i < b; ++i) {
+      if (i == next) {
+        e = runs_[++r].e;
+        next = r + 1 < runs_.size() ? runs_[r + 1].from : size();
+      }
+      const char16_t u = chars_[i];
+      e.c = u == kWide ? (wide++)->second : u;
+      f(std::as_const(e));
+    }
+  }
+  // Gives back the room kept for growth.
+  void ShrinkToFit() {
+    chars_.shrink_to_fit();
+    wide_.shrink_to_fit();
+    runs_.shrink_to_fit();
+  }
+
+ private:
+  static constexpr char16_t kWide = 0xFFFF;  // the character is in wide_
+  struct Run {
+    std::uint32_t from;  // the first position the run covers; the next run's from ends it
+    Element e;           // what its positions carry beside the character (e.c is not read)
+  };
+  static bool SameBesideChar(const Element& a, const Element& b) {
+    return a.fmt == b.fmt && a.para == b.para && a.table == b.table && a.obj == b.obj && a.rev == b.rev &&
+           a.align == b.align && a.extra == b.extra && a.revInfo == b.revInfo && a.delInfo == b.delInfo;
+  }
+  std::size_t RunOf(std::size_t i) const {
+    std::size_t h = hint_;
+    if (h < runs_.size() && runs_[h].from <= i) {
+      if (h + 1 == runs_.size() || runs_[h + 1].from > i) return h;
+      if (runs_[h + 1].from <= i && (h + 2 == runs_.size() || runs_[h + 2].from > i)) return hint_ = h + 1;
+    }
+    return hint_ = RunSearch(i);
+  }
+  std::size_t RunSearch(std::size_t i) const;
+  char32_t WideAt(std::size_t i) const;
+  void PushChar(std::uint32_t at, char32_t c) {
+    if (c < kWide) {
+      chars_.push_back(static_cast<char16_t>(c));
+    } else {
+      chars_.push_back(kWide);
+      wide_.emplace_back(at, c);
+    }
+  }
+  void SetChar(std::size_t i, char32_t c);
+  // Makes a run start at position p (when p is inside the chunk).
+  void Split(std::size_t p);
+  // Joins neighbouring runs that carry the same and drops empty ones.
+  void Tidy();
+
+  std::vector<char16_t> chars_;
+  std::vector<std::pair<std::uint32_t, char32_t>> wide_;  // position, character; by position
+  std::vector<Run> runs_;                                 // by from; the first from 0
+  mutable std::size_t hint_ = 0;                          // the run last found
+};
+
 // A story's positions, shared in chunks with the undo records' copies.
-using StoryText = ChunkedSeq<Element>;
+using StoryText = ChunkedSeq<Element, ElementChunk>;
 
 struct Story {
   int type = kMainText;
@@ -209,6 +313,7 @@ struct Style {
   std::optional<std::pair<int, double>> lineSpacing;
   bool breakBefore = false, breakAfter = false;  // its paragraphs start (end) a page
   ParaSpacing spacing;
+  ParaKeeps keeps;
   bool operator==(const Style&) const = default;
 };
 
@@ -293,6 +398,17 @@ struct Section {
   int start = wdSectionNewPage;  // WdSectionStart: where the section begins after the break before it
   // Header and footer story types that show the previous section's (LinkToPrevious).
   std::set<int> linked;
+  // A first page whose page style has margins of its own (another program's first page style,
+  // followed by the page style of the rest): its margins and header and footer room, in points.
+  struct FirstPage {
+    double topMargin = 72, bottomMargin = 72, headerDistance = 36, footerDistance = 36;
+    double headerSpacing = 0, footerSpacing = 0;
+    bool operator==(const FirstPage&) const = default;
+  };
+  std::optional<FirstPage> firstPage;
+  // The file's page styles (master pages) the section was read from: the one its pages take and
+  // the one its first page takes before it (empty when none).
+  std::string masterPage, firstMasterPage;
   bool operator==(const Section&) const = default;
 };
 
@@ -629,7 +745,6 @@ class Content {
 // UTF-8 <-> code points.
 std::u32string Decode(std::string_view utf8);
 std::string Encode(std::u32string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // The host's error numbers.
 namespace err {
