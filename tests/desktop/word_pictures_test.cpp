@@ -19,7 +19,6 @@ using desktop::Box;
 using desktop::Desk;
 using desktop::FormDriver;
 using desktop::XWindow;
-using Path = std::vector<std::string>;
 using desktop::ControlBox;
 using desktop::NewAuditProgram;
 using desktop::RunningWord;
@@ -172,13 +171,8 @@ TEST(WordPictures, ATickmarkAtTheCaretIsDrawnRightOfTheLinesText) {
   desk.WaitForStill(window->client);
 
   // the tickmark toolbar from the menu when it is not shown (the page moves down as it comes)
-  if (desk.InHostNow("Word.Application", {"Kitra Tickmarks"}).Empty()) {
-    for (const Path& p : {Path{"Menu Bar", "KZM"}, Path{"Menu Bar", "KZM", "Tickmarks Toolbar"}}) {
-      const Box b = ControlBox(word, p);
-      ASSERT_FALSE(b.Empty()) << p.back() << " is shown";
-      desk.screen().Click(b.Center());
-    }
-  }
+  if (desk.InHostNow("Word.Application", {"Kitra Tickmarks"}).Empty())
+    desk.HostMenu("Word.Application", {"Menu Bar", "KZM", "Tickmarks Toolbar"});
   desk.WaitForStill(window->client);
   // the caret at the line's end: a click into its text, then End
   const Box line = ScrolledTo(desk, *window, doc, lineStart, lineEnd);

@@ -310,8 +310,20 @@ void Desk::HostButton(const std::string& progId, const std::vector<std::string>&
 }
 
 void Desk::HostMenu(const std::string& progId, const std::vector<std::string>& path) {
-  for (std::size_t n = 2; n <= path.size(); ++n)
-    screen_.Click(WhereInHost(progId, {path.begin(), path.begin() + static_cast<long>(n)}).Center());
+  for (std::size_t n = 2; n <= path.size(); ++n) {
+    const std::vector<std::string> to(path.begin(), path.begin() + static_cast<long>(n));
+    Box item = WhereInHost(progId, to);
+    // an item of a menu that opens: clicked once the menu is drawn over the window (the host knows
+    // where it goes before it is on the screen)
+    if (n > 2 && !e2e::WaitUntil([&] {
+          item = InHostNow(progId, to);
+          return !item.Empty() && screen_.At(item.Center()).popup;
+        })) {
+      Save(screen_.Shot(), ShotName("no-menu-item-" + path[n - 1]));
+      Fail("the menu " + path[n - 2] + " does not show " + path[n - 1]);
+    }
+    screen_.Click(item.Center());
+  }
 }
 
 QImage Desk::WaitForStill(const Box& area, int timeoutMs) {
