@@ -36,7 +36,7 @@ void Break(WordDoc& d, int type) { d.sel.Call("InsertBreak", type); }
 std::string Shown(const std::vector<layout::Block>& blocks) {
   std::string out;
   for (const layout::Block& b : blocks)
-    if (b.paragraph) out += b.paragraph->text.trimmed().toStdString();
+    if (b.paragraph) out += b.paragraph->text().trimmed().toStdString();
   return out;
 }
 
