@@ -89,7 +89,7 @@ std::vector<int> LinePages(const PageLayout& l, const layout::Paragraph& p) {
 // The paragraph whose text starts with a word.
 const layout::Block& BlockOf(const PageLayout& l, const std::string& word) {
   for (const layout::Block& b : l.blocks())
-    if (b.paragraph && b.paragraph->text.startsWith(QString::fromStdString(word))) return b;
+    if (b.paragraph && b.paragraph->text().startsWith(QString::fromStdString(word))) return b;
   ADD_FAILURE() << "no paragraph " << word;
   return l.blocks().front();
 }
@@ -245,7 +245,7 @@ TEST(PageKeeps, ParagraphsKeptWithTheNextOrTogetherGoToTheNextPage) {
   {
     const PageLayout l = LaidOut(*LoadFlatOdf(saved.back()));
     for (const layout::Block& b : l.blocks()) {
-      if (!b.paragraph || !b.paragraph->text.startsWith(QStringLiteral("Chain"))) continue;
+      if (!b.paragraph || !b.paragraph->text().startsWith(QStringLiteral("Chain"))) continue;
       if (chain.size() <= static_cast<std::size_t>(b.firstPage))
         chain.resize(static_cast<std::size_t>(b.firstPage) + 1);
       ++chain[static_cast<std::size_t>(b.firstPage)];

@@ -36,7 +36,7 @@ void Break(WordDoc& d, int type) { d.sel.Call("InsertBreak", type); }
 std::string Shown(const std::vector<layout::Block>& blocks) {
   std::string out;
   for (const layout::Block& b : blocks)
-    if (b.paragraph) out += b.paragraph->text.trimmed().toStdString();
+    if (b.paragraph) out += b.paragraph->text().trimmed().toStdString();
   return out;
 }
 
@@ -345,6 +345,60 @@ TEST(PageLayout, ParagraphsShapedOutOfSightDrawAsThoseShapedInSight) {
       }
     const std::vector<QImage> c = Drawn(outOfSight);
     for (std::size_t p = 0; p < a.size(); ++p) EXPECT_TRUE(a[p] == c[p]) << "page " << p + 1 << " drawn again";
+  }
+}
+
+// A paragraph's text as laid out and drawn, whatever its characters: ASCII, accented Latin-1 and
+// characters beyond it (held two bytes each), on one line or many; its lines cover it in order, and
+// after an edit before it, the paragraph taken over from the last layout keeps them as a fresh
+// layout breaks them.
+TEST(PageLayout, ParagraphTextAndLinesHoldEveryKindOfCharacter) {
+  ui::Application();
+  const std::string many = " the ledger agreed to the confirmations and every difference noted";
+  const struct {
+    const char* name;
+    std::string text;
+    bool severalLines;
+  } cases[] = {
+      {"ascii", "Agree the ledger", false},
+      {"latin-1", "Caf\u00e9 r\u00e9sum\u00e9 na\u00efve \u00bd \u00ff", false},
+      {"wide", "\u03a9\u03bc\u03ad\u03b3\u03b1 \u4e2d\u6587 \u20ac 5", false},
+      {"ascii lines", "Step" + many + many + many, true},
+      {"wide lines", "\u03a9" + many + " \u4e2d\u6587" + many + many, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordDoc d;
+    d.Type("Before\r" + c.text + "\rAfter");
+    PageLayout l = LaidOut(d.content());
+    ASSERT_GE(l.blocks().size(), 3u);
+    const layout::Paragraph& p = *l.blocks()[1].paragraph;
+    EXPECT_EQ(QString::fromStdString(c.text) + QChar(' '), p.text());
+    EXPECT_EQ(p.text().size(), p.textSize());
+    ASSERT_TRUE(p.shaped);
+    EXPECT_EQ(c.severalLines, p.lines.size() > 1) << p.lines.size();
+    int at = 0;
+    for (const layout::Paragraph::Line& line : p.lines) {
+      EXPECT_EQ(at, line.start);
+      at += line.length;
+    }
+    EXPECT_EQ(p.textSize(), at);
+    // an edit of the first paragraph: the others are taken over, their lines with them
+    d.Range(0, 0).Call("InsertBefore", std::string("Now "));
+    l.Update(d.content(), {});
+    while (l.ShapeSome(64)) {
+    }
+    const PageLayout fresh = LaidOut(d.content());
+    ASSERT_EQ(fresh.blocks().size(), l.blocks().size());
+    for (std::size_t i = 0; i < l.blocks().size(); ++i) {
+      const layout::Paragraph &a = *l.blocks()[i].paragraph, &b = *fresh.blocks()[i].paragraph;
+      EXPECT_EQ(b.text(), a.text()) << "block " << i;
+      ASSERT_EQ(b.lines.size(), a.lines.size()) << "block " << i;
+      for (std::size_t k = 0; k < a.lines.size(); ++k) {
+        EXPECT_EQ(b.lines[k].start, a.lines[k].start);
+        EXPECT_EQ(b.lines[k].y, a.lines[k].y);
+      }
+    }
   }
 }
 

@@ -529,10 +529,10 @@ TEST(PageRoom, TablesTakeTheirColumnWidthsAndRepeatTheirHeadingRows) {
     EXPECT_NEAR(288, t.rows[0].cells[1].right - t.rows[0].cells[1].left, 0.01);
     ASSERT_GT(t.lastPage, 0);
     // the heading row again at the top of each page after the first, the rows below it
-    ASSERT_EQ(static_cast<std::size_t>(t.lastPage), t.repeats.size());
-    for (std::size_t k = 0; k < t.repeats.size(); ++k) {
+    ASSERT_EQ(static_cast<std::size_t>(t.lastPage), t.repeats().size());
+    for (std::size_t k = 0; k < t.repeats().size(); ++k) {
       const double bodyTop = l.page(static_cast<int>(k) + 1).top + l.pageGeometry(0).top;
-      EXPECT_DOUBLE_EQ(bodyTop, t.repeats[k]);
+      EXPECT_DOUBLE_EQ(bodyTop, t.repeats()[k]);
       const auto first = std::find_if(t.rows.begin(), t.rows.end(), [&](const layout::Row& r) { return r.top >= bodyTop; });
       ASSERT_NE(first, t.rows.end());
       EXPECT_DOUBLE_EQ(bodyTop + t.rows[0].height, first->top);
@@ -585,7 +585,7 @@ TEST(PageRoom, TablesTakeTheirColumnWidthsAndRepeatTheirHeadingRows) {
   EXPECT_EQ(3, d.content().state().tables.begin()->second.headingRows);
   tableRows.Let("HeadingFormat", false);
   EXPECT_EQ(0, d.content().state().tables.begin()->second.headingRows);
-  EXPECT_TRUE(LaidOut(d.content()).blocks().front().repeats.empty());
+  EXPECT_TRUE(LaidOut(d.content()).blocks().front().repeats().empty());
 }
 
 TEST(PageRoom, FootnotesGoToTheFootOfTheirPageAndEndnotesToTheEnd) {
@@ -616,10 +616,10 @@ TEST(PageRoom, FootnotesGoToTheFootOfTheirPageAndEndnotesToTheEnd) {
   EXPECT_EQ(0, l.footnotes()[0].page);
   EXPECT_EQ(1, l.footnotes()[1].page);
   // each note's text starts with its number, raised as its reference is
-  EXPECT_EQ("1Footnote on the first page", l.footnotes()[0].blocks.front().paragraph->text.trimmed().toStdString());
+  EXPECT_EQ("1Footnote on the first page", l.footnotes()[0].blocks.front().paragraph->text().trimmed().toStdString());
   ASSERT_EQ(1u, l.endnotes().size());
   const layout::Paragraph& note = *l.endnotes().front().paragraph;
-  EXPECT_EQ("iThe endnote", note.text.trimmed().toStdString());
+  EXPECT_EQ("iThe endnote", note.text().trimmed().toStdString());
   EXPECT_GT(l.endnotes().front().top, l.blocks().back().bottom);
   EXPECT_EQ(QTextCharFormat::AlignSuperScript, note.formats.front().format.verticalAlignment());
   const layout::Paragraph* ref = l.ParagraphOf(9);

@@ -22,7 +22,7 @@ long PictureAt(const PageLayout& l, QPointF point) {
   long found = -1;
   auto look = [&](const Paragraph& p) {
     if (found >= 0 || p.hidden) return;
-    for (const Paragraph::InlinePicture& pic : p.pictures)
+    for (const Paragraph::InlinePicture& pic : p.pictures())
       if (PictureRect(p, pic).contains(point)) {
         found = p.start + pic.offset;
         return;
@@ -46,7 +46,7 @@ bool InlinePlace(PageLayout& l, long pos, double* left, double* top) {
     if (!p) return false;
   }
   if (!p->shaped) return false;
-  for (const Paragraph::InlinePicture& pic : p->pictures) {
+  for (const Paragraph::InlinePicture& pic : p->pictures()) {
     if (p->start + pic.offset != pos) continue;
     const QRectF box = PictureRect(*p, pic);
     if (box.isEmpty()) return false;

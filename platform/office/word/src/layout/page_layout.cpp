@@ -113,7 +113,8 @@ class Builder {
   // The paragraph [start, end] whose style and alignment are its mark's (a part that a section break
   // ends takes those of the paragraph end after it).
   // A piece is a part of a long paragraph that goes on in the next block (its end is a character);
-  // the first piece (or the whole paragraph) shows the paragraph's list number.
+  // the first piece (or the whole paragraph) shows the paragraph's list number. Its key (a hash of
+  // what it shows) is left in made_.
   std::unique_ptr<Paragraph> MakeParagraph(std::uint32_t story, long start, long end, double x, double width, long markAt = -1,
                                            bool piece = false, bool first = true) {
     const Story& st = s_.stories.at(story);
@@ -133,9 +134,9 @@ class Builder {
         const double indent = std::clamp(lv.indent * kPxPerPt, 0.0, std::max(0.0, width - 24));
         x += indent;
         width -= indent;
-        p->hanging = std::clamp(lv.hanging * kPxPerPt, 0.0, indent + 96);
+        p->rare().hanging = std::clamp(lv.hanging * kPxPerPt, 0.0, indent + 96);
         if (first)
-          if (auto num = c_.ListNumberAt(story, markAt)) p->label = Shown(num->label);
+          if (auto num = c_.ListNumberAt(story, markAt)) p->rare().label = Shown(num->label);
         listed = true;
       }
     }
@@ -153,18 +154,31 @@ class Builder {
     }
     const ParaKeeps keeps = ParagraphKeeps(c_, st.text[static_cast<std::size_t>(markAt)]);
     // a first line never stands alone at a page's foot, as other programs lay it out
-    if (first) p->orphans = std::max(2, *keeps.orphans);
+    if (first) p->orphans = static_cast<std::int8_t>(std::clamp(*keeps.orphans, 2, 127));
     if (!piece) {
-      p->widows = *keeps.widows;
+      p->widows = static_cast<std::int8_t>(std::clamp(*keeps.widows, 0, 127));
       p->keepNext = *keeps.withNext;
       p->keepTogether = first && *keeps.together;
     }
     p->x = x;
     p->width = width;
-    p->index.resize(static_cast<std::size_t>(end - start + 2));
+    QString text;
+    // model position - start -> text index, made at the first position whose index is not its own
+    std::vector<int> index;
+    auto indexAt = [&](long pos) {
+      const int at = static_cast<int>(text.size());
+      const auto i = static_cast<std::size_t>(pos - start);
+      if (index.empty() && at != static_cast<int>(i)) {
+        index.resize(static_cast<std::size_t>(end - start + 2));
+        for (std::size_t k = 0; k < i; ++k) index[k] = static_cast<int>(k);
+      }
+      if (!index.empty()) index[i] = at;
+    };
     const std::uint32_t para = st.text[static_cast<std::size_t>(markAt)].para;
-    p->alignment = ParagraphAlignment(c_, st.text[static_cast<std::size_t>(markAt)]);
-    std::tie(p->lineRule, p->lineSpacing) = ParagraphLineSpacing(c_, st.text[static_cast<std::size_t>(markAt)]);
+    p->alignment = static_cast<std::int8_t>(ParagraphAlignment(c_, st.text[static_cast<std::size_t>(markAt)]));
+    const auto [lineRule, lineSpacing] = ParagraphLineSpacing(c_, st.text[static_cast<std::size_t>(markAt)]);
+    p->lineRule = static_cast<std::int8_t>(lineRule);
+    p->lineSpacing = lineSpacing;
     Hash h;
     h.Add(static_cast<std::uint64_t>(p->lineRule));
     h.Add(p->lineSpacing);
@@ -172,8 +186,8 @@ class Builder {
     h.Add(width);
     h.Add(static_cast<std::uint64_t>(para));
     h.Add(static_cast<std::uint64_t>(p->alignment));
-    h.Add(p->label.toStdString());
-    h.Add(p->hanging);
+    h.Add(p->label().toStdString());
+    h.Add(p->hanging());
     h.Add(static_cast<std::uint64_t>(piece));
     h.Add(p->spaceBefore);
     h.Add(p->spaceAfter);
@@ -182,7 +196,7 @@ class Builder {
     int runKind = -1, runStart = 0;
     bool markRun = false;
     auto flush = [&] {
-      if (runFont && p->text.size() > runStart) {
+      if (runFont && text.size() > runStart) {
         // one format for all runs of a font, kind and mark: its data shared, not a copy for each run
         const int kind = (runKind + 1) * 2 + (markRun ? 1 : 0);
         auto made = runFont->formats.find(kind);
@@ -205,22 +219,22 @@ class Builder {
           f.setProperty(kAscentProperty, runFont->ascent);
           made = runFont->formats.emplace(kind, f).first;
         }
-        p->formats.push_back({runStart, static_cast<int>(p->text.size()) - runStart, made->second});
+        p->formats.push_back({runStart, static_cast<int>(text.size()) - runStart, made->second});
       }
-      runStart = static_cast<int>(p->text.size());
+      runStart = static_cast<int>(text.size());
     };
     // a note's text starts with its number
     if (!noteLabel_.isEmpty() && start == 0 && story != kMainStory && !s_.stories.at(story).text.empty()) {
       const Fonts::Info& fi = fonts_.Of(story, 0, st.text[0], para);
-      p->text = noteLabel_;
+      text = noteLabel_;
       p->formats.push_back({0, static_cast<int>(noteLabel_.size()), Raised(fi)});
-      runStart = static_cast<int>(p->text.size());
+      runStart = static_cast<int>(text.size());
       h.Add(noteLabel_.toStdString());
     }
     bool allHidden = true;
     for (long pos = start; pos <= end; ++pos) {
       const Element& e = st.text[static_cast<std::size_t>(pos)];
-      p->index[static_cast<std::size_t>(pos - start)] = static_cast<int>(p->text.size());
+      indexAt(pos);
       const Fonts::Info& fi = fonts_.Of(story, pos, e, para);
       const bool mark = pos == end && !piece;
       const bool left = (fi.hidden && !view_.showHiddenText) || ((e.rev & kDeleted) && !view_.showRevisions);
@@ -242,19 +256,19 @@ class Builder {
       h.Add(static_cast<std::uint64_t>(e.c) << 8 | e.rev);
       h.Add(static_cast<std::uint64_t>(fi.hash));
       if (mark && e.c == kSectionBreak) {
-        p->text += QChar(' ');  // the section's end: what follows is placed as the next section starts
+        text += QChar(' ');  // the section's end: what follows is placed as the next section starts
         continue;
       }
       switch (e.c) {
         case kParaMark:
         case kCellMark:
-        case kRowMark: p->text += QChar(' '); break;
+        case kRowMark: text += QChar(' '); break;
         case kPageBreak:
         case kSectionBreak:
-          p->pageBreaks.push_back(static_cast<int>(p->text.size()));
-          p->text += QChar(QChar::LineSeparator);
+          p->rare().pageBreaks.push_back(static_cast<int>(text.size()));
+          text += QChar(QChar::LineSeparator);
           break;
-        case kLineBreak: p->text += QChar(QChar::LineSeparator); break;
+        case kLineBreak: text += QChar(QChar::LineSeparator); break;
         case kField: {
           auto it = s_.fields.find(e.obj);
           std::string shown;
@@ -264,13 +278,13 @@ class Builder {
           for (char& ch : shown)
             if (ch == '\r' || ch == '\a') ch = ' ';
           h.Add(shown);
-          p->text += QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
+          text += QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
           break;
         }
         case kPicture: {
           flush();
-          const int at = static_cast<int>(p->text.size());
-          p->text += QChar(0xA0);
+          const int at = static_cast<int>(text.size());
+          text += QChar(0xA0);
           auto it = s_.pictures.find(e.obj);
           double w = 12, hgt = 12;
           if (it != s_.pictures.end()) {
@@ -287,8 +301,8 @@ class Builder {
           QTextCharFormat cf;
           cf.setFont(f);
           p->formats.push_back({at, 1, cf});
-          p->pictures.push_back({at, e.obj, w, hgt, pos - start});
-          runStart = static_cast<int>(p->text.size());
+          p->rare().pictures.push_back({at, e.obj, w, hgt, pos - start});
+          runStart = static_cast<int>(text.size());
           break;
         }
         case kNoteRef: {
@@ -297,38 +311,45 @@ class Builder {
           const QString number = NoteLabel(type, ++notes_[type]);
           h.Add(number.toStdString());
           flush();
-          const int at = static_cast<int>(p->text.size());
-          p->text += number;
+          const int at = static_cast<int>(text.size());
+          text += number;
           // the reference mark is raised, as Word draws it
           if (type != kComments) p->formats.push_back({at, static_cast<int>(number.size()), Raised(fi)});
-          if (type == kFootnotes && story == kMainStory && it != s_.notes.end()) p->noteRefs.emplace_back(at, e.obj);
-          runStart = static_cast<int>(p->text.size());
+          if (type == kFootnotes && story == kMainStory && it != s_.notes.end())
+            p->rare().noteRefs.emplace_back(at, e.obj);
+          runStart = static_cast<int>(text.size());
           break;
         }
         default:
-          if (e.c == '\t') p->text += QChar('\t');
-          else if (e.c < 32) p->text += QChar(' ');
-          else p->text += QString::fromUcs4(&e.c, 1);
+          if (e.c == '\t')
+            text += QChar('\t');
+          else if (e.c < 32)
+            text += QChar(' ');
+          else
+            text += QString::fromUcs4(&e.c, 1);
           break;
       }
     }
     flush();
-    p->index.back() = static_cast<int>(p->text.size());
+    indexAt(end + 1);
     // a text index for each position, as most paragraphs have: none kept
-    bool same = true;
-    for (std::size_t i = 0; same && i < p->index.size(); ++i) same = p->index[i] == static_cast<int>(i);
-    if (same) std::vector<int>().swap(p->index);
+    if (!index.empty()) p->rare().index = std::move(index);
     // the paragraph's tab stops, looked up only where it has tabs
-    if (p->text.contains(QChar('\t')))
+    if (text.contains(QChar('\t')))
       for (const TabStop& t : ParagraphTabs(c_, st.text[static_cast<std::size_t>(markAt)])) {
         static const QTextOption::TabType kTypes[] = {QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
                                                       QTextOption::DelimiterTab};
         const QTextOption::TabType type = kTypes[std::clamp(t.alignment, 0, 3)];
-        p->tabs.append(QTextOption::Tab(t.position * kPxPerPt, type, type == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+        p->rare().tabs.append(
+            QTextOption::Tab(t.position * kPxPerPt, type, type == QTextOption::DelimiterTab ? QChar('.') : QChar()));
         h.Add(t.position);
         h.Add(static_cast<std::uint64_t>(t.alignment));
       }
-    p->key = h.h;
+    made_ = h.h;
+    p->SetText(text);
+    // held at their size: the room they grew into goes
+    p->formats.squeeze();
+    p->Settle();
     return p;
   }
 
@@ -412,7 +433,7 @@ class Builder {
         if (!b.paragraph) {
           notes_ = std::move(notesBefore);
           b.paragraph = MakeParagraph(story, pos, end, Of(section).columnLeft(), Of(section).columnWidth(), mark, piece, first);
-          b.key = b.paragraph->key;
+          b.key = made_;
         }
         // a page break before it, or after the paragraph before it (of the main text)
         const auto [before, after] = story == kMainStory ? ParagraphPageBreaks(c_, st->text[static_cast<std::size_t>(mark)])
@@ -467,7 +488,7 @@ class Builder {
     if (from.size() != to.size()) return;
     for (std::size_t i = 0; i < from.size(); ++i) {
       to[i]->shaped = std::move(from[i]->shaped);
-      to[i]->labelShaped = std::move(from[i]->labelShaped);
+      to[i]->TakeLabelShaping(*from[i]);
       to[i]->lines = std::move(from[i]->lines);
       to[i]->height = from[i]->height;
     }
@@ -530,7 +551,7 @@ class Builder {
           long end = pos;
           while (end < tc.end - 1 && !st.text[static_cast<std::size_t>(end)].IsParagraphEnd()) ++end;
           cell.paragraphs.push_back(MakeParagraph(story, pos, end, cell.left + kCellPadding, inner));
-          h.Add(static_cast<std::uint64_t>(cell.paragraphs.back()->key));
+          h.Add(static_cast<std::uint64_t>(made_));
           pos = end + 1;
         }
         row.cells.push_back(std::move(cell));
@@ -561,6 +582,7 @@ class Builder {
 
  private:
   std::size_t epoch_;
+  std::size_t made_ = 0;      // the key of what the last paragraph made shows
   std::map<int, int> notes_;  // note references numbered by type
 };
 
@@ -650,6 +672,9 @@ bool PageLayout::updateMain(const Content& content, const ViewOptions& view) {
   else if (frontier_ > first)
     frontier_ = first;
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first), blocks_.begin() + static_cast<std::ptrdiff_t>(last));
+  // grown by a little at a time, not doubled
+  if (const std::size_t need = blocks_.size() + built.size(); need > blocks_.capacity())
+    blocks_.reserve(need + need / 16 + 16);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(built.begin()),
                  std::make_move_iterator(built.end()));
   const std::size_t settle = first + built.size();
@@ -688,6 +713,7 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
     if (view == view_) old = std::move(blocks_);
     view_ = view;
     blocks_ = builder.Blocks(kMainStory, old);
+    blocks_.shrink_to_fit();  // one block a paragraph: no room left over for more
     frontier_ = next_ = shapedSince_ = 0;
   }
   if (const office::word::Story* main = content.findStory(kMainStory)) text_ = main->text;

@@ -84,7 +84,7 @@ class ShapedText {
   // Takes over o's shaping (of a paragraph showing the same); it stays with its own paragraph.
   ShapedText& operator=(ShapedText&& o) noexcept;
   ~ShapedText();
-  explicit operator bool() const { return done_; }
+  explicit operator bool() const;
   QTextLayout* get() const;
   QTextLayout* operator->() const { return get(); }
   bool kept() const { return layout_ != nullptr; }  // its QTextLayout is at hand, not made again when asked
@@ -97,45 +97,52 @@ class ShapedText {
   friend struct Paragraph;
   void Hold(std::unique_ptr<QTextLayout> layout) const;
   Paragraph* owner_;
-  bool done_ = false;
   mutable std::unique_ptr<QTextLayout> layout_;
 };
 
 // One paragraph as shaped: one text index per model position (the paragraph's mark is a space at the
 // end), hidden positions on the index of the next shown one.
 struct Paragraph {
-  std::uint32_t story = kMainStory;
-  long start = 0, end = 0;  // [start, end]: end is the position of its paragraph (or cell) mark
-  std::size_t key = 0;      // hash of what it shows
-  QString text;
-  // model position - start -> text index; one more entry for the end (empty: the same index)
-  std::vector<int> index;
-  QList<QTextLayout::FormatRange> formats;
   struct InlinePicture {
     int at = 0;  // text index
     std::uint32_t id = 0;
     double width = 0, height = 0;
     long offset = 0;  // its model position from the paragraph's start
   };
-  std::vector<InlinePicture> pictures;
-  std::vector<int> pageBreaks;                          // text indices of page and section breaks
-  std::vector<std::pair<int, std::uint32_t>> noteRefs;  // its footnotes' references: text index, note id
-  double width = 624, x = 0;
-  bool piece = false;   // a part of a long paragraph that goes on in the next block: end is a character
-  QString label;        // its list number, drawn left of its first line
-  double hanging = 0;   // how far left of x the number starts
-  mutable std::unique_ptr<QTextLayout> labelShaped;  // shaped (and made again) with the paragraph
-  int alignment = 0;    // WdParagraphAlignment
-  QList<QTextOption::Tab> tabs;  // its own tab stops (default ones after them)
-  bool hidden = false;  // all of it hidden text, its mark too: it takes no room
-  int lineRule = wdLineSpaceSingle;  // its line spacing (WdLineSpacing) and the spacing's points
-  double lineSpacing = 12;
+  // What few paragraphs have, held only by those that do.
+  struct Rare {
+    // model position - start -> text index; one more entry for the end (empty: the same index)
+    std::vector<int> index;
+    std::vector<InlinePicture> pictures;
+    std::vector<int> pageBreaks;                          // text indices of page and section breaks
+    std::vector<std::pair<int, std::uint32_t>> noteRefs;  // its footnotes' references: text index, note id
+    QString label;                                        // its list number, drawn left of its first line
+    double hanging = 0;                                   // how far left of x the number starts
+    std::unique_ptr<QTextLayout> labelShaped;             // shaped (and made again) with the paragraph
+    QList<QTextOption::Tab> tabs;                         // its own tab stops (default ones after them)
+    bool empty() const {
+      return index.empty() && pictures.empty() && pageBreaks.empty() && noteRefs.empty() && label.isEmpty() &&
+             hanging == 0 && !labelShaped && tabs.isEmpty();
+    }
+  };
+
+  std::uint32_t story = kMainStory;
+  std::int8_t alignment = 0;                 // WdParagraphAlignment
+  std::int8_t lineRule = wdLineSpaceSingle;  // its line spacing (WdLineSpacing) and the spacing's points
+  bool piece = false;        // a part of a long paragraph that goes on in the next block: end is a character
+  bool hidden = false;       // all of it hidden text, its mark too: it takes no room
   bool breakBefore = false;  // it starts a page
+  bool wide_ = false;        // text_ holds UTF-16, not Latin-1
+  bool shapedDone_ = false;  // shaped: its lines are broken
   // How it breaks across pages: the fewest lines it leaves at a page's foot (orphans; a first piece's)
   // and takes to the next page's top (widows; a last piece's), whether it goes to the page where
   // the paragraph after it starts, and whether its lines stay on one page (a whole paragraph's).
-  int orphans = 0, widows = 0;
   bool keepNext = false, keepTogether = false;
+  std::int8_t orphans = 0, widows = 0;
+  long start = 0, end = 0;  // [start, end]: end is the position of its paragraph (or cell) mark
+  QList<QTextLayout::FormatRange> formats;
+  double width = 624, x = 0;
+  double lineSpacing = 12;
   // The room above and below it (pixels; the room above is left out at the top of a page the text
   // before it ran onto), and how far right of x its first line starts (left of it when negative).
   double spaceBefore = 0, spaceAfter = 0, firstIndent = 0;
@@ -146,9 +153,89 @@ struct Paragraph {
     int start = 0, length = 0;
     double height = 0, shift = 0, y = 0;
   };
-  std::vector<Line> lines;
+  // The lines: one (as most paragraphs have) held in place, more in an array of their own.
+  class Lines {
+   public:
+    Lines() : one_() {}
+    Lines(const Lines&) = delete;
+    Lines(Lines&& o) noexcept : one_() { *this = std::move(o); }
+    ~Lines() { Free(); }
+    Lines& operator=(Lines&& o) noexcept {
+      if (this == &o) return *this;
+      Free();
+      n_ = o.n_;
+      if (n_ > 1)
+        many_ = o.many_;
+      else
+        one_ = o.one_;
+      o.n_ = 0;
+      return *this;
+    }
+    Lines& operator=(const std::vector<Line>& v) {
+      Free();
+      if (v.size() > 1) {
+        many_ = new Line[v.size()];
+        std::copy(v.begin(), v.end(), many_);
+      } else if (!v.empty()) {
+        one_ = v.front();
+      }
+      n_ = v.size();
+      return *this;
+    }
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    Line* begin() { return n_ > 1 ? many_ : &one_; }
+    Line* end() { return begin() + n_; }
+    const Line* begin() const { return n_ > 1 ? many_ : &one_; }
+    const Line* end() const { return begin() + n_; }
+    Line& operator[](std::size_t i) { return begin()[i]; }
+    const Line& operator[](std::size_t i) const { return begin()[i]; }
+    const Line& front() const { return *begin(); }
+    const Line& back() const { return begin()[n_ - 1]; }
+
+   private:
+    void Free() {
+      if (n_ > 1) delete[] many_;
+      n_ = 0;
+    }
+    union {
+      Line one_;
+      Line* many_;
+    };
+    std::size_t n_ = 0;
+  };
+  Lines lines;
   double height = 0;                    // shaped or estimated, with the room above and below
   double top = 0;                       // y of its first line once placed
+
+  // What it shows: one character for each text index.
+  QString text() const;
+  int textSize() const { return static_cast<int>(wide_ ? text_.size() / 2 : text_.size()); }
+  void SetText(const QString& text);
+
+  // The rare parts (empty ones where it has none).
+  const std::vector<int>& index() const { return rare_ ? rare_->index : None().index; }
+  const std::vector<InlinePicture>& pictures() const { return rare_ ? rare_->pictures : None().pictures; }
+  const std::vector<int>& pageBreaks() const { return rare_ ? rare_->pageBreaks : None().pageBreaks; }
+  const std::vector<std::pair<int, std::uint32_t>>& noteRefs() const {
+    return rare_ ? rare_->noteRefs : None().noteRefs;
+  }
+  const QString& label() const { return rare_ ? rare_->label : None().label; }
+  double hanging() const { return rare_ ? rare_->hanging : 0; }
+  QTextLayout* labelShaped() const { return rare_ ? rare_->labelShaped.get() : nullptr; }
+  const QList<QTextOption::Tab>& tabs() const { return rare_ ? rare_->tabs : None().tabs; }
+  // The rare parts to write to, made when it has none.
+  Rare& rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+  }
+  // Lets the rare parts go when they hold nothing.
+  void Settle() {
+    if (rare_ && rare_->empty()) rare_.reset();
+  }
+  // Takes over o's list number's shaping (of a paragraph showing the same).
+  void TakeLabelShaping(Paragraph& o);
+
   // Breaks its lines. In sight (glyphs true) its QTextLayout is kept with its glyphs; out of sight only
   // its lines are, and the QTextLayout is made again (without glyphs) when first asked for.
   void Shape(bool glyphs = true);
@@ -160,9 +247,18 @@ struct Paragraph {
 
  private:
   friend class ShapedText;
+  static const Rare& None();
   // Its QTextLayout with lines broken as Shape breaks them (and its list number's), placed from y 0.
   std::unique_ptr<QTextLayout> Lay(bool glyphs, std::vector<Line>* broken) const;
+  // Lets its list number's QTextLayout go.
+  void DropLabel() const {
+    if (rare_) rare_->labelShaped.reset();
+  }
+  std::unique_ptr<Rare> rare_;
+  QByteArray text_;  // a byte a character where all are Latin-1 (most text), else UTF-16
 };
+
+inline ShapedText::operator bool() const { return owner_->shapedDone_; }
 
 struct Cell {
   long start = 0, end = 0;  // [start, end): end after the cell mark
@@ -183,11 +279,20 @@ struct Block {
   std::size_t raw = 0;  // hash of a paragraph's positions and what their formats meant
   std::unique_ptr<Paragraph> paragraph;  // a paragraph block, or
   std::vector<Row> rows;                 // a table's rows
-  int headingRows = 0;                   // its first rows, repeated at the top of each page it goes on to
-  std::vector<double> repeats;           // after placing: the y of each repetition of those
   double top = 0, bottom = 0;            // after placing
+  int headingRows = 0;                   // its first rows, repeated at the top of each page it goes on to
   int firstPage = 0, lastPage = 0;
   int section = 0;  // of the main text: the section it is in (a section break ends a block)
+  // After placing: the y of each repetition of its heading rows.
+  const std::vector<double>& repeats() const {
+    static const std::vector<double> none;
+    return repeats_ ? *repeats_ : none;
+  }
+  void ClearRepeats() { repeats_.reset(); }
+  void AddRepeat(double y) {
+    if (!repeats_) repeats_ = std::make_unique<std::vector<double>>();
+    repeats_->push_back(y);
+  }
   bool shaped() const;
   void Shape(bool glyphs = true);
   template <typename F>
@@ -197,6 +302,9 @@ struct Block {
       for (Cell& c : r.cells)
         for (auto& p : c.paragraphs) f(*p);
   }
+
+ private:
+  std::unique_ptr<std::vector<double>> repeats_;  // tables' only
 };
 
 // A footnote as laid out: its story's blocks in the main text's column, placed from y 0, and where

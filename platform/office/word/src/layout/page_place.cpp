@@ -208,7 +208,7 @@ class Placer {
       b.firstPage = PageOf(b.top);
     } else {
       b.top = -1;
-      b.repeats.clear();
+      b.ClearRepeats();
       const int heading = b.headingRows < static_cast<int>(b.rows.size()) ? b.headingRows : 0;
       double headingHeight = 0;
       for (std::size_t i = 0; i < b.rows.size(); ++i) {
@@ -218,12 +218,12 @@ class Placer {
         std::vector<std::uint32_t> ids;
         double notes = 0;
         for (const Cell& c : r.cells)
-          for (const auto& p : c.paragraphs) notes += NotesIn(*p, 0, static_cast<int>(p->text.size()) + 1, &ids);
+          for (const auto& p : c.paragraphs) notes += NotesIn(*p, 0, p->textSize() + 1, &ids);
         const int was = page_;
         Fit(h + WithSeparator(notes));
         // on a page the table goes on to, its heading rows again first
         if (page_ != was && static_cast<int>(i) >= heading && heading > 0) {
-          b.repeats.push_back(y_);
+          b.AddRepeat(y_);
           y_ += headingHeight;
           Fit(h + WithSeparator(notes));
         }
@@ -280,7 +280,7 @@ class Placer {
   double NotesIn(const layout::Paragraph& p, int from, int to, std::vector<std::uint32_t>* ids = nullptr) const {
     if (!foot_ || !pages_) return 0;
     double h = 0;
-    for (const auto& [at, id] : p.noteRefs)
+    for (const auto& [at, id] : p.noteRefs())
       if (at >= from && at < to)
         if (auto it = foot_->heights.find(id); it != foot_->heights.end()) {
           h += it->second;
@@ -359,8 +359,7 @@ class Placer {
     std::vector<int> starts;
     double lines = 0;
     for (const auto& line : p.lines) lines += line.height;
-    if (KeptWhole(p, lines + WithSeparator(NotesIn(p, 0, static_cast<int>(p.text.size()) + 1)), keep, chained))
-      starts.push_back(0);
+    if (KeptWhole(p, lines + WithSeparator(NotesIn(p, 0, p.textSize() + 1)), keep, chained)) starts.push_back(0);
     for (int attempt = 0;; ++attempt) {
       const Mark mark = Save();
       const int again = PlaceLines(p, starts);
@@ -382,7 +381,7 @@ class Placer {
     for (int i = 0; i < n; ++i) {
       const layout::Paragraph::Line& line = p.lines[static_cast<std::size_t>(i)];
       bool pageBreak = false;
-      while (nextBreak < p.pageBreaks.size() && p.pageBreaks[nextBreak] < line.start) {
+      while (nextBreak < p.pageBreaks().size() && p.pageBreaks()[nextBreak] < line.start) {
         ++nextBreak;
         pageBreak = true;
       }
@@ -410,7 +409,7 @@ class Placer {
     // too few at the top of its last page: lines of the page before go with them
     if (n - ranOn.back() < p.widows) {
       const int at = n - p.widows;
-      const int least = ranOn.size() > 1 ? ranOn[ranOn.size() - 2] + 1 : atTop ? 1 : std::max(1, p.orphans);
+      const int least = ranOn.size() > 1 ? ranOn[ranOn.size() - 2] + 1 : atTop ? 1 : std::max<int>(1, p.orphans);
       if (at >= least) return at;
       if (ranOn.size() == 1 && !atTop) return 0;
     }
@@ -453,9 +452,9 @@ std::atomic<long> keptLayouts{0};
 }
 
 ShapedText& ShapedText::operator=(ShapedText&& o) noexcept {
-  done_ = o.done_;
+  owner_->shapedDone_ = o.owner_->shapedDone_;
   Hold(std::move(o.layout_));
-  o.done_ = false;
+  o.owner_->shapedDone_ = false;
   return *this;
 }
 
@@ -468,17 +467,17 @@ void ShapedText::Hold(std::unique_ptr<QTextLayout> layout) const {
 
 void ShapedText::Drop() {
   Hold(nullptr);
-  owner_->labelShaped.reset();
+  owner_->DropLabel();
 }
 
 long ShapedText::Kept() { return keptLayouts; }
 
 QTextLayout* ShapedText::get() const {
-  if (!done_) return nullptr;
+  if (!owner_->shapedDone_) return nullptr;
   if (!layout_) {
     // made again without glyphs, its lines where they were placed
     Hold(owner_->Lay(false, nullptr));
-    const std::vector<Paragraph::Line>& lines = owner_->lines;
+    const Paragraph::Lines& lines = owner_->lines;
     for (int i = 0; i < layout_->lineCount() && i < static_cast<int>(lines.size()); ++i) {
       QTextLine line = layout_->lineAt(i);
       line.setPosition(QPointF(line.position().x(), lines[static_cast<std::size_t>(i)].y));
@@ -487,7 +486,18 @@ QTextLayout* ShapedText::get() const {
   return layout_.get();
 }
 
+QString Paragraph::text() const {
+  if (wide_) return QString(reinterpret_cast<const QChar*>(text_.constData()), text_.size() / 2);
+  return QString::fromLatin1(text_);
+}
+
+void Paragraph::SetText(const QString& text) {
+  wide_ = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
+  text_ = wide_ ? QByteArray(reinterpret_cast<const char*>(text.constData()), text.size() * 2) : text.toLatin1();
+}
+
 std::unique_ptr<QTextLayout> Paragraph::Lay(bool glyphs, std::vector<Line>* broken) const {
+  const QString text = this->text();
   QFont base;
   if (!formats.isEmpty()) base = formats.back().format.font();
   auto shaped = std::make_unique<QTextLayout>(text, base);
@@ -496,7 +506,7 @@ std::unique_ptr<QTextLayout> Paragraph::Lay(bool glyphs, std::vector<Line>* brok
   opt.setUseDesignMetrics(true);
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   opt.setTabStopDistance(48);
-  if (!tabs.isEmpty()) opt.setTabs(tabs);
+  if (!tabs().isEmpty()) opt.setTabs(tabs());
   switch (alignment) {
     case wdAlignParagraphLeft: opt.setAlignment(Qt::AlignLeft); break;
     case wdAlignParagraphCenter: opt.setAlignment(Qt::AlignHCenter); break;
@@ -513,15 +523,16 @@ std::unique_ptr<QTextLayout> Paragraph::Lay(bool glyphs, std::vector<Line>* brok
   shaped->setCacheEnabled(glyphs);
   // the list number left of the first line; the line starts after it when it is wider than the room
   double shift = 0;
-  labelShaped.reset();
-  if (!label.isEmpty()) {
-    labelShaped = std::make_unique<QTextLayout>(label, formats.isEmpty() ? base : formats.front().format.font());
-    labelShaped->beginLayout();
-    QTextLine l = labelShaped->createLine();
+  DropLabel();
+  if (!label().isEmpty()) {
+    auto& number = rare_->labelShaped;
+    number = std::make_unique<QTextLayout>(label(), formats.isEmpty() ? base : formats.front().format.font());
+    number->beginLayout();
+    QTextLine l = number->createLine();
     l.setLineWidth(100000);
     l.setPosition(QPointF(0, 0));
-    labelShaped->endLayout();
-    shift = std::max(0.0, l.naturalTextWidth() + 6 - hanging);
+    number->endLayout();
+    shift = std::max(0.0, l.naturalTextWidth() + 6 - hanging());
   }
   shaped->beginLayout();
   double y = 0;
@@ -547,13 +558,13 @@ void Paragraph::Shape(bool glyphs) {
   double y = 0;
   for (const Line& l : broken) y += l.height;
   height = spaceBefore + y + spaceAfter;
-  lines = std::move(broken);
-  shaped.done_ = true;
+  lines = broken;
+  shapedDone_ = true;
   // out of sight: only the lines are kept
   if (glyphs)
     shaped.Hold(std::move(made));
   else
-    labelShaped.reset();
+    DropLabel();
 }
 
 // A line's height as its paragraph's spacing says, from the pitch of the tallest font on it (a
@@ -592,13 +603,26 @@ std::pair<double, double> Paragraph::Spaced(const QTextLine& line) const {
 }
 
 double Paragraph::Estimate() const {
-  const double lines = std::max(1.0, std::ceil(text.size() * 7.0 / std::max(width, 8.0)));
+  const double lines = std::max(1.0, std::ceil(textSize() * 7.0 / std::max(width, 8.0)));
   const QVariant pitch = formats.isEmpty() ? QVariant() : formats.back().format.property(kPitchProperty);
   const double line = pitch.isValid() ? pitch.toDouble() : 18;
   return spaceBefore + lines * line + spaceAfter;
 }
 
+const Paragraph::Rare& Paragraph::None() {
+  static const Rare none;
+  return none;
+}
+
+void Paragraph::TakeLabelShaping(Paragraph& o) {
+  if (o.rare_ && o.rare_->labelShaped)
+    rare().labelShaped = std::move(o.rare_->labelShaped);
+  else
+    DropLabel();
+}
+
 long Paragraph::PositionAt(int textIndex) const {
+  const std::vector<int>& index = this->index();
   if (index.empty()) return std::min(start + std::max(0, textIndex), end);
   for (std::size_t i = 0; i + 1 < index.size(); ++i)
     if (index[i] >= textIndex) return start + static_cast<long>(i);
@@ -607,6 +631,7 @@ long Paragraph::PositionAt(int textIndex) const {
 
 int Paragraph::IndexOf(long pos) const {
   pos = std::clamp(pos, start, end + 1);
+  const std::vector<int>& index = this->index();
   if (index.empty()) return static_cast<int>(pos - start);
   return index[static_cast<std::size_t>(pos - start)];
 }

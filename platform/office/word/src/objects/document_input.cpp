@@ -22,7 +22,7 @@ namespace {
 
 // The line of a paragraph holding a text index.
 QTextLine LineAt(const Paragraph& p, long pos) {
-  const int at = std::min(p.IndexOf(pos), static_cast<int>(p.text.size()) - 1);
+  const int at = std::min(p.IndexOf(pos), p.textSize() - 1);
   return p.shaped->lineForTextPosition(std::max(at, 0));
 }
 
@@ -162,7 +162,7 @@ long DocumentWidget::lineEdge(long pos, bool end) const {
   if (!line.isValid()) return pos;
   if (!end) return std::max(p->start, p->PositionAt(line.textStart()));
   const int last = line.textStart() + line.textLength();
-  if (last >= p->text.size()) return p->end;  // the paragraph's last line: before its mark
+  if (last >= p->textSize()) return p->end;  // the paragraph's last line: before its mark
   // before the space the line broke at
   return std::max(p->start, p->PositionAt(last) - 1);
 }

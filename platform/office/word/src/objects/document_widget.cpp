@@ -47,12 +47,12 @@ void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph&
   // a picture selected alone is framed, not highlighted
   const Paragraph::InlinePicture* framed = nullptr;
   if (p.story == kMainStory && m.end == m.start + 1)
-    for (const Paragraph::InlinePicture& pic : p.pictures)
+    for (const Paragraph::InlinePicture& pic : p.pictures())
       if (p.start + pic.offset == m.start) framed = &pic;
   QList<QTextLayout::FormatRange> marked;
   if (p.story == kMainStory && !framed && m.end > m.start && m.start <= p.end && m.end > p.start) {
     const int a = p.IndexOf(std::max(m.start, p.start));
-    const int b = m.end > p.end ? static_cast<int>(p.text.size()) : p.IndexOf(m.end);
+    const int b = m.end > p.end ? p.textSize() : p.IndexOf(m.end);
     QTextCharFormat f;
     f.setBackground(m.highlight);
     f.setForeground(m.highlightedText);
@@ -60,13 +60,13 @@ void DrawParagraph(QPainter& painter, const PageLayout& layout, const Paragraph&
   }
   QTextLayout* shaped = p.shaped.get();  // made again, its list number's too, when dropped out of sight
   shaped->draw(&painter, QPointF(0, 0), marked);
-  if (p.labelShaped && shaped->lineCount() > 0 && p.labelShaped->lineCount() > 0) {
-    const QTextLine first = shaped->lineAt(0), number = p.labelShaped->lineAt(0);
-    p.labelShaped->draw(&painter, QPointF(p.x - p.hanging, first.y() + first.ascent() - number.ascent()));
+  if (QTextLayout* label = p.labelShaped(); label && shaped->lineCount() > 0 && label->lineCount() > 0) {
+    const QTextLine first = shaped->lineAt(0), number = label->lineAt(0);
+    label->draw(&painter, QPointF(p.x - p.hanging(), first.y() + first.ascent() - number.ascent()));
   }
   if (m.caret && p.story == kMainStory && m.start >= 0 && m.start == m.end && m.start >= p.start && m.start <= p.end)
     shaped->drawCursor(&painter, QPointF(0, 0), p.IndexOf(m.start), 1);
-  for (const Paragraph::InlinePicture& pic : p.pictures) {
+  for (const Paragraph::InlinePicture& pic : p.pictures()) {
     const QRectF box = PictureRect(p, pic);
     if (box.isEmpty()) continue;
     const QImage& img = layout.PictureImage(pic.id);
@@ -102,7 +102,7 @@ void DrawBlock(QPainter& painter, const PageLayout& layout, const Block& b, cons
   painter.save();
   rows(b.rows.size(), m);
   // the heading rows again at the top of each page the table goes on to
-  for (double top : b.repeats) {
+  for (double top : b.repeats()) {
     painter.save();
     painter.translate(0, top - b.rows.front().top);
     rows(static_cast<std::size_t>(b.headingRows), Marked{});
@@ -377,7 +377,7 @@ QRect DocumentWidget::CaretRect(long pos) const {
   const Paragraph* p = layout_->ParagraphOf(pos);
   if (!p || !p->shaped) return {};
   const int at = p->IndexOf(pos);
-  QTextLine line = p->shaped->lineForTextPosition(std::min(at, static_cast<int>(p->text.size()) - 1));
+  QTextLine line = p->shaped->lineForTextPosition(std::min(at, p->textSize() - 1));
   if (!line.isValid()) return {};
   const double x = origin() + p->x + line.cursorToX(at);
   // the line's room as spaced, not the box of its font's glyphs
@@ -454,7 +454,7 @@ void DocumentWidget::ScrollTo(long pos) {
     p = layout_->ParagraphOf(pos);
     double top = p->top, bottom = p->top + 20;
     if (p->shaped) {
-      const int at = std::min(p->IndexOf(pos), static_cast<int>(p->text.size()) - 1);
+      const int at = std::min(p->IndexOf(pos), p->textSize() - 1);
       QTextLine line = p->shaped->lineForTextPosition(at);
       if (line.isValid()) {
         top = line.y();

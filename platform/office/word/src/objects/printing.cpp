@@ -29,8 +29,8 @@ std::shared_ptr<layout::PageLayout> PrintLayout(const DocContext& ctx) {
 // The page (1-based) a main-text position is drawn on.
 int PageOfPosition(const layout::PageLayout& l, long pos) {
   // the page its line is on (a paragraph may run over pages, or break them)
-  if (const layout::Paragraph* p = l.ParagraphOf(pos); p && p->shaped && !p->text.isEmpty()) {
-    QTextLine line = p->shaped->lineForTextPosition(std::min(p->IndexOf(pos), static_cast<int>(p->text.size()) - 1));
+  if (const layout::Paragraph* p = l.ParagraphOf(pos); p && p->shaped && p->textSize() > 0) {
+    QTextLine line = p->shaped->lineForTextPosition(std::min(p->IndexOf(pos), p->textSize() - 1));
     if (line.isValid())
       for (int i = l.pageCount() - 1; i >= 0; --i)
         if (l.page(i).top <= line.y() + line.height() / 2) return i + 1;
