@@ -16,12 +16,12 @@
 namespace {
 
 using desktop::Box;
+using desktop::ControlBox;
 using desktop::Desk;
 using desktop::FormDriver;
-using desktop::XWindow;
-using desktop::ControlBox;
 using desktop::NewAuditProgram;
 using desktop::RunningWord;
+using desktop::XWindow;
 
 // Where a range of the main text is drawn (Window.GetPoint), once it is; an empty box when it is not.
 Box RangeBox(const com::Object& doc, long start, long end) {
