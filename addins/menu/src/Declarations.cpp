@@ -12,7 +12,7 @@ std::string GetPracticeAidProgId(bool bWord) {
 }
 
 std::string GetTickmarkProgId(bool bWord) {
-  return bWord ? "KZMTickmarks.KZMWordTickmarksToolbar" : "KZMTickmarks.KZMExcelTickmarkToolbar";
+  return bWord ? interfaces::TickmarkConnection::kWordProgID : interfaces::TickmarkConnection::kExcelProgID;
 }
 
 }  // namespace Declarations

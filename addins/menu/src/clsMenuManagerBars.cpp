@@ -6,6 +6,7 @@
 #include "menu/clsMenuManager.h"
 #include "office/office_constants.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "vb/quietly.h"
 
 using namespace AddInMisc;
@@ -309,7 +310,7 @@ bool clsMenuManager::IsTickmarkToolbarShown() {
     com::Object tickmarks =
         basBranding::objGetCOMAddins(m_objAppInstance, Declarations::GetTickmarkProgId(IsWordHost()));
     if (tickmarks.IsNothing()) return false;
-    return tickmarks.Get("CTickmarkToolbar").ToObject().Get("Visible").ToBool();
+    return tickmarks.Get(interfaces::TickmarkConnection::CTickmarkToolbar.name).ToObject().Get("Visible").ToBool();
   } catch (const vb::Error&) {
     return false;
   }

@@ -4,6 +4,7 @@
 #include "menu/clsMenuManager.h"
 #include "office/office_constants.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "vb/quietly.h"
 #include "vb/strings.h"
 
@@ -121,8 +122,12 @@ void clsMenuManager::UpdateMenu(std::string& companyClicked) {
     entry(tickTag, [&](const com::Object& c) {
       com::Object tickmarks;
       Quietly([&] { tickmarks = basBranding::objGetCOMAddins(app, Declarations::GetTickmarkProgId(word)); });
-      if (tickmarks.IsNothing()) c.Let("Enabled", false);
-      else c.Let("State", Pressed(tickmarks.Get("CTickmarkToolbar").ToObject().Get("Visible").ToBool()));
+      if (tickmarks.IsNothing()) {
+        c.Let("Enabled", false);
+      } else {
+        com::Object toolbar = tickmarks.Get(interfaces::TickmarkConnection::CTickmarkToolbar.name).ToObject();
+        c.Let("State", Pressed(toolbar.Get("Visible").ToBool()));
+      }
     });
   }
   // rule 14

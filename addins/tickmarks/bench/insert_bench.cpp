@@ -8,6 +8,7 @@
 
 #include "com/com.h"
 #include "e2e/harness.h"
+#include "shared/interfaces.h"
 #include "testing/temp_prefix.h"
 #include "testing/timed_run.h"
 #include "ui/app.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using testing_support::WallSeconds;
+namespace Connection = interfaces::TickmarkConnection;
 
 void Report(const char* host, int n, double tickmarks, double alone) {
   std::printf("%s: %d tickmarks %.3f s, %d pictures through the host alone %.3f s, ratio %.2f\n", host, n, tickmarks, n,
@@ -31,8 +33,15 @@ int main(int argc, char** argv) {
   const std::string picture = "C:\\Program Files\\Common Files\\KZM\\AddIns\\Images\\Tickmark4.gif";
   {
     com::Object excel = com::CreateObject("Excel.Application");
-    excel.Get("COMAddIns").ToObject().Call("Item", "KZMTickmarks.KZMExcelTickmarkToolbar").ToObject().Get("Object")
-        .ToObject().Get("CTickmarkToolbar").ToObject().Let("Visible", true);
+    excel.Get("COMAddIns")
+        .ToObject()
+        .Call("Item", Connection::kExcelProgID)
+        .ToObject()
+        .Get("Object")
+        .ToObject()
+        .Get(Connection::CTickmarkToolbar.name)
+        .ToObject()
+        .Let("Visible", true);
     excel.Get("Workbooks").ToObject().Call("Add");
     com::Object actions = excel.Get("KitraUserActions").ToObject();
     com::Object sheet = excel.Get("ActiveSheet").ToObject();
@@ -49,8 +58,15 @@ int main(int argc, char** argv) {
   }
   {
     com::Object word = com::CreateObject("Word.Application");
-    word.Get("COMAddIns").ToObject().Call("Item", "KZMTickmarks.KZMWordTickmarksToolbar").ToObject().Get("Object")
-        .ToObject().Get("CTickmarkToolbar").ToObject().Let("Visible", true);
+    word.Get("COMAddIns")
+        .ToObject()
+        .Call("Item", Connection::kWordProgID)
+        .ToObject()
+        .Get("Object")
+        .ToObject()
+        .Get(Connection::CTickmarkToolbar.name)
+        .ToObject()
+        .Let("Visible", true);
     com::Object doc = word.Get("Documents").ToObject().Call("Add").ToObject();
     com::Object actions = word.Get("KitraUserActions").ToObject();
     double tickmarks = WallSeconds([&] {

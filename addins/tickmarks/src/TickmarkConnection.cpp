@@ -3,6 +3,7 @@
 #include "CTickmarkToolbar.h"
 #include "modSharedCode.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "shared/officeaddin.h"
 
 using namespace modSharedCode;
@@ -11,16 +12,24 @@ TickmarkConnection::TickmarkConnection(std::string className, int hostType)
     : DispatchBase(std::move(className)), hostType_(hostType) {
   using com::Args;
   using com::Variant;
+  namespace I = interfaces::TickmarkConnection;
+  // the host's add-in calls first, at slots 1 to 5, then the interface's members from slot 6
   OfficeAddIns::AddConnectionCalls(
-      *this, {.onConnection = [this](const com::Object& app, long, const com::Object& inst) { OnConnection(app, inst); },
-              .onDisconnection = [this] { OnDisconnection(); },
-              .onStartupComplete = {},
-              .onBeginShutdown = [this] { OnBeginShutdown(); }});
-  AddProperty("CTickmarkToolbar", [this](Args&) { return m_TickmarkToolbar; });
-  AddMethod("SetCompanyID", [](Args& a) {
-    basBranding::SetCompanyID(a.String(0));
-    return Variant();
-  }, {"sCompanyID As String"});
+      *this,
+      {.onConnection = [this](const com::Object& app, long, const com::Object& inst) { OnConnection(app, inst); },
+       .onDisconnection = [this] { OnDisconnection(); },
+       .onStartupComplete = {},
+       .onBeginShutdown = [this] { OnBeginShutdown(); }},
+      1);
+  com::Implement(*this, hostType == kHostExcel ? I::kExcelInterface : I::kWordInterface,
+                 {
+                     {I::CTickmarkToolbar, [this](Args&) { return m_TickmarkToolbar; }},
+                     {I::SetCompanyID,
+                      [](Args& a) {
+                        basBranding::SetCompanyID(a.String(0));
+                        return Variant();
+                      }},
+                 });
 }
 
 void TickmarkConnection::OnConnection(const com::Object& application, const com::Object& addInInst) {

@@ -6,19 +6,22 @@
 #include "KZMExcelTickmarkToolbar.h"
 #include "KZMWordTickmarksToolbar.h"
 #include "com/server.h"
+#include "shared/interfaces.h"
 #include "shared/officeaddin.h"
 
 namespace {
 
+namespace Connection = interfaces::TickmarkConnection;
+
 const OfficeAddIns::Entry kOfficeAddIns[] = {
-    {"Word", "KZMTickmarks.KZMWordTickmarksToolbar", "KZM Tickmarks", "KZM Tickmarks COM Add-in for Microsoft Word"},
-    {"Excel", "KZMTickmarks.KZMExcelTickmarkToolbar", "KZM Tickmarks", "KZM Tickmarks COM Add-in for Microsoft Excel"},
+    {"Word", Connection::kWordProgID, "KZM Tickmarks", "KZM Tickmarks COM Add-in for Microsoft Word"},
+    {"Excel", Connection::kExcelProgID, "KZM Tickmarks", "KZM Tickmarks COM Add-in for Microsoft Excel"},
 };
 
 com::InprocModule& Module() {
   static com::InprocModule m({
-      com::ClassOf<KZMWordTickmarksToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7101}", "KZMTickmarks.KZMWordTickmarksToolbar"),
-      com::ClassOf<KZMExcelTickmarkToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7102}", "KZMTickmarks.KZMExcelTickmarkToolbar"),
+      com::ClassOf<KZMWordTickmarksToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7101}", Connection::kWordProgID),
+      com::ClassOf<KZMExcelTickmarkToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7102}", Connection::kExcelProgID),
       com::ClassOf<CTickmarkToolbar>("{7A3C2E10-5B1D-4C60-9E21-0000000F7103}", "KZMTickmarks.CTickmarkToolbar"),
       com::ClassOf<CTickmark>("{7A3C2E10-5B1D-4C60-9E21-0000000F7105}", "KZMTickmarks.CTickmark"),
       com::ClassOf<CGUID>("{7A3C2E10-5B1D-4C60-9E21-0000000F7108}", "KZMTickmarks.CGUID"),

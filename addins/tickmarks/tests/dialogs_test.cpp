@@ -22,7 +22,7 @@ class Dialogs : public TickmarkMachine {
     return Bar(app).Get("Controls").ToObject().Call("Item", index).ToObject();
   }
   static com::Object Toolbar(const com::Object& app, const char* progId) {
-    return AddInObject(app, progId).Get("CTickmarkToolbar").ToObject();
+    return AddInObject(app, progId).Get(Connection::CTickmarkToolbar.name).ToObject();
   }
 };
 

@@ -61,7 +61,7 @@ TEST_F(Hosts, BothHostsLoadTheAddInAndBuildTheBarFromTheDefaultConfiguration) {
     SCOPED_TRACE(h.progId);
     com::Object addIn = AddInObject(h.app, h.progId);
     ASSERT_FALSE(addIn.IsNothing());
-    com::Object toolbar = addIn.Get("CTickmarkToolbar").ToObject();
+    com::Object toolbar = addIn.Get(Connection::CTickmarkToolbar.name).ToObject();
     EXPECT_FALSE(toolbar.Get("Visible").ToBool());
     com::Object bar = Bar(h.app);
     EXPECT_EQ(1, bar.Get("Protection").ToLong());
@@ -105,7 +105,7 @@ TEST_F(Hosts, BothHostsLoadTheAddInAndBuildTheBarFromTheDefaultConfiguration) {
   EXPECT_TRUE(word.Get("NormalTemplate").ToObject().Get("Saved").ToBool());
 
   // the bar deleted: Visible reads False
-  com::Object wordToolbar = AddInObject(word, kWordProgId).Get("CTickmarkToolbar").ToObject();
+  com::Object wordToolbar = AddInObject(word, kWordProgId).Get(Connection::CTickmarkToolbar.name).ToObject();
   Bar(word).Call("Delete");
   EXPECT_FALSE(wordToolbar.Get("Visible").ToBool());
 }

@@ -19,7 +19,7 @@ class Placement : public TickmarkMachine {
     return app.Get("KitraUserActions").ToObject().Call("ClickControl", "Kitra Tickmarks", caption).ToBool();
   }
   static com::Object Toolbar(const com::Object& app, const char* progId) {
-    return AddInObject(app, progId).Get("CTickmarkToolbar").ToObject();
+    return AddInObject(app, progId).Get(Connection::CTickmarkToolbar.name).ToObject();
   }
   static std::vector<std::string> Names(const com::Object& owner) {
     std::vector<std::string> out;

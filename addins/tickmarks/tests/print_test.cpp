@@ -36,7 +36,7 @@ int Darkest(const QImage& image, const QRect& area) {
 
 TEST_F(WorkPaperPrint, ThePrintAreaPrintsWithItsTickmarkAndNothingOutsideIt) {
   com::Object excel = App(Host::Excel);
-  AddInObject(excel, kExcelProgId).Get("CTickmarkToolbar").ToObject().Let("Visible", true);
+  AddInObject(excel, kExcelProgId).Get(Connection::CTickmarkToolbar.name).ToObject().Let("Visible", true);
   com::Object book = excel.Get("Workbooks").ToObject().Call("Add").ToObject();
   com::Object sheet = excel.Get("ActiveSheet").ToObject();
   auto cell = [&](const char* a) { return sheet.Call("Range", a).ToObject(); };

@@ -10,6 +10,7 @@
 
 #include "com/com.h"
 #include "host_machine.h"
+#include "shared/interfaces.h"
 #include "win/clipboard.h"
 #include "win/files.h"
 #include "win/oldfile.h"
@@ -18,8 +19,9 @@
 
 namespace tickmarks_test {
 
-constexpr const char* kWordProgId = "KZMTickmarks.KZMWordTickmarksToolbar";
-constexpr const char* kExcelProgId = "KZMTickmarks.KZMExcelTickmarkToolbar";
+namespace Connection = interfaces::TickmarkConnection;
+constexpr const char* kWordProgId = Connection::kWordProgID;
+constexpr const char* kExcelProgId = Connection::kExcelProgID;
 
 class TickmarkMachine : public office_test::HostMachine {
  protected:

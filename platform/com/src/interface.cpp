@@ -29,7 +29,7 @@ const Member* Interface::Find(std::string_view memberName) const {
 
 DispId Interface::SlotOf(const Member& member) const {
   for (std::size_t i = 0; i < members.size(); ++i)
-    if (members[i].name == member.name) return static_cast<DispId>(i + 1);
+    if (members[i].name == member.name) return firstSlot + static_cast<DispId>(i);
   return DISPID_UNKNOWN;
 }
 
@@ -44,16 +44,20 @@ void Implement(DispatchBase& object, const Interface& interface, std::vector<Han
     for (const Handler& h : handlers)
       if (h.member.name == m.name) handler = &h;
     if (!handler) throw std::logic_error(where + std::string(m.name) + " has no handler");
-    const DispId slot = static_cast<DispId>(i + 1);
+    const DispId slot = interface.firstSlot + static_cast<DispId>(i);
     const bool property = m.kind == MemberKind::Property || m.kind == MemberKind::PropertyByRef;
     if (property && (!handler->fn || !handler->put))
       throw std::logic_error(where + std::string(m.name) + " is a property: its handler needs a get and a put");
-    if (!property && handler->put)
+    if (m.kind == MemberKind::ReadOnlyProperty && (!handler->fn || handler->put))
+      throw std::logic_error(where + std::string(m.name) + " is a read-only property: its handler is its get alone");
+    if (!property && m.kind != MemberKind::ReadOnlyProperty && handler->put)
       throw std::logic_error(where + std::string(m.name) + " is a method: its handler takes no put");
     if (m.kind == MemberKind::Property)
       object.AddProperty(std::string(m.name), handler->fn, handler->put, {}, m.Params(), slot);
     else if (m.kind == MemberKind::PropertyByRef)
       object.AddProperty(std::string(m.name), handler->fn, {}, handler->put, m.Params(), slot);
+    else if (m.kind == MemberKind::ReadOnlyProperty)
+      object.AddProperty(std::string(m.name), handler->fn, {}, {}, m.Params(), slot);
     else
       object.AddMethod(std::string(m.name), handler->fn, m.Params(), slot);
     // A name that differs from an earlier one only in letter case reaches that earlier member.

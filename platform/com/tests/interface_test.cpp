@@ -22,6 +22,18 @@ inline constexpr com::Member Owner{"Owner", MemberKind::PropertyByRef};
 inline constexpr com::Member kMembers[] = {Step, Reset, Subtract, Owner, Total};
 inline constexpr com::Interface kCounter{"Test._Counter", kMembers};
 
+// Members after three that the class registers itself, as an add-in's follow its host's calls.
+inline constexpr com::Member Label{"Label", MemberKind::ReadOnlyProperty};
+inline constexpr com::Member Rename{"Rename", MemberKind::Sub, "sLabel As String"};
+inline constexpr com::Member kLabelMembers[] = {Label, Rename};
+inline constexpr com::Interface kLabelled{"Test._Labelled", kLabelMembers, 4};
+
+// Registers members named Own1, Own2, ... at the class's next free slots.
+void AddOwnMembers(com::DispatchBase& object, int count) {
+  for (int i = 1; i <= count; ++i)
+    object.AddMethod("Own" + std::to_string(i), [i](com::Args&) { return com::Variant(i); });
+}
+
 class Counter : public com::DispatchBase {
  public:
   Counter() : DispatchBase("Counter") {
@@ -81,6 +93,41 @@ TEST(Interface, AServerAnswersEveryMemberAtItsSlotWithItsParameterNames) {
   EXPECT_EQ(438, ErrorOf([&] { o.Let(Owner.name, 5); }));
 }
 
+TEST(Interface, MembersFromALaterSlotFollowTheClassesOwnAndAReadOnlyPropertyIsNotAssigned) {
+  auto object = std::make_shared<com::DispatchBase>("Labelled");
+  AddOwnMembers(*object, 3);
+  std::string label = "first";
+  com::Implement(*object, kLabelled,
+                 {{Rename,
+                   [&label](com::Args& a) {
+                     label = a.String(0);
+                     return com::Variant();
+                   }},
+                  {Label, [&label](com::Args&) { return com::Variant(label); }}});
+  com::Object o(object);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(i, object->GetIDOfName("Own" + std::to_string(i)));
+    EXPECT_EQ(i, o.Call("Own" + std::to_string(i)).ToLong());
+  }
+  const struct {
+    const com::Member& member;
+    com::DispId slot;
+  } slots[] = {{Label, 4}, {Rename, 5}};
+  for (const auto& c : slots) {
+    EXPECT_EQ(c.slot, kLabelled.SlotOf(c.member)) << c.member.name;
+    EXPECT_EQ(c.slot, object->GetIDOfName(c.member.name)) << c.member.name;
+  }
+  EXPECT_EQ(com::DISPID_UNKNOWN, kLabelled.SlotOf(Total));
+  // read as a property or called; assigning it fails as for a property without Let or Set, by Let or
+  // by Set, and leaves it as it was
+  EXPECT_EQ("first", o.Get(Label.name).ToString());
+  o.Call(Rename.name, "second");
+  EXPECT_EQ("second", o.Call(Label.name).ToString());
+  EXPECT_EQ(438, ErrorOf([&] { o.Let(Label.name, "third"); }));
+  EXPECT_EQ(438, ErrorOf([&] { o.Set(Label.name, o); }));
+  EXPECT_EQ("second", o.Get(Label.name).ToString());
+}
+
 TEST(Interface, ATableAndItsServersHandlersMustAgree) {
   static constexpr com::Member ShowTreeHvx{"ShowTreeHvx", MemberKind::Function, "strXML"};
   static constexpr com::Member ShowTreeHVX{"ShowTreeHVX", MemberKind::Sub};
@@ -93,6 +140,7 @@ TEST(Interface, ATableAndItsServersHandlersMustAgree) {
     com::Interface interface;
     std::vector<com::Handler> handlers;
     const char* message;
+    int ownMembers = 0;  // registered by the class before the table's
   } cases[] = {
       {"a member without a handler",
        kCounter,
@@ -123,9 +171,20 @@ TEST(Interface, ATableAndItsServersHandlersMustAgree) {
        {"Test._Clash", clash},
        {{ShowTreeHvx, answer}, {ShowTreeHVX, answer}},
        "Test._Clash.ShowTreeHVX differs from another member only in letter case"},
+      {"a read-only property with a put",
+       kLabelled,
+       {{Label, answer, put}, {Rename, answer}},
+       "Test._Labelled.Label is a read-only property: its handler is its get alone",
+       3},
+      {"a read-only property without its get",
+       kLabelled,
+       {{Label, {}}, {Rename, answer}},
+       "Test._Labelled.Label is a read-only property: its handler is its get alone",
+       3},
   };
   for (Case& c : cases) {
     com::DispatchBase object("Broken");
+    AddOwnMembers(object, c.ownMembers);
     try {
       com::Implement(object, c.interface, c.handlers);
       ADD_FAILURE() << c.what << ": accepted";

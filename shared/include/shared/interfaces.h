@@ -203,4 +203,19 @@ inline constexpr com::Member kMembers[] = {
 inline constexpr com::Interface kInterface{"KZMVLMR._ExcelConnect", kMembers};
 }  // namespace ExcelConnect
 
+// The tickmark add-in's connection objects "KZMTickmarks.KZMWordTickmarksToolbar" and
+// "KZMTickmarks.KZMExcelTickmarkToolbar" (their dual interfaces _KZMWordTickmarksToolbar and
+// _KZMExcelTickmarkToolbar, alike), called by the menu add-in through the host's add-in collection.
+// The host's add-in calls (OnConnection to OnBeginShutdown) hold slots 1 to 5 before these.
+namespace TickmarkConnection {
+inline constexpr const char* kWordProgID = "KZMTickmarks.KZMWordTickmarksToolbar";
+inline constexpr const char* kExcelProgID = "KZMTickmarks.KZMExcelTickmarkToolbar";
+inline constexpr com::Member CTickmarkToolbar{"CTickmarkToolbar", MemberKind::ReadOnlyProperty};
+inline constexpr com::Member SetCompanyID{"SetCompanyID", MemberKind::Sub, "sCompanyID As String"};
+inline constexpr com::Member kMembers[] = {CTickmarkToolbar, SetCompanyID};
+inline constexpr com::DispId kFirstSlot = 6;
+inline constexpr com::Interface kWordInterface{"KZMTickmarks._KZMWordTickmarksToolbar", kMembers, kFirstSlot};
+inline constexpr com::Interface kExcelInterface{"KZMTickmarks._KZMExcelTickmarkToolbar", kMembers, kFirstSlot};
+}  // namespace TickmarkConnection
+
 }  // namespace interfaces

@@ -10,7 +10,10 @@
 //   tree.Call(ShowTreeForCompany.name, com::ByRef(companyID));
 //
 // A property's handler has its get and its put: {WordApp, [this](com::Args&) {...}, [this](com::Args&, const
-// com::Variant& v) {...}}.
+// com::Variant& v) {...}}; a read-only property's has its get alone.
+//
+// Members that follow others the class registers itself (the add-in calls at 1 to 5) start at a later
+// slot: inline constexpr com::Interface kInterface{"_KZMWordTickmarksToolbar", kMembers, 6};
 #pragma once
 #include <span>
 #include <string>
@@ -23,10 +26,11 @@
 namespace com {
 
 enum class MemberKind {
-  Sub,            // a method that returns nothing
-  Function,       // a method that returns a value
-  Property,       // read, and assigned a value (Let)
-  PropertyByRef,  // read, and assigned an object reference (Set)
+  Sub,               // a method that returns nothing
+  Function,          // a method that returns a value
+  Property,          // read, and assigned a value (Let)
+  PropertyByRef,     // read, and assigned an object reference (Set)
+  ReadOnlyProperty,  // read only: assigning it raises 438, as for a property without Let or Set
 };
 
 struct Member {
@@ -44,7 +48,8 @@ struct Member {
 
 struct Interface {
   std::string_view name;
-  std::span<const Member> members;  // in slot order: member i has DISPID i + 1
+  std::span<const Member> members;  // in slot order: member i has DISPID firstSlot + i
+  DispId firstSlot = 1;
 
   // The member of that name, compared without regard to letter case as callers bind; nullptr when
   // the interface has none.
@@ -71,10 +76,11 @@ DispatchBase::MethodFn SubHandler(T* object, void (T::*method)()) {
   };
 }
 
-// Registers every member of the interface on the object in slot order (DISPIDs 1, 2, ...), each with
-// its handler. Throws std::logic_error for a member without a handler, a handler of a member the
-// interface does not declare, a property's handler without its get or put or a method's with a put,
-// or two members whose names differ only in letter case (one member for a caller binding by name).
+// Registers every member of the interface on the object in slot order (DISPIDs firstSlot, firstSlot + 1,
+// ...), each with its handler. Throws std::logic_error for a member without a handler, a handler of a
+// member the interface does not declare, a property's handler without its get or put, a read-only
+// property's or a method's with a put, or two members whose names differ only in letter case (one
+// member for a caller binding by name). The slots from firstSlot on are to be free on the object.
 void Implement(DispatchBase& object, const Interface& interface, std::vector<Handler> handlers);
 
 }  // namespace com
