@@ -75,14 +75,8 @@ void StyleWriter::PatchAlignment(xmlNodePtr style, std::optional<int> alignment)
   for (xmlNodePtr p = style->children; p; p = p->next)
     if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) && xmlStrEqual(p->name, X("paragraph-properties"))) props = p;
   if (!props) {
-    // paragraph properties come before text properties
-    ParagraphProperties(style, alignment);
-    if (style->children && style->last && style->last != style->children && alignment) {
-      xmlNodePtr added = style->last;
-      xmlUnlinkNode(added);
-      xmlAddPrevSibling(style->children, added);
-    }
-    return;
+    if (!alignment) return;
+    props = OwnParagraphProperties(style);
   }
   for (const char* local : {"text-align", "text-align-last"})
     if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(kFo))) xmlRemoveProp(a);
@@ -93,18 +87,20 @@ void StyleWriter::PatchAlignment(xmlNodePtr style, std::optional<int> alignment)
   Set(props, kKz, "alignment", std::to_string(*alignment));
 }
 
-xmlNodePtr StyleWriter::OwnParagraphProperties(xmlNodePtr style) {
-  for (xmlNodePtr p = style->children; p; p = p->next)
-    if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) &&
-        xmlStrEqual(p->name, X("paragraph-properties")))
-      return p;
-  // paragraph properties come before text properties
-  xmlNodePtr props = El(kStyle, "paragraph-properties");
-  if (style->children)
-    xmlAddPrevSibling(style->children, props);
+xmlNodePtr StyleWriter::OwnChild(xmlNodePtr parent, const char* uri, const char* local) {
+  for (xmlNodePtr p = parent->children; p; p = p->next)
+    if (Is(p, uri, local)) return p;
+  xmlNodePtr made = El(uri, local);
+  if (parent->children)
+    xmlAddPrevSibling(parent->children, made);
   else
-    xmlAddChild(style, props);
-  return props;
+    xmlAddChild(parent, made);
+  return made;
+}
+
+// (paragraph properties come before text properties)
+xmlNodePtr StyleWriter::OwnParagraphProperties(xmlNodePtr style) {
+  return OwnChild(style, kStyle, "paragraph-properties");
 }
 
 void StyleWriter::PatchRoom(xmlNodePtr style, const ParaSpacing& room,

@@ -310,14 +310,7 @@ void Writer::PageLayout(xmlNodePtr autos, const std::string& name, const Section
     }
   xmlAddChild(autos, layout);
   Set(layout, kStyle, "name", name);
-  xmlNodePtr props = ChildElement(layout, kStyle, "page-layout-properties");
-  if (!props) {
-    props = El(kStyle, "page-layout-properties");
-    if (layout->children)
-      xmlAddPrevSibling(layout->children, props);
-    else
-      xmlAddChild(layout, props);
-  }
+  xmlNodePtr props = OwnChild(layout, kStyle, "page-layout-properties");
   Set(props, kFo, "page-width", length(sec.pageWidth));
   Set(props, kFo, "page-height", length(sec.pageHeight));
   if (sec.orientation == wdOrientLandscape)
