@@ -155,6 +155,73 @@ TEST(PageRoom, TheBodyStartsBelowTheHeaderAndEndsAboveTheFooter) {
   EXPECT_NE(saved.find("fo:margin-bottom=\"18pt\""), std::string::npos) << saved;
 }
 
+// A page style without a header or footer: the body reaches its margins, as other programs lay it
+// out, however small they are; once text is put in the header (or footer) the page has one, on
+// the pages and in the file saved.
+TEST(PageRoom, AHeaderOrFooterTheFileLacksTakesNoRoomUntilItHasText) {
+  ui::Application();
+  const std::string narrow = R"(<style:page-layout style:name="pm1">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="0.25in" fo:margin-bottom="0.25in"
+    fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout>)";
+  const double margin = 0.25 * 96;
+  for (bool header : {true, false}) {
+    SCOPED_TRACE(header ? "header" : "footer");
+    WordDoc d;
+    d.content().state() = LoadFlatOdf(Odf(narrow, "", Paragraphs(120)))->state();
+    // where the first page's body starts and ends
+    auto body = [](const PageLayout& l) {
+      double bottom = 0;
+      for (const layout::Block& b : l.blocks())
+        if (b.lastPage == 0) bottom = std::max(bottom, b.bottom);
+      return std::pair{l.blocks().front().top - l.page(0).top, bottom - l.page(0).top};
+    };
+    const PageLayout l = LaidOut(d.content());
+    ASSERT_GT(l.pageCount(), 1);
+    const layout::Geometry& g = l.pageGeometry(0);
+    EXPECT_TRUE(l.header(0).empty());
+    EXPECT_DOUBLE_EQ(0, l.footerHeight(0));
+    EXPECT_DOUBLE_EQ(margin, body(l).first);
+    // the last line ends within two lines of the bottom margin
+    EXPECT_LE(body(l).second, g.height - margin + 0.01);
+    EXPECT_GT(body(l).second, g.height - margin - 2 * 16);
+    const std::string saved = SaveFlatOdf(d.content());
+    EXPECT_EQ(std::string::npos, saved.find(header ? "<style:header>" : "<style:footer>")) << saved;
+
+    Headers(d, header).Get("Range").ToObject().Let("Text", "Brismoor and Partners");
+    const PageLayout edited = LaidOut(d.content());
+    const layout::Geometry& e = edited.pageGeometry(0);
+    if (header) {
+      ASSERT_FALSE(edited.header(0).empty());
+      EXPECT_GE(body(edited).first, e.header + edited.header(0).back().bottom - 0.01);
+      EXPECT_LE(body(edited).second, e.height - margin + 0.01);
+    } else {
+      ASSERT_GT(edited.footerHeight(0), 0);
+      EXPECT_DOUBLE_EQ(margin, body(edited).first);
+      EXPECT_LE(body(edited).second, e.height - e.footer - edited.footerHeight(0) + 0.01);
+    }
+    const std::string written = SaveFlatOdf(d.content());
+    EXPECT_NE(std::string::npos, written.find(header ? "<style:header>" : "<style:footer>")) << written;
+    EXPECT_NE(std::string::npos, written.find("Brismoor and Partners")) << written;
+    // read again, it takes the same room
+    const PageLayout again = LaidOut(*LoadFlatOdf(written));
+    EXPECT_EQ(edited.pageCount(), again.pageCount());
+    EXPECT_DOUBLE_EQ(edited.blocks().front().top, again.blocks().front().top);
+  }
+  // the file's own header and footer emptied (as printing without them does) keep their room
+  WordDoc d;
+  d.content().state() = LoadFlatOdf(Odf(narrow,
+                                        "<style:header><text:p>Letterhead</text:p></style:header>"
+                                        "<style:footer><text:p>Page foot</text:p></style:footer>",
+                                        Paragraphs(120)))
+                            ->state();
+  const double had = LaidOut(d.content()).blocks().front().top;
+  for (bool header : {true, false}) Headers(d, header).Get("Range").ToObject().Call("Delete");
+  const PageLayout emptied = LaidOut(d.content());
+  EXPECT_FALSE(emptied.header(0).empty());
+  EXPECT_GT(emptied.footerHeight(0), 0);
+  EXPECT_DOUBLE_EQ(had, emptied.blocks().front().top);
+}
+
 // One 12-point Times line as the font's metrics space it.
 double Pitch() {
   QFont f("Times New Roman");

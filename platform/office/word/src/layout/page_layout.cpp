@@ -711,7 +711,7 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
       if (!HeaderFooterInUse(s.sections[k], type)) continue;
       const auto& shown = s.sections[static_cast<std::size_t>(HeaderFooterSource(s, sec, type))].headersFooters;
       auto it = shown.find(type);
-      if (it == shown.end() || !s.stories.count(it->second)) continue;
+      if (it == shown.end() || !s.stories.count(it->second) || HeaderFooterLeftOut(s, it->second)) continue;
       std::vector<Block> before = std::move(was[{sec, type}]);
       std::vector<Block>& out = sides_[{sec, type}];
       Builder b(content, view, fonts, geometry_);

@@ -216,7 +216,7 @@ void Writer::Sides(xmlNodePtr page, std::size_t k, const std::vector<std::pair<i
     auto added = [&](int other) {
       auto o = shown.find(other);
       if (o == shown.end() || !s_.stories.count(o->second)) return true;
-      return c_.kept && c_.kept->addedStories.count(o->second) && IsEmptyStory(o->second, other);
+      return HeaderFooterLeftOut(s_, o->second);
     };
     bool others = false;
     for (const auto& [other, name] : elements)
@@ -284,15 +284,6 @@ xmlNodePtr Writer::ChildElement(xmlNodePtr parent, const char* uri, const char* 
   for (xmlNodePtr c = parent->children; c; c = c->next)
     if (Is(c, uri, local)) return c;
   return nullptr;
-}
-
-// A header or footer story as the reader makes one: one empty paragraph of its style.
-bool Writer::IsEmptyStory(std::uint32_t id, int type) const {
-  const Story* st = c_.findStory(id);
-  if (!st || st->text.size() != 1) return false;
-  const Element& e = st->text[0];
-  const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
-  return !e.fmt && !e.extra && !e.align && s_.names[e.para] == (header ? "Header" : "Footer");
 }
 
 // A section's page size, orientation and margins (in inches where they are whole halves); the

@@ -292,6 +292,8 @@ struct Story {
   int type = kMainText;
   std::uint32_t owner = 0;  // section index of a header/footer, note id of a note
   StoryText text;
+  // A header or footer the reader made where the file had none (see HeaderFooterLeftOut).
+  bool added = false;
 };
 
 enum StyleType : int {
