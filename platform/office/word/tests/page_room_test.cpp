@@ -980,6 +980,68 @@ TEST(PageRoom, AParagraphNamingAPageStyleStartsASectionInIt) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// Small capitals: lower-case letters drawn as smaller capitals, the lines broken where LibreOffice
+// breaks them.
+TEST(PageRoom, SmallCapitalsAreDrawnAsCapitalsAndBreakLinesAsOtherProgramsDo) {
+  ui::Application();
+  std::string words;
+  for (int i = 0; i < 4; ++i)
+    words +=
+        "The engagement of M\xC3\xBCller and S\xC3\xB8n, chartered accountants, covers the audit of the "
+        "financial statements of the company and of its subsidiaries for the year. ";
+  const std::string xml = Odf(
+      R"(<style:page-layout style:name="pm1">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in" fo:margin-bottom="1in"
+    fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout>
+   <style:style style:name="P1" style:family="paragraph" style:parent-style-name="Standard">
+    <style:text-properties fo:font-family="'Times New Roman'" fo:font-size="12pt"/></style:style>
+   <style:style style:name="T1" style:family="text"><style:text-properties fo:font-variant="small-caps"/></style:style>)",
+      "",
+      "<text:p text:style-name=\"P1\">Dear Sirs, <text:span text:style-name=\"T1\">" + words + "</text:span></text:p>");
+  WordDoc d;
+  d.content().state() = LoadFlatOdf(xml)->state();
+  const PageLayout l = LaidOut(d.content());
+  const layout::Paragraph& p = *l.blocks().front().paragraph;
+  ASSERT_TRUE(p.shaped);
+  // each line's words as drawn
+  std::vector<std::string> ours;
+  for (int i = 0; i < p.shaped->lineCount(); ++i) {
+    const QTextLine line = p.shaped->lineAt(i);
+    ours.push_back(testing_support::Squeezed(p.text.mid(line.textStart(), line.textLength()).trimmed().toStdString()));
+  }
+  ASSERT_GT(ours.size(), 3u);
+  EXPECT_EQ(0u, ours.front().find("Dear Sirs, THE ENGAGEMENT OF M\xC3\x9CLLER AND S\xC3\x98N,")) << ours.front();
+  // capitals of their own as large as the font (16 pixels), the others four fifths of it
+  std::set<int> sizes;
+  for (const QTextLayout::FormatRange& r : p.formats) sizes.insert(r.format.font().pixelSize());
+  EXPECT_EQ((std::set<int>{13, 16}), sizes);
+
+  KITRA_REQUIRE_LIBREOFFICE();
+  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_small_caps_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "caps.fodt") << xml;
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((dir / "caps.fodt").string(), "pdf", dir.string())) << lo.LastOutput();
+  const std::vector<testing_support::PdfPage> pages = testing_support::PdfPages((dir / "caps.pdf").string());
+  ASSERT_FALSE(pages.empty());
+  std::vector<std::string> theirs;
+  double y = -1;
+  for (const testing_support::PdfWord& w : pages.front().words) {
+    if (theirs.empty() || std::abs(w.yMax - y) > 2) {
+      theirs.emplace_back();
+      y = w.yMax;
+    }
+    theirs.back() += (theirs.back().empty() ? "" : " ") + w.text;
+  }
+  // (pdftotext cuts a word where its letters change size: the lines are compared without blanks)
+  auto unblanked = [](std::vector<std::string> lines) {
+    for (std::string& line : lines) line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+    return lines;
+  };
+  EXPECT_EQ(unblanked(theirs), unblanked(ours));
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
 TEST(PageRoom, PageNumbersOfTheModelAreThePrintedPages) {
   ui::Application();
   const struct {

@@ -209,6 +209,23 @@ class Builder {
       }
       runStart = static_cast<int>(p->text.size());
     };
+    // text of a position in its font; in small capitals, its lower-case letters as the smaller
+    // font's capitals
+    auto put = [&](const QString& text, const Fonts::Info& fi) {
+      if (!fi.small) {
+        p->text += text;
+        return;
+      }
+      for (const QChar ch : text) {
+        const bool lower = ch.isLower() && ch.toUpper() != ch;
+        const Fonts::Info* in = lower ? fi.small.get() : &fi;
+        if (in != runFont) {
+          flush();
+          runFont = in;
+        }
+        p->text += lower ? ch.toUpper() : ch;
+      }
+    };
     // a note's text starts with its number
     if (!noteLabel_.isEmpty() && start == 0 && story != kMainStory && !s_.stories.at(story).text.empty()) {
       const Fonts::Info& fi = fonts_.Of(story, 0, st.text[0], para);
@@ -233,7 +250,7 @@ class Builder {
         h.Add(std::uint64_t{0xFFFF});
         continue;
       }
-      if (&fi != runFont || e.rev != runKind || mark) {
+      if ((&fi != runFont && fi.small.get() != runFont) || e.rev != runKind || mark) {
         flush();
         runFont = &fi;
         runKind = e.rev;
@@ -264,7 +281,7 @@ class Builder {
           for (char& ch : shown)
             if (ch == '\r' || ch == '\a') ch = ' ';
           h.Add(shown);
-          p->text += QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
+          put(QString::fromUtf8(shown.data(), static_cast<int>(shown.size())), fi);
           break;
         }
         case kPicture: {
@@ -308,7 +325,8 @@ class Builder {
         default:
           if (e.c == '\t') p->text += QChar('\t');
           else if (e.c < 32) p->text += QChar(' ');
-          else p->text += QString::fromUcs4(&e.c, 1);
+          else
+            put(QString::fromUcs4(&e.c, 1), fi);
           break;
       }
     }

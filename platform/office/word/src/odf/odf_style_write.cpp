@@ -16,6 +16,7 @@ void StyleWriter::TextProperties(xmlNodePtr style, const Font& f) {
   if (f.bold) Set(p, kFo, "font-weight", *f.bold ? "bold" : "normal");
   if (f.italic) Set(p, kFo, "font-style", *f.italic ? "italic" : "normal");
   if (f.hidden) Set(p, kText, "display", *f.hidden ? "none" : "true");
+  if (f.smallCaps) Set(p, kFo, "font-variant", *f.smallCaps ? "small-caps" : "normal");
   if (f.color) {
     if (*f.color == kColorAutomatic) Set(p, kStyle, "use-window-font-color", "true");
     else Set(p, kFo, "color", ColorText(*f.color));
@@ -51,11 +52,20 @@ void StyleWriter::PatchTextProperties(xmlNodePtr style, const Font& f) {
     TextProperties(style, f);
     return;
   }
-  static const std::pair<const char*, const char*> kOwned[] = {
-      {kStyle, "font-name"}, {kFo, "font-family"}, {kFo, "font-size"}, {kFo, "font-weight"}, {kFo, "font-style"},
-      {kText, "display"}, {kFo, "color"}, {kStyle, "use-window-font-color"}, {kStyle, "text-underline-style"},
-      {kStyle, "text-underline-width"}, {kStyle, "text-underline-type"}, {kStyle, "text-underline-color"},
-      {kStyle, "text-underline-mode"}};
+  static const std::pair<const char*, const char*> kOwned[] = {{kStyle, "font-name"},
+                                                               {kFo, "font-family"},
+                                                               {kFo, "font-size"},
+                                                               {kFo, "font-weight"},
+                                                               {kFo, "font-style"},
+                                                               {kText, "display"},
+                                                               {kFo, "color"},
+                                                               {kStyle, "use-window-font-color"},
+                                                               {kStyle, "text-underline-style"},
+                                                               {kStyle, "text-underline-width"},
+                                                               {kStyle, "text-underline-type"},
+                                                               {kStyle, "text-underline-color"},
+                                                               {kStyle, "text-underline-mode"},
+                                                               {kFo, "font-variant"}};
   for (auto [uri, local] : kOwned)
     if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(uri))) xmlRemoveProp(a);
   xmlNodePtr fresh = El(kStyle, "style");
