@@ -66,6 +66,66 @@ TEST(WordFormats, UnderlineOfARangeAndOfAStyle) {
   EXPECT_EQ(wdUnderlineDouble, d.Range(0, 5).Get("Font").ToObject().Get("Underline").ToLong());
 }
 
+// Small capitals set on a range and on a style, read back from the file; another program's text
+// style with small capitals keeps what else it gives when they are turned off.
+TEST(WordFormats, SmallCapitalsOfARangeAndAStyleSurviveTheFile) {
+  WordDoc d;
+  d.Type("plain small styled");
+  com::Object font = d.Range(6, 11).Get("Font").ToObject();
+  EXPECT_EQ(0, font.Get("SmallCaps").ToLong());
+  font.Let("SmallCaps", true);
+  EXPECT_EQ(-1, font.Get("SmallCaps").ToLong());
+  EXPECT_EQ(kUndefined, d.Range(0, 11).Get("Font").ToObject().Get("SmallCaps").ToLong());
+  com::Object style = d.doc.Get("Styles").ToObject().Call("Add", "Caps", 2).ToObject();
+  style.Get("Font").ToObject().Let("SmallCaps", true);
+  d.Range(12, 18).Let("Style", "Caps");
+  EXPECT_EQ(-1, d.Range(12, 18).Get("Font").ToObject().Get("SmallCaps").ToLong());
+  const std::string saved = SaveFlatOdf(d.content());
+  EXPECT_NE(std::string::npos, saved.find("fo:font-variant=\"small-caps\"")) << saved;
+  WordDoc r;
+  r.content().state() = LoadFlatOdf(saved)->state();
+  const struct { long start, end, want; } cases[] = {{0, 5, 0}, {6, 11, -1}, {12, 18, -1}, {0, 18, kUndefined}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.want, r.Range(c.start, c.end).Get("Font").ToObject().Get("SmallCaps").ToLong())
+        << c.start << "-" << c.end;
+  EXPECT_EQ(
+      -1,
+      r.doc.Get("Styles").ToObject().Call("Item", "Caps").ToObject().Get("Font").ToObject().Get("SmallCaps").ToLong());
+
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-variant="small-caps" fo:letter-spacing="0.02in"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text><text:p>Audit of <text:span text:style-name="T1">Müller Søn</text:span></text:p></office:text></office:body>
+</office:document>)";
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "caps");
+  WordDoc o;
+  ReadDocument(o.content(), *file);
+  com::Object spanned = o.Range(9, 19).Get("Font").ToObject();
+  EXPECT_EQ(-1, spanned.Get("SmallCaps").ToLong());
+  EXPECT_EQ(0, o.Range(0, 5).Get("Font").ToObject().Get("SmallCaps").ToLong());
+  spanned.Let("SmallCaps", false);
+  WriteDocument(o.content(), *file);
+  const std::string plain = file->Serialize();
+  // the span's style: the file's letter spacing, no small capitals
+  const std::string span = "<text:span text:style-name=\"";
+  const std::size_t at = plain.find(span) + span.size();
+  ASSERT_NE(std::string::npos, plain.find(span)) << plain;
+  const std::string name = plain.substr(at, plain.find('"', at) - at);
+  const std::size_t def = plain.find("style:name=\"" + name + "\"");
+  ASSERT_NE(std::string::npos, def) << plain;
+  const std::string element = plain.substr(def, plain.find("</style:style>", def) - def);
+  EXPECT_EQ(std::string::npos, element.find("small-caps")) << element;
+  EXPECT_NE(std::string::npos, element.find("fo:letter-spacing=\"0.02in\"")) << element;
+  WordDoc back;
+  back.content().state() = LoadFlatOdf(plain)->state();
+  EXPECT_EQ(0, back.Range(9, 19).Get("Font").ToObject().Get("SmallCaps").ToLong());
+}
+
 // Every alignment and underline kind reads back from the file as it was written.
 TEST(WordFormats, AlignmentsAndUnderlinesSurviveTheFile) {
   WordDoc d;

@@ -155,6 +155,73 @@ TEST(PageRoom, TheBodyStartsBelowTheHeaderAndEndsAboveTheFooter) {
   EXPECT_NE(saved.find("fo:margin-bottom=\"18pt\""), std::string::npos) << saved;
 }
 
+// A page style without a header or footer: the body reaches its margins, as other programs lay it
+// out, however small they are; once text is put in the header (or footer) the page has one, on
+// the pages and in the file saved.
+TEST(PageRoom, AHeaderOrFooterTheFileLacksTakesNoRoomUntilItHasText) {
+  ui::Application();
+  const std::string narrow = R"(<style:page-layout style:name="pm1">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="0.25in" fo:margin-bottom="0.25in"
+    fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout>)";
+  const double margin = 0.25 * 96;
+  for (bool header : {true, false}) {
+    SCOPED_TRACE(header ? "header" : "footer");
+    WordDoc d;
+    d.content().state() = LoadFlatOdf(Odf(narrow, "", Paragraphs(120)))->state();
+    // where the first page's body starts and ends
+    auto body = [](const PageLayout& l) {
+      double bottom = 0;
+      for (const layout::Block& b : l.blocks())
+        if (b.lastPage == 0) bottom = std::max(bottom, b.bottom);
+      return std::pair{l.blocks().front().top - l.page(0).top, bottom - l.page(0).top};
+    };
+    const PageLayout l = LaidOut(d.content());
+    ASSERT_GT(l.pageCount(), 1);
+    const layout::Geometry& g = l.pageGeometry(0);
+    EXPECT_TRUE(l.header(0).empty());
+    EXPECT_DOUBLE_EQ(0, l.footerHeight(0));
+    EXPECT_DOUBLE_EQ(margin, body(l).first);
+    // the last line ends within two lines of the bottom margin
+    EXPECT_LE(body(l).second, g.height - margin + 0.01);
+    EXPECT_GT(body(l).second, g.height - margin - 2 * 16);
+    const std::string saved = SaveFlatOdf(d.content());
+    EXPECT_EQ(std::string::npos, saved.find(header ? "<style:header>" : "<style:footer>")) << saved;
+
+    Headers(d, header).Get("Range").ToObject().Let("Text", "Brismoor and Partners");
+    const PageLayout edited = LaidOut(d.content());
+    const layout::Geometry& e = edited.pageGeometry(0);
+    if (header) {
+      ASSERT_FALSE(edited.header(0).empty());
+      EXPECT_GE(body(edited).first, e.header + edited.header(0).back().bottom - 0.01);
+      EXPECT_LE(body(edited).second, e.height - margin + 0.01);
+    } else {
+      ASSERT_GT(edited.footerHeight(0), 0);
+      EXPECT_DOUBLE_EQ(margin, body(edited).first);
+      EXPECT_LE(body(edited).second, e.height - e.footer - edited.footerHeight(0) + 0.01);
+    }
+    const std::string written = SaveFlatOdf(d.content());
+    EXPECT_NE(std::string::npos, written.find(header ? "<style:header>" : "<style:footer>")) << written;
+    EXPECT_NE(std::string::npos, written.find("Brismoor and Partners")) << written;
+    // read again, it takes the same room
+    const PageLayout again = LaidOut(*LoadFlatOdf(written));
+    EXPECT_EQ(edited.pageCount(), again.pageCount());
+    EXPECT_DOUBLE_EQ(edited.blocks().front().top, again.blocks().front().top);
+  }
+  // the file's own header and footer emptied (as printing without them does) keep their room
+  WordDoc d;
+  d.content().state() = LoadFlatOdf(Odf(narrow,
+                                        "<style:header><text:p>Letterhead</text:p></style:header>"
+                                        "<style:footer><text:p>Page foot</text:p></style:footer>",
+                                        Paragraphs(120)))
+                            ->state();
+  const double had = LaidOut(d.content()).blocks().front().top;
+  for (bool header : {true, false}) Headers(d, header).Get("Range").ToObject().Call("Delete");
+  const PageLayout emptied = LaidOut(d.content());
+  EXPECT_FALSE(emptied.header(0).empty());
+  EXPECT_GT(emptied.footerHeight(0), 0);
+  EXPECT_DOUBLE_EQ(had, emptied.blocks().front().top);
+}
+
 // One 12-point Times line as the font's metrics space it.
 double Pitch() {
   QFont f("Times New Roman");
@@ -910,6 +977,68 @@ TEST(PageRoom, AParagraphNamingAPageStyleStartsASectionInIt) {
   for (const testing_support::PdfPage& p : testing_support::PdfPages((dir / "made.pdf").string()))
     sizes.emplace_back(p.width, p.height);
   EXPECT_EQ((std::vector<std::pair<double, double>>{{612, 792}, {792, 612}}), sizes);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// Small capitals: lower-case letters drawn as smaller capitals, the lines broken where LibreOffice
+// breaks them.
+TEST(PageRoom, SmallCapitalsAreDrawnAsCapitalsAndBreakLinesAsOtherProgramsDo) {
+  ui::Application();
+  std::string words;
+  for (int i = 0; i < 4; ++i)
+    words +=
+        "The engagement of M\xC3\xBCller and S\xC3\xB8n, chartered accountants, covers the audit of the "
+        "financial statements of the company and of its subsidiaries for the year. ";
+  const std::string xml = Odf(
+      R"(<style:page-layout style:name="pm1">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in" fo:margin-bottom="1in"
+    fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout>
+   <style:style style:name="P1" style:family="paragraph" style:parent-style-name="Standard">
+    <style:text-properties fo:font-family="'Times New Roman'" fo:font-size="12pt"/></style:style>
+   <style:style style:name="T1" style:family="text"><style:text-properties fo:font-variant="small-caps"/></style:style>)",
+      "",
+      "<text:p text:style-name=\"P1\">Dear Sirs, <text:span text:style-name=\"T1\">" + words + "</text:span></text:p>");
+  WordDoc d;
+  d.content().state() = LoadFlatOdf(xml)->state();
+  const PageLayout l = LaidOut(d.content());
+  const layout::Paragraph& p = *l.blocks().front().paragraph;
+  ASSERT_TRUE(p.shaped);
+  // each line's words as drawn
+  std::vector<std::string> ours;
+  for (int i = 0; i < p.shaped->lineCount(); ++i) {
+    const QTextLine line = p.shaped->lineAt(i);
+    ours.push_back(testing_support::Squeezed(p.text().mid(line.textStart(), line.textLength()).trimmed().toStdString()));
+  }
+  ASSERT_GT(ours.size(), 3u);
+  EXPECT_EQ(0u, ours.front().find("Dear Sirs, THE ENGAGEMENT OF M\xC3\x9CLLER AND S\xC3\x98N,")) << ours.front();
+  // capitals of their own as large as the font (16 pixels), the others four fifths of it
+  std::set<int> sizes;
+  for (const QTextLayout::FormatRange& r : p.formats) sizes.insert(r.format.font().pixelSize());
+  EXPECT_EQ((std::set<int>{13, 16}), sizes);
+
+  KITRA_REQUIRE_LIBREOFFICE();
+  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_small_caps_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "caps.fodt") << xml;
+  testing_support::LibreOffice lo;
+  ASSERT_TRUE(lo.Convert((dir / "caps.fodt").string(), "pdf", dir.string())) << lo.LastOutput();
+  const std::vector<testing_support::PdfPage> pages = testing_support::PdfPages((dir / "caps.pdf").string());
+  ASSERT_FALSE(pages.empty());
+  std::vector<std::string> theirs;
+  double y = -1;
+  for (const testing_support::PdfWord& w : pages.front().words) {
+    if (theirs.empty() || std::abs(w.yMax - y) > 2) {
+      theirs.emplace_back();
+      y = w.yMax;
+    }
+    theirs.back() += (theirs.back().empty() ? "" : " ") + w.text;
+  }
+  // (pdftotext cuts a word where its letters change size: the lines are compared without blanks)
+  auto unblanked = [](std::vector<std::string> lines) {
+    for (std::string& line : lines) line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+    return lines;
+  };
+  EXPECT_EQ(unblanked(theirs), unblanked(ours));
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

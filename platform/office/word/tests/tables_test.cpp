@@ -1,4 +1,6 @@
 // Tables, rows, columns and cells, and the selection inside them.
+#include <functional>
+
 #include "word_fixture.h"
 
 namespace office::word::testing {
@@ -86,6 +88,64 @@ TEST(WordTables, MovingByCellAndRow) {
   d.sel.Let("Text", "A\r\nB");
   EXPECT_EQ(t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject().Get("Text").ToString(), "A\rB\r\a");
   EXPECT_EQ(t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject().Get("Paragraphs").ToObject().Get("Count").ToLong(), 2);
+}
+
+// A cell's Range ends after the cell's end mark, before its text is set and after: End - 1 is
+// after the cell's last letter, and what goes after the range goes into the cell.
+TEST(WordTables, ACellsRangeEndsAfterItsMarkWhenItsTextIsSet) {
+  const struct {
+    const char* name;
+    std::function<void(com::Object& table, com::Object& cell)> act;
+    const char* first;   // cell (1, 1)'s text after
+    const char* second;  // cell (1, 2)'s
+  } cases[] = {
+      {"text set", [](com::Object&, com::Object& cell) { cell.Let("Text", "Agreed"); }, "Agreed\r\a", "r1c2\r\a"},
+      {"text set, then more after it",
+       [](com::Object&, com::Object& cell) {
+         cell.Let("Text", "Agreed");
+         cell.Call("InsertAfter", " to the ledger");
+       },
+       "Agreed to the ledger\r\a", "r1c2\r\a"},
+      {"text after the cell's own range",
+       [](com::Object& t, com::Object&) {
+         t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject().Call("InsertAfter", "!");
+       },
+       "r1c1!\r\a", "r1c2\r\a"},
+      {"a paragraph after it", [](com::Object&, com::Object& cell) { cell.Call("InsertParagraphAfter"); }, "r1c1\r\r\a",
+       "r1c2\r\a"},
+      {"a note at End - 1 after the text is set",
+       [](com::Object&, com::Object& cell) {
+         cell.Let("Text", "Agreed");
+         const long at = cell.Get("End").ToLong() - 1;
+         com::Object doc = cell.Get("Document").ToObject();
+         doc.Get("Footnotes")
+             .ToObject()
+             .Call("Add", doc.Call("Range", at, at).ToObject(), com::Variant::Missing(), "Note");
+       },
+       "Agreed\x02\r\a", "r1c2\r\a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordDoc d;
+    d.Type("Before\r");
+    com::Object t = d.AddTable(2, 2);
+    com::Object cell = t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject();
+    c.act(t, cell);
+    const std::string text = t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject().Get("Text").ToString();
+    EXPECT_EQ(c.first, text);
+    EXPECT_EQ(c.second, t.Call("Cell", 1, 2).ToObject().Get("Range").ToObject().Get("Text").ToString());
+    // the range held is the cell's range still
+    EXPECT_EQ(text, cell.Get("Text").ToString());
+  }
+  // typing over a selected cell, its mark with it, leaves the insertion point in the cell
+  WordDoc d;
+  com::Object t = d.AddTable(1, 2);
+  com::Object cell = t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject();
+  d.Range(cell.Get("Start").ToLong(), cell.Get("End").ToLong()).Call("Select");
+  d.Type("Seen");
+  EXPECT_EQ("Seen\r\a", t.Call("Cell", 1, 1).ToObject().Get("Range").ToObject().Get("Text").ToString());
+  EXPECT_EQ(cell.Get("Start").ToLong() + 4, d.sel.Get("Start").ToLong());
+  EXPECT_EQ(d.sel.Get("Start").ToLong(), d.sel.Get("End").ToLong());
 }
 
 TEST(WordTables, DeletionNeverTakesCellMarks) {

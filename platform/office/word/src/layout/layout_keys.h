@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +50,9 @@ struct LineMetrics {
 };
 LineMetrics LineMetricsOf(const QFont& font);
 
+// The size of the capitals small capitals draw lower-case letters as, to the font's.
+constexpr double kSmallCapsScale = 0.8;
+
 // Property of a text format: the pitch and ascent of its font's lines (pixels).
 constexpr int kPitchProperty = QTextFormat::UserProperty + 1;
 constexpr int kAscentProperty = QTextFormat::UserProperty + 2;
@@ -65,6 +69,9 @@ class Fonts {
     double pitch = 0, ascent = 0;  // a single-spaced line of it and its ascent (pixels)
     // The character formats made of it, by revision kind and whether for a paragraph mark.
     mutable std::map<int, QTextCharFormat> formats;
+    // Of small capitals: the font its lower-case letters are drawn in as capitals (its lines as
+    // high as the whole font's), else null.
+    std::unique_ptr<Info> small;
   };
   explicit Fonts(const Content& c) : c_(c) {}
   const Info& Of(std::uint32_t /*story*/, long /*pos*/, const Element& e, std::uint32_t para) {
@@ -91,6 +98,24 @@ class Fonts {
     h.Add(static_cast<std::uint64_t>(info.font.bold() | info.font.italic() << 1 | info.hidden << 2));
     h.Add(static_cast<std::uint64_t>(info.color.rgb()));
     h.Add(static_cast<std::uint64_t>(info.underline));
+    if (f.smallCaps.value_or(false)) {
+      // lower-case letters as capitals at four fifths of the size
+      info.small = std::make_unique<Info>();
+      Info& small = *info.small;
+      small.font = info.font;
+      // a size of whole pixels, its letters as far apart as the size's own would be
+      const double px = size * kSmallCapsScale * kPxPerPt;
+      const int whole = std::max(1, static_cast<int>(std::lround(px)));
+      small.font.setPixelSize(whole);
+      if (std::abs(px - whole) > 0.01) small.font.setLetterSpacing(QFont::PercentageSpacing, 100 * px / whole);
+      small.color = info.color;
+      small.hidden = info.hidden;
+      small.underline = info.underline;
+      small.pitch = info.pitch;
+      small.ascent = info.ascent;
+      h.Add(std::uint64_t{0x5CA95});
+      small.hash = h.h;
+    }
     info.hash = h.h;
     return cache_.emplace(key, std::move(info)).first->second;
   }
@@ -107,6 +132,7 @@ inline void AddFont(Hash& h, const Font& f) {
                       static_cast<std::uint64_t>(f.hidden.value_or(2)) << 4});
   h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.color.value_or(kUndefined))));
   h.Add(static_cast<std::uint64_t>(f.underline.value_or(-1) + 1));
+  h.Add(static_cast<std::uint64_t>(f.smallCaps.value_or(2)));
 }
 
 // How Qt draws an underline: the nearest of its own styles.

@@ -223,6 +223,23 @@ class Builder {
       }
       runStart = static_cast<int>(text.size());
     };
+    // text of a position in its font; in small capitals, its lower-case letters as the smaller
+    // font's capitals
+    auto put = [&](const QString& what, const Fonts::Info& fi) {
+      if (!fi.small) {
+        text += what;
+        return;
+      }
+      for (const QChar ch : what) {
+        const bool lower = ch.isLower() && ch.toUpper() != ch;
+        const Fonts::Info* in = lower ? fi.small.get() : &fi;
+        if (in != runFont) {
+          flush();
+          runFont = in;
+        }
+        text += lower ? ch.toUpper() : ch;
+      }
+    };
     // a note's text starts with its number
     if (!noteLabel_.isEmpty() && start == 0 && story != kMainStory && !s_.stories.at(story).text.empty()) {
       const Fonts::Info& fi = fonts_.Of(story, 0, st.text[0], para);
@@ -247,7 +264,7 @@ class Builder {
         h.Add(std::uint64_t{0xFFFF});
         continue;
       }
-      if (&fi != runFont || e.rev != runKind || mark) {
+      if ((&fi != runFont && fi.small.get() != runFont) || e.rev != runKind || mark) {
         flush();
         runFont = &fi;
         runKind = e.rev;
@@ -278,7 +295,7 @@ class Builder {
           for (char& ch : shown)
             if (ch == '\r' || ch == '\a') ch = ' ';
           h.Add(shown);
-          text += QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
+          put(QString::fromUtf8(shown.data(), static_cast<int>(shown.size())), fi);
           break;
         }
         case kPicture: {
@@ -326,7 +343,7 @@ class Builder {
           else if (e.c < 32)
             text += QChar(' ');
           else
-            text += QString::fromUcs4(&e.c, 1);
+            put(QString::fromUcs4(&e.c, 1), fi);
           break;
       }
     }
@@ -737,7 +754,7 @@ void PageLayout::Update(const Content& content, const ViewOptions& view) {
       if (!HeaderFooterInUse(s.sections[k], type)) continue;
       const auto& shown = s.sections[static_cast<std::size_t>(HeaderFooterSource(s, sec, type))].headersFooters;
       auto it = shown.find(type);
-      if (it == shown.end() || !s.stories.count(it->second)) continue;
+      if (it == shown.end() || !s.stories.count(it->second) || HeaderFooterLeftOut(s, it->second)) continue;
       std::vector<Block> before = std::move(was[{sec, type}]);
       std::vector<Block>& out = sides_[{sec, type}];
       Builder b(content, view, fonts, geometry_);

@@ -48,6 +48,10 @@ int HeaderFooterSource(const State& s, int section, int storyType);
 bool StartsPage(const State& s, std::size_t section);
 // The WdSectionStart of the section after a section break of a WdBreakType.
 int SectionStartOfBreak(int breakType);
+// Whether a header or footer story is one the file had none of, still as the reader made it (one
+// empty paragraph of its style, with nothing of its own): it takes no room on the pages and is not
+// written, until text is put in it.
+bool HeaderFooterLeftOut(const State& s, std::uint32_t story);
 // Empty stories for the first-page and even-pages headers and footers in use that have none.
 void AddUsedHeadersFooters(Content& c);
 // 1 for a PAGE field, 2 for NUMPAGES (their results are the page's number and the page count), 0

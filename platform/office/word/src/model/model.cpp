@@ -66,6 +66,7 @@ void Font::Overlay(const Font& o) {
   if (o.hidden) hidden = o.hidden;
   if (o.color) color = o.color;
   if (o.underline) underline = o.underline;
+  if (o.smallCaps) smallCaps = o.smallCaps;
 }
 
 int TableView::ColumnCount() const {

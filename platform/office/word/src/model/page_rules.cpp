@@ -29,6 +29,15 @@ bool HeaderFooterInUse(const Section& s, int storyType) {
   }
 }
 
+bool HeaderFooterLeftOut(const State& s, std::uint32_t story) {
+  auto it = s.stories.find(story);
+  if (it == s.stories.end() || !it->second.added || it->second.text.size() != 1) return false;
+  const Element& e = it->second.text[0];
+  const int type = it->second.type;
+  const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
+  return !e.fmt && !e.extra && !e.align && e.para < s.names.size() && s.names[e.para] == (header ? "Header" : "Footer");
+}
+
 int PageHeaderFooterType(const Section& s, bool header, bool firstOfSection, int pageNumber) {
   if (firstOfSection && s.differentFirstPage) return header ? kFirstPageHeader : kFirstPageFooter;
   if (pageNumber % 2 == 0 && s.oddAndEvenPages) return header ? kEvenPagesHeader : kEvenPagesFooter;

@@ -64,8 +64,10 @@ class RangeObject : public WordObject {
   bool startActive = false;  // the active end of an extended selection
   CharFormat pending;         // formatting for the next typing at an insertion point
   bool hasPending = false;
-  // Replaces the range's text (never removing cell or row marks) and leaves it over the new text.
-  void ReplaceText(const std::string& text);
+  // Replaces the range's text (never removing cell or row marks) and leaves it over the new text;
+  // a range that ended with a cell's or row's end mark still ends with it. Returns the count of
+  // positions inserted.
+  long ReplaceText(const std::string& text);
   // The range's paragraphs, sentences, words, characters as [start, end) pairs.
   std::vector<std::pair<long, long>> Units(int unit) const;
   com::Object FindObject();

@@ -113,10 +113,28 @@ std::pair<long, long> ExpandSpan(const Content& c, std::uint32_t story, long s, 
   return {u.front().first, u.back().second};
 }
 
-void RangeObject::ReplaceText(const std::string& text) {
+namespace {
+
+// Whether [start, end) of a story ends with the end mark of a table cell.
+bool EndsWithCellMark(const Content& c, std::uint32_t story, long start, long end) {
+  const Story* st = c.findStory(story);
+  return st && end > start && end <= static_cast<long>(st->text.size()) &&
+         st->text[static_cast<std::size_t>(end - 1)].c == kCellMark;
+}
+
+}  // namespace
+
+long RangeObject::ReplaceText(const std::string& text) {
   Content& c = content();
-  long a = start();
-  c.Delete(story(), a, end());
+  const long a = start(), b = end();
+  // the mark that ends a cell or row stays, and the range with it (a cell's Range ends after it)
+  const Story* st = c.findStory(story());
+  const bool endsWithMark =
+      EndsWithCellMark(c, story(), a, b) || (st && b > a && b <= static_cast<long>(st->text.size()) &&
+                                             st->text[static_cast<std::size_t>(b - 1)].c == kRowMark);
+  const long before = c.Length(story());
+  c.Delete(story(), a, b);
+  const long removed = before - c.Length(story());
   long n = 0;
   if (!text.empty()) {
     n = c.InsertText(story(), a, text);
@@ -129,7 +147,8 @@ void RangeObject::ReplaceText(const std::string& text) {
     }
   }
   hasPending = false;
-  Set(story(), a, a + n);
+  Set(story(), a, endsWithMark ? b - removed + n : a + n);
+  return n;
 }
 
 std::string StyleOfRange(const Content& c, std::uint32_t story, long a, long b) {
@@ -425,7 +444,9 @@ void RangeObject::addCommon() {
     long e = self->end();
     long len = c.Length(self->story());
     if (e >= len) e = len - 1;
-    long n = c.InsertText(self->story(), e, a.String(0));
+    // into a cell the range ends with, before its end mark
+    const long at = EndsWithCellMark(c, self->story(), self->start(), e) ? e - 1 : e;
+    long n = c.InsertText(self->story(), at, a.String(0));
     self->Set(self->story(), self->start(), e + n);
     return {};
   }, {"Text As String"});
@@ -438,7 +459,8 @@ void RangeObject::addCommon() {
   Method("InsertParagraphAfter", [self](com::Args&) -> com::Variant {
     Content& c = self->content();
     long e = std::min(self->end(), c.Length(self->story()) - 1);
-    long n = c.InsertText(self->story(), e, "\r");
+    const long at = EndsWithCellMark(c, self->story(), self->start(), e) ? e - 1 : e;
+    long n = c.InsertText(self->story(), at, "\r");
     self->Set(self->story(), self->start(), e + n);
     return {};
   });

@@ -255,14 +255,19 @@ void RangeObject::addSelection() {
   Method("MoveLeft", move(-1), {"Optional Unit", "Optional Count", "Optional Extend"});
   Method("MoveDown", move(1), {"Optional Unit", "Optional Count", "Optional Extend"});
   Method("MoveUp", move(-1), {"Optional Unit", "Optional Count", "Optional Extend"});
-  Method("TypeText", [self](com::Args& a) -> com::Variant {
-    self->ReplaceText(a.String(0));
-    self->SetRange(self->end(), self->end());
-    return {};
-  }, {"Text As String"});
+  // the insertion point goes after what was typed (before the cell mark a selected cell keeps)
+  Method("TypeText",
+         [self](com::Args& a) -> com::Variant {
+           const long n = self->ReplaceText(a.String(0));
+           const long at = self->start() + n;
+           self->SetRange(at, at);
+           return {};
+         },
+         {"Text As String"});
   Method("TypeParagraph", [self](com::Args&) -> com::Variant {
-    self->ReplaceText("\r");
-    self->SetRange(self->end(), self->end());
+    const long n = self->ReplaceText("\r");
+    const long at = self->start() + n;
+    self->SetRange(at, at);
     return {};
   });
   Method("TypeBackspace", [self](com::Args&) -> com::Variant {

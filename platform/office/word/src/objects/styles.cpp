@@ -44,7 +44,8 @@ void AddFontMembers(WordObject& o, const FontAccess& fa) {
     const char* name;
     std::optional<bool> Font::*m;
   };
-  for (B b : {B{"Bold", &Font::bold}, B{"Italic", &Font::italic}, B{"Hidden", &Font::hidden}}) {
+  for (B b : {B{"Bold", &Font::bold}, B{"Italic", &Font::italic}, B{"Hidden", &Font::hidden},
+              B{"SmallCaps", &Font::smallCaps}}) {
     auto m = b.m;
     o.Prop(b.name, [fa, get = tri(m)](com::Args&) { return fa.get(get); },
            [fa, m](com::Args&, const com::Variant& v) {

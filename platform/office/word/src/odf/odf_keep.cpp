@@ -54,6 +54,7 @@ void AddFont(Digest& d, const Font& f) {
   d.Opt(f.hidden);
   d.Opt(f.color);
   d.Opt(f.underline);
+  d.Opt(f.smallCaps);
 }
 
 std::uint64_t FormatDigest(const CharFormat& f) {

@@ -57,8 +57,6 @@ struct KeptStory {
 struct KeptFile {
   std::uintptr_t source = 0;  // the tree it was read from (SourceMark): kept text is written into it only
   std::map<std::uint32_t, KeptStory> stories;
-  // header and footer stories the reader made where the file had none
-  std::set<std::uint32_t> addedStories;
 };
 
 // Digests of what the model has: of the paragraphs [start, last] of a story (text, formats,

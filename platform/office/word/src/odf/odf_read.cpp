@@ -55,7 +55,7 @@ void Reader::Run() {
   AddUsedHeadersFooters(c_);
   for (const Section& sec : s_.sections)
     for (auto& [type, id] : sec.headersFooters)
-      if (!had.count(id)) kept_->addedStories.insert(id);
+      if (!had.count(id)) s_.stories[id].added = true;
   // Variables are the file's.
   s_.variables.clear();
   for (const auto& v : f_.meta().variables()) s_.variables.emplace_back(v.name, v.value);

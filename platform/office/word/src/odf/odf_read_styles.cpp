@@ -52,6 +52,7 @@ Font ReadTextProperties(xmlNodePtr style) {
     if (Attr(p, kFo, "font-weight", &v)) f.bold = v == "bold" || ToLong(v, 400) >= 600;
     if (Attr(p, kFo, "font-style", &v)) f.italic = v == "italic" || v == "oblique";
     if (Attr(p, kText, "display", &v)) f.hidden = v == "none";
+    if (Attr(p, kFo, "font-variant", &v)) f.smallCaps = v == "small-caps";
     std::int32_t color;
     if (Attr(p, kFo, "color", &v) && ParseColor(v, &color)) f.color = color;
     if (Attr(p, kStyle, "use-window-font-color", &v) && v == "true") f.color = kColorAutomatic;

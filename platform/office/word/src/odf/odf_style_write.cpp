@@ -16,6 +16,7 @@ void StyleWriter::TextProperties(xmlNodePtr style, const Font& f) {
   if (f.bold) Set(p, kFo, "font-weight", *f.bold ? "bold" : "normal");
   if (f.italic) Set(p, kFo, "font-style", *f.italic ? "italic" : "normal");
   if (f.hidden) Set(p, kText, "display", *f.hidden ? "none" : "true");
+  if (f.smallCaps) Set(p, kFo, "font-variant", *f.smallCaps ? "small-caps" : "normal");
   if (f.color) {
     if (*f.color == kColorAutomatic) Set(p, kStyle, "use-window-font-color", "true");
     else Set(p, kFo, "color", ColorText(*f.color));
@@ -51,11 +52,20 @@ void StyleWriter::PatchTextProperties(xmlNodePtr style, const Font& f) {
     TextProperties(style, f);
     return;
   }
-  static const std::pair<const char*, const char*> kOwned[] = {
-      {kStyle, "font-name"}, {kFo, "font-family"}, {kFo, "font-size"}, {kFo, "font-weight"}, {kFo, "font-style"},
-      {kText, "display"}, {kFo, "color"}, {kStyle, "use-window-font-color"}, {kStyle, "text-underline-style"},
-      {kStyle, "text-underline-width"}, {kStyle, "text-underline-type"}, {kStyle, "text-underline-color"},
-      {kStyle, "text-underline-mode"}};
+  static const std::pair<const char*, const char*> kOwned[] = {{kStyle, "font-name"},
+                                                               {kFo, "font-family"},
+                                                               {kFo, "font-size"},
+                                                               {kFo, "font-weight"},
+                                                               {kFo, "font-style"},
+                                                               {kText, "display"},
+                                                               {kFo, "color"},
+                                                               {kStyle, "use-window-font-color"},
+                                                               {kStyle, "text-underline-style"},
+                                                               {kStyle, "text-underline-width"},
+                                                               {kStyle, "text-underline-type"},
+                                                               {kStyle, "text-underline-color"},
+                                                               {kStyle, "text-underline-mode"},
+                                                               {kFo, "font-variant"}};
   for (auto [uri, local] : kOwned)
     if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(uri))) xmlRemoveProp(a);
   xmlNodePtr fresh = El(kStyle, "style");
@@ -75,14 +85,8 @@ void StyleWriter::PatchAlignment(xmlNodePtr style, std::optional<int> alignment)
   for (xmlNodePtr p = style->children; p; p = p->next)
     if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) && xmlStrEqual(p->name, X("paragraph-properties"))) props = p;
   if (!props) {
-    // paragraph properties come before text properties
-    ParagraphProperties(style, alignment);
-    if (style->children && style->last && style->last != style->children && alignment) {
-      xmlNodePtr added = style->last;
-      xmlUnlinkNode(added);
-      xmlAddPrevSibling(style->children, added);
-    }
-    return;
+    if (!alignment) return;
+    props = OwnParagraphProperties(style);
   }
   for (const char* local : {"text-align", "text-align-last"})
     if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(kFo))) xmlRemoveProp(a);
@@ -93,18 +97,20 @@ void StyleWriter::PatchAlignment(xmlNodePtr style, std::optional<int> alignment)
   Set(props, kKz, "alignment", std::to_string(*alignment));
 }
 
-xmlNodePtr StyleWriter::OwnParagraphProperties(xmlNodePtr style) {
-  for (xmlNodePtr p = style->children; p; p = p->next)
-    if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) &&
-        xmlStrEqual(p->name, X("paragraph-properties")))
-      return p;
-  // paragraph properties come before text properties
-  xmlNodePtr props = El(kStyle, "paragraph-properties");
-  if (style->children)
-    xmlAddPrevSibling(style->children, props);
+xmlNodePtr StyleWriter::OwnChild(xmlNodePtr parent, const char* uri, const char* local) {
+  for (xmlNodePtr p = parent->children; p; p = p->next)
+    if (Is(p, uri, local)) return p;
+  xmlNodePtr made = El(uri, local);
+  if (parent->children)
+    xmlAddPrevSibling(parent->children, made);
   else
-    xmlAddChild(style, props);
-  return props;
+    xmlAddChild(parent, made);
+  return made;
+}
+
+// (paragraph properties come before text properties)
+xmlNodePtr StyleWriter::OwnParagraphProperties(xmlNodePtr style) {
+  return OwnChild(style, kStyle, "paragraph-properties");
 }
 
 void StyleWriter::PatchRoom(xmlNodePtr style, const ParaSpacing& room,

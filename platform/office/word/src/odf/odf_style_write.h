@@ -38,6 +38,8 @@ class StyleWriter {
   // How a style's paragraphs keep their lines (fo:widows, fo:orphans, fo:keep-with-next,
   // fo:keep-together) as the model has it, in place of what is there (unset: none).
   void PatchKeeps(xmlNodePtr style, const ParaKeeps& keeps);
+  // A parent's first child element of a name, made as its first child where it has none.
+  xmlNodePtr OwnChild(xmlNodePtr parent, const char* uri, const char* local);
   // A style's style:paragraph-properties, added when it has none.
   xmlNodePtr OwnParagraphProperties(xmlNodePtr style);
   // A text:list-style of the model's levels, into a part.

@@ -13,8 +13,8 @@ std::string FormatKey(const CharFormat& cf) {
     if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, std::string>) return "=" + *v;
     else return "=" + std::to_string(*v);
   };
-  return cf.charStyle + '\x1f' + cf.fileStyle + '\x1f' + opt(f.name) + '\x1f' + opt(f.size) + opt(f.bold) + opt(f.italic) + opt(f.hidden) +
-         opt(f.color) + opt(f.underline);
+  return cf.charStyle + '\x1f' + cf.fileStyle + '\x1f' + opt(f.name) + '\x1f' + opt(f.size) + opt(f.bold) +
+         opt(f.italic) + opt(f.hidden) + opt(f.color) + opt(f.underline) + opt(f.smallCaps);
 }
 
 }  // namespace

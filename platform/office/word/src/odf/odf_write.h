@@ -49,7 +49,6 @@ class Writer : StyleWriter {
   void Sides(xmlNodePtr page, std::size_t k, const std::vector<std::pair<int, const char*>>& elements);
   void Layout(xmlNodePtr autos, xmlNodePtr page, const Section& sec, std::size_t k, const char* suffix);
   static xmlNodePtr ChildElement(xmlNodePtr parent, const char* uri, const char* local);
-  bool IsEmptyStory(std::uint32_t id, int type) const;
   void PageLayout(xmlNodePtr autos, const std::string& name, const Section& sec, xmlNodePtr base, bool header, bool footer);
   // a story's paragraphs and tables, from the model (odf_write_text.cpp)
   void WriteStory(std::uint32_t id, xmlNodePtr parent);

@@ -36,7 +36,7 @@ void Writer::Plan() {
   };
   for (const auto& [id, story] : s_.stories) {
     if (story.type == kFootnotes || story.type == kEndnotes || story.type == kComments || story.type == kTextFrame) continue;
-    if (c_.kept && c_.kept->addedStories.count(id) && IsEmptyStory(id, story.type)) continue;  // not written
+    if (HeaderFooterLeftOut(s_, id)) continue;  // not written
     auto plan = plans_.find(id);
     if (plan == plans_.end()) {
       add(id, 0, static_cast<long>(story.text.size()));

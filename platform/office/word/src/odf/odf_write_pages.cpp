@@ -216,7 +216,7 @@ void Writer::Sides(xmlNodePtr page, std::size_t k, const std::vector<std::pair<i
     auto added = [&](int other) {
       auto o = shown.find(other);
       if (o == shown.end() || !s_.stories.count(o->second)) return true;
-      return c_.kept && c_.kept->addedStories.count(o->second) && IsEmptyStory(o->second, other);
+      return HeaderFooterLeftOut(s_, o->second);
     };
     bool others = false;
     for (const auto& [other, name] : elements)
@@ -286,15 +286,6 @@ xmlNodePtr Writer::ChildElement(xmlNodePtr parent, const char* uri, const char* 
   return nullptr;
 }
 
-// A header or footer story as the reader makes one: one empty paragraph of its style.
-bool Writer::IsEmptyStory(std::uint32_t id, int type) const {
-  const Story* st = c_.findStory(id);
-  if (!st || st->text.size() != 1) return false;
-  const Element& e = st->text[0];
-  const bool header = type == kPrimaryHeader || type == kEvenPagesHeader || type == kFirstPageHeader;
-  return !e.fmt && !e.extra && !e.align && s_.names[e.para] == (header ? "Header" : "Footer");
-}
-
 // A section's page size, orientation and margins (in inches where they are whole halves); the
 // header and footer distances in our namespace where they are not the usual half inch. A copy of
 // the file's layout keeps what else it gives.
@@ -310,14 +301,7 @@ void Writer::PageLayout(xmlNodePtr autos, const std::string& name, const Section
     }
   xmlAddChild(autos, layout);
   Set(layout, kStyle, "name", name);
-  xmlNodePtr props = ChildElement(layout, kStyle, "page-layout-properties");
-  if (!props) {
-    props = El(kStyle, "page-layout-properties");
-    if (layout->children)
-      xmlAddPrevSibling(layout->children, props);
-    else
-      xmlAddChild(layout, props);
-  }
+  xmlNodePtr props = OwnChild(layout, kStyle, "page-layout-properties");
   Set(props, kFo, "page-width", length(sec.pageWidth));
   Set(props, kFo, "page-height", length(sec.pageHeight));
   if (sec.orientation == wdOrientLandscape)

@@ -326,14 +326,7 @@ std::string Writer::BreakStyle(const std::string& style, bool before, bool after
   const std::string name = AttrOr(e, kStyle, "name");
   // the page style a copied style starts stays the paragraph's first part's (MasterStyle)
   if (xmlAttrPtr a = xmlHasNsProp(e, X("master-page-name"), X(kStyle))) xmlRemoveProp(a);
-  xmlNodePtr props = ChildElement(e, kStyle, "paragraph-properties");
-  if (!props) {
-    props = El(kStyle, "paragraph-properties");
-    if (e->children)
-      xmlAddPrevSibling(e->children, props);
-    else
-      xmlAddChild(e, props);
-  }
+  xmlNodePtr props = OwnParagraphProperties(e);
   if (before) Set(props, kFo, "break-before", "page");
   if (after) Set(props, kFo, "break-after", "page");
   if (room) {

@@ -60,8 +60,9 @@ struct Font {
   std::optional<bool> bold, italic, hidden;
   std::optional<std::int32_t> color;
   std::optional<int> underline;  // WdUnderline
+  std::optional<bool> smallCaps;  // lower-case letters drawn as smaller capitals
   bool operator==(const Font&) const = default;
-  bool Empty() const { return !name && !size && !bold && !italic && !hidden && !color && !underline; }
+  bool Empty() const { return !name && !size && !bold && !italic && !hidden && !color && !underline && !smallCaps; }
   // Members set in other override this one's.
   void Overlay(const Font& other);
 };
@@ -292,6 +293,8 @@ struct Story {
   int type = kMainText;
   std::uint32_t owner = 0;  // section index of a header/footer, note id of a note
   StoryText text;
+  // A header or footer the reader made where the file had none (see HeaderFooterLeftOut).
+  bool added = false;
 };
 
 enum StyleType : int {
