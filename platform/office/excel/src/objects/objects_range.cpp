@@ -344,7 +344,7 @@ class RangeObject : public com::DispatchBase {
 
   Sheet& sheet() {
     Sheet& s = SheetOf(*b_, sheetId_);
-    if (areas_->deleted) vb::Raise(424, "Microsoft Excel", "Object required");
+    if (areas_->deleted) vb::Raise(424, "Microsoft Excel");
     return s;
   }
   const std::vector<Rect>& rects() {
@@ -486,7 +486,7 @@ class RangeObject : public com::DispatchBase {
     for (Rect r : rects()) {
       r.r1 += dr, r.r2 += dr, r.c1 += dc, r.c2 += dc;
       if (r.r1 < 1 || r.c1 < 1 || r.r2 > office::excel::GridRows() || r.c2 > GridColumns()) {
-        Raise1004("Application-defined or object-defined error");
+        Raise1004();
       }
       out.push_back(r);
     }
