@@ -4,9 +4,10 @@
 #include <set>
 
 #include "objects_internal.h"
-#include "print_pages.h"
 #include "office/excel/number_format.h"
+#include "print_pages.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 #include "win/casefold.h"
 
 namespace office::excel::detail {
@@ -20,7 +21,7 @@ int ColumnArg(const Variant& v) {
     int c = 0;
     for (char ch : v.StringRef()) {
       if (!std::isalpha(static_cast<unsigned char>(ch))) Raise1004();
-      c = c * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
+      c = c * 26 + (static_cast<unsigned char>(win::AsciiUpper(ch)) - 'A' + 1);
       if (c > GridColumns()) Raise1004();
     }
     return c;
