@@ -5,6 +5,7 @@
 #include "com/dispatch.h"
 #include "report.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 #include "vb/error.h"
@@ -80,10 +81,12 @@ std::uint32_t GetTopOwnerWindow(ui::Form& form) {
   return last;
 }
 
+// The company goes first to the sibling add-in's object, through the member as the practice aid's
+// classes declare it (the tickmark add-in's objects take it alike).
 com::Object objCreateVLMR(const std::string& progID) {
   try {
     com::Object object = com::CreateObject(progID);
-    if (object) object.Call("SetCompanyID", GetCompanyID());
+    if (object) object.Call(interfaces::PracticeAid::SetCompanyID.name, GetCompanyID());
     return object;
   } catch (const vb::Error& e) {
     vb::Raise(e.number(), "basBranding.objCreateVLMR", e.description());
@@ -97,7 +100,7 @@ com::Object objGetCOMAddins(const com::Object& hostApplication, const std::strin
     com::Variant published = entry.Get("Object");
     if (!published.IsObject() || published.IsNothing()) return com::Object();
     com::Object object = published.ToObject();
-    object.Call("SetCompanyID", GetCompanyID());
+    object.Call(interfaces::PracticeAid::SetCompanyID.name, GetCompanyID());
     return object;
   } catch (const vb::Error& e) {
     vb::Raise(e.number(), "basBranding.objGetCOMAddins", e.description());

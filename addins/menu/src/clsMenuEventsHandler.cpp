@@ -55,16 +55,25 @@ constexpr HolcRow kHolc[] = {
     {"m_HOLC_HelpMenuBtn", "HelpHandler", "Help"},
 };
 
-// Practice-aid commands without arguments.
-const std::map<std::string, std::string> kPracticeAid = {
-    {"m_HOLC_ClearWpRefMenuBtn", "NewClearWpRef"},    {"m_VRAX_SignOffNABtn", "SignoffNA"},
-    {"m_VRAX_SignOffNASmBtn", "SignoffNA"},           {"m_VRAX_SignOffNATbBtn", "SignoffNA"},
-    {"m_VRAX_SignOffCheckBtn", "SignOffCheck"},       {"m_VRAX_SignOffCheckSmBtn", "SignOffCheck"},
-    {"m_VRAX_SignOffCheckTbBtn", "SignOffCheck"},     {"m_VRAX_ClearSignOffBtn", "ClearSignOffs"},
-    {"m_VRAX_ConfigSignOffBtn", "ConfigSignOff"},     {"m_VRAX_DiagUnsignAPBtn", "Diagnostic"},
-    {"m_VRAX_FinalizeBtn", "Finalize"},               {"m_VRAX_InsertPCBtn", "InsertPracticalConsideration"},
-    {"m_VRAX_InsertCommentBtn", "InsertComment"},     {"m_VRAX_ProfileDataBtn", "ProfileData"},
-    {"m_VRAX_ReviewChangesBtn", "ReviewChanges"},
+// Practice-aid commands without arguments, named as the Word class declares them; the Excel class
+// declares the shared ones alike and lacks the others, whose click then ends quietly.
+namespace W = interfaces::Connect;
+const std::map<std::string, const com::Member*> kPracticeAid = {
+    {"m_HOLC_ClearWpRefMenuBtn", &W::NewClearWpRef},
+    {"m_VRAX_SignOffNABtn", &W::SignoffNA},
+    {"m_VRAX_SignOffNASmBtn", &W::SignoffNA},
+    {"m_VRAX_SignOffNATbBtn", &W::SignoffNA},
+    {"m_VRAX_SignOffCheckBtn", &W::SignOffCheck},
+    {"m_VRAX_SignOffCheckSmBtn", &W::SignOffCheck},
+    {"m_VRAX_SignOffCheckTbBtn", &W::SignOffCheck},
+    {"m_VRAX_ClearSignOffBtn", &W::ClearSignOffs},
+    {"m_VRAX_ConfigSignOffBtn", &W::ConfigSignOff},
+    {"m_VRAX_DiagUnsignAPBtn", &W::Diagnostic},
+    {"m_VRAX_FinalizeBtn", &W::Finalize},
+    {"m_VRAX_InsertPCBtn", &W::InsertPracticalConsideration},
+    {"m_VRAX_InsertCommentBtn", &W::InsertComment},
+    {"m_VRAX_ProfileDataBtn", &W::ProfileData},
+    {"m_VRAX_ReviewChangesBtn", &W::ReviewChanges},
 };
 
 const std::map<std::string, std::string> kLetterMacros = {
@@ -251,17 +260,19 @@ com::Object clsMenuEventsHandler::PracticeAid() const {
   return basBranding::objGetCOMAddins(objAppInstance, Declarations::GetPracticeAidProgId(HostIsWord()));
 }
 
-void clsMenuEventsHandler::ForwardToPracticeAid(const std::string& member, std::vector<com::Arg> args) {
+void clsMenuEventsHandler::ForwardToPracticeAid(const com::Member& member, std::vector<com::Arg> args) {
   // A missing add-in or member ends the click without a message of the menu's own.
   try {
     com::Object aid = PracticeAid();
     if (aid.IsNothing()) return;
-    com::Invoke(aid, member, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, std::move(args));
+    com::Invoke(aid, member.name, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, std::move(args));
   } catch (const vb::Error&) {
   }
 }
 
-void clsMenuEventsHandler::DoSignOff(bool& bConfig) { ForwardToPracticeAid("Signoff", {com::ByRef(bConfig)}); }
+void clsMenuEventsHandler::DoSignOff(bool& bConfig) {
+  ForwardToPracticeAid(interfaces::PracticeAid::Signoff, {com::ByRef(bConfig)});
+}
 
 void clsMenuEventsHandler::Click(const std::string& property, const com::Object& ctrl) {
   if (property == "m_YRBX_CreateNewWbMenuBtn" || property == "m_Sec_YRBX_CreateNewWbMenuBtn")
@@ -297,11 +308,11 @@ void clsMenuEventsHandler::Click(const std::string& property, const com::Object&
     bool bConfig = false;
     return DoSignOff(bConfig);
   }
-  if (property == "m_VRAX_ShowPCBtn") return ForwardToPracticeAid("DisplayPCs", {true});
-  if (property == "m_VRAX_HidePCBtn") return ForwardToPracticeAid("DisplayPCs", {false});
-  if (property == "m_VRAX_PrintShowPCBtn") return ForwardToPracticeAid("PrintPCs", {true});
-  if (property == "m_VRAX_PrintHidePCBtn") return ForwardToPracticeAid("PrintPCs", {false});
-  if (auto it = kPracticeAid.find(property); it != kPracticeAid.end()) return ForwardToPracticeAid(it->second, {});
+  if (property == "m_VRAX_ShowPCBtn") return ForwardToPracticeAid(interfaces::PracticeAid::DisplayPCs, {true});
+  if (property == "m_VRAX_HidePCBtn") return ForwardToPracticeAid(interfaces::PracticeAid::DisplayPCs, {false});
+  if (property == "m_VRAX_PrintShowPCBtn") return ForwardToPracticeAid(interfaces::PracticeAid::PrintPCs, {true});
+  if (property == "m_VRAX_PrintHidePCBtn") return ForwardToPracticeAid(interfaces::PracticeAid::PrintPCs, {false});
+  if (auto it = kPracticeAid.find(property); it != kPracticeAid.end()) return ForwardToPracticeAid(*it->second, {});
   // m_BASE_Btn: accepted and ignored.
 }
 
@@ -473,8 +484,9 @@ void clsMenuEventsHandler::TogglePrintHeaderFooter() {
   try {
     com::Object aid = PracticeAid();
     if (aid.IsNothing()) return;
-    bool on = aid.Call("GetPrintHeaderFooters").ToBool();
-    aid.Call("SetPrintHeaderFooters", !on);
+    // Word's class only: in Excel the call fails and the click ends.
+    bool on = aid.Call(interfaces::Connect::GetPrintHeaderFooters.name).ToBool();
+    aid.Call(interfaces::Connect::SetPrintHeaderFooters.name, !on);
   } catch (const vb::Error&) {
   }
 }

@@ -5,6 +5,7 @@
 #include "menu/clsMenuEventsHandler.h"
 #include "menu/clsMenuManager.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "ui/windows.h"
 #include "win/registry.h"
 
@@ -98,11 +99,12 @@ bool clsMenuManager::IsDocProtected() {
 std::string clsMenuManager::GetKzmShowPc(com::Variant& Doc) {
   com::Object aid = basBranding::objGetCOMAddins(App(), Declarations::GetPracticeAidProgId(IsWordHost()));
   if (aid.IsNothing()) return "";
-  return aid.Call("GetArePCsShown", com::ByRef(Doc)).ToString();
+  // The Excel class's member: the menu asks it only in Excel.
+  return aid.Call(interfaces::ExcelConnect::GetArePCsShown.name, com::ByRef(Doc)).ToString();
 }
 
 std::string clsMenuManager::QueryVraxMenuType() {
   com::Object aid = basBranding::objGetCOMAddins(App(), Declarations::GetPracticeAidProgId(IsWordHost()));
   if (aid.IsNothing()) return "";
-  return aid.Call("GetVraxMenuType").ToString();
+  return aid.Call(interfaces::PracticeAid::GetVraxMenuType.name).ToString();
 }

@@ -3,6 +3,7 @@
 #include "menu/Declarations.h"
 #include "menu/clsMenuManager.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "vb/quietly.h"
 
 namespace {
@@ -49,9 +50,12 @@ void clsMenuManager::ConfigureRightClickMenu(std::string& ShortCutMenuName, com:
     com::Object connect;
     Quietly([&] { connect = basBranding::objGetCOMAddins(app, Declarations::GetPracticeAidProgId(word)); });
     if (connect.IsNothing()) return;
-    if (connect.Call("IsCheckMarkCell", com::ByRef(Sel)).ToBool()) {
+    const com::Member& isCheckMark =
+        word ? interfaces::Connect::IsCheckMarkCell : interfaces::ExcelConnect::IsCheckMarkCell;
+    const com::Member& isSignOff = word ? interfaces::Connect::IsSignOffCell : interfaces::ExcelConnect::IsSignOffCell;
+    if (connect.Call(isCheckMark.name, com::ByRef(Sel)).ToBool()) {
       add(kCheckMark);
-    } else if (connect.Call("IsSignOffCell", com::ByRef(Sel)).ToBool()) {
+    } else if (connect.Call(isSignOff.name, com::ByRef(Sel)).ToBool()) {
       add(kSignOff);
       add(kSignOffNA);
     }

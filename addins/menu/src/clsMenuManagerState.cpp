@@ -78,9 +78,9 @@ void clsMenuManager::UpdateMenu(std::string& companyClicked) {
     com::Object connect = practiceAid();
     if (!connect.IsNothing()) {
       bool pcs = false, sos = false, cms = false;
-      Quietly([&] { pcs = connect.Call("CxHasPCs").ToBool(); });
-      Quietly([&] { sos = connect.Call("CxHasSOs").ToBool(); });
-      Quietly([&] { cms = connect.Call("CxHasCMs").ToBool(); });
+      Quietly([&] { pcs = connect.Call(interfaces::PracticeAid::CxHasPCs.name).ToBool(); });
+      Quietly([&] { sos = connect.Call(interfaces::PracticeAid::CxHasSOs.name).ToBool(); });
+      Quietly([&] { cms = connect.Call(interfaces::PracticeAid::CxHasCMs.name).ToBool(); });
       auto enable = [](bool on) { return [on](const com::Object& c) { c.Let("Enabled", on); }; };
       entry("SignOff", enable(sos));
       entry("SignOffNA", enable(sos));
@@ -94,8 +94,9 @@ void clsMenuManager::UpdateMenu(std::string& companyClicked) {
   {
     com::Object connect = practiceAid();
     if (!connect.IsNothing())
-      entry("Common_PrintHeaderFooter",
-            [&](const com::Object& c) { c.Let("State", Pressed(connect.Call("GetPrintHeaderFooters").ToBool())); });
+      entry("Common_PrintHeaderFooter", [&](const com::Object& c) {
+        c.Let("State", Pressed(connect.Call(interfaces::Connect::GetPrintHeaderFooters.name).ToBool()));
+      });
   }
   // rule 8
   entry("PrintPC", [&](const com::Object& c) {

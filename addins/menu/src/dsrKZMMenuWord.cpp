@@ -4,6 +4,7 @@
 #include "menu/Declarations.h"
 #include "shared/branding.h"
 #include "shared/help.h"
+#include "shared/interfaces.h"
 #include "ui/app.h"
 #include "ui/timer.h"
 #include "vb/convert.h"
@@ -161,7 +162,7 @@ void dsrKZMMenuWord::DocumentBeforeClose(const com::Object& Doc) {
   Quietly([&] {
     com::Object connect =
         basBranding::objGetCOMAddins(m_objAppInstance, Declarations::GetPracticeAidProgId(true));
-    if (!connect.IsNothing()) connect.Call("SetSaveFlag");
+    if (!connect.IsNothing()) connect.Call(interfaces::Connect::SetSaveFlag.name);
   });
 }
 
@@ -196,7 +197,9 @@ void dsrKZMMenuWord::DocumentBeforeSave(const com::Object& Doc, com::Variant& Sa
   if (name.find('.') != std::string::npos) oldExtension = vb::Right(name, 3);
   bool saveAsUI = SaveAsUI.ToBool();
   bool closing = m_bClosing;
-  bool cancel = connect.Call("DocumentBeforeSave", Doc, com::ByRef(saveAsUI), com::ByRef(closing)).ToBool();
+  bool cancel =
+      connect.Call(interfaces::Connect::DocumentBeforeSave.name, Doc, com::ByRef(saveAsUI), com::ByRef(closing))
+          .ToBool();
   SaveAsUI = com::Variant(saveAsUI);
   m_bClosing = closing;
   Cancel = com::Variant(cancel);

@@ -80,6 +80,11 @@ TEST_F(ExcelHandler, MembersTheExcelClassLacksEndTheClickSilently) {
   for (const Forward& f : kForwards) {
     aid->calls.clear();
     ClickNew(f.property, f.tag);
+    // a member the Excel class declares is called as in Word
+    std::string member(f.call);
+    member = member.substr(0, member.find(' '));
+    const bool declared = interfaces::ExcelConnect::kInterface.Find(member) != nullptr;
+    EXPECT_EQ(aid->calls, declared ? std::vector<std::string>{f.call} : std::vector<std::string>{}) << f.property;
   }
   // Only the members both classes have were called; nothing was shown.
   EXPECT_TRUE(Boxes().empty());

@@ -15,6 +15,7 @@
 #include "office/command_bars.h"
 #include "office/document_properties.h"
 #include "shared/branding.h"
+#include "shared/interfaces.h"
 #include "testing/temp_prefix.h"
 #include "ui/app.h"
 #include "vb/error.h"
@@ -25,33 +26,38 @@ namespace menu_test {
 
 inline const std::string kAddIns = "C:\\Program Files\\Common Files\\KZM\\AddIns\\";
 
-// The practice-aid add-in's object: records "member arg..." of each call; the Excel class lacks the
-// Word-only members (they raise 438).
+// The practice-aid add-in's object: records "member arg..." of each call; each class has the members
+// of its own table only (a member of the other class raises 438, as on the add-in's objects).
 class PracticeAid : public com::DispatchBase {
  public:
   explicit PracticeAid(bool word) : DispatchBase(word ? "Connect" : "ExcelConnect") {
-    std::vector<std::string> both = {"SetCompanyID", "SignOffCheck", "ClearSignOffs", "ConfigSignOff", "DisplayPCs",
-                                     "PrintPCs", "ProfileData", "NewClearWpRef", "GetVraxMenuType", "GetArePCsShown"};
-    std::vector<std::string> wordOnly = {"SignoffNA", "Diagnostic", "InsertPracticalConsideration", "InsertComment",
-                                         "Finalize", "ReviewChanges", "SetPrintHeaderFooters"};
-    if (word) both.insert(both.end(), wordOnly.begin(), wordOnly.end());
-    for (const std::string& name : both) {
+    namespace W = interfaces::Connect;
+    namespace X = interfaces::ExcelConnect;
+    const com::Interface& own = word ? W::kInterface : X::kInterface;
+    for (const com::Member* member :
+         {&W::SetCompanyID, &W::SignOffCheck, &W::ClearSignOffs, &W::ConfigSignOff, &W::DisplayPCs, &W::PrintPCs,
+          &W::ProfileData, &W::NewClearWpRef, &W::GetVraxMenuType, &X::GetArePCsShown, &W::SignoffNA, &W::Diagnostic,
+          &W::InsertPracticalConsideration, &W::InsertComment, &W::Finalize, &W::ReviewChanges,
+          &W::SetPrintHeaderFooters}) {
+      if (!own.Find(member->name)) continue;
+      std::string name(member->name);
       AddMethod(name, [this, name](com::Args& a) {
         std::string line = name;
         for (std::size_t i = 0; i < a.size(); ++i) line += " " + a[i].ToString();
-        if (name != "SetCompanyID") calls.push_back(line);
+        if (name != W::SetCompanyID.name)
+          calls.push_back(line);
         else company = a[0].ToString();
-        if (name == "SetPrintHeaderFooters") headerFooters = a[0].ToBool();
-        if (name == "GetVraxMenuType") return com::Variant(menuType);
+        if (name == W::SetPrintHeaderFooters.name) headerFooters = a[0].ToBool();
+        if (name == W::GetVraxMenuType.name) return com::Variant(menuType);
         return com::Variant();
       });
     }
-    AddMethod("Signoff", [this](com::Args& a) {
+    AddMethod(std::string(W::Signoff.name), [this](com::Args& a) {
       calls.push_back(std::string("Signoff ") + (a[0].ToBool() ? "True" : "False"));
       return com::Variant();
     });
-    if (word)
-      AddMethod("GetPrintHeaderFooters", [this](com::Args&) { return com::Variant(headerFooters); });
+    if (own.Find(W::GetPrintHeaderFooters.name))
+      AddMethod(std::string(W::GetPrintHeaderFooters.name), [this](com::Args&) { return com::Variant(headerFooters); });
   }
   std::vector<std::string> calls;
   std::string company;

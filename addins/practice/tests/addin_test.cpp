@@ -142,6 +142,52 @@ TEST_F(InstalledAddIn, EveryMemberOfTheInterfaceTablesAnswersOnTheAddInsObjects)
   }
 }
 
+// A member that both classes have is one member for a caller binding by name: the same kind on both
+// objects. The members of one class only are missing from the other's object, so that a caller
+// asking the other host's class gets 438.
+TEST_F(InstalledAddIn, MembersOfOneNameAreAlikeOnBothClassesAndTheOthersOnOneOnly) {
+  const com::Interface& word = interfaces::Connect::kInterface;
+  const com::Interface& excel = interfaces::ExcelConnect::kInterface;
+  for (const com::Member& m : word.members) {
+    const com::Member* other = excel.Find(m.name);
+    if (other) {
+      EXPECT_EQ(other->kind, m.kind) << m.name;
+    }
+  }
+  const struct {
+    const com::Member& member;
+    bool onWord, onExcel;
+  } cases[] = {
+      {interfaces::PracticeAid::SetCompanyID, true, true},
+      {interfaces::PracticeAid::GetVraxMenuType, true, true},
+      {interfaces::PracticeAid::CxHasPCs, true, true},
+      {interfaces::PracticeAid::Signoff, true, true},
+      {interfaces::Connect::SignoffNA, true, true},
+      {interfaces::Connect::IsCheckMarkCell, true, true},
+      {interfaces::ExcelConnect::GetArePCsShown, false, true},
+      {interfaces::Connect::GetPrintHeaderFooters, true, false},
+      {interfaces::Connect::SetPrintHeaderFooters, true, false},
+      {interfaces::Connect::SetSaveFlag, true, false},
+      {interfaces::Connect::DocumentBeforeSave, true, false},
+      {interfaces::Connect::ReviewChanges, true, false},
+  };
+  com::Object wordObject = com::CreateObject(interfaces::Connect::kProgID);
+  com::Object excelObject = com::CreateObject(interfaces::ExcelConnect::kProgID);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.member.name));
+    EXPECT_EQ(word.Find(c.member.name) != nullptr, c.onWord);
+    EXPECT_EQ(excel.Find(c.member.name) != nullptr, c.onExcel);
+    EXPECT_EQ(wordObject->GetIDOfName(c.member.name) != com::DISPID_UNKNOWN, c.onWord);
+    EXPECT_EQ(excelObject->GetIDOfName(c.member.name) != com::DISPID_UNKNOWN, c.onExcel);
+    if (!c.onExcel) {
+      EXPECT_EQ(testing_support::ErrorOf([&] { excelObject.Call(c.member.name); }), 438);
+    }
+    if (!c.onWord) {
+      EXPECT_EQ(testing_support::ErrorOf([&] { wordObject.Call(c.member.name, com::Object()); }), 438);
+    }
+  }
+}
+
 class ProfileRequest : public InstalledAddIn {
  protected:
   // The main application's request: the class created in process, the company passed first.

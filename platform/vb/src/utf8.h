@@ -72,7 +72,8 @@ inline void AppendUnit(std::string& out, char32_t c) {
     win::AppendUtf8(out, c);
 }
 
-// Lower case of a letter (the folding used by text comparison); other characters unchanged.
+// Lower case of a letter (the folding used by text comparison) and upper case, as the platform's
+// one Unicode case has them (win/casefold.h); other characters and raw bytes unchanged.
 char32_t FoldCase(char32_t c);
 char32_t UpperCase(char32_t c);
 

@@ -1,4 +1,5 @@
 #include "vb/strings.h"
+#include "win/casefold.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,45 @@ TEST(Case, UpperAndLower) {
   EXPECT_EQ(vb::UCase("a\xFF" "b"), "A\xFF" "B");                 // bytes survive
   EXPECT_EQ(vb::LCase("MiXeD 123"), "mixed 123");
   EXPECT_EQ(vb::UCase(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+// One Unicode case for VB's UCase and LCase, text comparison and names that ignore case: every cased
+// script one character for one, both ways; nothing from outside ASCII into it.
+TEST(Case, OneUnicodeCaseForTextAndNames) {
+  struct Case {
+    const char* text;
+    const char* upper;
+    const char* lower;
+  } cases[] = {
+      {"d\xC3\xA9j\xC3\xA0 \xC3\xBF", "D\xC3\x89J\xC3\x80 \xC5\xB8", "d\xC3\xA9j\xC3\xA0 \xC3\xBF"},  // déjà ÿ
+      {"\xC5\x92\xC5\x93", "\xC5\x92\xC5\x92", "\xC5\x93\xC5\x93"},                                   // Œœ
+      {"\xC7\x8D\xC7\x8E", "\xC7\x8D\xC7\x8D", "\xC7\x8E\xC7\x8E"},                                   // Ǎǎ
+      {"\xCE\x91\xCE\xB2\xCE\xB3", "\xCE\x91\xCE\x92\xCE\x93", "\xCE\xB1\xCE\xB2\xCE\xB3"},           // Αβγ
+      {"\xCE\x86\xCE\xAD\xCE\x89", "\xCE\x86\xCE\x88\xCE\x89", "\xCE\xAC\xCE\xAD\xCE\xAE"},           // Άέή
+      {"\xD0\x81\xD0\xB6\xD1\xA3", "\xD0\x81\xD0\x96\xD1\xA2", "\xD1\x91\xD0\xB6\xD1\xA3"},           // Ёжѣ
+      {"stra\xC3\x9F"
+       "e",
+       "STRA\xC3\x9F"
+       "E",
+       "stra\xC3\x9F"
+       "e"},                                                                                 // ß stays
+      {"\xC4\xB1\xC4\xB0\xC5\xBF", "\xC4\xB1\xC4\xB0\xC5\xBF", "\xC4\xB1\xC4\xB0\xC5\xBF"},  // ı İ ſ stay
+      {"\xE2\x84\xAA", "\xE2\x84\xAA", "\xE2\x84\xAA"},                                      // Kelvin sign stays
+      {"a\xFF"
+       "B",
+       "A\xFF"
+       "B",
+       "a\xFF"
+       "b"},  // bytes survive
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(vb::UCase(c.text), c.upper);
+    EXPECT_EQ(vb::LCase(c.text), c.lower);
+    EXPECT_EQ(win::UpperCaseName(c.text), c.upper);
+    EXPECT_EQ(vb::StrComp(c.upper, c.lower, vbTextCompare), 0);
+    EXPECT_TRUE(win::NamesEqualNoCase(c.upper, c.lower));
+  }
 }
 
 TEST(SpaceAndString, Table) {

@@ -1,5 +1,6 @@
 #include "win/casefold.h"
 
+#include "win/ascii_case.h"
 #include "win/utf8.h"
 
 #include <locale.h>
@@ -15,17 +16,28 @@ locale_t UnicodeLocale() {
   return loc;
 }
 
-char32_t Upper(char32_t c) {
-  locale_t loc = UnicodeLocale();
-  if (!loc) return c;
-  wint_t u = towupper_l(static_cast<wint_t>(c), loc);
-  // One character for one, and never into ASCII from outside it: a name with "ı" or "ſ" never
-  // matches a plain ASCII name.
-  if (u < 0x80 && c >= 0x80) return c;
-  return static_cast<char32_t>(u);
+// One character for one, and never into ASCII from outside it: a name with "ı" or "ſ" never
+// matches a plain ASCII name.
+char32_t Cased(char32_t c, wint_t mapped) {
+  if (mapped < 0x80 && c >= 0x80) return c;
+  return static_cast<char32_t>(mapped);
 }
 
 }  // namespace
+
+char32_t UpperCase(char32_t c) {
+  if (c < 0x80) return AsciiUpper(c);
+  locale_t loc = UnicodeLocale();
+  if (!loc || c > 0x10FFFF) return c;
+  return Cased(c, towupper_l(static_cast<wint_t>(c), loc));
+}
+
+char32_t LowerCase(char32_t c) {
+  if (c < 0x80) return AsciiLower(c);
+  locale_t loc = UnicodeLocale();
+  if (!loc || c > 0x10FFFF) return c;
+  return Cased(c, towlower_l(static_cast<wint_t>(c), loc));
+}
 
 std::string UpperCaseName(std::string_view name) {
   // ASCII in place, as long as it lasts.
@@ -34,14 +46,14 @@ std::string UpperCaseName(std::string_view name) {
   for (; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
     if (c >= 0x80) break;
-    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
+    out[i] = AsciiUpper(out[i]);
   }
   if (i == out.size()) return out;
   out.resize(i);
   while (i < name.size()) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
-      out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+      out += AsciiUpper(static_cast<char>(c));
       ++i;
       continue;
     }
@@ -52,7 +64,7 @@ std::string UpperCaseName(std::string_view name) {
       ++i;
       continue;
     }
-    AppendUtf8(out, Upper(cp));
+    AppendUtf8(out, UpperCase(cp));
     i += n;
   }
   return out;
@@ -64,9 +76,7 @@ bool NamesEqualNoCase(std::string_view a, std::string_view b) {
   for (; i < a.size() && i < b.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if ((x | y) & 0x80) break;
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (AsciiUpper(static_cast<char>(x)) != AsciiUpper(static_cast<char>(y))) return false;
   }
   if (i == a.size() || i == b.size()) return a.size() == b.size();
   return UpperCaseName(a.substr(i)) == UpperCaseName(b.substr(i));

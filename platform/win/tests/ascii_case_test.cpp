@@ -61,6 +61,9 @@ TEST(AsciiCase, OnlyAsciiLettersChangeOrMatchAcrossCase) {
   for (char32_t c : {U'@', U'[', U'a', U'\u00C9', U'\u0130', U'\uFF21'}) EXPECT_EQ(win::AsciiLower(c), c);
   EXPECT_EQ(win::AsciiLower(U'A'), U'a');
   EXPECT_EQ(win::AsciiLower(U'Z'), U'z');
+  for (char32_t c : {U'`', U'{', U'A', U'\u00E9', U'\u0131', U'\uFF41'}) EXPECT_EQ(win::AsciiUpper(c), c);
+  EXPECT_EQ(win::AsciiUpper(U'a'), U'A');
+  EXPECT_EQ(win::AsciiUpper(U'z'), U'Z');
 }
 
 TEST(AsciiCase, DiffersFromNamesThatIgnoreTheCaseOfEveryLetter) {

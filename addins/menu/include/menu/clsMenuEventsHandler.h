@@ -10,6 +10,7 @@
 
 #include "com/dispatch.h"
 #include "com/events.h"
+#include "com/interface.h"
 #include "menu/clsMenuManager.h"
 
 class clsMenuEventsHandler : public com::DispatchBase {
@@ -44,7 +45,7 @@ class clsMenuEventsHandler : public com::DispatchBase {
   // The company a command acts for: ZMR for a "Sec_" control under the default company.
   std::string CommandCompany(const com::Object& ctrl, bool exactCreateTag) const;
   com::Object PracticeAid() const;
-  void ForwardToPracticeAid(const std::string& member, std::vector<com::Arg> args);
+  void ForwardToPracticeAid(const com::Member& member, std::vector<com::Arg> args);
 
   void CreateNewWorkpaper(const com::Object& ctrl);
   void SearchDisclosures();

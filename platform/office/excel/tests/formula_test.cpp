@@ -424,6 +424,34 @@ std::string Shown(const xl::Value& v) {
   return v.kind == xl::Value::Text ? "\"" + v.text + "\"" : xl::DisplayText(v) + " (kind " + std::to_string(v.kind) + ")";
 }
 
+// UPPER, LOWER and PROPER change the case of every cased letter, one character for one, and undo
+// each other: "ß" keeps its form, and no letter outside ASCII becomes an ASCII one.
+TEST(Formula, LetterCaseOfTextBeyondAscii) {
+  xl::Book b;
+  b.addSheet("Sheet1");
+  const struct {
+    const char* formula;
+    const char* value;
+  } cases[] = {
+      {"UPPER(\"stra\xC3\x9F"
+       "e\")",
+       "STRA\xC3\x9F"
+       "E"},                                                                                  // straße
+      {"UPPER(\"d\xC3\xA9j\xC3\xA0 \xC3\xBF\")", "D\xC3\x89J\xC3\x80 \xC5\xB8"},              // déjà ÿ
+      {"UPPER(\"\xCE\xB1\xCE\xB2 \xCE\xAC\xCE\xAD\")", "\xCE\x91\xCE\x92 \xCE\x86\xCE\x88"},  // αβ άέ
+      {"UPPER(\"\xD0\xB6\xD1\x91\xD1\xA3\")", "\xD0\x96\xD0\x81\xD1\xA2"},                    // жёѣ
+      {"UPPER(\"\xC4\xB1\")", "\xC4\xB1"},                                                    // ı
+      {"LOWER(\"\xC3\x80\xC3\x89 \xC5\x92\xC5\xB8\")", "\xC3\xA0\xC3\xA9 \xC5\x93\xC3\xBF"},  // ÀÉ ŒŸ
+      {"LOWER(\"\xCE\x86\xCE\x88 \xCE\xA3\xCE\x91\")", "\xCE\xAC\xCE\xAD \xCF\x83\xCE\xB1"},  // ΆΈ ΣΑ
+      {"LOWER(\"\xD0\x96\xD0\x81\xD1\xA2\")", "\xD0\xB6\xD1\x91\xD1\xA3"},                    // ЖЁѢ
+      {"LOWER(\"\xC4\xB0\")", "\xC4\xB0"},                                                    // İ
+      {"PROPER(\"\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1 \xCE\x92\xCE\x97\xCE\xA4\xCE\x91\")",
+       "\xCE\x86\xCE\xBB\xCF\x86\xCE\xB1 \xCE\x92\xCE\xB7\xCF\x84\xCE\xB1"},  // άλφα ΒΗΤΑ
+      {"UPPER(\"\xC7\x8E\xC3\xA9\")&LOWER(\"\xC7\x8D\xC3\x89\")", "\xC7\x8D\xC3\x89\xC7\x8E\xC3\xA9"},  // ǎé ǍÉ
+  };
+  for (const auto& c : cases) EXPECT_EQ(xl::DisplayText(Eval(b, c.formula)), c.value) << c.formula;
+}
+
 // Where LibreOffice computes otherwise, the functions follow Excel: logical values are no numbers
 // in SUMPRODUCT, SUMIF and COUNTIF, and neither are numbers texts for a pattern; arrays of other
 // sizes give #N/A where one does not reach; the signs of CEILING and FLOOR, 0^0, FLOOR by 0 and

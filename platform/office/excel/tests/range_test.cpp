@@ -2,6 +2,8 @@
 // hidden rows, merged cells, row deletion, Find, styles and fonts.
 #include "fixture.h"
 
+#include <functional>
+
 #include "com/variant.h"
 #include "office/excel/odf_spreadsheet.h"
 #include "vb/strings.h"
@@ -49,6 +51,60 @@ TEST(Range, BadAddressesRaise1004) {
   EXPECT_EQ(w.Range("'My Sheet'!B3", 2).Get("Address").ToString(), "$B$3");
   // Another sheet's range through a sheet's Range raises.
   EXPECT_EQ(ErrorOf([&] { w.Range("'My Sheet'!B3", 1); }), 1004);
+}
+
+// An object whose sheet, name, style or rows are gone raises 424 from Excel with VB's text for it.
+TEST(Range, ObjectsWhoseThingIsGoneRaiseObjectRequired) {
+  Workbook w;
+  Object names = w.wb.Get("Names").ToObject();
+  Object styles = w.wb.Get("Styles").ToObject();
+  const struct {
+    const char* what;
+    std::function<Object()> gone;  // the object, after its thing was deleted
+    const char* member;
+  } cases[] = {
+      {"range of a deleted sheet",
+       [&] {
+         Object r = w.Range("A1", 3);
+         w.Sheet(3).Call("Delete");
+         return r;
+       },
+       "Value"},
+      {"deleted name",
+       [&] {
+         names.Call("Add", "Gone", "=Sheet1!$A$1");
+         Object n = names.Get("Item", "Gone").ToObject();
+         n.Call("Delete");
+         return n;
+       },
+       "RefersTo"},
+      {"deleted style",
+       [&] {
+         Object st = styles.Call("Add", "Gone").ToObject();
+         st.Call("Delete");
+         return st;
+       },
+       "NumberFormat"},
+      {"range of deleted rows",
+       [&] {
+         Object r = w.Range("A5:D9");
+         r.Get("EntireRow").ToObject().Call("Delete");
+         return r;
+       },
+       "Address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object o = c.gone();
+    try {
+      o.Get(c.member);
+      ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+      EXPECT_EQ(e.number(), 424);
+      EXPECT_EQ(e.source(), "Microsoft Excel");
+      EXPECT_EQ(e.description(), "Object required");
+    }
+  }
 }
 
 TEST(Range, CellsOffsetResizeAndCounts) {

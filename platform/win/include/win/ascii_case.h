@@ -11,8 +11,9 @@ namespace win {
 
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-// The same for a code point (only U+0041..U+005A change).
+// The same for a code point (only U+0041..U+005A and U+0061..U+007A change).
 constexpr char32_t AsciiLower(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
+constexpr char32_t AsciiUpper(char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; }
 
 inline std::string ToAsciiLower(std::string_view s) {
   std::string out(s);

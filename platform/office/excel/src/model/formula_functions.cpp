@@ -4,7 +4,6 @@
 
 #include "formula_eval_internal.h"
 #include "vb/strings.h"
-#include "win/casefold.h"
 
 namespace office::excel::eval {
 
@@ -84,7 +83,7 @@ template <std::string (*F)(std::string)>
 Value OfText(Evaluator&, const Node&, const std::vector<Value>& vs) {
   return vs.size() == 1 ? Value::Str(F(ToText(vs[0]))) : Value::Err(xlErrValue);
 }
-std::string Upper(std::string s) { return win::UpperCaseName(s); }
+std::string Upper(std::string s) { return vb::UCase(s); }
 std::string Lower(std::string s) { return vb::LCase(s); }
 std::string Trim(std::string s) {
   std::string out;

@@ -7,6 +7,7 @@
 
 #include "com/variant.h"
 #include "office/excel/formula.h"
+#include "win/ascii_case.h"
 #include "win/casefold.h"
 
 namespace office::excel {
@@ -29,7 +30,7 @@ bool IsNameStart(char c) {
 int LettersToColumn(const std::string& s) {
   int c = 0;
   for (char ch : s) {
-    c = c * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
+    c = c * 26 + (static_cast<unsigned char>(win::AsciiUpper(ch)) - 'A' + 1);
     if (c > GridColumns()) return 0;
   }
   return c;
@@ -504,7 +505,7 @@ class Parser {
   }
   bool R1C1Part(std::size_t& q, char letter, int base, int limit, int& value, bool& abs, bool& has) {
     has = false;
-    if (q >= s_.size() || std::toupper(static_cast<unsigned char>(s_[q])) != letter) return true;
+    if (q >= s_.size() || win::AsciiUpper(s_[q]) != letter) return true;
     ++q;
     has = true;
     abs = false;

@@ -72,11 +72,11 @@ class NameObject : public com::DispatchBase {
       DefinedName& d = name();
       std::vector<std::pair<Sheet*, Rect>> areas;
       if (!d.refersTo || !FormulaAreas(*d.refersTo, book, book.sheetById(d.scope), &areas) || areas.empty()) {
-        Raise1004("Application-defined or object-defined error");
+        Raise1004();
       }
       std::vector<Rect> rects;
       for (auto& [s, r] : areas) {
-        if (!s || s != areas.front().first) Raise1004("Application-defined or object-defined error");
+        if (!s || s != areas.front().first) Raise1004();
         rects.push_back(r);
       }
       return Variant(b_->MakeRange(areas.front().first, rects));
@@ -110,7 +110,7 @@ class NameObject : public com::DispatchBase {
   int id_;
   DefinedName& name() {
     DefinedName* d = b_->book().nameById(id_);
-    if (!d) vb::Raise(424, "Microsoft Excel", "Object required");
+    if (!d) vb::Raise(424, "Microsoft Excel");
     return *d;
   }
   void SetRefersTo(const std::string& text, Notation n);
@@ -178,7 +178,7 @@ class StyleObject : public com::DispatchBase {
   std::string name_;
   Style& style() {
     Style* s = b_->book().style(name_);
-    if (!s) vb::Raise(424, "Microsoft Excel", "Object required");
+    if (!s) vb::Raise(424, "Microsoft Excel");
     return *s;
   }
   template <typename F>

@@ -7,15 +7,13 @@
 
 namespace office::excel {
 
-void Raise1004(const std::string& description) {
-  vb::Raise(1004, "Microsoft Excel", description.empty() ? "Application-defined or object-defined error" : description);
-}
+void Raise1004(const std::string& description) { vb::Raise(1004, "Microsoft Excel", description); }
 
 namespace detail {
 
 Sheet& SheetOf(BookObjects& b, int id) {
   Sheet* s = b.book().sheetById(id);
-  if (!s) vb::Raise(424, "Microsoft Excel", "Object required");
+  if (!s) vb::Raise(424, "Microsoft Excel");
   return *s;
 }
 

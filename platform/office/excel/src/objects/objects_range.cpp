@@ -4,9 +4,10 @@
 #include <set>
 
 #include "objects_internal.h"
-#include "print_pages.h"
 #include "office/excel/number_format.h"
+#include "print_pages.h"
 #include "vb/error.h"
+#include "win/ascii_case.h"
 #include "win/casefold.h"
 
 namespace office::excel::detail {
@@ -20,7 +21,7 @@ int ColumnArg(const Variant& v) {
     int c = 0;
     for (char ch : v.StringRef()) {
       if (!std::isalpha(static_cast<unsigned char>(ch))) Raise1004();
-      c = c * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
+      c = c * 26 + (static_cast<unsigned char>(win::AsciiUpper(ch)) - 'A' + 1);
       if (c > GridColumns()) Raise1004();
     }
     return c;
@@ -344,7 +345,7 @@ class RangeObject : public com::DispatchBase {
 
   Sheet& sheet() {
     Sheet& s = SheetOf(*b_, sheetId_);
-    if (areas_->deleted) vb::Raise(424, "Microsoft Excel", "Object required");
+    if (areas_->deleted) vb::Raise(424, "Microsoft Excel");
     return s;
   }
   const std::vector<Rect>& rects() {
@@ -486,7 +487,7 @@ class RangeObject : public com::DispatchBase {
     for (Rect r : rects()) {
       r.r1 += dr, r.r2 += dr, r.c1 += dc, r.c2 += dc;
       if (r.r1 < 1 || r.c1 < 1 || r.r2 > office::excel::GridRows() || r.c2 > GridColumns()) {
-        Raise1004("Application-defined or object-defined error");
+        Raise1004();
       }
       out.push_back(r);
     }

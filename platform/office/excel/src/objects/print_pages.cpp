@@ -15,6 +15,7 @@
 #include "office/excel/formula.h"
 #include "office/excel/number_format.h"
 #include "print_notes.h"
+#include "win/ascii_case.h"
 
 namespace office::excel {
 
@@ -151,7 +152,7 @@ std::vector<HeaderLine> HeaderLines(const std::string& codes, const PageFacts& f
       i = j;
       continue;
     }
-    const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(codes[i + 1])));
+    const char k = win::AsciiUpper(codes[i + 1]);
     i += 2;
     switch (k) {
       case '&': run += '&'; break;

@@ -15,6 +15,7 @@
 #include "office/document_file.h"
 #include "office/excel/formula.h"
 #include "office/excel/odf_spreadsheet.h"
+#include "win/ascii_case.h"
 
 namespace office::excel::odf {
 
@@ -386,7 +387,7 @@ void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes, 
       run += c;
       continue;
     }
-    const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(codes[++i])));
+    const char k = win::AsciiUpper(codes[++i]);
     switch (k) {
       case '&': run += '&'; break;
       case 'P': field("page-number", "1"); break;
@@ -396,7 +397,7 @@ void WriteRegion(xmlNodePtr header, const char* name, const std::string& codes, 
       case 'A': field("sheet-name", "???"); break;
       case 'F': Attr(field("file-name", "???"), kNsText, "text", "display", "name-and-extension"); break;
       case 'Z':
-        if (i + 2 < codes.size() && codes[i + 1] == '&' && std::toupper(static_cast<unsigned char>(codes[i + 2])) == 'F') {
+        if (i + 2 < codes.size() && codes[i + 1] == '&' && win::AsciiUpper(codes[i + 2]) == 'F') {
           Attr(field("file-name", "???"), kNsText, "text", "display", "full");
           i += 2;
         } else {
@@ -514,7 +515,7 @@ bool CellOf(std::string t, int* row, int* col) {
   std::size_t i = 0;
   long c = 0, r = 0;
   for (; i < t.size() && std::isalpha(static_cast<unsigned char>(t[i])) && c <= GridColumns(); ++i)
-    c = c * 26 + (std::toupper(static_cast<unsigned char>(t[i])) - 'A' + 1);
+    c = c * 26 + (static_cast<unsigned char>(win::AsciiUpper(t[i])) - 'A' + 1);
   if (i == 0 || i == t.size()) return false;
   for (; i < t.size() && r <= GridRows(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;

@@ -87,7 +87,7 @@ void AddWorkbookMembers(com::DispatchBase& workbook, std::shared_ptr<BookObjects
 void AddApplicationMembers(com::DispatchBase& application,
                            std::function<std::shared_ptr<BookObjects>()> activeBook);
 
-// Raises Excel's application-defined error 1004 with a text.
+// Raises Excel's application-defined error 1004 with a text; without one, the text VB gives the number.
 [[noreturn]] void Raise1004(const std::string& description = {});
 
 }  // namespace office::excel
