@@ -23,6 +23,19 @@ void Report(const char* host, int n, double tickmarks, double alone) {
               alone, tickmarks / alone);
 }
 
+// Shows the tickmark bar of the host's add-in.
+void ShowToolbar(com::Object& host, const char* progId) {
+  host.Get("COMAddIns")
+      .ToObject()
+      .Call("Item", progId)
+      .ToObject()
+      .Get("Object")
+      .ToObject()
+      .Get(Connection::CTickmarkToolbar.name)
+      .ToObject()
+      .Let("Visible", true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,15 +46,7 @@ int main(int argc, char** argv) {
   const std::string picture = "C:\\Program Files\\Common Files\\KZM\\AddIns\\Images\\Tickmark4.gif";
   {
     com::Object excel = com::CreateObject("Excel.Application");
-    excel.Get("COMAddIns")
-        .ToObject()
-        .Call("Item", Connection::kExcelProgID)
-        .ToObject()
-        .Get("Object")
-        .ToObject()
-        .Get(Connection::CTickmarkToolbar.name)
-        .ToObject()
-        .Let("Visible", true);
+    ShowToolbar(excel, Connection::kExcelProgID);
     excel.Get("Workbooks").ToObject().Call("Add");
     com::Object actions = excel.Get("KitraUserActions").ToObject();
     com::Object sheet = excel.Get("ActiveSheet").ToObject();
@@ -58,15 +63,7 @@ int main(int argc, char** argv) {
   }
   {
     com::Object word = com::CreateObject("Word.Application");
-    word.Get("COMAddIns")
-        .ToObject()
-        .Call("Item", Connection::kWordProgID)
-        .ToObject()
-        .Get("Object")
-        .ToObject()
-        .Get(Connection::CTickmarkToolbar.name)
-        .ToObject()
-        .Let("Visible", true);
+    ShowToolbar(word, Connection::kWordProgID);
     com::Object doc = word.Get("Documents").ToObject().Call("Add").ToObject();
     com::Object actions = word.Get("KitraUserActions").ToObject();
     double tickmarks = WallSeconds([&] {

@@ -1007,7 +1007,8 @@ TEST(PageRoom, SmallCapitalsAreDrawnAsCapitalsAndBreakLinesAsOtherProgramsDo) {
   std::vector<std::string> ours;
   for (int i = 0; i < p.shaped->lineCount(); ++i) {
     const QTextLine line = p.shaped->lineAt(i);
-    ours.push_back(testing_support::Squeezed(p.text().mid(line.textStart(), line.textLength()).trimmed().toStdString()));
+    ours.push_back(
+        testing_support::Squeezed(p.text().mid(line.textStart(), line.textLength()).trimmed().toStdString()));
   }
   ASSERT_GT(ours.size(), 3u);
   EXPECT_EQ(0u, ours.front().find("Dear Sirs, THE ENGAGEMENT OF M\xC3\x9CLLER AND S\xC3\x98N,")) << ours.front();
