@@ -3,7 +3,9 @@
 // laid out to its end, against libxml2 parsing the same file alone: thread CPU time, and the memory
 // the open document holds (heap in use, the file's text left out) against the file's size; the window
 // against QTextEdit showing the same text laid out to its end. Each size runs in a child process of
-// its own, so that one's memory does not hide the next's.
+// its own, so that one's memory does not hide the next's. An empty document runs first the same way:
+// what a shown window costs whatever it shows (its screen buffer, the fonts' caches), so that each
+// size's figures are given whole and as the document's own over the empty one's.
 //
 //   office_word_open_run [--in-process] [PARAGRAPHS...]
 // (--in-process: each size measured in this process, for a heap profiler to follow)
@@ -33,7 +35,12 @@ namespace {
 using namespace office::word;
 using testing_support::ThreadCpuNs;
 
-double HeapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+// In use from the heap and in chunks the allocator maps apart (a large buffer lands in one or the
+// other as the allocator's threshold stands, so both count).
+double HeapMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
 
 struct Figures {
   double fileMb = 0, parseMs = 0, openMs = 0, hiddenMb = 0, shownMs = 0, shownMb = 0, editMs = 0, editMb = 0;
@@ -130,6 +137,16 @@ int main(int argc, char** argv) {
   testing_support::TempPrefix prefix;
   ui::Application();
   std::printf("thread CPU times (least of 3); memory: heap in use for the open document\n");
+  Figures empty;
+  if (!here) {
+    int status = 0;
+    std::fflush(stdout);
+    if (testing_support::InChild<Figures>([](Figures& m) { m = Measure(0); }, &empty, &status))
+      std::printf("an empty document: shown %.1f MB, QTextEdit %.1f MB (what a shown window costs whatever it shows)\n",
+                  empty.shownMb, empty.editMb);
+    else
+      std::printf("an empty document: the run failed (status %d)\n", status);
+  }
   for (int n : sizes) {
     std::fflush(stdout);
     Figures f;
@@ -146,6 +163,13 @@ int main(int argc, char** argv) {
         "QTextEdit %.1f ms, %.1f MB: ratio %.2f in time, %.2f in memory\n",
         n, f.positions, f.fileMb, f.parseMs, f.openMs, f.openMs / f.parseMs, f.hiddenMb, f.hiddenMb / f.fileMb,
         f.shownMs, f.shownMb, f.shownMb / f.fileMb, f.editMs, f.editMb, f.shownMs / f.editMs, f.shownMb / f.editMb);
+    if (!here) {
+      // the same less what the empty document's window cost
+      const double shown = f.shownMb - empty.shownMb, edit = f.editMb - empty.editMb;
+      std::printf(
+          "  over a shown empty document: shown %.1f MB (%.2f x the file); QTextEdit %.1f MB: ratio %.2f in memory\n",
+          shown, shown / f.fileMb, edit, shown / edit);
+    }
   }
   return 0;
 }

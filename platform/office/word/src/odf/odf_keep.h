@@ -7,6 +7,7 @@
 #pragma once
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -48,8 +49,18 @@ struct KeptBlock {
 
 struct KeptStory {
   std::vector<KeptBlock> blocks;                    // in the file's order
-  // the block and index of each paragraph end that has an obj of its own
-  std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> byEnd;
+  // the block and index of each paragraph end that has an obj of its own, by obj (block -1 for an
+  // obj that two ends have)
+  struct EndAt {
+    std::uint32_t obj;
+    std::pair<std::size_t, std::size_t> at;
+  };
+  std::vector<EndAt> byEnd;
+  const std::pair<std::size_t, std::size_t>* FindEnd(std::uint32_t obj) const {
+    auto it =
+        std::lower_bound(byEnd.begin(), byEnd.end(), obj, [](const EndAt& e, std::uint32_t o) { return e.obj < o; });
+    return it != byEnd.end() && it->obj == obj ? &it->at : nullptr;
+  }
   std::vector<std::string> wrappers;                // text:section elements without their children
   std::uint32_t addedEnd = 0;  // obj of the empty paragraph the reader ended the story with
 };

@@ -54,8 +54,7 @@ class Planner {
   // The block and index of a paragraph end the file had, or null for one it did not.
   const std::pair<std::size_t, std::size_t>* Known(const Element& x) const {
     if (!x.obj) return nullptr;
-    auto it = kept_.byEnd.find(x.obj);
-    return it == kept_.byEnd.end() ? nullptr : &it->second;
+    return kept_.FindEnd(x.obj);
   }
 
   // The list (not the outline's) a paragraph is in, or 0.

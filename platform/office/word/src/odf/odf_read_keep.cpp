@@ -133,9 +133,20 @@ void Reader::KeepDigests() {
       }
       // an end without an id of its own is not found again; one that two ends have, neither
       for (std::size_t j = 0; j < kb.ends.size(); ++j)
-        if (const std::uint32_t obj = kb.ends[j].second; obj && !ks.byEnd.emplace(obj, std::make_pair(k, j)).second)
-          ks.byEnd[obj] = {static_cast<std::size_t>(-1), 0};
+        if (const std::uint32_t obj = kb.ends[j].second) ks.byEnd.push_back({obj, {k, j}});
     }
+    std::stable_sort(ks.byEnd.begin(), ks.byEnd.end(), [](const auto& a, const auto& b) { return a.obj < b.obj; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ks.byEnd.size(); ++i) {
+      if (kept && ks.byEnd[kept - 1].obj == ks.byEnd[i].obj)
+        ks.byEnd[kept - 1].at = {static_cast<std::size_t>(-1), 0};
+      else
+        ks.byEnd[kept++] = ks.byEnd[i];
+    }
+    ks.byEnd.resize(kept);
+    // read once, seldom grown again: the room kept for growth goes
+    ks.byEnd.shrink_to_fit();
+    ks.blocks.shrink_to_fit();
   }
 }
 
