@@ -115,11 +115,16 @@ std::pair<long, long> ExpandSpan(const Content& c, std::uint32_t story, long s, 
 
 namespace {
 
+// The last character of [start, end) of a story; 0 for an empty span or one past the story.
+char32_t LastChar(const Content& c, std::uint32_t story, long start, long end) {
+  const Story* st = c.findStory(story);
+  return st && end > start && end <= static_cast<long>(st->text.size()) ? st->text[static_cast<std::size_t>(end - 1)].c
+                                                                        : 0;
+}
+
 // Whether [start, end) of a story ends with the end mark of a table cell.
 bool EndsWithCellMark(const Content& c, std::uint32_t story, long start, long end) {
-  const Story* st = c.findStory(story);
-  return st && end > start && end <= static_cast<long>(st->text.size()) &&
-         st->text[static_cast<std::size_t>(end - 1)].c == kCellMark;
+  return LastChar(c, story, start, end) == kCellMark;
 }
 
 }  // namespace
@@ -128,10 +133,8 @@ long RangeObject::ReplaceText(const std::string& text) {
   Content& c = content();
   const long a = start(), b = end();
   // the mark that ends a cell or row stays, and the range with it (a cell's Range ends after it)
-  const Story* st = c.findStory(story());
-  const bool endsWithMark =
-      EndsWithCellMark(c, story(), a, b) || (st && b > a && b <= static_cast<long>(st->text.size()) &&
-                                             st->text[static_cast<std::size_t>(b - 1)].c == kRowMark);
+  const char32_t last = LastChar(c, story(), a, b);
+  const bool endsWithMark = last == kCellMark || last == kRowMark;
   const long before = c.Length(story());
   c.Delete(story(), a, b);
   const long removed = before - c.Length(story());
