@@ -387,6 +387,67 @@ TEST(Keeping, TypingIntoOneParagraphChangesThatParagraphOnly) {
   }
 }
 
+// Sections with text and without (nested in one another), typed into one paragraph at a time and
+// saved into the same file: each section stays where it was, and only that paragraph changes.
+TEST(Keeping, SectionsWithAndWithoutTextStayWhereTheyWere) {
+  // saved once, with the styles the writer adds to a file without them
+  const std::string original =
+      Saved(NumberedListFile("<text:p>Before</text:p>"
+                             "<text:section text:name=\"Empty\"><text:section text:name=\"Inner\"/></text:section>"
+                             "<text:section text:name=\"Outer\"><text:p>One</text:p>"
+                             "<text:section text:name=\"Nested\"><text:p>Two</text:p></text:section>"
+                             "<text:section text:name=\"Blank\"/><text:p>Three</text:p></text:section>"
+                             "<text:p>After</text:p>"));
+  ASSERT_NE(std::string::npos,
+            original.find("<text:section text:name=\"Empty\"><text:section text:name=\"Inner\"/></text:section>"));
+  ASSERT_NE(std::string::npos,
+            original.find("<text:section text:name=\"Blank\"/><text:p>Three</text:p></text:section>"));
+  const std::vector<std::string> lines = {"Before", "One", "Two", "Three", "After"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    auto file = office::DocumentFile::Parse(original, office::Host::Word, "sections");
+    const std::string as = file->Serialize();
+    WordDoc d;
+    Open(d, *file);
+    const long end = d.doc.Get("Paragraphs")
+                         .ToObject()
+                         .Call("Item", static_cast<long>(i + 1))
+                         .ToObject()
+                         .Get("Range")
+                         .ToObject()
+                         .Get("End")
+                         .ToLong() -
+                     1;
+    d.sel.Let("Start", end);
+    d.sel.Let("End", end);
+    d.Type(" (checked)");
+    WriteDocument(d.content(), *file);
+    const std::string saved = file->Serialize();
+    // the paragraph written anew names the model's Normal style, which the file lacked
+    std::vector<std::string> diff = Differences(as, saved);
+    diff.erase(std::remove_if(diff.begin(), diff.end(),
+                              [](const std::string& d) {
+                                return d.find("added <style:style style:name=\"Normal\"") != std::string::npos ||
+                                       d.find("@text:style-name=\"Normal\" added") != std::string::npos;
+                              }),
+               diff.end());
+    ASSERT_EQ(1u, diff.size()) << ::testing::PrintToString(diff);
+    EXPECT_NE(std::string::npos, diff[0].find(lines[i] + " (checked)")) << diff[0];
+    WordDoc back;
+    auto reread = office::DocumentFile::Parse(saved, office::Host::Word, "sections");
+    Open(back, *reread);
+    std::vector<std::string> want = lines;
+    want[i] += " (checked)";
+    std::vector<std::string> got;
+    for (const com::Variant& v : com::ForEach(back.doc.Get("Paragraphs").ToObject())) {
+      std::string text = v.ToObject().Get("Range").ToObject().Get("Text").ToString();
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      got.push_back(text);
+    }
+    EXPECT_EQ(want, got);
+  }
+}
+
 // What the file says of its tables, lists and indexes beyond their text: how often each mark is in a
 // file's text.
 const char* const kStructureMarks[] = {"<table:table-column ", "table:style-name=", "<table:covered-table-cell",

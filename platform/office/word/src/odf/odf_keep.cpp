@@ -251,6 +251,50 @@ std::uint64_t TablesDigest(const Content& c, std::uint32_t story, long start, lo
   return d.h;
 }
 
+KeptView KeptStory::View(std::size_t block) const {
+  static const std::vector<int> none;
+  const KeptBlock& b = blocks[block];
+  return KeptView{std::string_view(xml).substr(b.xmlAt, b.xmlSize),
+                  b.chain ? chains[b.chain - 1] : none,
+                  std::span<const KeptEnd>(ends).subspan(b.endsAt, b.endsSize),
+                  std::span<const KeptLeaf>(leaves).subspan(b.leavesAt, b.leavesSize),
+                  std::span<const KeptRow>(rows).subspan(b.rowsAt, b.rowsSize),
+                  b.structure,
+                  b.parts};
+}
+
+KeptPath KeptStory::AddPath(const std::vector<int>& path) {
+  KeptPath p{static_cast<std::uint32_t>(paths.size()), static_cast<std::uint32_t>(path.size())};
+  paths.insert(paths.end(), path.begin(), path.end());
+  return p;
+}
+
+std::uint32_t KeptStory::Chain(const std::vector<int>& sections) {
+  if (sections.empty()) return 0;
+  if (chains.empty() || chains.back() != sections) chains.push_back(sections);
+  return static_cast<std::uint32_t>(chains.size());
+}
+
+void KeptStory::TakeBack(const Sizes& to) {
+  blocks.resize(to.blocks);
+  xml.resize(to.xml);
+  ends.resize(to.ends);
+  leaves.resize(to.leaves);
+  rows.resize(to.rows);
+  paths.resize(to.paths);
+}
+
+void KeptStory::Trim() {
+  blocks.shrink_to_fit();
+  xml.shrink_to_fit();
+  ends.shrink_to_fit();
+  leaves.shrink_to_fit();
+  rows.shrink_to_fit();
+  paths.shrink_to_fit();
+  chains.shrink_to_fit();
+  byEnd.shrink_to_fit();
+}
+
 std::uintptr_t SourceMark(xmlDocPtr doc) {
   static std::atomic<std::uintptr_t> next{1};
   if (!doc->_private) doc->_private = reinterpret_cast<void*>(next++);
@@ -266,15 +310,20 @@ bool IsBodyDeclaration(const xmlNode* n) {
   return xmlStrEqual(n->ns->href, X(kOffice)) && xmlStrEqual(n->name, X("forms"));
 }
 
-std::string NodeXml(xmlNodePtr n) {
+void AppendNodeXml(xmlNodePtr n, std::string& to) {
   xmlBufferPtr buf = xmlBufferCreate();
   xmlNodeDump(buf, n->doc, n, 0, 0);
-  std::string s = reinterpret_cast<const char*>(xmlBufferContent(buf));
+  to.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
+}
+
+std::string NodeXml(xmlNodePtr n) {
+  std::string s;
+  AppendNodeXml(n, s);
   return s;
 }
 
-xmlNodePtr AddXml(xmlNodePtr parent, const std::string& xml) {
+xmlNodePtr AddXml(xmlNodePtr parent, std::string_view xml) {
   xmlNodePtr list = nullptr;
   if (xmlParseInNodeContext(parent, xml.data(), static_cast<int>(xml.size()), XML_PARSE_NONET, &list) != XML_ERR_OK || !list) {
     if (list) xmlFreeNodeList(list);
@@ -287,7 +336,7 @@ xmlNodePtr AddXml(xmlNodePtr parent, const std::string& xml) {
   return first;
 }
 
-xmlNodePtr ElementAt(xmlNodePtr from, const std::vector<int>& path) {
+xmlNodePtr ElementAt(xmlNodePtr from, std::span<const int> path) {
   xmlNodePtr n = from;
   for (int index : path) {
     xmlNodePtr k = n ? n->children : nullptr;

@@ -65,13 +65,13 @@ class Planner {
     return l && !l->outline ? l->id : 0;
   }
 
-  bool SameEnd(const KeptBlock& b, std::size_t j, long q) const {
-    return b.ends[j].first == At(q).c && EndDigest(c_, At(q)) == b.endDigests[j];
+  bool SameEnd(const KeptView& b, std::size_t j, long q) const {
+    return b.ends[j].code == At(q).c && EndDigest(c_, At(q)) == b.ends[j].digest;
   }
 
   // The kept leaves over the model's ends `at` (-1: gone) of block b, from `from`; rowStart gives
   // where the model's row of a kept end starts (tables), or is empty.
-  void Leaves(KeptSegment& seg, const KeptBlock& b, const std::vector<long>& at, long from,
+  void Leaves(KeptSegment& seg, const KeptView& b, const std::vector<long>& at, long from,
               const std::vector<long>& rowStart) const {
     std::size_t idx = 0, row = 0;
     std::vector<std::size_t> parts;  // leaves of the parts before a paragraph's page breaks
@@ -90,7 +90,7 @@ class Planner {
         for (std::size_t k : parts) seg.leafSpans[k] = keep ? seg.leafSpans[first] : std::make_pair(1L, 0L);
         parts.clear();
       };
-      while (idx < b.ends.size() && b.ends[idx].first == kRowMark) ++idx;
+      while (idx < b.ends.size() && b.ends[idx].code == kRowMark) ++idx;
       idx = std::min(idx + static_cast<std::size_t>(std::max(leaf.ends, 1)), b.ends.size());
       const std::size_t last = idx - 1;
       if (!rowStart.empty()) {
@@ -134,10 +134,10 @@ class Planner {
     if (first < 0) return std::nullopt;
     const std::size_t block = Known(At(first))->first;
     if (block >= kept_.blocks.size()) return std::nullopt;
-    const KeptBlock& b = kept_.blocks[block];
+    const KeptView b = kept_.View(block);
     if (b.IsTable() || (newList && ListOf(At(first)) != newList)) return std::nullopt;
     // an element that holds a table keeps its paragraphs only while they are as they were
-    const bool strict = std::any_of(b.ends.begin(), b.ends.end(), [](const auto& e) { return e.first != kParaMark; });
+    const bool strict = std::any_of(b.ends.begin(), b.ends.end(), [](const auto& e) { return e.code != kParaMark; });
     if (strict && first != pos) return std::nullopt;
     std::vector<long> at(b.ends.size(), -1);
     std::size_t k = 0;
@@ -156,7 +156,7 @@ class Planner {
       }
       if (strict) {
         // a paragraph end the reader made without an id (deleted paragraphs of a change)
-        if (kn || b.ends[k].second || x.c != b.ends[k].first || x.obj) return std::nullopt;
+        if (kn || b.ends[k].obj || x.c != b.ends[k].code || x.obj) return std::nullopt;
         at[k++] = q;
         last = q;
         continue;
@@ -164,7 +164,7 @@ class Planner {
       if (kn || x.c != kParaMark || x.table) break;
     }
     for (std::size_t j = 0; j < b.ends.size(); ++j)
-      if (at[j] < 0 && (strict || b.ends[j].first != kParaMark)) return std::nullopt;
+      if (at[j] < 0 && (strict || b.ends[j].code != kParaMark)) return std::nullopt;
     if (TablesDigest(c_, story_, pos, last + 1) != b.structure) return std::nullopt;
     KeptSegment seg;
     seg.start = pos;
@@ -184,7 +184,7 @@ class Planner {
     for (long q = pos; q < end && !block; ++q)
       if (const auto* kn = At(q).IsParagraphEnd() ? Known(At(q)) : nullptr) block = kn->first;
     if (!block || *block >= kept_.blocks.size()) return std::nullopt;
-    const KeptBlock& b = kept_.blocks[*block];
+    const KeptView b = kept_.View(*block);
     if (!b.IsTable() || TablesDigest(c_, story_, pos, end) != b.structure) return std::nullopt;
     std::vector<long> at(b.ends.size(), -1), rowStart(b.rows.size(), -1);
     KeptSegment seg;
@@ -221,7 +221,7 @@ class Planner {
   // Whether the model's row [rs, re] is kept row r: its cells the same and as they were, its
   // paragraphs the kept ones with new ones between. Sets the ends' places in `at`.
   bool MatchRow(std::size_t block, std::size_t r, long rs, long re, std::vector<long>& at) const {
-    const KeptBlock& b = kept_.blocks[block];
+    const KeptView b = kept_.View(block);
     const std::size_t lo = r ? b.rows[r - 1].mark + 1 : 0, hi = b.rows[r].mark;
     std::vector<long> mine(hi + 1 - lo, -1);
     std::size_t k = lo;
@@ -238,7 +238,7 @@ class Planner {
       k = kn->second + 1;
     }
     for (std::size_t j = lo; j <= hi; ++j)
-      if (mine[j - lo] < 0 && b.ends[j].first != kParaMark) return false;
+      if (mine[j - lo] < 0 && b.ends[j].code != kParaMark) return false;
     std::copy(mine.begin(), mine.end(), at.begin() + static_cast<long>(lo));
     return true;
   }

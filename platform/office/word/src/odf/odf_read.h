@@ -88,7 +88,6 @@ class Reader {
   };
   struct BlockSpans {
     long start, end;
-    std::vector<LeafSpan> leaves;
     std::vector<std::pair<std::vector<int>, long>> rows;  // a table's rows: path, row mark's position
   };
 
@@ -96,6 +95,7 @@ class Reader {
   void TopBlocks(xmlNodePtr parent, Builder& b, bool body);
   void Leaf(xmlNodePtr node, long start, long last, bool paragraph);
   std::vector<int> PathOf(xmlNodePtr node) const;
+  KeptBlock KeepXml(KeptStory& ks, xmlNodePtr n) const;
   void KeepDigests();
 
   // --- lists
@@ -165,6 +165,7 @@ class Reader {
   std::map<std::string, std::uint32_t> byXmlId_;  // lists by the xml:id of their text:list elements
   std::shared_ptr<KeptFile> kept_ = std::make_shared<KeptFile>();
   std::map<std::uint32_t, std::vector<BlockSpans>> spans_;  // per story, of its kept blocks
+  std::map<std::uint32_t, std::vector<LeafSpan>> leafSpans_;  // per story, of its KeptStory::leaves
   std::vector<int> wrappers_;  // the sections the element being read is in
   xmlNodePtr blockRoot_ = nullptr;  // the top-level element being read
   std::vector<LeafSpan> leaves_;

@@ -17,7 +17,8 @@ void Writer::Plan() {
         const Element& e = text[static_cast<std::size_t>(pos)];
         const List* l = e.IsParagraphEnd() && e.extra ? c_.FindList(c_.Extra(e).list) : nullptr;
         if (!l || l->outline || !keptLists_.insert(l->id).second) continue;
-        if (!l->xmlId.empty() && c_.kept->stories.at(id).blocks[seg.block].xml.find("xml:id=\"" + l->xmlId + "\"") != std::string::npos)
+        if (!l->xmlId.empty() &&
+            c_.kept->stories.at(id).View(seg.block).xml.find("xml:id=\"" + l->xmlId + "\"") != std::string::npos)
           takenIds_.insert(l->xmlId);
       }
     }
@@ -71,7 +72,7 @@ void Writer::WriteKept(std::uint32_t id, const Story& st, const std::vector<Kept
   // the elements that made no text, where they were
   auto empties = [&](std::size_t upTo) {
     for (; done < upTo; ++done) {
-      const KeptBlock& b = ks.blocks[done];
+      const KeptView b = ks.View(done);
       if (!b.ends.empty() || b.parts) continue;
       reach(b.wrappers);
       AddXml(target(), b.xml);
@@ -79,7 +80,7 @@ void Writer::WriteKept(std::uint32_t id, const Story& st, const std::vector<Kept
   };
   for (const KeptSegment& seg : plan) {
     if (seg.Kept()) {
-      const KeptBlock& b = ks.blocks[seg.block];
+      const KeptView b = ks.View(seg.block);
       if (seg.block >= done) empties(seg.block);
       done = std::max(done, seg.block + 1);
       reach(b.wrappers);
@@ -91,8 +92,8 @@ void Writer::WriteKept(std::uint32_t id, const Story& st, const std::vector<Kept
       }
       // the kept element's paragraphs and rows, found before any changes
       std::vector<xmlNodePtr> leaves, rows;
-      for (const KeptLeaf& leaf : b.leaves) leaves.push_back(ElementAt(node, leaf.path));
-      for (const KeptRow& row : b.rows) rows.push_back(ElementAt(node, row.path));
+      for (const KeptLeaf& leaf : b.leaves) leaves.push_back(ElementAt(node, ks.Path(leaf)));
+      for (const KeptRow& row : b.rows) rows.push_back(ElementAt(node, ks.Path(row)));
       for (std::size_t k = 0; k < leaves.size() && k < seg.fresh.size(); ++k) {
         if (!leaves[k]) continue;
         if (seg.Gone(k)) {
