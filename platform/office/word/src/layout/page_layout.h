@@ -140,7 +140,37 @@ struct Paragraph {
   bool keepNext = false, keepTogether = false;
   std::int8_t orphans = 0, widows = 0;
   long start = 0, end = 0;  // [start, end]: end is the position of its paragraph (or cell) mark
-  QList<QTextLayout::FormatRange> formats;
+  // Its character formats over its text: up to two (its text's and its mark's, as most paragraphs
+  // have) held in place, more in an array of their own.
+  class Formats {
+   public:
+    using Range = QTextLayout::FormatRange;
+    void push_back(const Range& r) {
+      if (n_ < 2) {
+        in_[n_] = r;
+      } else {
+        if (!more_) more_ = std::make_unique<std::vector<Range>>(in_, in_ + 2);
+        more_->push_back(r);
+      }
+      ++n_;
+    }
+    void squeeze() {
+      if (more_) more_->shrink_to_fit();
+    }
+    std::size_t size() const { return n_; }
+    bool isEmpty() const { return n_ == 0; }
+    const Range* begin() const { return more_ ? more_->data() : in_; }
+    const Range* end() const { return begin() + n_; }
+    const Range& front() const { return *begin(); }
+    const Range& back() const { return begin()[n_ - 1]; }
+    QList<Range> List() const { return QList<Range>(begin(), end()); }
+
+   private:
+    Range in_[2];
+    std::unique_ptr<std::vector<Range>> more_;
+    std::uint32_t n_ = 0;
+  };
+  Formats formats;
   double width = 624, x = 0;
   double lineSpacing = 12;
   // The room above and below it (pixels; the room above is left out at the top of a page the text

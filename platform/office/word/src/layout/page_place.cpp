@@ -519,7 +519,7 @@ std::unique_ptr<QTextLayout> Paragraph::Lay(bool glyphs, std::vector<Line>* brok
   if (!body.contains(QChar(' ')) && !body.contains(QChar('\t')) && !body.contains(QChar(QChar::LineSeparator)))
     opt.setWrapMode(QTextOption::WrapAnywhere);
   shaped->setTextOption(opt);
-  shaped->setFormats(formats);
+  shaped->setFormats(formats.List());
   shaped->setCacheEnabled(glyphs);
   // the list number left of the first line; the line starts after it when it is wider than the room
   double shift = 0;
