@@ -126,6 +126,71 @@ TEST(WordFormats, SmallCapitalsOfARangeAndAStyleSurviveTheFile) {
   EXPECT_EQ(0, back.Range(9, 19).Get("Font").ToObject().Get("SmallCaps").ToLong());
 }
 
+// The room between letters (Font.Spacing, points) set on a range and on a style, read back from the
+// file; a file's own spacing stays as the file wrote it while unchanged, and is written anew once
+// changed; out of range is refused.
+TEST(WordFormats, LetterSpacingOfARangeAndAStyleSurvivesTheFile) {
+  WordDoc d;
+  d.Type("plain spaced closer styled");
+  com::Object font = d.Range(6, 12).Get("Font").ToObject();
+  EXPECT_EQ(0, font.Get("Spacing").ToDouble());
+  font.Let("Spacing", 1.5);
+  d.Range(13, 19).Get("Font").ToObject().Let("Spacing", -0.75);
+  EXPECT_DOUBLE_EQ(1.5, font.Get("Spacing").ToDouble());
+  EXPECT_EQ(kUndefined, d.Range(0, 12).Get("Font").ToObject().Get("Spacing").ToLong());
+  for (double bad : {1584.5, -1600.0}) EXPECT_EQ(err::BadParameter, ErrorOf([&] { font.Let("Spacing", bad); })) << bad;
+  com::Object style = d.doc.Get("Styles").ToObject().Call("Add", "Wide", 2).ToObject();
+  style.Get("Font").ToObject().Let("Spacing", 3);
+  d.Range(20, 26).Let("Style", "Wide");
+  const std::string saved = SaveFlatOdf(d.content());
+  EXPECT_NE(std::string::npos, saved.find("fo:letter-spacing=\"1.5pt\"")) << saved;
+  WordDoc r;
+  r.content().state() = LoadFlatOdf(saved)->state();
+  const struct {
+    long start, end;
+    double want;
+  } cases[] = {{0, 5, 0}, {6, 12, 1.5}, {13, 19, -0.75}, {20, 26, 3}, {0, 12, kUndefined}};
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(c.want, r.Range(c.start, c.end).Get("Font").ToObject().Get("Spacing").ToDouble())
+        << c.start << "-" << c.end;
+  EXPECT_DOUBLE_EQ(
+      3,
+      r.doc.Get("Styles").ToObject().Call("Item", "Wide").ToObject().Get("Font").ToObject().Get("Spacing").ToDouble());
+
+  // a file's spacing in inches, "normal" as none
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:style style:name="T1" style:family="text"><style:text-properties fo:letter-spacing="0.02in" fo:font-style="italic"/></style:style>
+  <style:style style:name="T2" style:family="text"><style:text-properties fo:letter-spacing="normal"/></style:style>
+ </office:automatic-styles>
+ <office:body><office:text><text:p><text:span text:style-name="T1">wide</text:span> <text:span text:style-name="T2">none</text:span></text:p></office:text></office:body>
+</office:document>)";
+  auto file = office::DocumentFile::Parse(xml, office::Host::Word, "spacing");
+  WordDoc o;
+  ReadDocument(o.content(), *file);
+  EXPECT_NEAR(1.44, o.Range(0, 4).Get("Font").ToObject().Get("Spacing").ToDouble(), 1e-6);
+  EXPECT_EQ(0, o.Range(5, 9).Get("Font").ToObject().Get("Spacing").ToDouble());
+  // the span's italic turned off: its style keeps the file's spacing as written
+  o.Range(0, 4).Get("Font").ToObject().Let("Italic", false);
+  WriteDocument(o.content(), *file);
+  std::string written = file->Serialize();
+  EXPECT_NE(std::string::npos, written.find("fo:letter-spacing=\"0.02in\"")) << written;
+  EXPECT_EQ(std::string::npos, written.find("fo:letter-spacing=\"1.44pt\"")) << written;
+  // its spacing changed: written anew
+  o.Range(0, 4).Get("Font").ToObject().Let("Spacing", 2);
+  WriteDocument(o.content(), *file);
+  written = file->Serialize();
+  EXPECT_NE(std::string::npos, written.find("fo:letter-spacing=\"2pt\"")) << written;
+  WordDoc back;
+  back.content().state() = LoadFlatOdf(written)->state();
+  EXPECT_DOUBLE_EQ(2, back.Range(0, 4).Get("Font").ToObject().Get("Spacing").ToDouble());
+  EXPECT_EQ(0, back.Range(0, 4).Get("Font").ToObject().Get("Italic").ToLong());
+}
+
 // Every alignment and underline kind reads back from the file as it was written.
 TEST(WordFormats, AlignmentsAndUnderlinesSurviveTheFile) {
   WordDoc d;

@@ -980,6 +980,34 @@ TEST(PageRoom, AParagraphNamingAPageStyleStartsASectionInIt) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// A paragraph of the text "Dear Sirs, " and `words` in a span of text properties `span` (and `after`
+// after it), on a Letter page with 1-inch margins.
+std::string SpanFile(const std::string& span, const std::string& words, const std::string& after = "") {
+  return Odf(
+      R"(<style:page-layout style:name="pm1">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in" fo:margin-bottom="1in"
+    fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout>
+   <style:style style:name="P1" style:family="paragraph" style:parent-style-name="Standard">
+    <style:text-properties fo:font-family="'Times New Roman'" fo:font-size="12pt"/></style:style>
+   <style:style style:name="T1" style:family="text"><style:text-properties )" +
+          span + R"(/></style:style>)",
+      "",
+      "<text:p text:style-name=\"P1\">Dear Sirs, <text:span text:style-name=\"T1\">" + words + "</text:span>" + after +
+          "</text:p>");
+}
+
+// The first page of LibreOffice's print of a flat file (none where LibreOffice fails).
+testing_support::PdfPage LibreOfficePage(const std::string& xml, const std::string& stem) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_" + stem + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / (stem + ".fodt")) << xml;
+  testing_support::LibreOffice lo;
+  EXPECT_TRUE(lo.Convert((dir / (stem + ".fodt")).string(), "pdf", dir.string())) << lo.LastOutput();
+  const std::vector<testing_support::PdfPage> pages = testing_support::PdfPages((dir / (stem + ".pdf")).string());
+  std::filesystem::remove_all(dir);
+  return pages.empty() ? testing_support::PdfPage{} : pages.front();
+}
+
 // Small capitals: lower-case letters drawn as smaller capitals, the lines broken where LibreOffice
 // breaks them.
 TEST(PageRoom, SmallCapitalsAreDrawnAsCapitalsAndBreakLinesAsOtherProgramsDo) {
@@ -989,15 +1017,7 @@ TEST(PageRoom, SmallCapitalsAreDrawnAsCapitalsAndBreakLinesAsOtherProgramsDo) {
     words +=
         "The engagement of M\xC3\xBCller and S\xC3\xB8n, chartered accountants, covers the audit of the "
         "financial statements of the company and of its subsidiaries for the year. ";
-  const std::string xml = Odf(
-      R"(<style:page-layout style:name="pm1">
-   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in" fo:margin-bottom="1in"
-    fo:margin-left="1in" fo:margin-right="1in"/></style:page-layout>
-   <style:style style:name="P1" style:family="paragraph" style:parent-style-name="Standard">
-    <style:text-properties fo:font-family="'Times New Roman'" fo:font-size="12pt"/></style:style>
-   <style:style style:name="T1" style:family="text"><style:text-properties fo:font-variant="small-caps"/></style:style>)",
-      "",
-      "<text:p text:style-name=\"P1\">Dear Sirs, <text:span text:style-name=\"T1\">" + words + "</text:span></text:p>");
+  const std::string xml = SpanFile(R"(fo:font-variant="small-caps")", words);
   WordDoc d;
   d.content().state() = LoadFlatOdf(xml)->state();
   const PageLayout l = LaidOut(d.content());
@@ -1018,16 +1038,9 @@ TEST(PageRoom, SmallCapitalsAreDrawnAsCapitalsAndBreakLinesAsOtherProgramsDo) {
   EXPECT_EQ((std::set<int>{13, 16}), sizes);
 
   KITRA_REQUIRE_LIBREOFFICE();
-  const auto dir = std::filesystem::temp_directory_path() / ("kitra_word_small_caps_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "caps.fodt") << xml;
-  testing_support::LibreOffice lo;
-  ASSERT_TRUE(lo.Convert((dir / "caps.fodt").string(), "pdf", dir.string())) << lo.LastOutput();
-  const std::vector<testing_support::PdfPage> pages = testing_support::PdfPages((dir / "caps.pdf").string());
-  ASSERT_FALSE(pages.empty());
   std::vector<std::string> theirs;
   double y = -1;
-  for (const testing_support::PdfWord& w : pages.front().words) {
+  for (const testing_support::PdfWord& w : LibreOfficePage(xml, "caps").words) {
     if (theirs.empty() || std::abs(w.yMax - y) > 2) {
       theirs.emplace_back();
       y = w.yMax;
@@ -1040,7 +1053,53 @@ TEST(PageRoom, SmallCapitalsAreDrawnAsCapitalsAndBreakLinesAsOtherProgramsDo) {
     return lines;
   };
   EXPECT_EQ(unblanked(theirs), unblanked(ours));
-  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The room between letters (Font.Spacing, fo:letter-spacing): after each letter of the text, blanks
+// and small capitals too, as LibreOffice's print measures; letters drawn closer where it is
+// negative. Where the text after such a span starts, beside LibreOffice's print.
+TEST(PageRoom, LettersAreSpacedApartOrDrawnCloserAsOtherProgramsDo) {
+  ui::Application();
+  const std::string words = "The engagement of M\xC3\xBCller and S\xC3\xB8n";  // 32 letters and blanks
+  const struct {
+    const char* name;
+    const char* span;  // the span's text properties
+    double spacing;    // Font.Spacing of the span (points)
+  } cases[] = {
+      {"plain", "", 0},
+      {"spaced apart", R"(fo:letter-spacing="0.0201in")", 1.4472},
+      {"small capitals spaced apart", R"(fo:font-variant="small-caps" fo:letter-spacing="0.0201in")", 1.4472},
+      {"drawn closer", R"(fo:letter-spacing="-0.5pt")", -0.5},
+      {"spaced far apart", R"(fo:letter-spacing="3pt")", 3},
+  };
+  std::vector<double> ours;  // where "|" after the span starts, in points from the page's left
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordDoc d;
+    d.content().state() = LoadFlatOdf(SpanFile(c.span, words, "|"))->state();
+    EXPECT_NEAR(c.spacing, d.Range(12, 20).Get("Font").ToObject().Get("Spacing").ToDouble(), 1e-4);
+    const PageLayout l = LaidOut(d.content());
+    const layout::Paragraph& p = *l.blocks().front().paragraph;
+    ASSERT_TRUE(p.shaped);
+    ASSERT_EQ(1, p.shaped->lineCount());
+    const int bar = static_cast<int>(p.text().indexOf('|'));
+    ours.push_back(72 + p.shaped->lineAt(0).cursorToX(bar) * 0.75);
+  }
+  // 32 letters and blanks, each with its room after it
+  EXPECT_NEAR(ours[0] + 32 * 1.4472, ours[1], 0.5);
+  EXPECT_NEAR(ours[0] - 32 * 0.5, ours[3], 0.5);
+  EXPECT_NEAR(ours[0] + 32 * 3, ours[4], 0.5);
+
+  KITRA_REQUIRE_LIBREOFFICE();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    double theirs = -1;
+    for (const testing_support::PdfWord& w : LibreOfficePage(SpanFile(cases[i].span, words, "|"), "spacing").words)
+      if (const std::size_t at = w.text.find('|'); at != std::string::npos && at + 1 == w.text.size() && theirs < 0)
+        theirs = w.xMax - 1.2;  // the bar's advance is 2.4 points: its middle less half of it
+    ASSERT_GT(theirs, 0);
+    EXPECT_NEAR(theirs, ours[i], 1.5);
+  }
 }
 
 TEST(PageRoom, PageNumbersOfTheModelAreThePrintedPages) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QTextCharFormat>
 #include <cmath>
 #include <cstdint>
@@ -89,6 +90,9 @@ class Fonts {
     info.color = WordColor(f.color.value_or(kColorAutomatic));
     info.hidden = f.hidden.value_or(false);
     info.underline = f.underline.value_or(0);
+    // the room between letters after each of them, as other programs draw it
+    const double spacing = f.spacing.value_or(0) * kPxPerPt;
+    if (spacing != 0) info.font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     const LineMetrics m = LineMetricsOf(info.font);
     info.pitch = m.pitch * info.font.pixelSize();
     info.ascent = m.ascent * info.font.pixelSize();
@@ -98,6 +102,7 @@ class Fonts {
     h.Add(static_cast<std::uint64_t>(info.font.bold() | info.font.italic() << 1 | info.hidden << 2));
     h.Add(static_cast<std::uint64_t>(info.color.rgb()));
     h.Add(static_cast<std::uint64_t>(info.underline));
+    h.Add(spacing);
     if (f.smallCaps.value_or(false)) {
       // lower-case letters as capitals at four fifths of the size
       info.small = std::make_unique<Info>();
@@ -107,7 +112,14 @@ class Fonts {
       const double px = size * kSmallCapsScale * kPxPerPt;
       const int whole = std::max(1, static_cast<int>(std::lround(px)));
       small.font.setPixelSize(whole);
-      if (std::abs(px - whole) > 0.01) small.font.setLetterSpacing(QFont::PercentageSpacing, 100 * px / whole);
+      if (spacing != 0) {
+        // one kind of spacing a font: the size's own advance as far as an average letter goes
+        const double own =
+            std::abs(px - whole) > 0.01 ? (px / whole - 1) * QFontMetricsF(small.font).averageCharWidth() : 0;
+        small.font.setLetterSpacing(QFont::AbsoluteSpacing, spacing + own);
+      } else if (std::abs(px - whole) > 0.01) {
+        small.font.setLetterSpacing(QFont::PercentageSpacing, 100 * px / whole);
+      }
       small.color = info.color;
       small.hidden = info.hidden;
       small.underline = info.underline;
@@ -133,6 +145,7 @@ inline void AddFont(Hash& h, const Font& f) {
   h.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.color.value_or(kUndefined))));
   h.Add(static_cast<std::uint64_t>(f.underline.value_or(-1) + 1));
   h.Add(static_cast<std::uint64_t>(f.smallCaps.value_or(2)));
+  h.Add(f.spacing.value_or(-1e9));
 }
 
 // How Qt draws an underline: the nearest of its own styles.

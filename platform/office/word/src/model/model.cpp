@@ -67,6 +67,7 @@ void Font::Overlay(const Font& o) {
   if (o.color) color = o.color;
   if (o.underline) underline = o.underline;
   if (o.smallCaps) smallCaps = o.smallCaps;
+  if (o.spacing) spacing = o.spacing;
 }
 
 int TableView::ColumnCount() const {

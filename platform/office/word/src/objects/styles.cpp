@@ -53,6 +53,16 @@ void AddFontMembers(WordObject& o, const FontAccess& fa) {
              fa.set([m, on](Font& f) { f.*m = on; });
            });
   }
+  o.Prop(
+      "Spacing",
+      [fa](com::Args&) {
+        return fa.get([](const Font& f) { return com::Variant(static_cast<float>(f.spacing.value_or(0))); });
+      },
+      [fa](com::Args&, const com::Variant& v) {
+        const double s = v.ToDouble();
+        if (!(std::abs(s) <= kMaxLetterSpacing)) Raise(err::BadParameter);
+        fa.set([s](Font& f) { f.spacing = s; });
+      });
   o.Prop("Underline", [fa](com::Args&) {
     return fa.get([](const Font& f) { return com::Variant::Long(f.underline.value_or(wdUnderlineNone)); });
   },

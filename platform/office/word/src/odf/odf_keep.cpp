@@ -55,6 +55,7 @@ void AddFont(Digest& d, const Font& f) {
   d.Opt(f.color);
   d.Opt(f.underline);
   d.Opt(f.smallCaps);
+  d.Opt(f.spacing);
 }
 
 std::uint64_t FormatDigest(const CharFormat& f) {

@@ -53,6 +53,12 @@ Font ReadTextProperties(xmlNodePtr style) {
     if (Attr(p, kFo, "font-style", &v)) f.italic = v == "italic" || v == "oblique";
     if (Attr(p, kText, "display", &v)) f.hidden = v == "none";
     if (Attr(p, kFo, "font-variant", &v)) f.smallCaps = v == "small-caps";
+    if (Attr(p, kFo, "letter-spacing", &v)) {
+      if (v == "normal")
+        f.spacing = 0;
+      else if (ParseLength(v, &pt) && std::abs(pt) <= kMaxLetterSpacing)
+        f.spacing = pt;
+    }
     std::int32_t color;
     if (Attr(p, kFo, "color", &v) && ParseColor(v, &color)) f.color = color;
     if (Attr(p, kStyle, "use-window-font-color", &v) && v == "true") f.color = kColorAutomatic;

@@ -17,6 +17,7 @@ void StyleWriter::TextProperties(xmlNodePtr style, const Font& f) {
   if (f.italic) Set(p, kFo, "font-style", *f.italic ? "italic" : "normal");
   if (f.hidden) Set(p, kText, "display", *f.hidden ? "none" : "true");
   if (f.smallCaps) Set(p, kFo, "font-variant", *f.smallCaps ? "small-caps" : "normal");
+  if (f.spacing) Set(p, kFo, "letter-spacing", *f.spacing == 0 ? "normal" : Num(*f.spacing) + "pt");
   if (f.color) {
     if (*f.color == kColorAutomatic) Set(p, kStyle, "use-window-font-color", "true");
     else Set(p, kFo, "color", ColorText(*f.color));
@@ -66,10 +67,21 @@ void StyleWriter::PatchTextProperties(xmlNodePtr style, const Font& f) {
                                                                {kStyle, "text-underline-color"},
                                                                {kStyle, "text-underline-mode"},
                                                                {kFo, "font-variant"}};
+  // the file's letter spacing stays as it is written while the model's is the same, and where the
+  // model cannot read it and has none
+  double had = 0;
+  const std::string spacing = AttrOr(props, kFo, "letter-spacing");
+  const bool readable = spacing == "normal" || (ParseLength(spacing, &had) && std::abs(had) <= kMaxLetterSpacing);
+  const bool sameSpacing =
+      f.spacing && readable && (spacing == "normal" ? *f.spacing == 0 : std::abs(had - *f.spacing) < 1e-9);
   for (auto [uri, local] : kOwned)
     if (xmlAttrPtr a = xmlHasNsProp(props, X(local), X(uri))) xmlRemoveProp(a);
+  if (!sameSpacing && (f.spacing || readable))
+    if (xmlAttrPtr a = xmlHasNsProp(props, X("letter-spacing"), X(kFo))) xmlRemoveProp(a);
   xmlNodePtr fresh = El(kStyle, "style");
-  TextProperties(fresh, f);
+  Font written = f;
+  if (sameSpacing) written.spacing.reset();
+  TextProperties(fresh, written);
   if (fresh->children)
     for (xmlAttrPtr a = fresh->children->properties; a; a = a->next) {
       xmlChar* v = xmlNodeListGetString(doc_, a->children, 1);

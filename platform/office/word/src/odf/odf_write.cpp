@@ -14,7 +14,7 @@ std::string FormatKey(const CharFormat& cf) {
     else return "=" + std::to_string(*v);
   };
   return cf.charStyle + '\x1f' + cf.fileStyle + '\x1f' + opt(f.name) + '\x1f' + opt(f.size) + opt(f.bold) +
-         opt(f.italic) + opt(f.hidden) + opt(f.color) + opt(f.underline) + opt(f.smallCaps);
+         opt(f.italic) + opt(f.hidden) + opt(f.color) + opt(f.underline) + opt(f.smallCaps) + opt(f.spacing);
 }
 
 }  // namespace

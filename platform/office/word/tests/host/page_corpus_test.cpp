@@ -131,8 +131,8 @@ class WordPagesBesideLibreOffice : public HostMachine {
   // LibreOffice draws in other fonts (paragraphs of no style: its own default font, where Word's is
   // Times New Roman) break their lines elsewhere: within a page, the same text in all.
   // Files in `linesMove` print as many pages of the same sizes and orientations, their text
-  // elsewhere on them (what the layout does not do as LibreOffice: letter spacing, tables of
-  // contents' leaders, nested tables' cells, a footer's full path, its DATE field updated).
+  // elsewhere on them (what the layout does not do as LibreOffice: tables of contents' leaders,
+  // nested tables' cells, a footer's full path, its DATE field updated).
   void Compare(const std::set<std::string>& otherFonts = {}, const std::set<std::string>& linesMove = {}) {
     testing_support::LibreOffice lo;
     std::vector<std::string> given;

@@ -53,6 +53,9 @@ enum StoryType : int {
 constexpr std::int32_t kColorAutomatic = wdColorAutomatic;
 constexpr std::int32_t kUndefined = wdUndefined;
 
+// The most room between letters a font takes, either way (points).
+constexpr double kMaxLetterSpacing = 1584;
+
 // Direct or style font formatting; an unset member is inherited.
 struct Font {
   std::optional<std::string> name;
@@ -61,8 +64,11 @@ struct Font {
   std::optional<std::int32_t> color;
   std::optional<int> underline;  // WdUnderline
   std::optional<bool> smallCaps;  // lower-case letters drawn as smaller capitals
+  std::optional<double> spacing;  // points between letters (Font.Spacing): added after each, fewer where negative
   bool operator==(const Font&) const = default;
-  bool Empty() const { return !name && !size && !bold && !italic && !hidden && !color && !underline && !smallCaps; }
+  bool Empty() const {
+    return !name && !size && !bold && !italic && !hidden && !color && !underline && !smallCaps && !spacing;
+  }
   // Members set in other override this one's.
   void Overlay(const Font& other);
 };
