@@ -207,13 +207,15 @@ TEST(WordFind, BreakCodes) {
 }
 
 // Find.Font asks for the members set of each position's effective font (style chain and direct
-// formatting); Replacement.Font puts its members on what is replaced.
+// formatting); what replaces a match takes the match's format, Replacement.Font's members over it.
 TEST(WordFind, FontCriteriaAndReplacementFont) {
   WordDoc d;
   com::Object styles = d.doc.Get("Styles").ToObject();
   styles.Call("Add", "Note", 1).ToObject().Get("Font").ToObject().Let("Hidden", true);
   d.Type("plain bold plain\rhidden words\rplain again");
   d.Range(6, 10).Get("Font").ToObject().Let("Bold", true);
+  d.Range(11, 16).Get("Font").ToObject().Let("SmallCaps", true);
+  d.Range(11, 16).Get("Font").ToObject().Let("Spacing", 1.5);
   d.doc.Get("Paragraphs").ToObject().Call("Item", 2).ToObject().Get("Range").ToObject().Let("Style", "Note");
   struct Case {
     const char* what;
@@ -226,7 +228,16 @@ TEST(WordFind, FontCriteriaAndReplacementFont) {
       {"a word not hidden", [](com::Object& f) { f.Let("Hidden", false); }, "words", {}},
       {"a word in hidden text", [](com::Object& f) { f.Let("Hidden", true); }, "words", {"words"}},
       {"plain not bold", [](com::Object& f) { f.Let("Bold", false); }, "plain", {"plain", "plain", "plain"}},
-      {"bold and hidden", [](com::Object& f) { f.Let("Bold", true); f.Let("Hidden", true); }, "", {}},
+      {"bold and hidden",
+       [](com::Object& f) {
+         f.Let("Bold", true);
+         f.Let("Hidden", true);
+       },
+       "",
+       {}},
+      {"small capitals", [](com::Object& f) { f.Let("SmallCaps", true); }, "", {"plain"}},
+      {"letters spaced apart", [](com::Object& f) { f.Let("Spacing", 1.5); }, "plain", {"plain"}},
+      {"letters not spaced", [](com::Object& f) { f.Let("Spacing", 0); }, "plain", {"plain", "plain"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,9 +256,12 @@ TEST(WordFind, FontCriteriaAndReplacementFont) {
     }
     EXPECT_EQ(c.found, found);
   }
+  d.sel.Call("HomeKey", 6);
   com::Object find = d.sel.Get("Find").ToObject();
   find.Call("ClearFormatting");
   EXPECT_EQ(kUndefined, find.Get("Font").ToObject().Get("Bold").ToLong());
+  EXPECT_EQ(kUndefined, find.Get("Font").ToObject().Get("Spacing").ToLong());
+  EXPECT_EQ(err::BadParameter, ErrorOf([&] { find.Get("Font").ToObject().Let("Spacing", 2000); }));
   // replace every "plain" with italic "PLAIN"; the bold word keeps its font
   find.Let("Text", "plain");
   com::Object repl = find.Get("Replacement").ToObject();
@@ -257,6 +271,12 @@ TEST(WordFind, FontCriteriaAndReplacementFont) {
   EXPECT_EQ("PLAIN bold PLAIN\rhidden words\rPLAIN again\r", d.Text());
   EXPECT_EQ(-1, d.Range(0, 5).Get("Font").ToObject().Get("Italic").ToLong());
   EXPECT_EQ(0, d.Range(6, 10).Get("Font").ToObject().Get("Italic").ToLong());
+  // what is put in a found word's place has the word's format (not the text's before it), the
+  // replacement's font over it
+  com::Object replaced = d.Range(11, 16).Get("Font").ToObject();
+  EXPECT_EQ(-1, replaced.Get("SmallCaps").ToLong());
+  EXPECT_DOUBLE_EQ(1.5, replaced.Get("Spacing").ToDouble());
+  EXPECT_EQ(-1, replaced.Get("Italic").ToLong());
   // restyle only: an empty replacement with a font formats what is found
   find.Let("Text", "again");
   repl.Let("Text", "");
@@ -265,6 +285,16 @@ TEST(WordFind, FontCriteriaAndReplacementFont) {
   find.Call("Execute", com::Named("Replace", 2));
   EXPECT_EQ("PLAIN bold PLAIN\rhidden words\rPLAIN again\r", d.Text());
   EXPECT_EQ(-1, d.Range(36, 41).Get("Font").ToObject().Get("Bold").ToLong());
+  // letters spaced apart where small capitals are
+  d.sel.Call("HomeKey", 6);
+  find.Call("ClearFormatting");
+  find.Let("Text", "");
+  find.Get("Font").ToObject().Let("SmallCaps", true);
+  repl.Call("ClearFormatting");
+  repl.Get("Font").ToObject().Let("Spacing", 3);
+  EXPECT_TRUE(find.Call("Execute", com::Named("Replace", 2)).ToBool());
+  EXPECT_DOUBLE_EQ(3, d.Range(11, 16).Get("Font").ToObject().Get("Spacing").ToDouble());
+  EXPECT_DOUBLE_EQ(0, d.Range(0, 5).Get("Font").ToObject().Get("Spacing").ToDouble());
 }
 
 }  // namespace

@@ -87,10 +87,12 @@ bool FontMatches(const Font& want, const Font& has) {
   if (want.italic && *want.italic != has.italic.value_or(false)) return false;
   if (want.hidden && *want.hidden != has.hidden.value_or(false)) return false;
   if (want.color && *want.color != has.color.value_or(kColorAutomatic)) return false;
+  if (want.smallCaps && *want.smallCaps != has.smallCaps.value_or(false)) return false;
+  if (want.spacing && std::abs(*want.spacing - has.spacing.value_or(0)) > 1e-6) return false;
   return true;
 }
 
-// Find.Font and Replacement.Font: Name, Size, Bold, Italic, Hidden, Color; an unset member reads
+// Find.Font and Replacement.Font: Name, Size, Bold, Italic, Hidden, SmallCaps, Color, Spacing; an unset member reads
 // as wdUndefined ("" for Name). Setting one turns the find's Format on. The font and the flag belong
 // to the Find object, which must still be there.
 com::Object NewFindFont(const std::shared_ptr<DocContext>& ctx, std::weak_ptr<com::Dispatch> owner, Font* font, bool* format) {
@@ -112,7 +114,8 @@ com::Object NewFindFont(const std::shared_ptr<DocContext>& ctx, std::weak_ptr<co
   member("Name", [font] { return com::Variant(font->name.value_or("")); }, [font](const com::Variant& v) { font->name = v.ToString(); });
   member("Size", [font] { return font->size ? com::Variant(*font->size) : com::Variant::Long(kUndefined); },
          [font](const com::Variant& v) { font->size = v.ToDouble(); });
-  for (const auto& flag : {std::pair{"Bold", &Font::bold}, std::pair{"Italic", &Font::italic}, std::pair{"Hidden", &Font::hidden}}) {
+  for (const auto& flag : {std::pair{"Bold", &Font::bold}, std::pair{"Italic", &Font::italic},
+                           std::pair{"Hidden", &Font::hidden}, std::pair{"SmallCaps", &Font::smallCaps}}) {
     auto m = flag.second;
     member(flag.first, [font, m] {
       const auto& v = (*font).*m;
@@ -121,6 +124,13 @@ com::Object NewFindFont(const std::shared_ptr<DocContext>& ctx, std::weak_ptr<co
   }
   member("Color", [font] { return com::Variant::Long(font->color.value_or(kUndefined)); },
          [font](const com::Variant& v) { font->color = v.ToLong(); });
+  member(
+      "Spacing", [font] { return font->spacing ? com::Variant(*font->spacing) : com::Variant::Long(kUndefined); },
+      [font](const com::Variant& v) {
+        const double s = v.ToDouble();
+        if (!(std::abs(s) <= kMaxLetterSpacing)) Raise(err::BadParameter);
+        font->spacing = s;
+      });
   return com::Object(o);
 }
 
@@ -443,9 +453,14 @@ class FindObject : public WordObject {
     Content& c = content();
     if (!f_.replStyle.empty()) ApplyStyle(c, story, s, e, f_.replStyle);
     if (!f_.replText.empty()) {
+      // what stands in its place takes the format of the found text's first character
+      const std::optional<CharFormat> found =
+          s < e ? std::optional<CharFormat>(c.state().formats[c.story(story).text[static_cast<std::size_t>(s)].fmt])
+                : std::nullopt;
       c.Delete(story, s, e);
       std::string out = Expand(f_.replText);
       e = s + c.InsertText(story, s, out);
+      if (found) c.SetCharFormat(story, s, e, [&](CharFormat& cf) { cf = *found; });
       if (!f_.replFont.Empty()) c.SetCharFormat(story, s, e, [&](CharFormat& cf) { cf.font.Overlay(f_.replFont); });
       return e;
     }
