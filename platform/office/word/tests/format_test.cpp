@@ -66,6 +66,22 @@ TEST(WordFormats, UnderlineOfARangeAndOfAStyle) {
   EXPECT_EQ(wdUnderlineDouble, d.Range(0, 5).Get("Font").ToObject().Get("Underline").ToLong());
 }
 
+// A flat text file of another program: its automatic styles `autos` and its text `body`.
+std::string TextStylesFile(const std::string& autos, const std::string& body) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  )" + autos +
+         R"(
+ </office:automatic-styles>
+ <office:body><office:text>)" +
+         body + R"(</office:text></office:body>
+</office:document>)";
+}
+
 // Small capitals set on a range and on a style, read back from the file; another program's text
 // style with small capitals keeps what else it gives when they are turned off.
 TEST(WordFormats, SmallCapitalsOfARangeAndAStyleSurviveTheFile) {
@@ -92,16 +108,9 @@ TEST(WordFormats, SmallCapitalsOfARangeAndAStyleSurviveTheFile) {
       -1,
       r.doc.Get("Styles").ToObject().Call("Item", "Caps").ToObject().Get("Font").ToObject().Get("SmallCaps").ToLong());
 
-  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
- office:mimetype="application/vnd.oasis.opendocument.text">
- <office:automatic-styles>
-  <style:style style:name="T1" style:family="text"><style:text-properties fo:font-variant="small-caps" fo:letter-spacing="0.02in"/></style:style>
- </office:automatic-styles>
- <office:body><office:text><text:p>Audit of <text:span text:style-name="T1">Müller Søn</text:span></text:p></office:text></office:body>
-</office:document>)";
+  const std::string xml = TextStylesFile(
+      R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-variant="small-caps" fo:letter-spacing="0.02in"/></style:style>)",
+      R"(<text:p>Audit of <text:span text:style-name="T1">Müller Søn</text:span></text:p>)");
   auto file = office::DocumentFile::Parse(xml, office::Host::Word, "caps");
   WordDoc o;
   ReadDocument(o.content(), *file);
@@ -158,17 +167,10 @@ TEST(WordFormats, LetterSpacingOfARangeAndAStyleSurvivesTheFile) {
       r.doc.Get("Styles").ToObject().Call("Item", "Wide").ToObject().Get("Font").ToObject().Get("Spacing").ToDouble());
 
   // a file's spacing in inches, "normal" as none
-  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
- office:mimetype="application/vnd.oasis.opendocument.text">
- <office:automatic-styles>
-  <style:style style:name="T1" style:family="text"><style:text-properties fo:letter-spacing="0.02in" fo:font-style="italic"/></style:style>
-  <style:style style:name="T2" style:family="text"><style:text-properties fo:letter-spacing="normal"/></style:style>
- </office:automatic-styles>
- <office:body><office:text><text:p><text:span text:style-name="T1">wide</text:span> <text:span text:style-name="T2">none</text:span></text:p></office:text></office:body>
-</office:document>)";
+  const std::string xml = TextStylesFile(
+      R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:letter-spacing="0.02in" fo:font-style="italic"/></style:style>
+  <style:style style:name="T2" style:family="text"><style:text-properties fo:letter-spacing="normal"/></style:style>)",
+      R"(<text:p><text:span text:style-name="T1">wide</text:span> <text:span text:style-name="T2">none</text:span></text:p>)");
   auto file = office::DocumentFile::Parse(xml, office::Host::Word, "spacing");
   WordDoc o;
   ReadDocument(o.content(), *file);
