@@ -26,17 +26,17 @@
 namespace office::word::layout {
 
 constexpr double kPxPerPt = 96.0 / 72.0;
-constexpr double kPageGap = 16;         // between pages, and above the first
-constexpr double kCellPadding = 7.2;    // left and right inside a table cell
+constexpr double kPageGap = 16;       // between pages, and above the first
+constexpr double kCellPadding = 7.2;  // left and right inside a table cell
 
 // A section's page setup in pixels.
 struct Geometry {
   double width = 8.5 * 96, height = 11 * 96;
   double top = 96, bottom = 96, left = 96, right = 96;  // margins
-  double header = 48, footer = 48;  // the header's distance from the top edge, the footer's from the bottom
+  double header = 48, footer = 48;              // the header's distance from the top edge, the footer's from the bottom
   double headerSpacing = 0, footerSpacing = 0;  // kept between the header, the body and the footer
-  int start = wdSectionNewPage;     // WdSectionStart
-  bool newPage = true;              // its first page is a page of its own (see StartsPage)
+  int start = wdSectionNewPage;                 // WdSectionStart
+  bool newPage = true;                          // its first page is a page of its own (see StartsPage)
   bool differentFirstPage = false, oddAndEvenPages = false;
   // The heights of the headers and footers its pages take: primary, first page, even pages.
   double headerHeight[3] = {0, 0, 0}, footerHeight[3] = {0, 0, 0};
@@ -51,7 +51,9 @@ struct Geometry {
   double columnWidth() const { return std::max(24.0, width - left - right); }
   double columnLeft() const { return -width / 2 + left; }
   // Which of the three a page takes: its section's first, and its number.
-  int Kind(bool first, int number) const { return first && differentFirstPage ? 1 : number % 2 == 0 && oddAndEvenPages ? 2 : 0; }
+  int Kind(bool first, int number) const {
+    return first && differentFirstPage ? 1 : number % 2 == 0 && oddAndEvenPages ? 2 : 0;
+  }
   // Where a page's body starts and ends, from its top edge: below the header and above the footer
   // where they reach past the margins.
   double BodyTop(bool first, int number) const;
@@ -235,8 +237,8 @@ struct Paragraph {
     std::size_t n_ = 0;
   };
   Lines lines;
-  double height = 0;                    // shaped or estimated, with the room above and below
-  double top = 0;                       // y of its first line once placed
+  double height = 0;  // shaped or estimated, with the room above and below
+  double top = 0;     // y of its first line once placed
 
   // What it shows: one character for each text index.
   QString text() const;
@@ -306,7 +308,7 @@ struct Row {
 struct Block {
   long start = 0, end = 0;  // [start, end) of the story
   std::size_t key = 0;
-  std::size_t raw = 0;  // hash of a paragraph's positions and what their formats meant
+  std::size_t raw = 0;                   // hash of a paragraph's positions and what their formats meant
   std::unique_ptr<Paragraph> paragraph;  // a paragraph block, or
   std::vector<Row> rows;                 // a table's rows
   double top = 0, bottom = 0;            // after placing
@@ -423,14 +425,14 @@ class PageLayout {
   void placeShapes();
   std::vector<Block> blocks_;
   std::vector<Page> pages_{Page{}};
-  std::vector<Section> sections_;  // as of the last Update
+  std::vector<Section> sections_;   // as of the last Update
   std::vector<Geometry> geometry_;  // of each section
   // Headers and footers by (section, story type); those with page fields made for each page (by
   // section and type, then page) when drawn.
   std::map<std::pair<int, int>, std::vector<Block>> sides_;
   mutable std::map<std::pair<int, int>, std::map<int, std::vector<Block>>> perPage_;
   const Content* content_ = nullptr;  // as of the last Update
-  std::vector<Shape> floating_;  // the main text's visible shapes, as the content had them
+  std::vector<Shape> floating_;       // the main text's visible shapes, as the content had them
   std::vector<PlacedShape> shapes_;
   std::vector<Footnote> footnotes_;
   std::vector<Block> endnotes_;

@@ -4,7 +4,6 @@
 
 namespace office::word::odfnames {
 
-
 void StyleWriter::TextProperties(xmlNodePtr style, const Font& f) {
   if (f.Empty()) return;
   xmlNodePtr p = Add(style, kStyle, "text-properties");
@@ -19,8 +18,10 @@ void StyleWriter::TextProperties(xmlNodePtr style, const Font& f) {
   if (f.smallCaps) Set(p, kFo, "font-variant", *f.smallCaps ? "small-caps" : "normal");
   if (f.spacing) Set(p, kFo, "letter-spacing", *f.spacing == 0 ? "normal" : Num(*f.spacing) + "pt");
   if (f.color) {
-    if (*f.color == kColorAutomatic) Set(p, kStyle, "use-window-font-color", "true");
-    else Set(p, kFo, "color", ColorText(*f.color));
+    if (*f.color == kColorAutomatic)
+      Set(p, kStyle, "use-window-font-color", "true");
+    else
+      Set(p, kFo, "color", ColorText(*f.color));
   }
   if (f.underline) {
     const UnderlineForm* u = UnderlineOf(*f.underline);
@@ -34,7 +35,6 @@ void StyleWriter::TextProperties(xmlNodePtr style, const Font& f) {
   }
 }
 
-
 void StyleWriter::ParagraphProperties(xmlNodePtr style, std::optional<int> alignment) {
   if (!alignment) return;
   xmlNodePtr p = Add(style, kStyle, "paragraph-properties");
@@ -43,12 +43,13 @@ void StyleWriter::ParagraphProperties(xmlNodePtr style, std::optional<int> align
   Set(p, kKz, "alignment", std::to_string(*alignment));
 }
 
-
 // The model's attributes of a style's text properties in place of the ones there, the others kept.
 void StyleWriter::PatchTextProperties(xmlNodePtr style, const Font& f) {
   xmlNodePtr props = nullptr;
   for (xmlNodePtr p = style->children; p; p = p->next)
-    if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) && xmlStrEqual(p->name, X("text-properties"))) props = p;
+    if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) &&
+        xmlStrEqual(p->name, X("text-properties")))
+      props = p;
   if (!props) {
     TextProperties(style, f);
     return;
@@ -91,11 +92,12 @@ void StyleWriter::PatchTextProperties(xmlNodePtr style, const Font& f) {
   xmlFreeNode(fresh);
 }
 
-
 void StyleWriter::PatchAlignment(xmlNodePtr style, std::optional<int> alignment) {
   xmlNodePtr props = nullptr;
   for (xmlNodePtr p = style->children; p; p = p->next)
-    if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) && xmlStrEqual(p->name, X("paragraph-properties"))) props = p;
+    if (p->type == XML_ELEMENT_NODE && p->ns && xmlStrEqual(p->ns->href, X(kStyle)) &&
+        xmlStrEqual(p->name, X("paragraph-properties")))
+      props = p;
   if (!props) {
     if (!alignment) return;
     props = OwnParagraphProperties(style);
