@@ -106,6 +106,18 @@ TEST(Formula, Results) {
   }
 }
 
+// Column letters in either case, as formulas, Range.Columns and saved print areas name them.
+TEST(Formula, ColumnLettersNameTheirColumnWithinTheGrid) {
+  const bool big = office::excel::GridColumns() == 16384;
+  const struct {
+    const char* letters;
+    int column;
+  } cases[] = {
+      {"A", 1}, {"z", 26}, {"AA", 27}, {"iv", 256},     {"XFD", big ? 16384 : 0},   {"XFE", 0}, {"IW", big ? 257 : 0},
+      {"", 0},  {"A1", 0}, {"A B", 0}, {"\xC3\x89", 0}, {"AAAAAAAAAAAAAAAAAAAA", 0}};
+  for (const auto& c : cases) EXPECT_EQ(c.column, office::excel::ColumnOfLetters(c.letters)) << c.letters;
+}
+
 TEST(Formula, CircularReferencesAndLongChains) {
   Workbook w;
   w.Range("A1").Let("Formula", "=B1+1");

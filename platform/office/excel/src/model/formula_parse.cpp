@@ -27,15 +27,6 @@ bool IsNameStart(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-int LettersToColumn(const std::string& s) {
-  int c = 0;
-  for (char ch : s) {
-    c = c * 26 + (static_cast<unsigned char>(win::AsciiUpper(ch)) - 'A' + 1);
-    if (c > GridColumns()) return 0;
-  }
-  return c;
-}
-
 // Letters and digits as a cell reference has them (A65537, IW1), or R1C1's R, C and R<n>C<n>: no
 // name, as Excel allows none such.
 bool LooksLikeReference(const std::string& up) {
@@ -467,7 +458,7 @@ class Parser {
     std::size_t l = q;
     while (q < s_.size() && std::isalpha(static_cast<unsigned char>(s_[q])) && q - l < 4) ++q;
     if (q > l) {
-      int c = LettersToColumn(s_.substr(l, q - l));
+      int c = ColumnOfLetters(std::string_view(s_).substr(l, q - l));
       if (c == 0) {
         q = start;
         return false;

@@ -12,6 +12,7 @@
 #include "office/excel/formula.h"
 #include "office/excel/number_format.h"
 #include "office/excel/text_wrap.h"
+#include "win/ascii_case.h"
 #include "win/casefold.h"
 
 namespace office::excel {
@@ -38,6 +39,17 @@ std::ostream& operator<<(std::ostream& out, const SharedName& name) { return out
 
 int GridRows() { return g_gridRows; }
 int GridColumns() { return g_gridColumns; }
+
+int ColumnOfLetters(std::string_view letters) {
+  int c = 0;
+  for (const char ch : letters) {
+    const char up = win::AsciiUpper(ch);
+    if (up < 'A' || up > 'Z') return 0;
+    c = c * 26 + (up - 'A' + 1);
+    if (c > GridColumns()) return 0;
+  }
+  return c;
+}
 
 void SetGridForVersion(double version) {
   const bool big = version >= 12;

@@ -7,7 +7,6 @@
 #include "office/excel/number_format.h"
 #include "print_pages.h"
 #include "vb/error.h"
-#include "win/ascii_case.h"
 #include "win/casefold.h"
 
 namespace office::excel::detail {
@@ -18,12 +17,9 @@ enum Mode { kCells = 0, kRows = 1, kCols = 2 };
 
 int ColumnArg(const Variant& v) {
   if (v.Type() == com::vbString) {
-    int c = 0;
-    for (char ch : v.StringRef()) {
-      if (!std::isalpha(static_cast<unsigned char>(ch))) Raise1004();
-      c = c * 26 + (static_cast<unsigned char>(win::AsciiUpper(ch)) - 'A' + 1);
-      if (c > GridColumns()) Raise1004();
-    }
+    if (v.StringRef().empty()) return 0;
+    const int c = ColumnOfLetters(v.StringRef());
+    if (!c) Raise1004();
     return c;
   }
   return v.ToLong();

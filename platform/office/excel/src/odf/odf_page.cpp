@@ -513,10 +513,10 @@ bool CellOf(std::string t, int* row, int* col) {
   if (dot != std::string::npos) t = t.substr(dot + 1);
   t.erase(std::remove(t.begin(), t.end(), '$'), t.end());
   std::size_t i = 0;
-  long c = 0, r = 0;
-  for (; i < t.size() && std::isalpha(static_cast<unsigned char>(t[i])) && c <= GridColumns(); ++i)
-    c = c * 26 + (static_cast<unsigned char>(win::AsciiUpper(t[i])) - 'A' + 1);
+  long r = 0;
+  while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) ++i;
   if (i == 0 || i == t.size()) return false;
+  const long c = ColumnOfLetters(std::string_view(t).substr(0, i));
   for (; i < t.size() && r <= GridRows(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
     r = r * 10 + (t[i] - '0');

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "office/excel_constants.h"
@@ -22,6 +23,9 @@ namespace office::excel {
 int GridRows();
 int GridColumns();
 void SetGridForVersion(double version);
+// The column letters name ("A" 1, "z" 26, "AA" 27); 0 for no letters, anything but ASCII letters in
+// them, or a column beyond the grid.
+int ColumnOfLetters(std::string_view letters);
 constexpr double kDefaultRowHeight = 12.75;  // points
 constexpr double kDefaultColumnWidth = 8.43;  // characters of the standard font
 
