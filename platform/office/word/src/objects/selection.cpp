@@ -256,18 +256,18 @@ void RangeObject::addSelection() {
   Method("MoveDown", move(1), {"Optional Unit", "Optional Count", "Optional Extend"});
   Method("MoveUp", move(-1), {"Optional Unit", "Optional Count", "Optional Extend"});
   // the insertion point goes after what was typed (before the cell mark a selected cell keeps)
+  auto type = [self](const std::string& text) {
+    const long n = self->ReplaceText(text);
+    self->SetRange(self->start() + n, self->start() + n);
+  };
   Method("TypeText",
-         [self](com::Args& a) -> com::Variant {
-           const long n = self->ReplaceText(a.String(0));
-           const long at = self->start() + n;
-           self->SetRange(at, at);
+         [type](com::Args& a) -> com::Variant {
+           type(a.String(0));
            return {};
          },
          {"Text As String"});
-  Method("TypeParagraph", [self](com::Args&) -> com::Variant {
-    const long n = self->ReplaceText("\r");
-    const long at = self->start() + n;
-    self->SetRange(at, at);
+  Method("TypeParagraph", [type](com::Args&) -> com::Variant {
+    type("\r");
     return {};
   });
   Method("TypeBackspace", [self](com::Args&) -> com::Variant {
